@@ -1,1 +1,121 @@
-int main() { return 0; }
+// The game's executable: starts the engine, loads the start scene and runs the frame loop until the
+// game quits.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/StartScene.h"
+#include "engine/Debug.h"
+#include "engine/World.h"
+
+namespace {
+
+struct Options {
+    bool headless = true;
+    std::optional<long long> frames;
+    std::string dataDir;
+};
+
+std::atomic<bool> interrupted{false};
+
+void OnSignal(int) { interrupted.store(true); }
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: bingo [--headless] [--frames N] [--data-dir DIR]\n"
+           "  --headless      run without a window (the only mode for now)\n"
+           "  --frames N      stop after N frames\n"
+           "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/bingo";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/bingo";
+    return (std::filesystem::current_path() / "bingo-data").string();
+}
+
+// Returns nullopt (after printing why) when the arguments are not understood.
+std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            auto v = value();
+            char* end = nullptr;
+            long long n = v ? std::strtoll(v->c_str(), &end, 10) : -1;
+            if (!v || v->empty() || *end != '\0' || n < 0) {
+                std::cerr << "bingo: --frames needs a whole number of frames\n";
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.frames = n;
+        } else if (arg == "--data-dir") {
+            auto v = value();
+            if (!v || v->empty()) {
+                std::cerr << "bingo: --data-dir needs a folder\n";
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.dataDir = *v;
+        } else if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            exitCode = 0;
+            return std::nullopt;
+        } else {
+            std::cerr << "bingo: unknown option " << arg << "\n";
+            PrintUsage(std::cerr);
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto options = Parse(argc, argv, exitCode);
+    if (!options) return exitCode;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::World world;
+    world.SetDataPath(options->dataDir);
+    RegisterStartScene(world);
+    world.LoadSceneAsync(StartSceneName);
+
+    using clock = std::chrono::steady_clock;
+    long long frames = 0;
+    auto next = clock::now();
+    while (!world.App().quitRequested) {
+        if (options->frames && frames >= *options->frames) break;
+        if (interrupted.load()) engine::Application::Quit(0);
+        world.RunFrame();
+        ++frames;
+        int fps = world.App().targetFrameRate;
+        if (fps > 0) {
+            next += std::chrono::nanoseconds(1'000'000'000LL / fps);
+            auto now = clock::now();
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else
+                next = now;
+        }
+    }
+    world.SendApplicationQuit();
+    return world.App().exitCode;
+}

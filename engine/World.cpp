@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
 
 namespace engine {
@@ -320,17 +321,12 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::Post(std::function<void()> work) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(work));
+    posted_->Post(std::move(work));
 }
 
 void World::RunPosted() {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard lock(postMutex_);
-        if (posted_.empty()) return;
-        work.swap(posted_);
-    }
+    if (posted_->Empty()) return;
+    std::vector<std::function<void()>> work = posted_->Take();
     for (auto& w : work) {
         try {
             if (w) w();
@@ -645,6 +641,7 @@ void World::SendApplicationQuit() {
     ForEachLiveComponent([&](Component& c) { Guarded("OnApplicationQuit", c, [&] { c.OnApplicationQuit(); }); });
     if (preferences_) preferences_->Save();
     if (sharedPreferences_) sharedPreferences_->Save();
+    FileSystem::WaitForPendingWrites();
 }
 
 void World::SendLowMemory() {
@@ -655,6 +652,7 @@ void World::SendLowMemory() {
 
 void World::SetDataPath(const std::string& folder) {
     app_.persistentDataPath = folder;
+    FileSystem::SetPersistentDataPath(folder);
     std::filesystem::path dir(folder);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -12,6 +12,7 @@
 #include "engine/AsyncOperation.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
 
@@ -124,6 +125,8 @@ public:
     // Any thread: run on the main thread at the start of the next frame. The engine's own hand-over for
     // worker completions; the game's code uses the Dispatcher.
     void Post(std::function<void()> work);
+    // For workers that may outlive the world.
+    MainThreadPoster Poster() const { return posted_; }
 
     // Registry behind Ref.
     Object* Resolve(std::uint32_t id, std::uint32_t generation) const;
@@ -206,8 +209,7 @@ private:
     std::vector<Hook> hooks_;
     int nextHook_ = 1;
 
-    std::mutex postMutex_;
-    std::vector<std::function<void()>> posted_;
+    std::shared_ptr<MainThreadQueue> posted_ = std::make_shared<MainThreadQueue>();
 
     ApplicationState app_;
     DeviceInfo device_;

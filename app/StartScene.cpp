@@ -1,0 +1,15 @@
+#include "app/StartScene.h"
+
+#include "core/Dispatcher.h"
+#include "core/Logger.h"
+#include "core/Singleton.h"
+
+void RegisterStartScene(engine::World& world) {
+    world.RegisterScene(StartSceneName, [](engine::World&) {
+        // The manager templates of the start scene; each later manager adds its own.
+        engine::GameObject* managers = engine::GameObject::Create("SingletonManager");
+        managers->AddComponent<SingletonManager>(std::vector<SingletonTemplate>{});
+        Dispatcher::Initialize();
+        Logger::Log("Start scene loaded", LoggerGroups::SCENES);
+    });
+}

@@ -1,0 +1,168 @@
+#include "core/Persistence.h"
+
+#include <charconv>
+#include <limits>
+
+#include "engine/storage/PreferenceStore.h"
+
+namespace {
+
+std::unique_ptr<IPersistance>& Current() {
+    static std::unique_ptr<IPersistance> persistence;
+    return persistence;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseInvariantInt64(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::size_t digitsStart = i;
+    // The magnitude is gathered unsigned so that the most negative value fits.
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative
+                                    ? std::uint64_t{1} << 63
+                                    : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (i == digitsStart) return std::nullopt;
+    while (i < n && IsBlank(text[i])) ++i;
+    while (i < n && text[i] == '\0') ++i;
+    if (i != n) return std::nullopt;
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    if (magnitude == std::uint64_t{1} << 63) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
+}
+
+PreferenceStorePersistance::PreferenceStorePersistance()
+    : storeProvider_([]() -> engine::PreferenceStore& { return engine::PreferenceStore::Main(); }) {}
+
+PreferenceStorePersistance::PreferenceStorePersistance(engine::PreferenceStore& store)
+    : storeProvider_([&store]() -> engine::PreferenceStore& { return store; }) {}
+
+PreferenceStorePersistance::PreferenceStorePersistance(StoreProvider storeProvider)
+    : storeProvider_(std::move(storeProvider)) {}
+
+engine::PreferenceStore& PreferenceStorePersistance::Store() const {
+    return storeProvider_();
+}
+
+float PreferenceStorePersistance::GetFloat(const std::string& key, float defaultValue) {
+    return Store().GetFloat(key, defaultValue);
+}
+
+std::int32_t PreferenceStorePersistance::GetInt(const std::string& key, std::int32_t defaultValue) {
+    return Store().GetInt(key, defaultValue);
+}
+
+bool PreferenceStorePersistance::GetBool(const std::string& key, bool defaultValue) {
+    return Store().GetInt(key, defaultValue ? 1 : 0) > 0;
+}
+
+void PreferenceStorePersistance::SetBool(const std::string& key, bool value) {
+    Store().SetInt(key, value ? 1 : 0);
+}
+
+std::optional<std::string> PreferenceStorePersistance::GetString(
+    const std::string& key, const std::optional<std::string>& defaultValue) {
+    auto value = Store().Get(key);
+    if (value) {
+        if (const auto* text = std::get_if<std::string>(&*value)) return *text;
+    }
+    return defaultValue;
+}
+
+void PreferenceStorePersistance::Save() {
+    Store().Save();
+}
+
+void PreferenceStorePersistance::SetFloat(const std::string& key, float value) {
+    Store().SetFloat(key, value);
+}
+
+void PreferenceStorePersistance::SetInt(const std::string& key, std::int32_t value) {
+    Store().SetInt(key, value);
+}
+
+void PreferenceStorePersistance::SetString(const std::string& key, const std::string& value) {
+    Store().SetString(key, value);
+}
+
+void PreferenceStorePersistance::DeleteKey(const std::string& key) {
+    Store().DeleteKey(key);
+}
+
+void PreferenceStorePersistance::SetLong(const std::string& key, std::int64_t value) {
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Store().SetString(key, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+std::int64_t PreferenceStorePersistance::GetLong(const std::string& key, std::int64_t defaultValue) {
+    std::string text = Store().GetString(key, "");
+    return ParseInvariantInt64(text).value_or(defaultValue);
+}
+
+bool PreferenceStorePersistance::HasKey(const std::string& key) {
+    return Store().HasKey(key);
+}
+
+IPersistance& PersistenceManager::Persistence() {
+    auto& persistence = Current();
+    if (!persistence) persistence = std::make_unique<PreferenceStorePersistance>();
+    return *persistence;
+}
+
+void PersistenceManager::SetPersistence(std::unique_ptr<IPersistance> persistence) {
+    Current() = std::move(persistence);
+}
+
+float PersistenceManager::GetFloat(const std::string& key, float defaultValue) {
+    return Persistence().GetFloat(key, defaultValue);
+}
+void PersistenceManager::DeleteKey(const std::string& key) {
+    Persistence().DeleteKey(key);
+}
+bool PersistenceManager::GetBool(const std::string& key, bool defaultValue) {
+    return Persistence().GetBool(key, defaultValue);
+}
+void PersistenceManager::SetBool(const std::string& key, bool value) {
+    Persistence().SetBool(key, value);
+}
+std::int32_t PersistenceManager::GetInt(const std::string& key, std::int32_t defaultValue) {
+    return Persistence().GetInt(key, defaultValue);
+}
+void PersistenceManager::SetLong(const std::string& key, std::int64_t value) {
+    Persistence().SetLong(key, value);
+}
+std::int64_t PersistenceManager::GetLong(const std::string& key, std::int64_t defaultValue) {
+    return Persistence().GetLong(key, defaultValue);
+}
+std::string PersistenceManager::GetString(const std::string& key, const std::string& defaultValue) {
+    return Persistence().GetString(key, defaultValue).value_or(std::string());
+}
+void PersistenceManager::Save() {
+    Persistence().Save();
+}
+void PersistenceManager::SetFloat(const std::string& key, float value) {
+    Persistence().SetFloat(key, value);
+}
+void PersistenceManager::SetInt(const std::string& key, std::int32_t value) {
+    Persistence().SetInt(key, value);
+}
+void PersistenceManager::SetString(const std::string& key, const std::string& value) {
+    Persistence().SetString(key, value);
+}
+bool PersistenceManager::HasKey(const std::string& key) {
+    return Persistence().HasKey(key);
+}

@@ -1,0 +1,384 @@
+#include "engine/storage/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "engine/Debug.h"
+
+namespace engine {
+namespace {
+
+// Stored type codes of the "type" column.
+constexpr int kInt = 0;
+constexpr int kFloat = 1;
+constexpr int kString = 2;
+
+std::atomic<PreferenceStore*> mainStore{nullptr};
+std::atomic<PreferenceStore*> sharedStore{nullptr};
+
+std::string SqliteError(sqlite3* db, int rc) {
+    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+// The file itself is broken or not one of ours. Anything else (locked by another process, disk
+// full, read-only, I/O errors) leaves the file alone: it may be fine the next time.
+bool IsUnusableFile(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_CANTOPEN:
+        case SQLITE_ERROR:  // a "preferences" table of another shape
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A double read back from the file as the float it was written from; values beyond the float
+// range become infinities, as a C# (float) conversion gives.
+float ToFloat(double value) {
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    if (value > static_cast<double>(FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (value < -static_cast<double>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    int PrepareResult() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_;
+};
+
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int index) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+    int size = sqlite3_column_bytes(stmt, index);
+    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {
+    Open();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Close();
+}
+
+void PreferenceStore::Close() {
+    if (db_ != nullptr) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void PreferenceStore::Open() {
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+
+    std::string error;
+    bool corrupt = false;
+    if (TryOpen(error, corrupt)) return;
+    if (!corrupt) {
+        Debug::LogError("PreferenceStore: cannot open " + file_.string() + ": " + error +
+                        "; preferences are kept in memory only");
+        return;
+    }
+    bool exists = std::filesystem::exists(std::filesystem::symlink_status(file_, ec));
+    if (!exists) {
+        Debug::LogError("PreferenceStore: cannot create " + file_.string() + ": " + error +
+                        "; preferences are kept in memory only");
+        return;
+    }
+    MoveAside(error);
+}
+
+bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto fail = [&](int code) {
+        error = SqliteError(db_, code);
+        corrupt = IsUnusableFile(code);
+        Close();
+        return false;
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 1000);
+    // A rollback journal whose deletion (the commit) is synced as well: a save is on the disk before
+    // Save returns, also across a power cut, and an interrupted one is rolled back on the next open.
+    const char* setup =
+        "PRAGMA journal_mode=DELETE;"
+        "PRAGMA synchronous=EXTRA;"
+        "CREATE TABLE IF NOT EXISTS preferences("
+        "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
+    rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (!LoadAll(error, corrupt)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PreferenceStore::LoadAll(std::string& error, bool& corrupt) {
+    values_.clear();
+    Statement select(db_, "SELECT key, type, value FROM preferences");
+    int rc = select.PrepareResult();
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(select.get());
+        if (rc != SQLITE_ROW) break;
+        sqlite3_stmt* row = select.get();
+        std::string key = ColumnText(row, 0);
+        switch (sqlite3_column_int(row, 1)) {
+            case kInt: {
+                sqlite3_int64 value = sqlite3_column_int64(row, 2);
+                if (value < std::numeric_limits<std::int32_t>::min() ||
+                    value > std::numeric_limits<std::int32_t>::max()) {
+                    Debug::LogError("PreferenceStore: " + file_.string() + ": key \"" + key +
+                                    "\" holds an integer out of range; ignored");
+                    continue;
+                }
+                values_[key] = static_cast<std::int32_t>(value);
+                break;
+            }
+            case kFloat:
+                // NaN is stored as NULL (SQLite has no NaN).
+                values_[key] = sqlite3_column_type(row, 2) == SQLITE_NULL
+                                   ? std::numeric_limits<float>::quiet_NaN()
+                                   : ToFloat(sqlite3_column_double(row, 2));
+                break;
+            case kString:
+                values_[key] = ColumnText(row, 2);
+                break;
+            default:
+                Debug::LogError("PreferenceStore: " + file_.string() + ": key \"" + key +
+                                "\" has an unknown type; ignored");
+                break;
+        }
+    }
+    if (rc == SQLITE_DONE) return true;
+    error = SqliteError(db_, rc);
+    corrupt = IsUnusableFile(rc);
+    values_.clear();
+    return false;
+}
+
+void PreferenceStore::MoveAside(const std::string& reason) {
+    std::error_code ec;
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::string base = file_.string() + ".corrupt-" + std::to_string(seconds);
+    std::filesystem::path target = base;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
+        target = base + "-" + std::to_string(n);
+
+    std::filesystem::rename(file_, target, ec);
+    if (ec) {
+        Debug::LogError("PreferenceStore: " + file_.string() + " is not a usable store (" + reason +
+                        ") and could not be moved to " + target.string() + " (" + ec.message() +
+                        "); preferences are kept in memory only");
+        return;
+    }
+    // A journal left beside the broken file belongs to it, never to the fresh store.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path sibling = file_.string() + suffix;
+        if (std::filesystem::exists(std::filesystem::symlink_status(sibling, ec)))
+            std::filesystem::rename(sibling, target.string() + suffix, ec);
+    }
+    Debug::LogError("PreferenceStore: " + file_.string() + " is not a usable store (" + reason +
+                    "); moved it to " + target.string() + " and started an empty one");
+
+    std::string error;
+    bool corrupt = false;
+    if (!TryOpen(error, corrupt))
+        Debug::LogError("PreferenceStore: cannot create " + file_.string() + ": " + error +
+                        "; preferences are kept in memory only");
+}
+
+void PreferenceStore::Set(const std::string& key, Value value) {
+    values_[key] = value;
+    pending_[key] = std::move(value);
+}
+
+void PreferenceStore::SetInt(const std::string& key, std::int32_t value) {
+    Set(key, value);
+}
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+void PreferenceStore::SetString(const std::string& key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+std::optional<PreferenceStore::Value> PreferenceStore::Get(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::int32_t PreferenceStore::GetInt(const std::string& key, std::int32_t defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const auto* value = std::get_if<std::int32_t>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    const auto* value = std::get_if<float>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
+    }
+    return std::string(defaultValue);
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const {
+    return values_.contains(key);
+}
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    values_.erase(key);
+    pending_[key] = std::nullopt;
+}
+
+void PreferenceStore::DeleteAll() {
+    values_.clear();
+    pending_.clear();
+    pendingDeleteAll_ = true;
+}
+
+std::size_t PreferenceStore::PendingChanges() const {
+    return pending_.size() + (pendingDeleteAll_ ? 1 : 0);
+}
+
+bool PreferenceStore::Save() {
+    if (PendingChanges() == 0) return true;
+    if (db_ == nullptr) {
+        pending_.clear();
+        pendingDeleteAll_ = false;
+        if (file_.empty()) return true;
+        Debug::LogError("PreferenceStore: cannot save to " + file_.string() +
+                        ": the store is in memory only");
+        return false;
+    }
+
+    std::string error;
+    auto run = [&]() -> bool {
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            error = SqliteError(db_, rc);
+            return false;
+        }
+        if (pendingDeleteAll_) {
+            rc = sqlite3_exec(db_, "DELETE FROM preferences", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                error = SqliteError(db_, rc);
+                return false;
+            }
+        }
+        Statement upsert(db_, "INSERT OR REPLACE INTO preferences(key, type, value) VALUES(?1, ?2, ?3)");
+        Statement remove(db_, "DELETE FROM preferences WHERE key = ?1");
+        if (upsert.PrepareResult() != SQLITE_OK || remove.PrepareResult() != SQLITE_OK) {
+            error = SqliteError(
+                db_, upsert.PrepareResult() != SQLITE_OK ? upsert.PrepareResult() : remove.PrepareResult());
+            return false;
+        }
+        for (const auto& [key, change] : pending_) {
+            sqlite3_stmt* stmt = change ? upsert.get() : remove.get();
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            BindText(stmt, 1, key);
+            if (change) {
+                if (const auto* i = std::get_if<std::int32_t>(&*change)) {
+                    sqlite3_bind_int(stmt, 2, kInt);
+                    sqlite3_bind_int(stmt, 3, *i);
+                } else if (const auto* f = std::get_if<float>(&*change)) {
+                    sqlite3_bind_int(stmt, 2, kFloat);
+                    if (std::isnan(*f))
+                        sqlite3_bind_null(stmt, 3);
+                    else
+                        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+                } else {
+                    sqlite3_bind_int(stmt, 2, kString);
+                    BindText(stmt, 3, std::get<std::string>(*change));
+                }
+            }
+            rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) {
+                error = SqliteError(db_, rc);
+                return false;
+            }
+        }
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            error = SqliteError(db_, rc);
+            return false;
+        }
+        return true;
+    };
+
+    if (!run()) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Debug::LogError("PreferenceStore: saving " + file_.string() + " failed: " + error +
+                        "; the changes stay pending");
+        return false;
+    }
+    pending_.clear();
+    pendingDeleteAll_ = false;
+    return true;
+}
+
+PreferenceStore& PreferenceStore::Main() {
+    if (PreferenceStore* store = mainStore.load()) return *store;
+    static PreferenceStore fallback;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        Debug::LogError("PreferenceStore: no main store set; using a memory-only store that is never saved");
+    return fallback;
+}
+
+void PreferenceStore::SetMain(PreferenceStore* store) {
+    mainStore.store(store);
+}
+
+PreferenceStore& PreferenceStore::SharedDefault() {
+    if (PreferenceStore* store = sharedStore.load()) return *store;
+    static PreferenceStore fallback;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        Debug::LogError(
+            "PreferenceStore: no shared default store set; using a memory-only store that is never saved");
+    return fallback;
+}
+
+void PreferenceStore::SetSharedDefault(PreferenceStore* store) {
+    sharedStore.store(store);
+}
+
+}  // namespace engine

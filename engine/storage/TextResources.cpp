@@ -1,0 +1,98 @@
+#include "engine/storage/TextResources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
+
+namespace engine {
+namespace {
+
+std::mutex mutex;
+std::filesystem::path rootOverride;
+std::map<std::string, std::string, std::less<>> overrides;
+
+constexpr std::string_view kExtensions[] = {".json", ".txt", ".xml", ""};
+
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& candidate) {
+    auto [rootEnd, candidateEnd] =
+        std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
+    return rootEnd == root.end();
+}
+
+}  // namespace
+
+std::filesystem::path TextResources::Root() {
+    {
+        std::lock_guard lock(mutex);
+        if (!rootOverride.empty()) return rootOverride;
+    }
+    const char* env = std::getenv("BINGO_RESOURCES_DIR");
+    if (env != nullptr && *env != '\0') return env;
+    return BINGO_RESOURCES_DIR;
+}
+
+void TextResources::SetRoot(std::filesystem::path root) {
+    std::lock_guard lock(mutex);
+    rootOverride = std::move(root);
+}
+
+bool TextResources::IsValidPath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (!FileSystem::IsSinglePathSegment(path.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> TextResources::Load(std::string_view path) {
+    if (!IsValidPath(path)) {
+        Debug::LogError("TextResources: \"" + std::string(path) + "\" is not a resource path; refused");
+        return std::nullopt;
+    }
+    {
+        std::lock_guard lock(mutex);
+        auto it = overrides.find(path);
+        if (it != overrides.end()) return it->second;
+    }
+
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::weakly_canonical(Root(), ec);
+    if (ec) return std::nullopt;
+    for (std::string_view extension : kExtensions) {
+        std::filesystem::path candidate = root / (std::string(path) + std::string(extension));
+        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+        // A link inside the folder must not lead out of it.
+        std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+        if (ec || !IsInside(root, real)) {
+            Debug::LogError("TextResources: " + candidate.string() + " leads outside " + root.string() +
+                            "; refused");
+            return std::nullopt;
+        }
+        auto text = FileSystem::ReadAllText(real);
+        if (!text) return std::nullopt;
+        if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+        return text;
+    }
+    return std::nullopt;
+}
+
+void TextResources::SetOverride(std::string path, std::string text) {
+    std::lock_guard lock(mutex);
+    overrides[std::move(path)] = std::move(text);
+}
+
+void TextResources::ClearOverrides() {
+    std::lock_guard lock(mutex);
+    overrides.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,269 @@
+#include "engine/storage/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "TempFolder.h"
+#include "engine/Debug.h"
+
+namespace engine {
+namespace {
+
+using engine::testing::TempFolder;
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::filesystem::path file = folder / "prefs.db";
+};
+
+TEST_F(PreferenceStoreTest, ValuesAreVisibleAtOnceAndWrongTypesAnswerTheDefault) {
+    PreferenceStore store(file);
+    store.SetInt("i", 42);
+    store.SetFloat("f", 1.5f);
+    store.SetString("s", "text");
+
+    EXPECT_EQ(store.GetInt("i", 0), 42);
+    EXPECT_EQ(store.GetFloat("f", 0), 1.5f);
+    EXPECT_EQ(store.GetString("s", ""), "text");
+    EXPECT_TRUE(store.HasKey("s"));
+
+    EXPECT_EQ(store.GetInt("s", 7), 7);
+    EXPECT_EQ(store.GetFloat("i", 2.5f), 2.5f);
+    EXPECT_EQ(store.GetString("i", "d"), "d");
+    EXPECT_EQ(store.GetInt("absent", -1), -1);
+    EXPECT_EQ(store.GetString("absent", "fallback"), "fallback");
+
+    // A new type replaces the old value.
+    store.SetString("i", "now text");
+    EXPECT_EQ(store.GetInt("i", -9), -9);
+    EXPECT_EQ(store.GetString("i"), "now text");
+
+    store.DeleteKey("s");
+    EXPECT_FALSE(store.HasKey("s"));
+    EXPECT_EQ(store.GetString("s", "gone"), "gone");
+}
+
+TEST_F(PreferenceStoreTest, SavedValuesSurviveReopening) {
+    const std::string binary("a\0b\xff", 4);
+    {
+        PreferenceStore store(file);
+        ASSERT_TRUE(store.IsPersistent());
+        store.SetInt("min", std::numeric_limits<std::int32_t>::min());
+        store.SetInt("max", std::numeric_limits<std::int32_t>::max());
+        store.SetFloat("tenth", 0.1f);
+        store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store.SetFloat("inf", -std::numeric_limits<float>::infinity());
+        store.SetString("empty", "");
+        store.SetString("utf8", "Bingo \xE2\x9C\x93");
+        store.SetString(binary, binary);
+        EXPECT_EQ(store.PendingChanges(), 8u);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(store.PendingChanges(), 0u);
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.Count(), 8u);
+    EXPECT_EQ(store.GetInt("min", 0), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(store.GetInt("max", 0), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(store.GetFloat("tenth", 0), 0.1f);
+    EXPECT_TRUE(std::isnan(store.GetFloat("nan", 0)));
+    EXPECT_EQ(store.GetFloat("inf", 0), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "x"), "");
+    EXPECT_EQ(store.GetString("utf8"), "Bingo \xE2\x9C\x93");
+    EXPECT_EQ(store.GetString(binary), binary);
+}
+
+TEST_F(PreferenceStoreTest, ChangesWithoutSaveAreNotWritten) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("kept", 1);
+        store.SetString("name", "old");
+        ASSERT_TRUE(store.Save());
+        store.SetInt("kept", 2);
+        store.DeleteKey("name");
+        store.SetInt("new", 3);
+        // Destroyed without Save.
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("kept", 0), 1);
+    EXPECT_EQ(store.GetString("name"), "old");
+    EXPECT_FALSE(store.HasKey("new"));
+}
+
+TEST_F(PreferenceStoreTest, DeletionsAreSaved) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("a");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_EQ(store.GetInt("b", 0), 2);
+        store.DeleteAll();
+        store.SetInt("c", 3);
+        EXPECT_EQ(store.PendingChanges(), 2u);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_EQ(store.GetInt("c", 0), 3);
+}
+
+TEST_F(PreferenceStoreTest, AFailingSaveWritesNothingAndKeepsTheChangesPending) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("a", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    // A trigger that refuses one key makes the middle of the save fail.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON preferences WHEN NEW.key = 'bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    {
+        PreferenceStore store(file);
+        store.SetInt("a", 2);
+        store.SetInt("bad", 1);
+        store.SetInt("z", 3);
+        LogCapture log;
+        EXPECT_FALSE(store.Save());
+        EXPECT_TRUE(log.ContainsError("refused"));
+        EXPECT_EQ(store.PendingChanges(), 3u);
+        EXPECT_EQ(store.GetInt("a", 0), 2);
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("a", 0), 1);
+    EXPECT_FALSE(store.HasKey("z"));
+}
+
+TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshStoreUsed) {
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "this is not a database, just some garbage bytes \x01\x02\x03";
+    }
+    LogCapture log;
+    PreferenceStore store(file);
+
+    ASSERT_EQ(log.Errors().size(), 1u);
+    std::string error = log.Errors().front();
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    std::filesystem::path moved;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) moved = entry.path();
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NE(error.find(moved.string()), std::string::npos) << error;
+    std::ifstream kept(moved, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(content.starts_with("this is not a database"));
+
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(store.Count(), 0u);
+    store.SetString("after", "works");
+    EXPECT_TRUE(store.Save());
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.GetString("after"), "works");
+}
+
+TEST_F(PreferenceStoreTest, ADatabaseOfAnotherShapeIsMovedAsideToo) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE preferences(x); INSERT INTO preferences VALUES(1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    LogCapture log;
+    PreferenceStore store(file);
+    EXPECT_TRUE(log.ContainsError("moved it to"));
+    EXPECT_TRUE(store.IsPersistent());
+    store.SetInt("x", 1);
+    EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, ACompletedSaveSurvivesTheProcessBeingKilled) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PreferenceStore store(file);
+        for (int i = 0; i < 100; ++i) store.SetInt("key" + std::to_string(i), i);
+        store.SetString("last", "written");
+        bool saved = store.Save();
+        if (!saved) ::_exit(3);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    PreferenceStore store(file);
+    EXPECT_EQ(store.Count(), 101u);
+    EXPECT_EQ(store.GetInt("key99", -1), 99);
+    EXPECT_EQ(store.GetString("last"), "written");
+}
+
+TEST_F(PreferenceStoreTest, MissingFoldersAreMade) {
+    auto nested = folder / "a/b/prefs.db";
+    {
+        PreferenceStore store(nested);
+        store.SetInt("x", 1);
+        EXPECT_TRUE(store.Save());
+    }
+    EXPECT_EQ(PreferenceStore(nested).GetInt("x", 0), 1);
+}
+
+TEST_F(PreferenceStoreTest, AStoreThatCannotBeCreatedWorksInMemoryAndSaveReportsFailure) {
+    // A folder cannot be made below a plain file.
+    { std::ofstream(folder / "plain") << "x"; }
+    LogCapture log;
+    PreferenceStore store(folder / "plain/prefs.db");
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(log.Errors().empty());
+    store.SetInt("x", 5);
+    EXPECT_EQ(store.GetInt("x", 0), 5);
+    EXPECT_FALSE(store.Save());
+    // The plain file was not touched.
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "plain"));
+}
+
+TEST(PreferenceStoreMain, AnswersTheStoreTheWorldSetElseAMemoryStore) {
+    PreferenceStore::SetMain(nullptr);
+    LogCapture log;
+    PreferenceStore& fallback = PreferenceStore::Main();
+    fallback.SetInt("x", 1);
+    EXPECT_EQ(PreferenceStore::Main().GetInt("x", 0), 1);
+    EXPECT_LE(log.Errors().size(), 1u);
+    EXPECT_TRUE(fallback.Save());
+
+    PreferenceStore mine;
+    PreferenceStore::SetMain(&mine);
+    EXPECT_EQ(&PreferenceStore::Main(), &mine);
+    PreferenceStore::SetMain(nullptr);
+
+    PreferenceStore shared;
+    PreferenceStore::SetSharedDefault(&shared);
+    EXPECT_EQ(&PreferenceStore::SharedDefault(), &shared);
+    PreferenceStore::SetSharedDefault(nullptr);
+    EXPECT_NE(&PreferenceStore::SharedDefault(), &shared);
+}
+
+}  // namespace
+}  // namespace engine
