@@ -13,6 +13,9 @@ namespace {
 std::atomic<long long> allocations{0};
 }
 
+// Counting replacements of the global allocation functions; the pair is malloc/free throughout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -20,6 +23,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 static void BM_IdleFrameWithDispatcher(benchmark::State& state) {
     engine::WorldOptions options;

@@ -1,6 +1,10 @@
 # Every target of the project gets the same warnings (as errors) and, when asked, the sanitizers.
 add_library(bingo_options INTERFACE)
 target_compile_options(bingo_options INTERFACE -Wall -Wextra -Werror)
+# g++ 12 at -O2/-O3 reports std::string concatenation as overlapping memcpy (a known false positive).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(bingo_options INTERFACE -Wno-restrict)
+endif()
 if(BINGO_SANITIZE)
   target_compile_options(bingo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)

@@ -3,6 +3,7 @@
 BINGO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev
 )
 
 bingo_install_deps() {

@@ -16,7 +16,9 @@ int Value(char c) {
     return -1;
 }
 
-bool IsBase64White(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBase64White(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ std::string ToBase64String(std::span<const uint8_t> bytes) {
 }
 
 std::string ToBase64String(std::string_view bytes) {
-    return ToBase64String(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return ToBase64String(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::vector<uint8_t> FromBase64String(std::string_view text) {

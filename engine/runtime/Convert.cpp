@@ -20,7 +20,9 @@ double RoundToEven(double value) {
     return rounded;
 }
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
@@ -128,7 +130,8 @@ std::optional<T> ParseFloating(std::string_view text) {
     int mantissaDigits = 0;
     int firstNonZero = -1;  // decimal position of the first significant digit, for out-of-range results
     int integerDigits = 0;
-    while (i < body.size() && ((body[i] >= '0' && body[i] <= '9') || (body[i] == ',' && mantissaDigits > 0))) {
+    while (i < body.size() &&
+           ((body[i] >= '0' && body[i] <= '9') || (body[i] == ',' && mantissaDigits > 0))) {
         if (body[i] != ',') {
             if (body[i] != '0' && firstNonZero < 0) firstNonZero = integerDigits;
             clean += body[i];
@@ -197,7 +200,8 @@ double Round(double value, MidpointRounding mode) {
 }
 
 double Round(double value, int digits, MidpointRounding mode) {
-    if (digits < 0 || digits > 15) throw std::out_of_range("Rounding digits must be between 0 and 15, inclusive.");
+    if (digits < 0 || digits > 15)
+        throw std::out_of_range("Rounding digits must be between 0 and 15, inclusive.");
     if (!(std::fabs(value) < 1e16)) return value;
     double power10 = 1.0;
     for (int k = 0; k < digits; ++k) power10 *= 10.0;
@@ -255,13 +259,25 @@ uint32_t ParseUInt32(std::string_view text) {
 uint64_t ParseUInt64(std::string_view text) {
     return ParseOrThrow<uint64_t>(text, "Value was either too large or too small for a UInt64.");
 }
-std::optional<int32_t> TryParseInt32(std::string_view text) { return TryParse<int32_t>(text); }
-std::optional<int64_t> TryParseInt64(std::string_view text) { return TryParse<int64_t>(text); }
-std::optional<uint32_t> TryParseUInt32(std::string_view text) { return TryParse<uint32_t>(text); }
-std::optional<uint64_t> TryParseUInt64(std::string_view text) { return TryParse<uint64_t>(text); }
+std::optional<int32_t> TryParseInt32(std::string_view text) {
+    return TryParse<int32_t>(text);
+}
+std::optional<int64_t> TryParseInt64(std::string_view text) {
+    return TryParse<int64_t>(text);
+}
+std::optional<uint32_t> TryParseUInt32(std::string_view text) {
+    return TryParse<uint32_t>(text);
+}
+std::optional<uint64_t> TryParseUInt64(std::string_view text) {
+    return TryParse<uint64_t>(text);
+}
 
-std::optional<double> TryParseDouble(std::string_view text) { return ParseFloating<double>(text); }
-std::optional<float> TryParseSingle(std::string_view text) { return ParseFloating<float>(text); }
+std::optional<double> TryParseDouble(std::string_view text) {
+    return ParseFloating<double>(text);
+}
+std::optional<float> TryParseSingle(std::string_view text) {
+    return ParseFloating<float>(text);
+}
 
 double ParseDouble(std::string_view text) {
     std::optional<double> value = TryParseDouble(text);

@@ -93,8 +93,7 @@ To CheckedCast(From value) {
 }
 // The minimum value has no positive counterpart and throws.
 template <WideInteger T>
-    requires std::is_signed_v<T>
-T CheckedAbs(T value) {
+requires std::is_signed_v<T> T CheckedAbs(T value) {
     if (value == std::numeric_limits<T>::min()) {
         throw std::overflow_error("Negating the minimum value of a twos complement number is invalid.");
     }

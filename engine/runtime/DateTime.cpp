@@ -16,8 +16,9 @@ constexpr int kDaysToMonth366[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274
 constexpr std::string_view kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
 constexpr std::string_view kDayAbbreviations[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::string_view kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                              "July",    "August",   "September", "October", "November", "December"};
+constexpr std::string_view kMonthNames[12] = {"January",   "February", "March",    "April",
+                                              "May",       "June",     "July",     "August",
+                                              "September", "October",  "November", "December"};
 constexpr std::string_view kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -28,9 +29,12 @@ constexpr int64_t kSecondsAtUnixEpoch = DateTime::UnixEpochTicks / TimeSpan::Tic
 
 constexpr const char* kBadDate = "Year, Month, and Day parameters describe an un-representable DateTime.";
 constexpr const char* kBadTime = "Hour, Minute, and Second parameters describe an un-representable DateTime.";
-constexpr const char* kBadArithmetic = "The added or subtracted value results in an un-representable DateTime.";
+constexpr const char* kBadArithmetic =
+    "The added or subtracted value results in an un-representable DateTime.";
 
-bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeap(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 bool ValidDate(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
@@ -89,9 +93,13 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 // Unix seconds of the wall time held in ticks (whole seconds, rounded down).
-int64_t WallSeconds(int64_t ticks) { return FloorDiv(ticks, TimeSpan::TicksPerSecond) - kSecondsAtUnixEpoch; }
+int64_t WallSeconds(int64_t ticks) {
+    return FloorDiv(ticks, TimeSpan::TicksPerSecond) - kSecondsAtUnixEpoch;
+}
 
-int64_t ClampTicks(int64_t ticks) { return std::clamp<int64_t>(ticks, 0, DateTime::MaxTicks); }
+int64_t ClampTicks(int64_t ticks) {
+    return std::clamp<int64_t>(ticks, 0, DateTime::MaxTicks);
+}
 
 // Offsets are at most a day, so these sums stay far from the int64 limits.
 int64_t LocalOffsetTicks(int64_t ticks, DateTimeKind kind) {
@@ -112,7 +120,9 @@ LocalInfo LocalAt(int64_t unixSeconds) {
     return {static_cast<int64_t>(parts.tm_gmtoff), parts.tm_isdst > 0};
 }
 
-[[noreturn]] void BadFormat() { throw FormatException(kInputStringNotInCorrectFormat); }
+[[noreturn]] void BadFormat() {
+    throw FormatException(kInputStringNotInCorrectFormat);
+}
 
 int RepeatCount(std::string_view format, size_t pos) {
     size_t end = pos;
@@ -298,9 +308,15 @@ std::string FormatCustom(int64_t ticks, DateTimeKind kind, std::string_view form
 
 // Parsing ------------------------------------------------------------------------------------
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -360,7 +376,8 @@ public:
     }
     std::string_view Word() {
         size_t start = pos_;
-        while (!AtEnd() && ((text_[pos_] >= 'a' && text_[pos_] <= 'z') || (text_[pos_] >= 'A' && text_[pos_] <= 'Z'))) {
+        while (!AtEnd() &&
+               ((text_[pos_] >= 'a' && text_[pos_] <= 'z') || (text_[pos_] >= 'A' && text_[pos_] <= 'Z'))) {
             ++pos_;
         }
         return text_.substr(start, pos_ - start);
@@ -759,7 +776,9 @@ FormatException BadDateText(std::string_view text) {
 
 }  // namespace
 
-int64_t LocalUtcOffsetAtUtc(int64_t unixSeconds) { return LocalAt(unixSeconds).offset; }
+int64_t LocalUtcOffsetAtUtc(int64_t unixSeconds) {
+    return LocalAt(unixSeconds).offset;
+}
 
 int64_t LocalUtcOffsetAtLocal(int64_t localWallSeconds) {
     // Offsets lie within 14 hours of UTC, so the instants that can show this wall time lie
@@ -802,9 +821,13 @@ DateTime DateTime::UtcNow() {
     return DateTime(UnixEpochTicks + since.count() / 100, DateTimeKind::Utc);
 }
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
+DateTime DateTime::Now() {
+    return UtcNow().ToLocalTime();
+}
 
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Today() {
+    return Now().Date();
+}
 
 bool DateTime::IsLeapYear(int year) {
     if (year < 1 || year > 9999) throw std::out_of_range("Year must be between 1 and 9999.");
@@ -835,14 +858,26 @@ DateTime DateTime::FromUnixMilliseconds(int64_t milliseconds) {
     return DateTime(UnixEpochTicks + milliseconds * TimeSpan::TicksPerMillisecond, DateTimeKind::Utc);
 }
 
-int64_t DateTime::ToUnixSeconds() const { return (ticks_ - UnixEpochTicks) / TimeSpan::TicksPerSecond; }
+int64_t DateTime::ToUnixSeconds() const {
+    return (ticks_ - UnixEpochTicks) / TimeSpan::TicksPerSecond;
+}
 
-int64_t DateTime::ToUnixMilliseconds() const { return (ticks_ - UnixEpochTicks) / TimeSpan::TicksPerMillisecond; }
+int64_t DateTime::ToUnixMilliseconds() const {
+    return (ticks_ - UnixEpochTicks) / TimeSpan::TicksPerMillisecond;
+}
 
-int DateTime::Year() const { return SplitDate(ticks_).year; }
-int DateTime::Month() const { return SplitDate(ticks_).month; }
-int DateTime::Day() const { return SplitDate(ticks_).day; }
-int DateTime::DayOfYear() const { return SplitDate(ticks_).dayOfYear; }
+int DateTime::Year() const {
+    return SplitDate(ticks_).year;
+}
+int DateTime::Month() const {
+    return SplitDate(ticks_).month;
+}
+int DateTime::Day() const {
+    return SplitDate(ticks_).day;
+}
+int DateTime::DayOfYear() const {
+    return SplitDate(ticks_).dayOfYear;
+}
 
 engine::DayOfWeek DateTime::DayOfWeek() const {
     // 0001-01-01 was a Monday.
@@ -885,10 +920,13 @@ DateTime DateTime::AddMinutes(double value) const {
 DateTime DateTime::AddHours(double value) const {
     return AddUnits(*this, value, kMaxDays * 24, TimeSpan::TicksPerHour);
 }
-DateTime DateTime::AddDays(double value) const { return AddUnits(*this, value, kMaxDays, TimeSpan::TicksPerDay); }
+DateTime DateTime::AddDays(double value) const {
+    return AddUnits(*this, value, kMaxDays, TimeSpan::TicksPerDay);
+}
 
 DateTime DateTime::AddMonths(int months) const {
-    if (months < -120000 || months > 120000) throw std::out_of_range("Months value must be between +/-120000.");
+    if (months < -120000 || months > 120000)
+        throw std::out_of_range("Months value must be between +/-120000.");
     Ymd date = SplitDate(ticks_);
     int index = date.month - 1 + months;
     int year = date.year;
@@ -926,7 +964,9 @@ DateTime DateTime::ToUniversalTime() const {
     return DateTime(ClampTicks(ticks_ - offset), DateTimeKind::Utc);
 }
 
-std::string DateTime::ToString() const { return FormatCustom(ticks_, kind_, "MM/dd/yyyy HH:mm:ss"); }
+std::string DateTime::ToString() const {
+    return FormatCustom(ticks_, kind_, "MM/dd/yyyy HH:mm:ss");
+}
 
 std::string DateTime::ToString(std::string_view format) const {
     if (format.empty()) return ToString();

@@ -42,6 +42,9 @@ constexpr bool HasStyle(DateTimeStyles styles, DateTimeStyles flag) {
 class DateTime {
 public:
     static constexpr int64_t MaxTicks = 3'155'378'975'999'999'999;
+    // ISO 8601 with the fraction trimmed and the kind's zone: "2021-02-05T12:37:12" (Unspecified),
+    // "2021-02-05T12:37:12.5Z" (Utc), "...+02:00" (Local). Parse with RoundtripKind reads it back.
+    static constexpr std::string_view IsoRoundTripFormat = "yyyy'-'MM'-'dd'T'HH':'mm':'ss.FFFFFFFK";
     static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;
 
     constexpr DateTime() = default;
@@ -109,7 +112,9 @@ public:
     DateTime& operator-=(TimeSpan value) { return *this = Subtract(value); }
 
     constexpr bool operator==(const DateTime& other) const { return ticks_ == other.ticks_; }
-    constexpr std::strong_ordering operator<=>(const DateTime& other) const { return ticks_ <=> other.ticks_; }
+    constexpr std::strong_ordering operator<=>(const DateTime& other) const {
+        return ticks_ <=> other.ticks_;
+    }
 
     // Unspecified counts as UTC for ToLocalTime and as local for ToUniversalTime; a result beyond
     // the range is clamped to MinValue/MaxValue. The zone is the process's (TZ).
@@ -129,7 +134,8 @@ public:
     // day and month names ("05 Feb 2021", "Friday, 05 February 2021 12:37:12", RFC 1123 with
     // "GMT"), or a time alone (today's date). Throws FormatException.
     static DateTime Parse(std::string_view text, DateTimeStyles styles = DateTimeStyles::None);
-    static std::optional<DateTime> TryParse(std::string_view text, DateTimeStyles styles = DateTimeStyles::None);
+    static std::optional<DateTime> TryParse(std::string_view text,
+                                            DateTimeStyles styles = DateTimeStyles::None);
     // The text must match the format exactly (same specifiers as ToString; "yy" reads 2 digits
     // and picks the century so that the year is at most 2049).
     static DateTime ParseExact(std::string_view text, std::string_view format,

@@ -15,11 +15,15 @@ constexpr int kDoubleCustomDigits = 15;
 constexpr int kFloatCustomDigits = 7;
 constexpr int kDoublePrecision = 15;
 constexpr int kFloatPrecision = 7;
-constexpr std::string_view kPerMille = "\xE2\x80\xB0";  // U+2030
+constexpr std::string_view kPerMille = "\xE2\x80\xB0";    // U+2030
 constexpr std::string_view kCurrencySymbol = "\xC2\xA4";  // U+00A4, the invariant culture's
 
-[[noreturn]] void BadSpecifier() { throw FormatException(kBadFormatSpecifier); }
-[[noreturn]] void BadComposite() { throw FormatException(kInputStringNotInCorrectFormat); }
+[[noreturn]] void BadSpecifier() {
+    throw FormatException(kBadFormatSpecifier);
+}
+[[noreturn]] void BadComposite() {
+    throw FormatException(kInputStringNotInCorrectFormat);
+}
 
 // A decimal number: value = 0.d1d2d3... x 10^scale.
 struct Number {
@@ -123,7 +127,8 @@ Number ShortestDigits(T value) {
     Number n = FloatingNumber(static_cast<double>(value));
     if (value == 0) return n;
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::scientific);
     SetFromScientific(n, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
     return n;
 }
@@ -158,7 +163,9 @@ char ParseSpecifier(std::string_view format, int& precision) {
     return c;
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void AppendExponent(std::string& out, int value, char expChar, int minDigits, bool positiveSign) {
     out += expChar;
@@ -320,7 +327,9 @@ size_t FindSection(std::string_view format, int section) {
     return 0;
 }
 
-bool IsPerMille(std::string_view format, size_t pos) { return format.substr(pos, kPerMille.size()) == kPerMille; }
+bool IsPerMille(std::string_view format, size_t pos) {
+    return format.substr(pos, kPerMille.size()) == kPerMille;
+}
 
 std::string CustomText(Number& n, std::string_view format) {
     size_t section = FindSection(format, n.digits.empty() ? 2 : n.negative ? 1 : 0);
@@ -440,7 +449,8 @@ std::string CustomText(Number& n, std::string_view format) {
     }
     int separatorIndex = static_cast<int>(separatorPositions.size()) - 1;
     auto maybeSeparator = [&](std::string& out) {
-        if (thousandSeps && digPos > 1 && separatorIndex >= 0 && digPos == separatorPositions[separatorIndex] + 1) {
+        if (thousandSeps && digPos > 1 && separatorIndex >= 0 &&
+            digPos == separatorPositions[separatorIndex] + 1) {
             out += ',';
             --separatorIndex;
         }
@@ -513,7 +523,8 @@ std::string CustomText(Number& n, std::string_view format) {
             case 'e': {
                 if (!scientific) {
                     out += ch;
-                    if (src < format.size() && (format[src] == '+' || format[src] == '-')) out += format[src++];
+                    if (src < format.size() && (format[src] == '+' || format[src] == '-'))
+                        out += format[src++];
                     while (src < format.size() && format[src] == '0') out += format[src++];
                     break;
                 }
@@ -595,7 +606,8 @@ std::string FloatingText(double value, bool single, std::string_view format) {
         case 'G':
             if (precision <= 0) {
                 n = single ? ShortestDigits(static_cast<float>(value)) : ShortestDigits(value);
-                maxDigits = std::max(static_cast<int>(n.digits.size()), single ? kFloatPrecision : kDoublePrecision);
+                maxDigits =
+                    std::max(static_cast<int>(n.digits.size()), single ? kFloatPrecision : kDoublePrecision);
             } else {
                 n = SignificantDigits(value, precision);
             }
@@ -633,10 +645,13 @@ std::string FormatArg::ToString(std::string_view format) const {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(const Integer& v) const {
             bool negative = v.value < 0;
-            uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v.value) : static_cast<uint64_t>(v.value);
+            uint64_t magnitude =
+                negative ? 0 - static_cast<uint64_t>(v.value) : static_cast<uint64_t>(v.value);
             return IntegerText(magnitude, negative, v.bytes, format);
         }
-        std::string operator()(const Unsigned& v) const { return IntegerText(v.value, false, v.bytes, format); }
+        std::string operator()(const Unsigned& v) const {
+            return IntegerText(v.value, false, v.bytes, format);
+        }
         std::string operator()(double v) const { return FloatingText(v, false, format); }
         std::string operator()(float v) const { return FloatingText(v, true, format); }
         std::string operator()(bool v) const { return v ? "True" : "False"; }

@@ -33,9 +33,9 @@ inline constexpr const char* kIndexOutOfArgumentList =
 inline constexpr const char* kBadFormatSpecifier = "Format specifier was invalid.";
 
 template <typename T>
-concept FormatInteger =
-    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
-    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+concept FormatInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+                        !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
+                        !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
 
 // A value with a ToString() of its own (game records, identifiers).
 template <typename T>
@@ -74,13 +74,13 @@ public:
     FormatArg(const TimeSpan& value) : value_(value) {}
     FormatArg(Formatter formatter) : value_(std::move(formatter)) {}
     template <typename T>
-        requires std::is_constructible_v<FormatArg, const T&>
-    FormatArg(const std::optional<T>& value) {
+    requires std::is_constructible_v<FormatArg, const T&> FormatArg(const std::optional<T>& value) {
         if (value) *this = FormatArg(*value);
     }
     template <HasToStringMember T>
-        requires(!std::is_same_v<T, FormatArg> && !std::is_same_v<T, DateTime> && !std::is_same_v<T, TimeSpan>)
-    FormatArg(const T& value) : value_(std::string(value.ToString())) {}
+    requires(!std::is_same_v<T, FormatArg> && !std::is_same_v<T, DateTime> && !std::is_same_v<T, TimeSpan>)
+        FormatArg(const T& value)
+        : value_(std::string(value.ToString())) {}
 
     bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
 
@@ -96,8 +96,8 @@ private:
         uint64_t value;
         int bytes;
     };
-    std::variant<std::monostate, Integer, Unsigned, double, float, bool, char, std::string, DateTime, TimeSpan,
-                 Formatter>
+    std::variant<std::monostate, Integer, Unsigned, double, float, bool, char, std::string, DateTime,
+                 TimeSpan, Formatter>
         value_;
 };
 
@@ -108,8 +108,8 @@ private:
 std::string Format(std::string_view format, std::span<const FormatArg> args);
 
 template <typename... Args>
-    requires(std::is_constructible_v<FormatArg, const Args&> && ...)
-std::string Format(std::string_view format, const Args&... args) {
+requires(std::is_constructible_v<FormatArg, const Args&>&&...) std::string
+    Format(std::string_view format, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     return Format(format, std::span<const FormatArg>(list));
 }
@@ -117,8 +117,8 @@ std::string Format(std::string_view format, const Args&... args) {
 // A single value's text, as value.ToString(format) would give it: ToString(1234567L, "0,0.") is
 // "1,234,567", ToString(0.1) is "0.1", ToString(true) is "True".
 template <typename T>
-    requires std::is_constructible_v<FormatArg, const T&>
-std::string ToString(const T& value, std::string_view format = {}) {
+requires std::is_constructible_v<FormatArg, const T&> std::string ToString(const T& value,
+                                                                           std::string_view format = {}) {
     return FormatArg(value).ToString(format);
 }
 

@@ -21,13 +21,15 @@ constexpr uint32_t kSines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-uint32_t RotateLeft(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
+uint32_t RotateLeft(uint32_t x, uint32_t n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 void Block(uint32_t state[4], const uint8_t* block) {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i) {
-        m[i] = uint32_t{block[i * 4]} | (uint32_t{block[i * 4 + 1]} << 8) | (uint32_t{block[i * 4 + 2]} << 16) |
-               (uint32_t{block[i * 4 + 3]} << 24);
+        m[i] = uint32_t{block[i * 4]} | (uint32_t{block[i * 4 + 1]} << 8) |
+               (uint32_t{block[i * 4 + 2]} << 16) | (uint32_t{block[i * 4 + 3]} << 24);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (uint32_t i = 0; i < 64; ++i) {
@@ -95,7 +97,11 @@ std::array<uint8_t, 16> Md5(std::string_view data) {
     return Md5(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 
-std::string Md5Hex(std::string_view data) { return ToHex(Md5(data)); }
-std::string Md5Hex(std::span<const uint8_t> data) { return ToHex(Md5(data)); }
+std::string Md5Hex(std::string_view data) {
+    return ToHex(Md5(data));
+}
+std::string Md5Hex(std::span<const uint8_t> data) {
+    return ToHex(Md5(data));
+}
 
 }  // namespace engine

@@ -17,6 +17,8 @@ constexpr uint32_t StableHash32(std::string_view text) {
 }
 
 // The same bits as a signed value, for places that keep a hash in a 32-bit int.
-constexpr int32_t StableHashInt32(std::string_view text) { return static_cast<int32_t>(StableHash32(text)); }
+constexpr int32_t StableHashInt32(std::string_view text) {
+    return static_cast<int32_t>(StableHash32(text));
+}
 
 }  // namespace engine

@@ -11,13 +11,15 @@ namespace {
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
 TimeSpan FromDoubleTicks(double ticks) {
-    if (std::isnan(ticks) || ticks > kTwoPow63 || ticks < -kTwoPow63) throw std::overflow_error(kTimeSpanTooLong);
+    if (std::isnan(ticks) || ticks > kTwoPow63 || ticks < -kTwoPow63)
+        throw std::overflow_error(kTimeSpanTooLong);
     if (ticks == kTwoPow63) return TimeSpan::MaxValue;
     return TimeSpan(static_cast<int64_t>(ticks));
 }
 
 TimeSpan Interval(double value, double ticksPerUnit) {
-    if (std::isnan(value)) throw std::invalid_argument("TimeSpan does not accept floating point Not-a-Number values.");
+    if (std::isnan(value))
+        throw std::invalid_argument("TimeSpan does not accept floating point Not-a-Number values.");
     return FromDoubleTicks(value * ticksPerUnit);
 }
 
@@ -33,7 +35,9 @@ int RepeatCount(std::string_view format, size_t pos) {
     return static_cast<int>(end - pos);
 }
 
-[[noreturn]] void BadFormat() { throw FormatException(kInputStringNotInCorrectFormat); }
+[[noreturn]] void BadFormat() {
+    throw FormatException(kInputStringNotInCorrectFormat);
+}
 
 // Magnitude parts of a span; the magnitude of MinValue fits in an unsigned 64-bit integer.
 struct Parts {
@@ -125,7 +129,9 @@ std::string FormatCustom(int64_t ticks, std::string_view format) {
 
 enum class ParseError { None, Format, Overflow };
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 struct Number {
     uint64_t value = 0;
@@ -170,9 +176,9 @@ ParseError ParseTicks(std::string_view text, int64_t& result) {
         int days, hours, minutes, seconds, fraction;  // index of each number, -1 when absent
     };
     static constexpr Shape kShapes[] = {
-        {"", 0, -1, -1, -1, -1},        {":", -1, 0, 1, -1, -1},        {"::", -1, 0, 1, 2, -1},
-        {"::.", -1, 0, 1, 2, 3},        {".:", 0, 1, 2, -1, -1},        {".::", 0, 1, 2, 3, -1},
-        {".::.", 0, 1, 2, 3, 4},        {":::", 0, 1, 2, 3, -1},        {":::.", 0, 1, 2, 3, 4},
+        {"", 0, -1, -1, -1, -1}, {":", -1, 0, 1, -1, -1}, {"::", -1, 0, 1, 2, -1},
+        {"::.", -1, 0, 1, 2, 3}, {".:", 0, 1, 2, -1, -1}, {".::", 0, 1, 2, 3, -1},
+        {".::.", 0, 1, 2, 3, 4}, {":::", 0, 1, 2, 3, -1}, {":::.", 0, 1, 2, 3, 4},
     };
     std::string_view pattern(separators, static_cast<size_t>(count - 1));
     const Shape* shape = nullptr;
@@ -222,11 +228,21 @@ TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int millisecon
     ticks_ = totalMs * TicksPerMillisecond;
 }
 
-TimeSpan TimeSpan::FromDays(double value) { return Interval(value, TicksPerDay); }
-TimeSpan TimeSpan::FromHours(double value) { return Interval(value, TicksPerHour); }
-TimeSpan TimeSpan::FromMinutes(double value) { return Interval(value, TicksPerMinute); }
-TimeSpan TimeSpan::FromSeconds(double value) { return Interval(value, TicksPerSecond); }
-TimeSpan TimeSpan::FromMilliseconds(double value) { return Interval(value, TicksPerMillisecond); }
+TimeSpan TimeSpan::FromDays(double value) {
+    return Interval(value, TicksPerDay);
+}
+TimeSpan TimeSpan::FromHours(double value) {
+    return Interval(value, TicksPerHour);
+}
+TimeSpan TimeSpan::FromMinutes(double value) {
+    return Interval(value, TicksPerMinute);
+}
+TimeSpan TimeSpan::FromSeconds(double value) {
+    return Interval(value, TicksPerSecond);
+}
+TimeSpan TimeSpan::FromMilliseconds(double value) {
+    return Interval(value, TicksPerMillisecond);
+}
 
 double TimeSpan::TotalMilliseconds() const {
     double value = static_cast<double>(ticks_) / TicksPerMillisecond;
@@ -266,7 +282,8 @@ TimeSpan TimeSpan::Duration() const {
 }
 
 TimeSpan TimeSpan::Multiply(double factor) const {
-    if (std::isnan(factor)) throw std::invalid_argument("TimeSpan does not accept floating point Not-a-Number values.");
+    if (std::isnan(factor))
+        throw std::invalid_argument("TimeSpan does not accept floating point Not-a-Number values.");
     return FromDoubleTicks(std::nearbyint(static_cast<double>(ticks_) * factor));
 }
 
@@ -277,7 +294,9 @@ TimeSpan TimeSpan::Divide(double divisor) const {
     return FromDoubleTicks(std::nearbyint(static_cast<double>(ticks_) / divisor));
 }
 
-std::string TimeSpan::ToString() const { return ToString("c"); }
+std::string TimeSpan::ToString() const {
+    return ToString("c");
+}
 
 std::string TimeSpan::ToString(std::string_view format) const {
     if (format.empty()) format = "c";

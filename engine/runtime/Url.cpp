@@ -39,8 +39,8 @@ std::string UrlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_' || c == '.' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '.' || c == '~';
         if (unreserved) {
             out += c;
         } else {
@@ -50,7 +50,9 @@ std::string UrlEscape(std::string_view text) {
     return out;
 }
 
-std::string UrlUnescape(std::string_view text) { return Unescape(text, false); }
+std::string UrlUnescape(std::string_view text) {
+    return Unescape(text, false);
+}
 
 std::string WwwEscapeUrl(std::string_view text) {
     constexpr std::string_view kForbidden = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
@@ -69,6 +71,8 @@ std::string WwwEscapeUrl(std::string_view text) {
     return out;
 }
 
-std::string WwwUnescapeUrl(std::string_view text) { return Unescape(text, true); }
+std::string WwwUnescapeUrl(std::string_view text) {
+    return Unescape(text, true);
+}
 
 }  // namespace engine
