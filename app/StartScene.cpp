@@ -1,5 +1,7 @@
 #include "app/StartScene.h"
 
+#include "app/SampleScreen.h"
+
 #include "core/Dispatcher.h"
 #include "core/Logger.h"
 #include "core/Singleton.h"
@@ -10,6 +12,8 @@ void RegisterStartScene(engine::World& world) {
         engine::GameObject* managers = engine::GameObject::Create("SingletonManager");
         managers->AddComponent<SingletonManager>(std::vector<SingletonTemplate>{});
         Dispatcher::Initialize();
+        // The toolkit's sample screen, until the game's own screens take its place.
+        CreateSampleScreen();
         Logger::Log("Start scene loaded", LoggerGroups::SCENES);
     });
 }

@@ -1,11 +1,13 @@
 // The game's executable: starts the engine, loads the start scene and runs the frame loop until the
 // game quits.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,11 +15,15 @@
 #include "app/StartScene.h"
 #include "engine/Debug.h"
 #include "engine/World.h"
+#include "engine/audio/Sound.h"
+#include "engine/window/Window.h"
 
 namespace {
 
 struct Options {
     bool headless = true;
+    bool window = false;
+    std::string screenshot;
     std::optional<long long> frames;
     std::string dataDir;
 };
@@ -27,8 +33,10 @@ std::atomic<bool> interrupted{false};
 void OnSignal(int) { interrupted.store(true); }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: bingo [--headless] [--frames N] [--data-dir DIR]\n"
-           "  --headless      run without a window (the only mode for now)\n"
+    out << "usage: bingo [--headless | --window | --screenshot FILE] [--frames N] [--data-dir DIR]\n"
+           "  --headless      run without a window (the default)\n"
+           "  --window        open the game's window\n"
+           "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F (PNG)\n"
            "  --frames N      stop after N frames\n"
            "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n";
 }
@@ -50,6 +58,18 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
         };
         if (arg == "--headless") {
             options.headless = true;
+            options.window = false;
+        } else if (arg == "--window") {
+            options.window = true;
+            options.headless = false;
+        } else if (arg == "--screenshot") {
+            auto v = value();
+            if (!v || v->empty()) {
+                std::cerr << "bingo: --screenshot needs a file name\n";
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.screenshot = *v;
         } else if (arg == "--frames") {
             auto v = value();
             char* end = nullptr;
@@ -93,10 +113,39 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    engine::World world;
+    // A screenshot is rendered on a steady clock: the same frames every time, as fast as they draw.
+    bool shot = !options->screenshot.empty();
+    engine::WorldOptions worldOptions;
+    if (shot) worldOptions.clock = std::make_unique<engine::ManualClock>();
+    engine::World world(std::move(worldOptions));
     world.SetDataPath(options->dataDir);
+
+    std::unique_ptr<engine::GameWindow> window;
+    if (shot || options->window) {
+        engine::WindowOptions windowOptions;
+        windowOptions.offscreen = shot;
+        window = engine::GameWindow::Open(world, windowOptions);
+        if (!window) {
+            std::cerr << "bingo: the window cannot be opened (see the log)\n";
+            return 1;
+        }
+        if (!shot)
+            if (auto sound = engine::CreateMixerSoundBackend()) engine::SoundSystem::Get(world).SetBackend(std::move(sound));
+    }
     RegisterStartScene(world);
     world.LoadSceneAsync(StartSceneName);
+
+    if (shot) {
+        long long n = std::max(2LL, options->frames.value_or(3));
+        for (long long i = 0; i < n && !world.App().quitRequested; ++i) world.Step(1.0 / 60.0);
+        bool saved = window->SaveScreenshot(options->screenshot);
+        world.SendApplicationQuit();
+        if (!saved) {
+            std::cerr << "bingo: cannot write " << options->screenshot << "\n";
+            return 1;
+        }
+        return world.App().exitCode;
+    }
 
     using clock = std::chrono::steady_clock;
     long long frames = 0;
@@ -104,6 +153,7 @@ int main(int argc, char** argv) {
     while (!world.App().quitRequested) {
         if (options->frames && frames >= *options->frames) break;
         if (interrupted.load()) engine::Application::Quit(0);
+        if (window && !window->PumpEvents()) engine::Application::Quit(0);
         world.RunFrame();
         ++frames;
         int fps = world.App().targetFrameRate;

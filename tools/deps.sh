@@ -4,6 +4,7 @@ BINGO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
 )
 
 bingo_install_deps() {

@@ -1,0 +1,208 @@
+#include "app/SampleScreen.h"
+
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/audio/Sound.h"
+#include "engine/template/ComponentRegistry.h"
+#include "engine/template/Fields.h"
+#include "engine/template/Template.h"
+#include "engine/ui/Collider.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Tweens.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UIToggle.h"
+
+namespace {
+
+using namespace engine;
+
+const char* const kLetters = "bingo";
+
+class SampleScreen : public Component {
+public:
+    Ref<UILabel> title, status;
+    Ref<UIButton> callButton, quitButton, confirmYes, confirmNo;
+    Ref<UIToggle> soundToggle;
+    Ref<UIGrid> list, card;
+    Ref<UIScrollView> listScroll;
+    Ref<GameObject> ballStrip, confirm;
+    TemplatePtr itemTemplate;
+
+    void Reflect(Fields& f) {
+        f.Ref("title", title);
+        f.Ref("status", status);
+        f.Ref("callButton", callButton);
+        f.Ref("quitButton", quitButton);
+        f.Ref("confirmYes", confirmYes);
+        f.Ref("confirmNo", confirmNo);
+        f.Ref("soundToggle", soundToggle);
+        f.Ref("list", list);
+        f.Ref("card", card);
+        f.Ref("listScroll", listScroll);
+        f.Ref("ballStrip", ballStrip);
+        f.Ref("confirm", confirm);
+        f.Asset("itemTemplate", itemTemplate);
+    }
+
+protected:
+    void Awake() override {
+        atlas_ = UIAtlas::Load("Atlases/UI");
+        if (auto bank = SoundBank::Load("Audio/SoundGroups")) SoundSystem::Get().Load(*bank);
+        BuildCard();
+        BuildList();
+        if (UIButton* b = callButton.Get()) EventDelegate::Add(b->onClick, [this] { CallBall(); });
+        if (UIButton* b = quitButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowConfirm(true); });
+        if (UIButton* b = confirmYes.Get()) EventDelegate::Add(b->onClick, [] { Application::Quit(0); });
+        if (UIButton* b = confirmNo.Get()) EventDelegate::Add(b->onClick, [this] { ShowConfirm(false); });
+        if (UIToggle* t = soundToggle.Get())
+            EventDelegate::Add(t->onChange, [this] {
+                bool on = UIToggle::current()->value();
+                SoundSystem::Get().masterVolume = on ? 1.0f : 0.0f;
+                SetStatus(on ? "Sound on" : "Sound off");
+            });
+    }
+
+    void Update() override {
+        // The back key closes the confirmation, or opens it.
+        if (Input::GetKeyUp(KeyCode::Escape)) ShowConfirm(!(confirm && confirm->activeSelf()));
+    }
+
+private:
+    void SetStatus(const std::string& text) {
+        if (UILabel* l = status.Get()) l->SetText(text);
+    }
+
+    void BuildCard() {
+        UIGrid* grid = card.Get();
+        if (!grid) return;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 5; ++col) {
+                int number = col * 15 + 1 + (row * 7 + col * 3) % 15;
+                GameObject* cell = GameObject::Create("Cell", &grid->gameObject());
+                auto* s = cell->AddComponent<UISprite>();
+                s->SetAtlas(atlas_);
+                s->SetSpriteName("card_cell");
+                s->SetType(UISprite::Type::Sliced);
+                s->SetDimensions(70, 70);
+                s->SetColor(ColorFromBytes(253, 246, 227));
+                s->SetDepth(2);
+                cell->AddComponent<BoxCollider>();
+                cell->AddComponent<UIButton>();
+                GameObject* daub = GameObject::Create("Daub", cell);
+                auto* d = daub->AddComponent<UISprite>();
+                d->SetAtlas(atlas_);
+                d->SetSpriteName("daub");
+                d->SetDimensions(60, 60);
+                d->SetColor(ColorFromBytes(214, 51, 108));
+                d->SetDepth(3);
+                daub->SetActive(false);
+                GameObject* text = GameObject::Create("Number", cell);
+                auto* l = text->AddComponent<UILabel>();
+                l->SetOverflowMethod(UILabel::Overflow::ResizeFreely);
+                l->SetFontSize(28);
+                l->SetBold(true);
+                l->SetColor(ColorFromBytes(27, 35, 64));
+                l->SetDepth(4);
+                bool free = row == 2 && col == 2;
+                l->SetText(free ? "FREE" : std::to_string(number));
+                if (free) l->SetFontSize(18);
+                Ref<GameObject> mark(daub);
+                EventDelegate::Add(cell->GetComponent<UIButton>()->onClick, [this, mark, number] {
+                    if (!mark) return;
+                    mark->SetActive(!mark->activeSelf());
+                    SetStatus("Daubed " + std::to_string(number));
+                    SoundSystem::Get().PlaySound("Daub");
+                });
+            }
+    }
+
+    void BuildList() {
+        UIGrid* grid = list.Get();
+        if (!grid || !itemTemplate) return;
+        for (int i = 1; i <= 20; ++i) {
+            GameObject* item = Instantiate(itemTemplate, &grid->gameObject(), Placement::Reset);
+            item->SetName("Item" + std::to_string(i));
+            if (auto* label = item->Find("Label")->GetComponent<UILabel>()) label->SetText("Room " + std::to_string(i));
+            if (auto* ball = item->Find("Ball")->GetComponent<UISprite>())
+                ball->SetSpriteName(std::string("ball_") + kLetters[(i - 1) % 5]);
+            EventDelegate::Add(item->GetComponent<UIButton>()->onClick, [this, i] {
+                SetStatus("Room " + std::to_string(i) + " opens soon");
+                SoundSystem::Get().PlaySound("Click");
+            });
+        }
+        grid->Reposition();
+        if (UIScrollView* sv = listScroll.Get()) sv->ResetPosition();
+    }
+
+    void CallBall() {
+        GameObject* strip = ballStrip.Get();
+        if (!strip) return;
+        ++called_;
+        int number = (called_ * 37) % 75 + 1;
+        GameObject* ball = GameObject::Create("Ball" + std::to_string(called_), strip);
+        auto* s = ball->AddComponent<UISprite>();
+        s->SetAtlas(atlas_);
+        s->SetSpriteName(std::string("ball_") + kLetters[(number - 1) / 15]);
+        s->SetDimensions(96, 96);
+        s->SetDepth(5);
+        GameObject* text = GameObject::Create("Number", ball);
+        auto* l = text->AddComponent<UILabel>();
+        l->SetOverflowMethod(UILabel::Overflow::ResizeFreely);
+        l->SetFontSize(30);
+        l->SetBold(true);
+        l->SetColor(ColorFromBytes(27, 35, 64));
+        l->SetDepth(6);
+        l->SetText(std::to_string(number));
+        // Earlier balls slide to the right; the new one drops in with a bounce.
+        for (auto& child : strip->children())
+            if (child.get() != ball) {
+                Vector3 p = child->localPosition();
+                TweenPosition::Begin(child.get(), 0.3f, {p.x + 110, p.y, 0});
+            }
+        ball->SetLocalPosition({-110, 160, 0});
+        auto* t = TweenPosition::Begin(ball, 0.6f, {-110, 0, 0});
+        t->method = UITweener::Method::BounceOut;
+        // Only the four newest balls stay (destruction takes effect at the end of the frame).
+        std::size_t alive = 0;
+        for (auto& child : strip->children())
+            if (!child->IsDestroyed()) ++alive;
+        for (std::size_t i = 0; i < strip->childCount() && alive > 4; ++i)
+            if (GameObject* old = strip->GetChild(i); !old->IsDestroyed()) {
+                Destroy(old);
+                --alive;
+            }
+        SetStatus("Called " + std::string(1, static_cast<char>(kLetters[(number - 1) / 15] - 32)) + " " +
+                  std::to_string(number));
+        SoundSystem::Get().PlaySound("Ding");
+    }
+
+    void ShowConfirm(bool show) {
+        GameObject* c = confirm.Get();
+        if (!c) return;
+        c->SetActive(show);
+        if (show)
+            if (auto* t = c->Find("Box")->GetComponent<TweenScale>()) {
+                t->ResetToBeginning();
+                t->PlayForward();
+            }
+        SetStatus(show ? "Quit? (Escape to stay)" : "Welcome back");
+    }
+
+    std::shared_ptr<const UIAtlas> atlas_;
+    int called_ = 0;
+};
+
+}  // namespace
+
+void RegisterSampleScreen() { ComponentRegistry::Register<SampleScreen>("SampleScreen"); }
+
+GameObject* CreateSampleScreen() {
+    RegisterSampleScreen();
+    auto screen = Template::Load("Screens/Sample");
+    return Instantiate(screen, nullptr);
+}

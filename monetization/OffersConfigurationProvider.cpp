@@ -1,0 +1,38 @@
+#include "monetization/OffersConfigurationProvider.h"
+
+#include "core/ITagConfigProvider.h"
+
+OffersConfigurationProvider::OffersConfigurationProvider(const ITagConfigProvider& tagConfigProvider,
+                                                         OffersMode applicationMode)
+    : tagConfigProvider(tagConfigProvider), applicationMode(applicationMode) {
+    server = tagConfigProvider.GetObjectByTag<std::string>("games_server");
+}
+
+std::optional<std::vector<std::string>> OffersConfigurationProvider::GetOffersPool() const {
+    std::vector<std::string> pool;
+    if (!tagConfigProvider.TryGetObjectByTag("od_oplconfig", pool)) return std::nullopt;
+    return pool;
+}
+
+bool OffersConfigurationProvider::IsOfferAvailableForApplication(
+    const std::optional<PrefabData>& prefabData) const {
+    if (!prefabData || applicationMode == OffersMode::Full) return true;
+    return !prefabData->HasBundle();
+}
+
+bool OffersConfigurationProvider::Prepare(std::optional<PrefabData>& prefabData) const {
+    if (!IsOfferAvailableForApplication(prefabData)) return false;
+    if (prefabData) prefabData->SetServer(server);
+    return true;
+}
+
+std::optional<OfferData> OffersConfigurationProvider::GetOfferData(const std::string& offerId) const {
+    OfferData offer;
+    if (!tagConfigProvider.TryGetObjectByTag("itm_" + offerId, offer)) return std::nullopt;
+    for (auto& [layout, screen] : offer.ui_data) {
+        if (!Prepare(screen.prefabData)) return std::nullopt;
+    }
+    if (offer.confirm_popup && !Prepare(offer.confirm_popup->prefabData)) return std::nullopt;
+    if (!Prepare(offer.lobby_icon)) return std::nullopt;
+    return offer;
+}

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Makes the placeholder art and sounds in resources/ (UI atlas, palette, short sounds).
+
+Run it again after changing a shape; the output is kept in the repository so the game needs no
+build step for it.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+
+PALETTE = {
+    "background": "#1b2340", "panel": "#2c3a6b", "panelLight": "#3d4f8f", "accent": "#ffb627",
+    "text": "#ffffff", "textDark": "#1b2340", "button": "#2fbf71", "buttonAlt": "#e2495b",
+    "card": "#fdf6e3", "cardHeader": "#ff7a3d", "daub": "#d6336c",
+    "ballB": "#2f7de1", "ballI": "#e23b3b", "ballN": "#8e44ad", "ballG": "#27ae60", "ballO": "#f39c12",
+}
+
+
+def hex_rgb(h):
+    h = h.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def write_png(path, width, height, rows):
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def rounded_box(x, y, w, h, r):
+    """Signed distance to a rounded box centred in a w*h area (negative inside)."""
+    qx = abs(x - w / 2) - (w / 2 - r)
+    qy = abs(y - h / 2) - (h / 2 - r)
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def render(w, h, shade):
+    """shade(x, y) -> (r, g, b, a) floats 0..1; 4x4 samples per pixel."""
+    px = []
+    for j in range(h):
+        row = []
+        for i in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sj in range(4):
+                for si in range(4):
+                    r, g, b, a = shade(i + (si + 0.5) / 4, j + (sj + 0.5) / 4)
+                    acc[0] += r * a; acc[1] += g * a; acc[2] += b * a; acc[3] += a
+            a = acc[3] / 16
+            if a > 0:
+                row.append([acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3], a])
+            else:
+                row.append([0, 0, 0, 0])
+        px.append(row)
+    return px
+
+
+def inside(d):
+    return 1.0 if d <= 0 else 0.0
+
+
+def sprite_white(w=8, h=8):
+    return render(w, h, lambda x, y: (1, 1, 1, 1))
+
+
+def sprite_panel(size=64, r=18, border=3):
+    def shade(x, y):
+        d = rounded_box(x, y, size, size, r)
+        if d > 0:
+            return (0, 0, 0, 0)
+        edge = 0.82 if d > -border else 1.0
+        return (edge, edge, edge, 1)
+    return render(size, size, shade)
+
+
+def sprite_button(size=64, r=22):
+    def shade(x, y):
+        d = rounded_box(x, y, size, size, r)
+        if d > 0:
+            return (0, 0, 0, 0)
+        t = y / size
+        light = 1.0 - 0.25 * t          # lighter at the top
+        if d > -3:
+            light *= 0.78
+        if y < size * 0.45 and d < -5:
+            light = min(1.0, light + 0.08)  # a soft gloss
+        return (light, light, light, 1)
+    return render(size, size, shade)
+
+
+def sprite_ball(color, size=96):
+    cr, cg, cb = [c / 255 for c in hex_rgb(color)]
+    c = size / 2
+    def shade(x, y):
+        dist = math.hypot(x - c, y - c)
+        if dist > c - 1:
+            return (0, 0, 0, 0)
+        if dist < c * 0.58:
+            return (1, 1, 1, 1)          # the white disc for the number
+        # a little light from the top-left
+        k = 1.0 - 0.25 * ((x + y) / size - 0.5)
+        return (min(1, cr * k), min(1, cg * k), min(1, cb * k), 1)
+    return render(size, size, shade)
+
+
+def sprite_cell(size=64, r=10):
+    def shade(x, y):
+        d = rounded_box(x, y, size, size, r)
+        if d > 0:
+            return (0, 0, 0, 0)
+        v = 0.86 if d > -2.5 else 1.0
+        return (v, v, v, 1)
+    return render(size, size, shade)
+
+
+def sprite_daub(size=64):
+    c = size / 2
+    def shade(x, y):
+        dist = math.hypot(x - c, y - c)
+        return (1, 1, 1, 0.85 if dist < c - 4 else 0.0)
+    return render(size, size, shade)
+
+
+def sprite_toggle(on, size=48):
+    def shade(x, y):
+        d = rounded_box(x, y, size, size, 10)
+        if d > 0:
+            return (0, 0, 0, 0)
+        if on:
+            # a check mark
+            def seg(ax, ay, bx, by):
+                vx, vy = bx - ax, by - ay
+                t = max(0, min(1, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)))
+                return math.hypot(x - (ax + t * vx), y - (ay + t * vy))
+            m = min(seg(12, 25, 21, 34), seg(21, 34, 37, 14))
+            if m < 4:
+                return (1, 1, 1, 1)
+            return (0.18, 0.75, 0.44, 1)
+        return (0.9, 0.9, 0.9, 1) if d > -4 else (0.35, 0.38, 0.5, 1)
+    return render(size, size, shade)
+
+
+def sprite_palette():
+    names = list(PALETTE)
+    w, h = 8 * len(names), 8
+    def shade(x, y):
+        r, g, b = hex_rgb(PALETTE[names[min(len(names) - 1, int(x // 8))]])
+        return (r / 255, g / 255, b / 255, 1)
+    return render(w, h, shade)
+
+
+def build_atlas():
+    sprites = [
+        ("white", sprite_white(), None),
+        ("panel", sprite_panel(), (20, 20, 20, 20)),
+        ("button", sprite_button(), (24, 24, 24, 24)),
+        ("card_cell", sprite_cell(), (14, 14, 14, 14)),
+        ("daub", sprite_daub(), None),
+        ("toggle_off", sprite_toggle(False), None),
+        ("toggle_on", sprite_toggle(True), None),
+        ("palette", sprite_palette(), None),
+    ]
+    for letter, key in zip("bingo", ["ballB", "ballI", "ballN", "ballG", "ballO"]):
+        sprites.append(("ball_" + letter, sprite_ball(PALETTE[key]), None))
+    # shelf packing
+    width, x, y, shelf = 512, 1, 1, 0
+    placed = []
+    for name, px, border in sprites:
+        h, w = len(px), len(px[0])
+        if x + w + 1 > width:
+            x, y, shelf = 1, y + shelf + 2, 0
+        placed.append((name, x, y, w, h, px, border))
+        x += w + 2
+        shelf = max(shelf, h)
+    height = 1
+    while height < y + shelf + 2:
+        height *= 2
+    canvas = [[0] * (width * 4) for _ in range(height)]
+    for name, sx, sy, w, h, px, border in placed:
+        for j in range(h):
+            for i in range(w):
+                r, g, b, a = px[j][i]
+                o = (sx + i) * 4
+                canvas[sy + j][o:o + 4] = [round(r * 255), round(g * 255), round(b * 255), round(a * 255)]
+    write_png(os.path.join(ROOT, "Atlases", "UI.png"), width, height, canvas)
+    desc = {"texture": "Atlases/UI.png", "width": width, "height": height, "sprites": []}
+    for name, sx, sy, w, h, px, border in placed:
+        s = {"name": name, "x": sx, "y": sy, "w": w, "h": h}
+        if border:
+            s["border"] = list(border)
+        desc["sprites"].append(s)
+    with open(os.path.join(ROOT, "Atlases", "UI.json"), "w") as f:
+        json.dump(desc, f, indent=1)
+        f.write("\n")
+    with open(os.path.join(ROOT, "UI", "Palette.json"), "w") as f:
+        json.dump(PALETTE, f, indent=1)
+        f.write("\n")
+
+
+def write_wav(path, samples, rate=22050):
+    data = bytes(max(0, min(255, int(128 + 127 * s))) for s in samples)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
+    with open(path, "wb") as f:
+        f.write(header + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def tone(freqs, seconds, rate=22050, volume=0.5):
+    n = int(seconds * rate)
+    out = []
+    for i in range(n):
+        t = i / rate
+        f = freqs[min(len(freqs) - 1, int(t / seconds * len(freqs)))]
+        env = min(1.0, i / 200) * (1 - i / n) ** 2
+        out.append(volume * env * math.sin(2 * math.pi * f * t))
+    return out
+
+
+def build_sounds():
+    write_wav(os.path.join(ROOT, "Audio", "click.wav"), tone([1200], 0.05))
+    write_wav(os.path.join(ROOT, "Audio", "ding.wav"), tone([880, 1320], 0.25))
+    notes = [262, 330, 392, 523, 392, 330]
+    music = []
+    for f in notes * 2:
+        music += tone([f], 0.25, volume=0.25)
+    write_wav(os.path.join(ROOT, "Audio", "music.wav"), music)
+
+
+if __name__ == "__main__":
+    build_atlas()
+    build_sounds()
