@@ -127,7 +127,8 @@ private:
         for (int i = 1; i <= 20; ++i) {
             GameObject* item = Instantiate(itemTemplate, &grid->gameObject(), Placement::Reset);
             item->SetName("Item" + std::to_string(i));
-            if (auto* label = item->Find("Label")->GetComponent<UILabel>()) label->SetText("Room " + std::to_string(i));
+            if (auto* label = item->Find("Label")->GetComponent<UILabel>())
+                label->SetText("Room " + std::to_string(i));
             if (auto* ball = item->Find("Ball")->GetComponent<UISprite>())
                 ball->SetSpriteName(std::string("ball_") + kLetters[(i - 1) % 5]);
             EventDelegate::Add(item->GetComponent<UIButton>()->onClick, [this, i] {
@@ -199,7 +200,9 @@ private:
 
 }  // namespace
 
-void RegisterSampleScreen() { ComponentRegistry::Register<SampleScreen>("SampleScreen"); }
+void RegisterSampleScreen() {
+    ComponentRegistry::Register<SampleScreen>("SampleScreen");
+}
 
 GameObject* CreateSampleScreen() {
     RegisterSampleScreen();

@@ -30,20 +30,24 @@ struct Options {
 
 std::atomic<bool> interrupted{false};
 
-void OnSignal(int) { interrupted.store(true); }
+void OnSignal(int) {
+    interrupted.store(true);
+}
 
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo [--headless | --window | --screenshot FILE] [--frames N] [--data-dir DIR]\n"
            "  --headless      run without a window (the default)\n"
            "  --window        open the game's window\n"
-           "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F (PNG)\n"
+           "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F "
+           "(PNG)\n"
            "  --frames N      stop after N frames\n"
            "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n";
 }
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/bingo";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/bingo";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/bingo";
     return (std::filesystem::current_path() / "bingo-data").string();
 }
 
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!shot)
-            if (auto sound = engine::CreateMixerSoundBackend()) engine::SoundSystem::Get(world).SetBackend(std::move(sound));
+            if (auto sound = engine::CreateMixerSoundBackend())
+                engine::SoundSystem::Get(world).SetBackend(std::move(sound));
     }
     RegisterStartScene(world);
     world.LoadSceneAsync(StartSceneName);

@@ -8,7 +8,8 @@ engine::Routine RoutineUtility::InvokeRoutine(std::function<void()> method, floa
     if (method) method();
 }
 
-engine::RoutineHandle RoutineUtility::Invoke(engine::Component& component, std::function<void()> method, float delay) {
+engine::RoutineHandle RoutineUtility::Invoke(engine::Component& component, std::function<void()> method,
+                                             float delay) {
     return component.StartCoroutine(InvokeRoutine(std::move(method), delay));
 }
 

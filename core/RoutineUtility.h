@@ -11,7 +11,8 @@ class UIButton;
 class RoutineUtility {
 public:
     // Calls method after delay seconds of scaled game time, on a routine of the component.
-    static engine::RoutineHandle Invoke(engine::Component& component, std::function<void()> method, float delay);
+    static engine::RoutineHandle Invoke(engine::Component& component, std::function<void()> method,
+                                        float delay);
     // That routine, not started.
     static engine::Routine InvokeRoutine(std::function<void()> method, float delay);
 };

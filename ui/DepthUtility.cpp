@@ -11,7 +11,9 @@
 
 namespace {
 // 32-bit arithmetic that wraps as the game's integers do.
-int Wrap(std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))); }
+int Wrap(std::int64_t v) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
 }  // namespace
 
 int DepthUtility::PanelDepthContainer::GetDepth() const {
@@ -30,12 +32,16 @@ int DepthUtility::PanelDepthContainer::SetDepthToPanel(engine::UIPanel* panel, i
     return value;
 }
 
-int DepthUtility::ParticlesDepthContainer::GetDepth() const { return renderer_ ? renderer_->sortingOrder : 0; }
+int DepthUtility::ParticlesDepthContainer::GetDepth() const {
+    return renderer_ ? renderer_->sortingOrder : 0;
+}
 void DepthUtility::ParticlesDepthContainer::SetDepth(int value) {
     if (renderer_) renderer_->sortingOrder = value;
 }
 
-int DepthUtility::CanvasDepthContainer::GetDepth() const { return canvas_ ? canvas_->sortingOrder : 0; }
+int DepthUtility::CanvasDepthContainer::GetDepth() const {
+    return canvas_ ? canvas_->sortingOrder : 0;
+}
 void DepthUtility::CanvasDepthContainer::SetDepth(int value) {
     if (canvas_) canvas_->sortingOrder = value;
 }
@@ -55,7 +61,8 @@ int DepthUtility::SetDepth(engine::GameObject* tree, int depth, int weight, bool
                      [](const auto& a, const auto& b) { return a->GetDepth() < b->GetDepth(); });
     std::int64_t bumps = 0;
     for (std::size_t i = 0; i < containers.size(); ++i) {
-        int v = Wrap(static_cast<std::int64_t>(depth) + static_cast<std::int64_t>(weight) * static_cast<std::int64_t>(i) + bumps);
+        int v = Wrap(static_cast<std::int64_t>(depth) +
+                     static_cast<std::int64_t>(weight) * static_cast<std::int64_t>(i) + bumps);
         if (v == 0) {
             containers[i]->SetDepth(1);
             ++bumps;
@@ -67,4 +74,6 @@ int DepthUtility::SetDepth(engine::GameObject* tree, int depth, int weight, bool
                 static_cast<std::int64_t>(weight) * static_cast<std::int64_t>(containers.size()));
 }
 
-int DepthUtility::SetDepth(engine::UIPanel* panel, int value) { return PanelDepthContainer::SetDepthToPanel(panel, value); }
+int DepthUtility::SetDepth(engine::UIPanel* panel, int value) {
+    return PanelDepthContainer::SetDepthToPanel(panel, value);
+}

@@ -93,7 +93,8 @@ public:
         if (parent) made->SetLayer(parent->layer());
         T* component = made->GetComponent<T>();
         if (!component) {
-            engine::Debug::LogError("Pool: the template '" + source->path + "' has no component of the pooled kind");
+            engine::Debug::LogError("Pool: the template '" + source->path +
+                                    "' has no component of the pooled kind");
             engine::DestroyImmediate(made);
             return nullptr;
         }

@@ -15,7 +15,9 @@ namespace engine {
 
 namespace {
 AnimationPlayback playbackMode = AnimationPlayback::Normal;
-bool Instant() { return playbackMode == AnimationPlayback::Instant; }
+bool Instant() {
+    return playbackMode == AnimationPlayback::Instant;
+}
 
 // Reads a record from a JSON resource through its Reflect; problems are logged with the path.
 template <class T>
@@ -54,8 +56,12 @@ std::shared_ptr<const T> LoadRecord(std::string_view path, const char* what) {
 }
 }  // namespace
 
-AnimationPlayback AnimationSettings::playback() { return playbackMode; }
-void AnimationSettings::SetPlayback(AnimationPlayback playback) { playbackMode = playback; }
+AnimationPlayback AnimationSettings::playback() {
+    return playbackMode;
+}
+void AnimationSettings::SetPlayback(AnimationPlayback playback) {
+    playbackMode = playback;
+}
 
 void AnimationSettings::Step(float seconds) {
     for (AnimatedComponent* c : World::Current().FindObjectsOfType<AnimatedComponent>()) {
@@ -70,9 +76,15 @@ void AnimatedComponent::Animate() {
     Advance(updateInRealTime ? w.unscaledDeltaTime() : w.deltaTime());
 }
 
-void AnimatedComponent::OnEnable() { UISystem::Get(GetWorld()).AddAnimated(*this, *this); }
-void AnimatedComponent::OnDisable() { UISystem::Get(GetWorld()).RemoveAnimated(*this); }
-void AnimatedComponent::OnDestroy() { UISystem::Get(GetWorld()).RemoveAnimated(*this); }
+void AnimatedComponent::OnEnable() {
+    UISystem::Get(GetWorld()).AddAnimated(*this, *this);
+}
+void AnimatedComponent::OnDisable() {
+    UISystem::Get(GetWorld()).RemoveAnimated(*this);
+}
+void AnimatedComponent::OnDestroy() {
+    UISystem::Get(GetWorld()).RemoveAnimated(*this);
+}
 
 // ===== records =====
 
@@ -122,12 +134,18 @@ void AnimationClip::SampleAnimation(GameObject& root, float t) const {
         float v = curve.Evaluate(t);
         const std::string& p = curve.property;
         Vector3 pos = target->localPosition(), scale = target->localScale();
-        if (p == "localPosition.x") pos.x = v;
-        else if (p == "localPosition.y") pos.y = v;
-        else if (p == "localPosition.z") pos.z = v;
-        else if (p == "localScale.x") scale.x = v;
-        else if (p == "localScale.y") scale.y = v;
-        else if (p == "localScale.z") scale.z = v;
+        if (p == "localPosition.x")
+            pos.x = v;
+        else if (p == "localPosition.y")
+            pos.y = v;
+        else if (p == "localPosition.z")
+            pos.z = v;
+        else if (p == "localScale.x")
+            scale.x = v;
+        else if (p == "localScale.y")
+            scale.y = v;
+        else if (p == "localScale.z")
+            scale.z = v;
         else if (p == "rotation.z" || p == "localRotation.z") {
             target->SetLocalRotationZ(v);
             continue;
@@ -204,7 +222,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     return LoadRecord<AnimatorController>(path, "Animator controller");
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text, std::string sourceName) {
+std::shared_ptr<const AnimatorController> AnimatorController::Parse(std::string_view text,
+                                                                    std::string sourceName) {
     return ParseRecord<AnimatorController>(text, sourceName, "Animator controller");
 }
 
@@ -219,7 +238,9 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
-void Animator::Awake() { Initialize(); }
+void Animator::Awake() {
+    Initialize();
+}
 
 void Animator::Initialize() {
     initialized_ = true;
@@ -243,13 +264,17 @@ void Animator::Initialize() {
     }
 }
 
-void Animator::Rebind() { Initialize(); }
+void Animator::Rebind() {
+    Initialize();
+}
 
 Animator::Param* Animator::FindParam(std::string_view name, bool warn) {
     if (!initialized_) Initialize();
     auto it = params_.find(name);
     if (it == params_.end()) {
-        if (warn) Debug::LogWarning("Animator on '" + gameObject().Path() + "': parameter '" + std::string(name) + "' does not exist");
+        if (warn)
+            Debug::LogWarning("Animator on '" + gameObject().Path() + "': parameter '" + std::string(name) +
+                              "' does not exist");
         return nullptr;
     }
     return &it->second;
@@ -259,7 +284,9 @@ Animator::Param* Animator::FindParam(int hash, bool warn) {
     if (!initialized_) Initialize();
     auto it = hashes_.find(hash);
     if (it == hashes_.end()) {
-        if (warn) Debug::LogWarning("Animator on '" + gameObject().Path() + "': parameter hash " + std::to_string(hash) + " does not exist");
+        if (warn)
+            Debug::LogWarning("Animator on '" + gameObject().Path() + "': parameter hash " +
+                              std::to_string(hash) + " does not exist");
         return nullptr;
     }
     return FindParam(it->second, warn);
@@ -320,7 +347,9 @@ float Animator::GetFloat(std::string_view name) const {
     const Param* p = FindParam(name);
     return p ? p->f : 0;
 }
-bool Animator::HasParameter(std::string_view name) const { return FindParam(name) != nullptr; }
+bool Animator::HasParameter(std::string_view name) const {
+    return FindParam(name) != nullptr;
+}
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     AnimatorStateInfo info;
@@ -328,7 +357,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     const LayerState& ls = layers_[static_cast<std::size_t>(layer)];
     if (!ls.state) return info;
     info.name = ls.state->name;
-    info.nameHash = StringToHash(runtimeAnimatorController->layers[static_cast<std::size_t>(layer)].name + "." + ls.state->name);
+    info.nameHash = StringToHash(runtimeAnimatorController->layers[static_cast<std::size_t>(layer)].name +
+                                 "." + ls.state->name);
     info.shortNameHash = StringToHash(ls.state->name);
     info.length = ls.state->length;
     info.speed = ls.state->speed;
@@ -340,7 +370,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     if (!initialized_) Initialize();
     if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return;
-    const AnimatorStateData* s = runtimeAnimatorController->layers[static_cast<std::size_t>(layer)].Find(state);
+    const AnimatorStateData* s =
+        runtimeAnimatorController->layers[static_cast<std::size_t>(layer)].Find(state);
     if (!s) {
         Debug::LogWarning("Animator on '" + gameObject().Path() + "': no state '" + std::string(state) + "'");
         return;
@@ -429,11 +460,13 @@ bool Animator::TryTransition(std::size_t layer) {
         if (!Satisfied(t, layers_[layer])) continue;
         const AnimatorStateData* target = data.Find(t.to);
         if (!target) {
-            Debug::LogError("Animator controller '" + runtimeAnimatorController->path + "': no state '" + t.to + "'");
+            Debug::LogError("Animator controller '" + runtimeAnimatorController->path + "': no state '" +
+                            t.to + "'");
             continue;
         }
         for (auto& c : t.conditions)
-            if (auto it = params_.find(c.parameter); it != params_.end() && it->second.type == AnimatorParameter::Type::Trigger)
+            if (auto it = params_.find(c.parameter);
+                it != params_.end() && it->second.type == AnimatorParameter::Type::Trigger)
                 it->second.b = false;
         Enter(layer, target, 0);
         return true;
@@ -508,7 +541,9 @@ void Animation::BuildStates() {
     for (auto& c : clips) add(c);
 }
 
-void Animation::Awake() { BuildStates(); }
+void Animation::Awake() {
+    BuildStates();
+}
 
 void Animation::Start() {
     if (playAutomatically && clip) Play();
@@ -549,7 +584,8 @@ bool Animation::Play() {
 bool Animation::Play(std::string_view name) {
     AnimationState* state = GetState(name);
     if (!state) {
-        Debug::LogWarning("Animation on '" + gameObject().Path() + "': no clip named '" + std::string(name) + "'");
+        Debug::LogWarning("Animation on '" + gameObject().Path() + "': no clip named '" + std::string(name) +
+                          "'");
         return false;
     }
     for (auto& s : states_) s.enabled = false;
@@ -749,7 +785,8 @@ void SkeletonAnimationState::Update(float seconds) {
         e->trackTime += seconds * e->timeScale * timeScale;
         long passesBefore = static_cast<long>(std::floor(before / end));
         long passesAfter = static_cast<long>(std::floor(e->trackTime / end));
-        long completes = e->loop ? std::min(passesAfter - passesBefore, 100L) : (before < end && e->trackTime >= end ? 1 : 0);
+        long completes = e->loop ? std::min(passesAfter - passesBefore, 100L)
+                                 : (before < end && e->trackTime >= end ? 1 : 0);
         for (long n = 0; n < completes; ++n) {
             Complete.Invoke(*e);
             if (tracks_.size() <= i || tracks_[i].current.get() != e) break;
@@ -782,7 +819,9 @@ void SkeletonGraphic::Initialize(bool overwrite) {
     if (skeletonData && !startingAnimation.empty()) state_.SetAnimation(0, startingAnimation, startingLoop);
 }
 
-void SkeletonGraphic::Awake() { Initialize(false); }
+void SkeletonGraphic::Awake() {
+    Initialize(false);
+}
 
 void SkeletonGraphic::Advance(float seconds) {
     if (!initialized_) Initialize(false);
@@ -901,7 +940,8 @@ void ParticleSystem::Advance(float seconds) {
         }
     }
     float alive = std::min(time_, startLifetime);
-    particles_ = std::clamp(static_cast<int>(std::lround(static_cast<double>(emissionRate) * alive)), 0, maxParticles);
+    particles_ =
+        std::clamp(static_cast<int>(std::lround(static_cast<double>(emissionRate) * alive)), 0, maxParticles);
 }
 
 void ParticleSystem::Reflect(Fields& f) {

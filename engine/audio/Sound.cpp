@@ -57,8 +57,12 @@ std::shared_ptr<const SoundBank> SoundBank::Load(std::string_view path) {
     return bank;
 }
 
-SoundSystem& SoundSystem::Get() { return WorldService<SoundSystem>::Get(); }
-SoundSystem& SoundSystem::Get(World& world) { return WorldService<SoundSystem>::Get(world); }
+SoundSystem& SoundSystem::Get() {
+    return WorldService<SoundSystem>::Get();
+}
+SoundSystem& SoundSystem::Get(World& world) {
+    return WorldService<SoundSystem>::Get(world);
+}
 
 SoundSystem::SoundSystem(World& world) : world_(world), backend_(std::make_unique<SilentSoundBackend>()) {
     hook_ = world.AddFrameHook(FramePhase::Animate, [this] { Tick(); });
@@ -121,7 +125,8 @@ bool SoundSystem::PlaySound(std::string_view group, float volume, std::optional<
     }
     // The oldest voice of a full group makes room.
     if (PlayingCount(group) >= std::max(1, g->maxVoices)) {
-        auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.group == group; });
+        auto it =
+            std::find_if(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.group == group; });
         if (it != voices_.end()) {
             backend_->StopEffect(it->id);
             voices_.erase(it);
@@ -139,10 +144,13 @@ void SoundSystem::StopAllOfSound(std::string_view group) {
     std::erase_if(voices_, [&](const Voice& v) { return v.group == group; });
 }
 
-bool SoundSystem::IsPlaying(std::string_view group) const { return PlayingCount(group) > 0; }
+bool SoundSystem::IsPlaying(std::string_view group) const {
+    return PlayingCount(group) > 0;
+}
 
 int SoundSystem::PlayingCount(std::string_view group) const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.group == group; }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.group == group; }));
 }
 
 float SoundSystem::GetVariationLength(std::string_view group, std::string_view variation) const {
@@ -154,7 +162,8 @@ float SoundSystem::GetVariationLength(std::string_view group, std::string_view v
 }
 
 bool SoundSystem::ChangePlaylistByName(std::string_view name, bool playFirstClip) {
-    auto it = std::find_if(playlists_.begin(), playlists_.end(), [&](const Playlist& p) { return p.name == name; });
+    auto it =
+        std::find_if(playlists_.begin(), playlists_.end(), [&](const Playlist& p) { return p.name == name; });
     if (it == playlists_.end()) {
         Debug::LogWarning("No playlist named '" + std::string(name) + "'");
         return false;
@@ -166,7 +175,8 @@ bool SoundSystem::ChangePlaylistByName(std::string_view name, bool playFirstClip
 }
 
 void SoundSystem::StartSong() {
-    auto it = std::find_if(playlists_.begin(), playlists_.end(), [&](const Playlist& p) { return p.name == playlist_; });
+    auto it = std::find_if(playlists_.begin(), playlists_.end(),
+                           [&](const Playlist& p) { return p.name == playlist_; });
     if (it == playlists_.end() || it->songs.empty()) return;
     if (songIndex_ >= it->songs.size()) {
         if (!it->loop) {
@@ -234,7 +244,8 @@ void SoundSystem::Tick() {
     }
     if (!playlist_.empty() && !song_.empty()) {
         songLeft_ -= dt;
-        auto it = std::find_if(playlists_.begin(), playlists_.end(), [&](const Playlist& p) { return p.name == playlist_; });
+        auto it = std::find_if(playlists_.begin(), playlists_.end(),
+                               [&](const Playlist& p) { return p.name == playlist_; });
         bool single = it != playlists_.end() && it->songs.size() == 1 && it->loop;
         if (songLeft_ <= 0 && !single) {
             ++songIndex_;

@@ -112,7 +112,8 @@ public:
     const SoundGroup* FindGroup(std::string_view name) const;
 
     // Plays one variation (a random one unless named); false when the group is unknown.
-    bool PlaySound(std::string_view group, float volume = 1, std::optional<std::string> variation = std::nullopt);
+    bool PlaySound(std::string_view group, float volume = 1,
+                   std::optional<std::string> variation = std::nullopt);
     void StopAllOfSound(std::string_view group);
     bool IsPlaying(std::string_view group) const;
     int PlayingCount(std::string_view group) const;

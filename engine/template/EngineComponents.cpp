@@ -22,9 +22,10 @@
 namespace engine {
 
 namespace {
-const std::initializer_list<const char*> kPivots = {"TopLeft", "Top",        "TopRight", "Left",       "Center",
-                                                    "Right",   "BottomLeft", "Bottom",   "BottomRight"};
-const std::initializer_list<const char*> kSorting = {"None", "Alphabetic", "Horizontal", "Vertical", "Custom"};
+const std::initializer_list<const char*> kPivots = {
+    "TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"};
+const std::initializer_list<const char*> kSorting = {"None", "Alphabetic", "Horizontal", "Vertical",
+                                                     "Custom"};
 }  // namespace
 
 void UIRoot::Reflect(Fields& f) {
@@ -195,7 +196,9 @@ void UICenterOnChild::Reflect(Fields& f) {
     f.Value("nextPageThreshold", nextPageThreshold);
 }
 
-void UIDragScrollView::Reflect(Fields& f) { f.Ref("scrollView", scrollView); }
+void UIDragScrollView::Reflect(Fields& f) {
+    f.Ref("scrollView", scrollView);
+}
 
 void UIGrid::Reflect(Fields& f) {
     f.Enum("arrangement", arrangement, {"Horizontal", "Vertical", "CellSnap"});
@@ -231,7 +234,8 @@ void UIInput::Reflect(Fields& f) {
 }
 
 void UITweener::Reflect(Fields& f) {
-    f.Enum("method", method, {"Linear", "EaseIn", "EaseOut", "EaseInOut", "BounceIn", "BounceOut", "Quadratic"});
+    f.Enum("method", method,
+           {"Linear", "EaseIn", "EaseOut", "EaseInOut", "BounceIn", "BounceOut", "Quadratic"});
     f.Enum("style", style, {"Once", "Loop", "PingPong"});
     f.Value("delay", delay);
     f.Value("duration", duration);
@@ -296,7 +300,8 @@ void RegisterEngineComponents() {
     R::Register<UIButton>("UIButton");
     R::Register<UIToggle>("UIToggle");
     R::Register<UIProgressBar>("UIProgressBar");
-    R::Register<UISlider>("UISlider", [](Component& c, Fields& f) { static_cast<UISlider&>(c).UIProgressBar::Reflect(f); });
+    R::Register<UISlider>(
+        "UISlider", [](Component& c, Fields& f) { static_cast<UISlider&>(c).UIProgressBar::Reflect(f); });
     R::Register<UIScrollBar>("UIScrollBar");
     R::Register<UIScrollView>("UIScrollView");
     R::Register<UICenterOnChild>("UICenterOnChild");

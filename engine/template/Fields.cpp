@@ -17,11 +17,14 @@ void Fields::Context::Error(const std::string& message) {
     Debug::LogError(where + ": " + message);
 }
 
-Fields::Fields(const json& source, Context& context) : mode_(Mode::Read), source_(&source), context_(&context) {}
+Fields::Fields(const json& source, Context& context)
+    : mode_(Mode::Read), source_(&source), context_(&context) {}
 
-Fields::Fields(json& target, const GameObject* root) : mode_(Mode::Write), target_(&target), writeRoot_(root) {}
+Fields::Fields(json& target, const GameObject* root)
+    : mode_(Mode::Write), target_(&target), writeRoot_(root) {}
 
-Fields::Fields(std::string_view name, double value) : mode_(Mode::SetNumber), numberName_(name), number_(value) {}
+Fields::Fields(std::string_view name, double value)
+    : mode_(Mode::SetNumber), numberName_(name), number_(value) {}
 
 bool Fields::Has(const char* name) const {
     return mode_ == Mode::Read && source_ && source_->is_object() && source_->contains(name);
@@ -34,14 +37,17 @@ const json* Fields::Get(const char* name) {
     return it == source_->end() ? nullptr : &*it;
 }
 
-void Fields::Put(const char* name, json value) { (*target_)[name] = std::move(value); }
+void Fields::Put(const char* name, json value) {
+    (*target_)[name] = std::move(value);
+}
 
 void Fields::TypeError(const char* name, const char* expected) {
     context_->Error("value '" + std::string(name) + "' must be " + expected);
 }
 
 void Fields::MissingComponent(const char* name, const std::string& path, const char* kind) {
-    context_->Error("value '" + std::string(name) + "': the object '" + path + "' has no component of kind " + kind);
+    context_->Error("value '" + std::string(name) + "': the object '" + path + "' has no component of kind " +
+                    kind);
 }
 
 void Fields::CheckUnknown() {
@@ -56,7 +62,9 @@ GameObject* Fields::ResolvePath(const std::string& path, const char* field) {
     GameObject* root = context_ ? context_->root : nullptr;
     if (!root) return nullptr;
     GameObject* found = path.empty() ? root : root->Find(path);
-    if (!found) context_->Error("value '" + std::string(field) + "' names the path '" + path + "', which does not exist");
+    if (!found)
+        context_->Error("value '" + std::string(field) + "' names the path '" + path +
+                        "', which does not exist");
     return found;
 }
 
@@ -72,7 +80,7 @@ std::string Fields::PathOf(const GameObject* object) const {
 
 // ----- plain values -----
 
-#define BINGO_NUMBER_SET(cast)     \
+#define BINGO_NUMBER_SET(cast)      \
     if (mode_ == Mode::SetNumber) { \
         if (Matches(name)) {        \
             v = cast(number_);      \
@@ -298,7 +306,8 @@ void Fields::Events(const char* name, std::vector<EventDelegate>& list) {
         d.method = item["method"].get<std::string>();
         std::string path = item.value("target", std::string());
         d.target = ResolvePath(path, name);
-        if (item.contains("argument") && item["argument"].is_string()) d.argument = item["argument"].get<std::string>();
+        if (item.contains("argument") && item["argument"].is_string())
+            d.argument = item["argument"].get<std::string>();
         for (auto& [key, value] : item.items())
             if (key != "target" && key != "method" && key != "argument")
                 context_->Error("value '" + std::string(name) + "' has an unknown entry '" + key + "'");

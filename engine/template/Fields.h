@@ -298,7 +298,8 @@ void Fields::Asset(const char* name, P& v) {
     auto path = j->get<std::string>();
     auto loaded = Kind::Load(path);
     if (!loaded) {
-        context_->Error("value '" + std::string(name) + "' names the resource '" + path + "', which cannot be loaded");
+        context_->Error("value '" + std::string(name) + "' names the resource '" + path +
+                        "', which cannot be loaded");
         return;
     }
     v = loaded;

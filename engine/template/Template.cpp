@@ -305,14 +305,14 @@ struct Builder {
         AddChildren(node, object, owner, refRoot, nodePath, nesting);
     }
 
-    void AddComponents(const TemplateNode& node, GameObject& object, const Template& owner, GameObject& refRoot,
-                       const std::string& nodePath) {
+    void AddComponents(const TemplateNode& node, GameObject& object, const Template& owner,
+                       GameObject& refRoot, const std::string& nodePath) {
         for (auto& values : node.components) {
             std::string type = values["type"].get<std::string>();
             const ComponentRegistry::Kind* kind = ComponentRegistry::Find(type);
             if (!kind) {
-                Debug::LogError("Template '" + owner.path + "', node '" + nodePath + "': unknown component kind '" +
-                                type + "'");
+                Debug::LogError("Template '" + owner.path + "', node '" + nodePath +
+                                "': unknown component kind '" + type + "'");
                 continue;
             }
             Component* c = kind->make(object);

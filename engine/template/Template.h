@@ -59,12 +59,14 @@ enum class Placement {
 // then the values with references resolved, then the creation steps (Awake, OnEnable) of the active
 // objects. Problems are logged with the template's path and the node; returns null only when there
 // is no template.
-GameObject* Instantiate(const Template& source, GameObject* parent = nullptr, Placement placement = Placement::Keep);
+GameObject* Instantiate(const Template& source, GameObject* parent = nullptr,
+                        Placement placement = Placement::Keep);
 GameObject* Instantiate(const TemplatePtr& source, GameObject* parent = nullptr,
                         Placement placement = Placement::Keep);
 // The root's component of kind T (null, with an error, when the root has none).
 template <class T>
-T* InstantiateAs(const TemplatePtr& source, GameObject* parent = nullptr, Placement placement = Placement::Keep) {
+T* InstantiateAs(const TemplatePtr& source, GameObject* parent = nullptr,
+                 Placement placement = Placement::Keep) {
     GameObject* made = Instantiate(source, parent, placement);
     return made ? made->GetComponent<T>() : nullptr;
 }

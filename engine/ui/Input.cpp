@@ -31,7 +31,9 @@ void InputSource::MoveTo(Vector2 at) {
     pointer_ = at;
     Push(Make(InputEvent::Type::PointerMove, at));
 }
-void InputSource::Release() { Release(pointer_); }
+void InputSource::Release() {
+    Release(pointer_);
+}
 void InputSource::Release(Vector2 at) {
     pointer_ = at;
     Push(Make(InputEvent::Type::PointerUp, at));
@@ -205,7 +207,8 @@ struct HitWalker {
     static int MaxDepth(const GameObject& node) {
         int d = std::numeric_limits<int>::min();
         for (auto& c : node.components())
-            if (auto* w = dynamic_cast<const UIWidget*>(c.get()); w && w->isActiveAndEnabled()) d = std::max(d, w->depth());
+            if (auto* w = dynamic_cast<const UIWidget*>(c.get()); w && w->isActiveAndEnabled())
+                d = std::max(d, w->depth());
         for (auto& child : node.children())
             if (child->activeInHierarchy()) d = std::max(d, MaxDepth(*child));
         return d;
@@ -265,7 +268,8 @@ GameObject* UIInputRouter::Raycast(Vector2 screen) const {
     World& world = system_.world();
     std::vector<Camera*> cameras = world.FindObjectsOfType<Camera>();
     std::erase_if(cameras, [](Camera* c) { return !c->isActiveAndEnabled(); });
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
     HitWalker walker{system_.ScreenToWorld(screen), cameras};
     for (auto& root : world.Roots()) walker.Walk(*root, nullptr, -1);
     return walker.best;
@@ -289,24 +293,54 @@ void BoxCollider::LocalRect(float& x0, float& y0, float& x1, float& y1) const {
 // ----- statics -----
 
 namespace {
-UIInputRouter& Router() { return UISystem::Get().Input(); }
+UIInputRouter& Router() {
+    return UISystem::Get().Input();
+}
 }  // namespace
 
-bool Input::GetKey(KeyCode k) { return Router().GetKey(k); }
-bool Input::GetKeyDown(KeyCode k) { return Router().GetKeyDown(k); }
-bool Input::GetKeyUp(KeyCode k) { return Router().GetKeyUp(k); }
-const std::string& Input::inputString() { return Router().inputString(); }
-Vector2 Input::mousePosition() { return Router().mousePosition(); }
-InputSource& Input::Source() { return Router().source(); }
+bool Input::GetKey(KeyCode k) {
+    return Router().GetKey(k);
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return Router().GetKeyDown(k);
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return Router().GetKeyUp(k);
+}
+const std::string& Input::inputString() {
+    return Router().inputString();
+}
+Vector2 Input::mousePosition() {
+    return Router().mousePosition();
+}
+InputSource& Input::Source() {
+    return Router().source();
+}
 
-const UITouch& UICamera::currentTouch() { return Router().touch(); }
-GameObject* UICamera::hoveredObject() { return Router().hoveredObject(); }
-GameObject* UICamera::selectedObject() { return Router().selectedObject(); }
-void UICamera::SetSelectedObject(GameObject* object) { Router().SetSelectedObject(object); }
-bool UICamera::ignoreAllEvents() { return Router().ignoreAllEvents; }
-void UICamera::SetIgnoreAllEvents(bool ignore) { Router().ignoreAllEvents = ignore; }
-bool UICamera::isDragging() { return Router().touch().dragStarted; }
-GameObject* UICamera::Raycast(Vector2 screen) { return Router().Raycast(screen); }
+const UITouch& UICamera::currentTouch() {
+    return Router().touch();
+}
+GameObject* UICamera::hoveredObject() {
+    return Router().hoveredObject();
+}
+GameObject* UICamera::selectedObject() {
+    return Router().selectedObject();
+}
+void UICamera::SetSelectedObject(GameObject* object) {
+    Router().SetSelectedObject(object);
+}
+bool UICamera::ignoreAllEvents() {
+    return Router().ignoreAllEvents;
+}
+void UICamera::SetIgnoreAllEvents(bool ignore) {
+    Router().ignoreAllEvents = ignore;
+}
+bool UICamera::isDragging() {
+    return Router().touch().dragStarted;
+}
+GameObject* UICamera::Raycast(Vector2 screen) {
+    return Router().Raycast(screen);
+}
 
 UIEventListener* UIEventListener::Get(GameObject* object) {
     if (!object) return nullptr;

@@ -56,7 +56,8 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::vector<
     t->width = width;
     t->height = height;
     t->pixels = std::move(rgba);
-    t->pixels.resize(static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height)) * 4);
+    t->pixels.resize(static_cast<std::size_t>(std::max(0, width)) *
+                     static_cast<std::size_t>(std::max(0, height)) * 4);
     t->version = 1;
     return t;
 }
@@ -67,9 +68,9 @@ namespace {
 std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Shaders() {
     static auto* shaders = [] {
         auto* m = new std::map<std::string, std::shared_ptr<Shader>, std::less<>>();
-        for (const char* n : {"Unlit/Transparent Colored", "Unlit/Transparent Masked", "Unlit/Texture", "Sprites/Default",
-                              "UI/Default", "Spine/SkeletonGraphic", "Particles/Additive", "Particles/Alpha Blended",
-                              "Standard"})
+        for (const char* n : {"Unlit/Transparent Colored", "Unlit/Transparent Masked", "Unlit/Texture",
+                              "Sprites/Default", "UI/Default", "Spine/SkeletonGraphic", "Particles/Additive",
+                              "Particles/Alpha Blended", "Standard"})
             (*m)[n] = std::make_shared<Shader>(Shader{n});
         return m;
     }();
@@ -101,7 +102,9 @@ Color Material::GetColor(std::string_view property) const {
     return property == "_Color" ? color : Color{0, 0, 0, 0};
 }
 
-bool Material::HasProperty(std::string_view property) const { return property == "_Color" || colors.contains(property); }
+bool Material::HasProperty(std::string_view property) const {
+    return property == "_Color" || colors.contains(property);
+}
 
 std::shared_ptr<Material> Material::Load(std::string_view path) {
     auto text = TextResources::Load(path);
@@ -123,7 +126,8 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     m->renderQueue = j.value("renderQueue", 3000);
     if (j.contains("color") && j["color"].is_array() && j["color"].size() >= 3) {
         auto& c = j["color"];
-        m->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.0f};
+        m->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                    c.size() > 3 ? c[3].get<float>() : 1.0f};
     }
     return m;
 }

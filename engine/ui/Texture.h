@@ -68,7 +68,9 @@ public:
     int sortingOrder = 0;
     std::string sortingLayerName = "Default";
 
-    std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+    std::shared_ptr<Material> sharedMaterial() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> m);
     // This renderer's own copy of its first material, made on first use.
     std::shared_ptr<Material> material();

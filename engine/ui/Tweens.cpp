@@ -43,17 +43,26 @@ float Ease(UITweener::Method method, float t) {
     constexpr float pi = std::numbers::pi_v<float>;
     t = Clamp01(t);
     switch (method) {
-        case UITweener::Method::EaseIn: return 1 - std::cos(t * pi * 0.5f);
-        case UITweener::Method::EaseOut: return std::sin(t * pi * 0.5f);
-        case UITweener::Method::EaseInOut: return 0.5f - 0.5f * std::cos(t * pi);
-        case UITweener::Method::BounceIn: return 1 - Bounce(1 - t);
-        case UITweener::Method::BounceOut: return Bounce(t);
-        case UITweener::Method::Quadratic: return t * t;
-        default: return t;
+        case UITweener::Method::EaseIn:
+            return 1 - std::cos(t * pi * 0.5f);
+        case UITweener::Method::EaseOut:
+            return std::sin(t * pi * 0.5f);
+        case UITweener::Method::EaseInOut:
+            return 0.5f - 0.5f * std::cos(t * pi);
+        case UITweener::Method::BounceIn:
+            return 1 - Bounce(1 - t);
+        case UITweener::Method::BounceOut:
+            return Bounce(t);
+        case UITweener::Method::Quadratic:
+            return t * t;
+        default:
+            return t;
     }
 }
 
-UITweener* UITweener::current() { return currentTween; }
+UITweener* UITweener::current() {
+    return currentTween;
+}
 
 float UITweener::amountPerDelta() const {
     float a = duration > 0 ? 1.0f / duration : 1000.0f;
@@ -65,8 +74,12 @@ void UITweener::OnEnable() {
     enabledFrame_ = GetWorld().frameCount();
 }
 
-void UITweener::OnDisable() { UISystem::Get(GetWorld()).RemoveAnimated(*this); }
-void UITweener::OnDestroy() { UISystem::Get(GetWorld()).RemoveAnimated(*this); }
+void UITweener::OnDisable() {
+    UISystem::Get(GetWorld()).RemoveAnimated(*this);
+}
+void UITweener::OnDestroy() {
+    UISystem::Get(GetWorld()).RemoveAnimated(*this);
+}
 
 void UITweener::Play(bool forward) {
     reversed_ = !forward;
@@ -146,7 +159,9 @@ void UITweener::Animate() {
 
 // ----- kinds -----
 
-Vector3 TweenPosition::value() const { return worldSpace ? gameObject().position() : gameObject().localPosition(); }
+Vector3 TweenPosition::value() const {
+    return worldSpace ? gameObject().position() : gameObject().localPosition();
+}
 
 void TweenPosition::SetValue(Vector3 v) {
     if (worldSpace)
@@ -155,7 +170,9 @@ void TweenPosition::SetValue(Vector3 v) {
         gameObject().SetLocalPosition(v);
 }
 
-void TweenPosition::OnUpdate(float f, bool) { SetValue(from * (1 - f) + to * f); }
+void TweenPosition::OnUpdate(float f, bool) {
+    SetValue(from * (1 - f) + to * f);
+}
 
 TweenPosition* TweenPosition::Begin(GameObject* object, float duration, Vector3 position, bool worldSpace) {
     auto* t = UITweener::Begin<TweenPosition>(object, duration);
@@ -170,7 +187,9 @@ TweenPosition* TweenPosition::Begin(GameObject* object, float duration, Vector3 
     return t;
 }
 
-void TweenScale::OnUpdate(float f, bool) { SetValue(from * (1 - f) + to * f); }
+void TweenScale::OnUpdate(float f, bool) {
+    SetValue(from * (1 - f) + to * f);
+}
 
 TweenScale* TweenScale::Begin(GameObject* object, float duration, Vector3 scale) {
     auto* t = UITweener::Begin<TweenScale>(object, duration);
@@ -197,7 +216,9 @@ void TweenAlpha::SetValue(float a) {
         p->SetAlpha(a);
 }
 
-void TweenAlpha::OnUpdate(float f, bool) { SetValue(LerpF(from, to, f)); }
+void TweenAlpha::OnUpdate(float f, bool) {
+    SetValue(LerpF(from, to, f));
+}
 
 TweenAlpha* TweenAlpha::Begin(GameObject* object, float duration, float alpha) {
     auto* t = UITweener::Begin<TweenAlpha>(object, duration);
@@ -211,7 +232,9 @@ TweenAlpha* TweenAlpha::Begin(GameObject* object, float duration, float alpha) {
     return t;
 }
 
-void TweenRotation::OnUpdate(float f, bool) { gameObject().SetLocalRotationZ(LerpF(from, to, f)); }
+void TweenRotation::OnUpdate(float f, bool) {
+    gameObject().SetLocalRotationZ(LerpF(from, to, f));
+}
 
 TweenRotation* TweenRotation::Begin(GameObject* object, float duration, float degrees) {
     auto* t = UITweener::Begin<TweenRotation>(object, duration);
@@ -250,7 +273,8 @@ Vector3 TweenPath::Evaluate(const std::vector<Vector3>& points, float factor) {
     float want = Clamp01(factor) * total;
     for (std::size_t i = 1; i < points.size(); ++i) {
         float seg = Length(points[i] - points[i - 1]);
-        if (want <= seg || i + 1 == points.size()) return Lerp(points[i - 1], points[i], seg > 0 ? std::min(1.0f, want / seg) : 1);
+        if (want <= seg || i + 1 == points.size())
+            return Lerp(points[i - 1], points[i], seg > 0 ? std::min(1.0f, want / seg) : 1);
         want -= seg;
     }
     return points.back();
@@ -273,7 +297,8 @@ TweenPath* TweenPath::Begin(GameObject* object, float duration, std::vector<Vect
 
 void TweenWidth::OnUpdate(float f, bool) {
     if (auto* w = GetComponent<UIWidget>())
-        w->SetWidth(static_cast<int>(std::lround(LerpF(static_cast<float>(from), static_cast<float>(to), f))));
+        w->SetWidth(
+            static_cast<int>(std::lround(LerpF(static_cast<float>(from), static_cast<float>(to), f))));
 }
 
 TweenWidth* TweenWidth::Begin(GameObject* object, float duration, int width) {
@@ -290,7 +315,8 @@ TweenWidth* TweenWidth::Begin(GameObject* object, float duration, int width) {
 
 void TweenHeight::OnUpdate(float f, bool) {
     if (auto* w = GetComponent<UIWidget>())
-        w->SetHeight(static_cast<int>(std::lround(LerpF(static_cast<float>(from), static_cast<float>(to), f))));
+        w->SetHeight(
+            static_cast<int>(std::lround(LerpF(static_cast<float>(from), static_cast<float>(to), f))));
 }
 
 TweenHeight* TweenHeight::Begin(GameObject* object, float duration, int height) {

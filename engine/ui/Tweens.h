@@ -79,7 +79,8 @@ public:
     void SetValue(Vector3 v);
     void SetStartToCurrentValue() { from = value(); }
     void SetEndToCurrentValue() { to = value(); }
-    static TweenPosition* Begin(GameObject* object, float duration, Vector3 position, bool worldSpace = false);
+    static TweenPosition* Begin(GameObject* object, float duration, Vector3 position,
+                                bool worldSpace = false);
     void Reflect(Fields& f);
 
 protected:

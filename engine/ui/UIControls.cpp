@@ -36,7 +36,9 @@ void RunAsCurrent(T*& slot, T* self, EventDelegate::List& list) {
 }
 }  // namespace
 
-UIButton* UIButton::current() { return currentButton; }
+UIButton* UIButton::current() {
+    return currentButton;
+}
 
 void UIButton::Awake() {
     if (!tweenTarget) tweenTarget = &gameObject();
@@ -46,7 +48,9 @@ void UIButton::Awake() {
     }
 }
 
-void UIButton::OnEnable() { Apply(); }
+void UIButton::OnEnable() {
+    Apply();
+}
 
 UIWidget* UIButton::TargetWidget() const {
     GameObject* t = tweenTarget.Get();
@@ -83,19 +87,22 @@ void UIButton::Apply() {
     const std::string* sprite = &normalSprite;
     switch (state_) {
         case State::Hover:
-            c = {defaultColor_.r * hover.r, defaultColor_.g * hover.g, defaultColor_.b * hover.b, defaultColor_.a};
+            c = {defaultColor_.r * hover.r, defaultColor_.g * hover.g, defaultColor_.b * hover.b,
+                 defaultColor_.a};
             if (!hoverSprite.empty()) sprite = &hoverSprite;
             break;
         case State::Pressed:
-            c = {defaultColor_.r * pressed.r, defaultColor_.g * pressed.g, defaultColor_.b * pressed.b, defaultColor_.a};
+            c = {defaultColor_.r * pressed.r, defaultColor_.g * pressed.g, defaultColor_.b * pressed.b,
+                 defaultColor_.a};
             if (!pressedSprite.empty()) sprite = &pressedSprite;
             break;
         case State::Disabled:
-            c = {defaultColor_.r * disabledColor.r, defaultColor_.g * disabledColor.g, defaultColor_.b * disabledColor.b,
-                 defaultColor_.a};
+            c = {defaultColor_.r * disabledColor.r, defaultColor_.g * disabledColor.g,
+                 defaultColor_.b * disabledColor.b, defaultColor_.a};
             if (!disabledSprite.empty()) sprite = &disabledSprite;
             break;
-        default: break;
+        default:
+            break;
     }
     w->SetColor({c.r, c.g, c.b, w->alpha()});
     if (!sprite->empty())
@@ -104,7 +111,8 @@ void UIButton::Apply() {
 
 void UIButton::OnPress(bool isPressed) {
     if (!isEnabled()) return;
-    SetState(isPressed ? State::Pressed : (UICamera::hoveredObject() == &gameObject() ? State::Hover : State::Normal));
+    SetState(isPressed ? State::Pressed
+                       : (UICamera::hoveredObject() == &gameObject() ? State::Hover : State::Normal));
 }
 
 void UIButton::OnHover(bool isOver) {
@@ -112,7 +120,9 @@ void UIButton::OnHover(bool isOver) {
     SetState(isOver ? State::Hover : State::Normal);
 }
 
-void UIButton::OnClick() { RunClickHandlers(); }
+void UIButton::OnClick() {
+    RunClickHandlers();
+}
 
 void UIButton::RunClickHandlers() {
     if (currentButton || !isEnabled()) return;
@@ -121,7 +131,9 @@ void UIButton::RunClickHandlers() {
 
 // ===== UIToggle =====
 
-UIToggle* UIToggle::current() { return currentToggle; }
+UIToggle* UIToggle::current() {
+    return currentToggle;
+}
 
 UIToggle* UIToggle::GetActiveToggle(int group) {
     for (UIToggle* t : World::Current().FindObjectsOfType<UIToggle>(true))
@@ -163,7 +175,9 @@ void UIToggle::OnClick() {
 
 // ===== UIProgressBar =====
 
-UIProgressBar* UIProgressBar::current() { return currentBar; }
+UIProgressBar* UIProgressBar::current() {
+    return currentBar;
+}
 
 void UIProgressBar::Start() {
     UIWidget* bg = backgroundWidget.Get();
@@ -217,7 +231,8 @@ void UIProgressBar::ForceUpdate() {
             if (isHorizontal())
                 fg->SetWidth(std::max(2, static_cast<int>(std::lround(static_cast<float>(fullWidth_) * v))));
             else
-                fg->SetHeight(std::max(2, static_cast<int>(std::lround(static_cast<float>(fullHeight_) * v))));
+                fg->SetHeight(
+                    std::max(2, static_cast<int>(std::lround(static_cast<float>(fullHeight_) * v))));
         }
     }
     GameObject* t = thumb.Get();
@@ -294,7 +309,9 @@ void UIScrollBar::OnDrag(Vector2) {
 
 // ===== UIInput =====
 
-UIInput* UIInput::current() { return currentInput; }
+UIInput* UIInput::current() {
+    return currentInput;
+}
 
 UIInput* UIInput::selection() {
     GameObject* s = UICamera::selectedObject();
@@ -330,12 +347,18 @@ std::string UIInput::Validate(std::string_view text) const {
                 ok = ascii && (std::isdigit(static_cast<unsigned char>(c)) || (c == '-' && out.empty()) ||
                                (c == '.' && out.find('.') == std::string::npos));
                 break;
-            case Validation::Alphanumeric: ok = ascii && std::isalnum(static_cast<unsigned char>(c)); break;
+            case Validation::Alphanumeric:
+                ok = ascii && std::isalnum(static_cast<unsigned char>(c));
+                break;
             case Validation::Username:
                 ok = ascii && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
                 break;
-            case Validation::Name: ok = !ascii || std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '\''; break;
-            default: ok = !ascii || static_cast<unsigned char>(c) >= 32; break;
+            case Validation::Name:
+                ok = !ascii || std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '\'';
+                break;
+            default:
+                ok = !ascii || static_cast<unsigned char>(c) >= 32;
+                break;
         }
         if (!ok) continue;
         out += ch;
@@ -356,7 +379,9 @@ void UIInput::Changed() {
     if (isActiveAndEnabled()) RunAsCurrent(currentInput, this, onChange);
 }
 
-bool UIInput::isSelected() const { return UICamera::selectedObject() == &gameObject(); }
+bool UIInput::isSelected() const {
+    return UICamera::selectedObject() == &gameObject();
+}
 
 void UIInput::SetIsSelected(bool selected) {
     if (selected)
@@ -365,7 +390,9 @@ void UIInput::SetIsSelected(bool selected) {
         UICamera::SetSelectedObject(nullptr);
 }
 
-void UIInput::OnSelect(bool) { UpdateLabel(); }
+void UIInput::OnSelect(bool) {
+    UpdateLabel();
+}
 
 void UIInput::Start() {
     if (UILabel* l = label.Get(); l && defaultText.empty() && value_.empty()) defaultText = l->text();

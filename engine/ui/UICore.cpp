@@ -44,8 +44,12 @@ struct UISystem::Builder {
     }
 };
 
-UISystem& UISystem::Get() { return WorldService<UISystem>::Get(); }
-UISystem& UISystem::Get(World& world) { return WorldService<UISystem>::Get(world); }
+UISystem& UISystem::Get() {
+    return WorldService<UISystem>::Get();
+}
+UISystem& UISystem::Get(World& world) {
+    return WorldService<UISystem>::Get(world);
+}
 
 UISystem::UISystem(World& world)
     : world_(world),
@@ -98,7 +102,9 @@ void UISystem::RunAnimate() {
     }
 }
 
-void UISystem::MarkChanged(UIWidget& widget) { changed_.emplace_back(&widget); }
+void UISystem::MarkChanged(UIWidget& widget) {
+    changed_.emplace_back(&widget);
+}
 
 void UISystem::FillChanged() {
     if (changed_.empty()) return;
@@ -179,8 +185,8 @@ UISystem::ScreenQuad UISystem::QuadOf(const UIWidget& widget) const {
     Vector2 centre = WorldToScreen(widget.worldCenter());
     float w = static_cast<float>(widget.width()) * std::fabs(scale.x) / k;
     float h = static_cast<float>(widget.height()) * std::fabs(scale.y) / k;
-    return {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h, -o.rotationZ(), std::fabs(scale.x) / k,
-            std::fabs(scale.y) / k};
+    return {centre.x - w * 0.5f,    centre.y - h * 0.5f,   w, h, -o.rotationZ(),
+            std::fabs(scale.x) / k, std::fabs(scale.y) / k};
 }
 
 namespace {
@@ -247,7 +253,8 @@ const DrawList& UISystem::BuildDrawList() {
                     }
                     if (parent > 0) {
                         auto& pe = b.entries[static_cast<std::size_t>(parent)];
-                        IntersectClip(e.clipX, e.clipY, e.clipW, e.clipH, pe.clipX, pe.clipY, pe.clipW, pe.clipH);
+                        IntersectClip(e.clipX, e.clipY, e.clipW, e.clipH, pe.clipX, pe.clipY, pe.clipW,
+                                      pe.clipH);
                     }
                     panelIndex = static_cast<int>(b.used - 1);
                     widgetAlpha *= p->alpha();
@@ -308,7 +315,8 @@ const DrawList& UISystem::BuildDrawList() {
                 if ((pass == 1) == loading) emitPanel(e, nullptr);
             }
     } else {
-        std::stable_sort(b.cameras.begin(), b.cameras.end(), [](Camera* x, Camera* y) { return x->depth < y->depth; });
+        std::stable_sort(b.cameras.begin(), b.cameras.end(),
+                         [](Camera* x, Camera* y) { return x->depth < y->depth; });
         for (Camera* camera : b.cameras) {
             if (camera->clearFlags == Camera::ClearFlags::SolidColor ||
                 camera->clearFlags == Camera::ClearFlags::Skybox) {
@@ -325,7 +333,9 @@ const DrawList& UISystem::BuildDrawList() {
 
 // ===== UIRoot =====
 
-int UIRoot::activeHeight() const { return std::clamp(manualHeight, minimumHeight, std::max(minimumHeight, maximumHeight)); }
+int UIRoot::activeHeight() const {
+    return std::clamp(manualHeight, minimumHeight, std::max(minimumHeight, maximumHeight));
+}
 
 float UIRoot::GetPixelSizeAdjustment(int screenHeight) const {
     if (screenHeight <= 0) return 1;
@@ -336,10 +346,16 @@ float UIRoot::pixelSizeAdjustment() const {
     return GetPixelSizeAdjustment(static_cast<int>(UISystem::Get(GetWorld()).ScreenSize().y));
 }
 
-UIRoot* UIRoot::Find() { return UISystem::Get().root(); }
+UIRoot* UIRoot::Find() {
+    return UISystem::Get().root();
+}
 
-void UIRoot::OnEnable() { UISystem::Get(GetWorld()).AddRoot(*this); }
-void UIRoot::OnDisable() { UISystem::Get(GetWorld()).RemoveRoot(*this); }
+void UIRoot::OnEnable() {
+    UISystem::Get(GetWorld()).AddRoot(*this);
+}
+void UIRoot::OnDisable() {
+    UISystem::Get(GetWorld()).RemoveRoot(*this);
+}
 
 // ===== Camera =====
 
@@ -377,7 +393,9 @@ void UIWidget::SetColor(Color c) {
     color_ = c;
 }
 
-void UIWidget::SetAlpha(float a) { color_.a = Clamp01(a); }
+void UIWidget::SetAlpha(float a) {
+    color_.a = Clamp01(a);
+}
 
 float UIWidget::finalAlpha() const {
     float a = OwnAlpha(gameObject());
@@ -392,8 +410,12 @@ bool UIWidget::isVisible() const {
     return !p || p->IsVisible(*this);
 }
 
-void UIWidget::SetWidth(int w) { SetDimensions(w, height_); }
-void UIWidget::SetHeight(int h) { SetDimensions(width_, h); }
+void UIWidget::SetWidth(int w) {
+    SetDimensions(w, height_);
+}
+void UIWidget::SetHeight(int h) {
+    SetDimensions(width_, h);
+}
 
 void UIWidget::SetDimensions(int w, int h) {
     w = std::max(w, minWidth());
@@ -428,14 +450,18 @@ Vector3 UIWidget::localCenter() const {
     return {(d.x + d.z) * 0.5f, (d.y + d.w) * 0.5f, 0};
 }
 
-Vector3 UIWidget::worldCenter() const { return gameObject().TransformPoint(localCenter()); }
+Vector3 UIWidget::worldCenter() const {
+    return gameObject().TransformPoint(localCenter());
+}
 
 void UIWidget::MakePixelPerfect() {
     Vector3 p = gameObject().localPosition();
     gameObject().SetLocalPosition({std::round(p.x), std::round(p.y), p.z});
 }
 
-UIPanel* UIWidget::panel() const { return UIPanel::Find(gameObject()); }
+UIPanel* UIWidget::panel() const {
+    return UIPanel::Find(gameObject());
+}
 
 void UIWidget::MarkAsChanged() {
     bool queued = changed_;
@@ -477,7 +503,9 @@ void UIWidget::SetAnchor(GameObject* target, int left, int bottom, int right, in
     anchoredFrame_ = -1;
 }
 
-void UIWidget::ResetAnchors() { anchoredFrame_ = -1; }
+void UIWidget::ResetAnchors() {
+    anchoredFrame_ = -1;
+}
 
 void UIWidget::UpdateAnchors() {
     if (!isAnchored()) return;
@@ -577,7 +605,8 @@ void Encapsulate(const GameObject& node, const GameObject* relativeTo, bool cons
 }
 }  // namespace
 
-Bounds CalculateRelativeWidgetBounds(const GameObject& relativeTo, const GameObject& content, bool considerInactive) {
+Bounds CalculateRelativeWidgetBounds(const GameObject& relativeTo, const GameObject& content,
+                                     bool considerInactive) {
     bool any = false;
     Vector3 lo, hi;
     Encapsulate(content, &relativeTo, considerInactive, any, lo, hi);
@@ -615,7 +644,9 @@ float UIPanel::finalAlpha() const {
     return a;
 }
 
-void UIPanel::SetBaseClipRegion(Vector4 region) { baseClipRegion_ = region; }
+void UIPanel::SetBaseClipRegion(Vector4 region) {
+    baseClipRegion_ = region;
+}
 
 void UIPanel::SetClipOffset(Vector2 offset) {
     if (clipOffset_ == offset) return;
@@ -631,7 +662,8 @@ Vector4 UIPanel::finalClipRegion() const {
     Vector2 size = s.VirtualScreenSize();
     Vector3 scale = gameObject().lossyScale();
     Vector3 centre = gameObject().InverseTransformPoint(s.ScreenToWorld(s.ScreenSize() * 0.5f));
-    return {centre.x, centre.y, scale.x != 0 ? size.x / scale.x : size.x, scale.y != 0 ? size.y / scale.y : size.y};
+    return {centre.x, centre.y, scale.x != 0 ? size.x / scale.x : size.x,
+            scale.y != 0 ? size.y / scale.y : size.y};
 }
 
 Vector2 UIPanel::GetViewSize() const {
@@ -738,7 +770,8 @@ std::vector<UIWidget*> UIPanel::widgets() const {
             if (!top)
                 if (auto* p = node.GetComponent<UIPanel>(); p && p->enabled()) return;
             for (auto& c : node.components())
-                if (auto* w = dynamic_cast<UIWidget*>(c.get()); w && w->isActiveAndEnabled()) out.push_back(w);
+                if (auto* w = dynamic_cast<UIWidget*>(c.get()); w && w->isActiveAndEnabled())
+                    out.push_back(w);
             for (auto& child : node.children()) Walk(*child, false);
         }
     };

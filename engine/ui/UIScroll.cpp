@@ -70,15 +70,20 @@ void SpringPanel::Finish() {
 
 // ===== UIScrollView =====
 
-UIPanel* UIScrollView::panel() const { return GetComponent<UIPanel>(); }
+UIPanel* UIScrollView::panel() const {
+    return GetComponent<UIPanel>();
+}
 
 void UIScrollView::Awake() {
-    if (UIPanel* p = panel()) childrenChanged_ = p->onChildrenChanged.Add([this](UIPanel&) { OnChildrenChanged(); });
+    if (UIPanel* p = panel())
+        childrenChanged_ = p->onChildrenChanged.Add([this](UIPanel&) { OnChildrenChanged(); });
 }
 
 void UIScrollView::Start() {
     auto hook = [this](Ref<UIProgressBar>& bar, int& token) {
-        if (UIProgressBar* b = bar.Get()) token = EventDelegate::Add(b->onChange, [this] { OnScrollBar(); }, false, this);
+        if (UIProgressBar* b = bar.Get())
+            token = EventDelegate::Add(
+                b->onChange, [this] { OnScrollBar(); }, false, this);
     };
     hook(horizontalScrollBar, barTokens_[0]);
     hook(verticalScrollBar, barTokens_[1]);
@@ -153,12 +158,14 @@ void UIScrollView::UpdateScrollbars(bool recalculateBounds) {
     Vector4 r = p->finalClipRegion();
     Vector2 half = ViewHalfSize(*p);
     ignoreBars_ = true;
-    auto update = [&](UIProgressBar* bar, float contentMin, float contentMax, float viewMin, float viewMax, bool fromMax) {
+    auto update = [&](UIProgressBar* bar, float contentMin, float contentMax, float viewMin, float viewMax,
+                      bool fromMax) {
         if (!bar) return;
         float content = contentMax - contentMin, view = viewMax - viewMin;
         float value = 0, size = 1;
         if (content > view + 0.001f) {
-            value = fromMax ? (contentMax - viewMax) / (content - view) : (viewMin - contentMin) / (content - view);
+            value = fromMax ? (contentMax - viewMax) / (content - view)
+                            : (viewMin - contentMin) / (content - view);
             size = view / content;
         }
         if (auto* sb = dynamic_cast<UIScrollBar*>(bar)) sb->SetBarSize(size);
@@ -266,20 +273,26 @@ void UIScrollView::Drag(Vector2 screenDelta) {
         offset.y *= rs.y;
     }
     switch (movement) {
-        case Movement::Horizontal: offset.y = 0; break;
-        case Movement::Vertical: offset.x = 0; break;
+        case Movement::Horizontal:
+            offset.y = 0;
+            break;
+        case Movement::Vertical:
+            offset.x = 0;
+            break;
         case Movement::Custom:
             offset.x *= customMovement.x;
             offset.y *= customMovement.y;
             break;
-        default: break;
+        default:
+            break;
     }
     if (!dragStarted_) {
         dragStarted_ = true;
         onDragStarted.Invoke();
     }
     UIPanel* p = panel();
-    if (p && restrictWithinPanel && dragEffect == DragEffect::MomentumAndSpring && p->hasCumulativeClipping()) {
+    if (p && restrictWithinPanel && dragEffect == DragEffect::MomentumAndSpring &&
+        p->hasCumulativeClipping()) {
         // Past the edge the content follows at half the pace, and springs back on release.
         Bounds b = bounds();
         Vector3 c = p->CalculateConstrainOffset({b.min().x, b.min().y}, {b.max().x, b.max().y});
@@ -323,7 +336,8 @@ void UIScrollView::LateUpdate() {
         onMomentumMove.Invoke();
         UIPanel* p = panel();
         if (restrictWithinPanel && p && p->hasCumulativeClipping()) {
-            if (RestrictWithinBounds(dragEffect == DragEffect::Momentum, canMoveHorizontally(), canMoveVertically()))
+            if (RestrictWithinBounds(dragEffect == DragEffect::Momentum, canMoveHorizontally(),
+                                     canMoveVertically()))
                 momentum_ = {};
         }
         if (Length(momentum_) <= 0.0001f) momentum_ = {};
@@ -349,17 +363,24 @@ void UICenterOnChild::Attach() {
     if (sv == scrollView_.Get() && dragFinished_) return;
     scrollView_ = sv;
     dragFinished_.Reset();
-    if (sv) dragFinished_ = sv->onDragFinished.Add([this] { if (isActiveAndEnabled()) Recenter(); });
+    if (sv)
+        dragFinished_ = sv->onDragFinished.Add([this] {
+            if (isActiveAndEnabled()) Recenter();
+        });
 }
 
-void UICenterOnChild::Start() { Attach(); }
+void UICenterOnChild::Start() {
+    Attach();
+}
 
 void UICenterOnChild::OnEnable() {
     Attach();
     Recenter();
 }
 
-void UICenterOnChild::OnDisable() { dragFinished_.Reset(); }
+void UICenterOnChild::OnDisable() {
+    dragFinished_.Reset();
+}
 
 void UICenterOnChild::Recenter() {
     UIScrollView* sv = scrollView_.Get();
@@ -461,20 +482,24 @@ void SortChildren(std::vector<GameObject*>& list, UISorting sorting,
                   const std::function<bool(GameObject*, GameObject*)>& custom) {
     switch (sorting) {
         case UISorting::Alphabetic:
-            std::stable_sort(list.begin(), list.end(), [](GameObject* a, GameObject* b) { return a->name() < b->name(); });
+            std::stable_sort(list.begin(), list.end(),
+                             [](GameObject* a, GameObject* b) { return a->name() < b->name(); });
             break;
         case UISorting::Horizontal:
-            std::stable_sort(list.begin(), list.end(),
-                             [](GameObject* a, GameObject* b) { return a->localPosition().x < b->localPosition().x; });
+            std::stable_sort(list.begin(), list.end(), [](GameObject* a, GameObject* b) {
+                return a->localPosition().x < b->localPosition().x;
+            });
             break;
         case UISorting::Vertical:
-            std::stable_sort(list.begin(), list.end(),
-                             [](GameObject* a, GameObject* b) { return a->localPosition().y > b->localPosition().y; });
+            std::stable_sort(list.begin(), list.end(), [](GameObject* a, GameObject* b) {
+                return a->localPosition().y > b->localPosition().y;
+            });
             break;
         case UISorting::Custom:
             if (custom) std::stable_sort(list.begin(), list.end(), custom);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -495,7 +520,9 @@ std::vector<GameObject*> UIGrid::GetChildList() const {
     return list;
 }
 
-void UIGrid::Start() { Reposition(); }
+void UIGrid::Start() {
+    Reposition();
+}
 
 void UIGrid::Update() {
     if (repositionNow) Reposition();
@@ -549,7 +576,9 @@ std::vector<GameObject*> UITable::GetChildList() const {
     return list;
 }
 
-void UITable::Start() { Reposition(); }
+void UITable::Start() {
+    Reposition();
+}
 
 void UITable::LateUpdate() {
     if (repositionNow) Reposition();

@@ -18,12 +18,13 @@ namespace engine {
 namespace {
 // Advance widths of printable ASCII in ems, close to a common sans-serif face.
 constexpr float kAscii[95] = {
-    0.32f, 0.40f, 0.46f, 0.84f, 0.64f, 0.95f, 0.78f, 0.28f, 0.39f, 0.39f, 0.50f, 0.84f, 0.32f, 0.36f, 0.32f, 0.34f,
-    0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.34f, 0.34f, 0.84f, 0.84f, 0.84f, 0.53f,
-    1.00f, 0.68f, 0.69f, 0.70f, 0.77f, 0.63f, 0.58f, 0.78f, 0.75f, 0.29f, 0.29f, 0.66f, 0.56f, 0.86f, 0.75f, 0.79f,
-    0.60f, 0.79f, 0.69f, 0.63f, 0.61f, 0.73f, 0.68f, 0.99f, 0.69f, 0.61f, 0.69f, 0.39f, 0.34f, 0.39f, 0.84f, 0.50f,
-    0.50f, 0.61f, 0.63f, 0.55f, 0.63f, 0.62f, 0.35f, 0.63f, 0.63f, 0.28f, 0.28f, 0.58f, 0.28f, 0.97f, 0.63f, 0.61f,
-    0.63f, 0.63f, 0.41f, 0.52f, 0.39f, 0.63f, 0.59f, 0.82f, 0.59f, 0.59f, 0.53f, 0.64f, 0.34f, 0.64f, 0.84f};
+    0.32f, 0.40f, 0.46f, 0.84f, 0.64f, 0.95f, 0.78f, 0.28f, 0.39f, 0.39f, 0.50f, 0.84f, 0.32f, 0.36f,
+    0.32f, 0.34f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.64f, 0.34f, 0.34f,
+    0.84f, 0.84f, 0.84f, 0.53f, 1.00f, 0.68f, 0.69f, 0.70f, 0.77f, 0.63f, 0.58f, 0.78f, 0.75f, 0.29f,
+    0.29f, 0.66f, 0.56f, 0.86f, 0.75f, 0.79f, 0.60f, 0.79f, 0.69f, 0.63f, 0.61f, 0.73f, 0.68f, 0.99f,
+    0.69f, 0.61f, 0.69f, 0.39f, 0.34f, 0.39f, 0.84f, 0.50f, 0.50f, 0.61f, 0.63f, 0.55f, 0.63f, 0.62f,
+    0.35f, 0.63f, 0.63f, 0.28f, 0.28f, 0.58f, 0.28f, 0.97f, 0.63f, 0.61f, 0.63f, 0.63f, 0.41f, 0.52f,
+    0.39f, 0.63f, 0.59f, 0.82f, 0.59f, 0.59f, 0.53f, 0.64f, 0.34f, 0.64f, 0.84f};
 
 class BuiltInMetrics : public FontMetrics {
 public:
@@ -55,10 +56,11 @@ std::string StripMarkup(std::string_view text) {
             auto close = text.find(']', i);
             if (close != std::string_view::npos) {
                 std::string_view tag = text.substr(i + 1, close - i - 1);
-                bool known = tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" || tag == "/u" ||
-                             tag == "-" || tag == "s" || tag == "/s";
+                bool known = tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" ||
+                             tag == "/u" || tag == "-" || tag == "s" || tag == "/s";
                 if (!known && tag.size() == 6)
-                    known = std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                    known = std::all_of(tag.begin(), tag.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
                 if (known) {
                     i = close;
                     continue;
@@ -71,7 +73,9 @@ std::string StripMarkup(std::string_view text) {
 }
 }  // namespace
 
-const FontMetrics& FontMetrics::Current() { return *CurrentMetrics(); }
+const FontMetrics& FontMetrics::Current() {
+    return *CurrentMetrics();
+}
 void FontMetrics::Set(std::shared_ptr<const FontMetrics> metrics) {
     CurrentMetrics() = metrics ? std::move(metrics) : std::make_shared<BuiltInMetrics>();
 }
@@ -157,8 +161,11 @@ void UILabel::Layout(int size, float maxWidth, std::vector<TextLine>& out, float
             std::size_t cut = 0, next = 0;
             while (next < word.size()) {
                 std::size_t step = 1;
-                while (next + step < word.size() && (static_cast<unsigned char>(word[next + step]) & 0xC0) == 0x80) ++step;
-                if (cut > 0 && m.Width(std::string_view(word).substr(0, next + step), size, bold_) > maxWidth) break;
+                while (next + step < word.size() &&
+                       (static_cast<unsigned char>(word[next + step]) & 0xC0) == 0x80)
+                    ++step;
+                if (cut > 0 && m.Width(std::string_view(word).substr(0, next + step), size, bold_) > maxWidth)
+                    break;
                 next += step;
                 cut = next;
             }
@@ -211,7 +218,8 @@ void UILabel::ProcessText() {
     float w = static_cast<float>(width()), h = static_cast<float>(height());
     auto blockHeight = [&](int s, std::size_t n) {
         if (n == 0) return 0.0f;
-        return static_cast<float>(n) * (m.LineHeight(s) + static_cast<float>(spacingY)) - static_cast<float>(spacingY);
+        return static_cast<float>(n) * (m.LineHeight(s) + static_cast<float>(spacingY)) -
+               static_cast<float>(spacingY);
     };
     auto limitLines = [&] {
         if (maxLineCount > 0 && lines_.size() > static_cast<std::size_t>(maxLineCount))
@@ -221,7 +229,8 @@ void UILabel::ProcessText() {
         case Overflow::ResizeFreely: {
             Layout(size, 0, lines_, widest);
             limitLines();
-            SetDimensions(static_cast<int>(std::ceil(widest)), static_cast<int>(std::ceil(blockHeight(size, lines_.size()))));
+            SetDimensions(static_cast<int>(std::ceil(widest)),
+                          static_cast<int>(std::ceil(blockHeight(size, lines_.size()))));
             break;
         }
         case Overflow::ResizeHeight: {
@@ -259,13 +268,20 @@ void UILabel::ProcessText() {
     h = static_cast<float>(height());
     Vector2 p = pivotOffset();
     Alignment a = alignment_;
-    if (a == Alignment::Automatic) a = p.x < 0.25f ? Alignment::Left : (p.x > 0.75f ? Alignment::Right : Alignment::Center);
+    if (a == Alignment::Automatic)
+        a = p.x < 0.25f ? Alignment::Left : (p.x > 0.75f ? Alignment::Right : Alignment::Center);
     float top = p.y > 0.75f ? 0.0f : (p.y < 0.25f ? h - block : (h - block) * 0.5f);
     for (auto& l : lines_) {
         switch (a) {
-            case Alignment::Right: l.x = w - l.width; break;
-            case Alignment::Center: l.x = (w - l.width) * 0.5f; break;
-            default: l.x = 0; break;
+            case Alignment::Right:
+                l.x = w - l.width;
+                break;
+            case Alignment::Center:
+                l.x = (w - l.width) * 0.5f;
+                break;
+            default:
+                l.x = 0;
+                break;
         }
         l.y += top;
     }
@@ -365,7 +381,9 @@ void UISprite::SetSpriteName(std::string name) {
     MarkAsChanged();
 }
 
-const UISpriteData* UISprite::GetAtlasSprite() const { return atlas_ ? atlas_->GetSprite(spriteName_) : nullptr; }
+const UISpriteData* UISprite::GetAtlasSprite() const {
+    return atlas_ ? atlas_->GetSprite(spriteName_) : nullptr;
+}
 
 void UISprite::SetType(Type t) {
     type_ = t;
@@ -426,8 +444,12 @@ void UISprite::Fill(DrawList& list, const DrawContext& ctx) const {
     }
     switch (type_) {
         case Type::Sliced:
-        case Type::Advanced: c.spriteType = DrawCommand::SpriteType::Sliced; break;
-        case Type::Tiled: c.spriteType = DrawCommand::SpriteType::Tiled; break;
+        case Type::Advanced:
+            c.spriteType = DrawCommand::SpriteType::Sliced;
+            break;
+        case Type::Tiled:
+            c.spriteType = DrawCommand::SpriteType::Tiled;
+            break;
         case Type::Filled:
             c.spriteType = DrawCommand::SpriteType::Filled;
             c.fillAmount = fillAmount_;
@@ -435,7 +457,8 @@ void UISprite::Fill(DrawList& list, const DrawContext& ctx) const {
             c.fillInvert = invert_;
             if (fillAmount_ <= 0.001f) return;
             break;
-        default: break;
+        default:
+            break;
     }
     list.commands.push_back(c);
 }

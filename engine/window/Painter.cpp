@@ -76,10 +76,14 @@ SDL_Rect ToRect(float x, float y, float w, float h) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
-void InstallTtfMetrics(const std::shared_ptr<FontCache>& fonts) { FontMetrics::Set(std::make_shared<TtfMetrics>(fonts)); }
+void InstallTtfMetrics(const std::shared_ptr<FontCache>& fonts) {
+    FontMetrics::Set(std::make_shared<TtfMetrics>(fonts));
+}
 
 // ----- painter -----
 
@@ -133,7 +137,8 @@ SDL_Texture* SdlPainter::TextureOf(const Texture2D& tex) {
     auto& slot = textures_[&tex];
     if (slot.texture && slot.version == tex.version) return slot.texture;
     if (slot.texture) SDL_DestroyTexture(slot.texture);
-    slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
+    slot.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
     if (slot.texture) {
         SDL_UpdateTexture(slot.texture, nullptr, tex.pixels.data(), tex.width * 4);
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
@@ -197,7 +202,8 @@ void SdlPainter::Paint(const DrawList& list) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+    SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g),
+                           Byte(list.background.b), 255);
     SDL_RenderClear(renderer_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (const DrawCommand& c : list.commands) {
@@ -300,13 +306,14 @@ void SdlPainter::Paint(const DrawList& list) {
                     SDL_SetTextureColorMod(t, r, g, b);
                     SDL_SetTextureAlphaMod(t, a);
                     SDL_Rect src{0, 0, w, h};
-                    SDL_FRect d{c.x + line.x * c.pixelScale, c.y + line.y * c.pixelScale, static_cast<float>(w),
-                                static_cast<float>(h)};
+                    SDL_FRect d{c.x + line.x * c.pixelScale, c.y + line.y * c.pixelScale,
+                                static_cast<float>(w), static_cast<float>(h)};
                     SDL_RenderCopyF(renderer_, t, &src, &d);
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -325,8 +332,9 @@ bool SdlPainter::SavePng(const std::string& path) {
     int w = width(), h = height();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+        IMG_SavePNG(shot, path.c_str()) == 0;
     if (!ok) Debug::LogError("Cannot write the screenshot '" + path + "': " + SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
@@ -356,7 +364,8 @@ std::shared_ptr<FontCache> SharedFonts() {
 
 std::unique_ptr<Painter> Painter::CreateOffscreen(int width, int height) {
     if (!InitSdlLibraries()) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Debug::LogError(std::string("Cannot make an offscreen picture: ") + SDL_GetError());
         return nullptr;

@@ -45,8 +45,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options
             Debug::LogError(std::string("No display for the window: ") + SDL_GetError());
             return nullptr;
         }
-        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        impl->window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!impl->window) {
             Debug::LogError(std::string("Cannot open the window: ") + SDL_GetError());
             return nullptr;
@@ -77,30 +78,49 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options
 
 GameWindow::~GameWindow() = default;
 
-Painter& GameWindow::painter() { return *impl_->painter; }
+Painter& GameWindow::painter() {
+    return *impl_->painter;
+}
 
-bool GameWindow::SaveScreenshot(const std::string& path) { return impl_->painter->SavePng(path); }
+bool GameWindow::SaveScreenshot(const std::string& path) {
+    return impl_->painter->SavePng(path);
+}
 
 namespace {
 KeyCode MapKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_DELETE: return KeyCode::Delete;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_F1: return KeyCode::F1;
-        case SDLK_F2: return KeyCode::F2;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_F1:
+            return KeyCode::F1;
+        case SDLK_F2:
+            return KeyCode::F2;
+        default:
+            return KeyCode::None;
     }
 }
 }  // namespace
@@ -116,7 +136,9 @@ bool GameWindow::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: impl_->closed = true; break;
+            case SDL_QUIT:
+                impl_->closed = true;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
                     input.Press({static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
@@ -128,7 +150,9 @@ bool GameWindow::PumpEvents() {
             case SDL_MOUSEMOTION:
                 input.MoveTo({static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
                 break;
-            case SDL_MOUSEWHEEL: input.Scroll(input.pointer(), static_cast<float>(e.wheel.y)); break;
+            case SDL_MOUSEWHEEL:
+                input.Scroll(input.pointer(), static_cast<float>(e.wheel.y));
+                break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat)
                     if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) input.KeyDown(k);
@@ -136,11 +160,14 @@ bool GameWindow::PumpEvents() {
             case SDL_KEYUP:
                 if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) input.KeyUp(k);
                 break;
-            case SDL_TEXTINPUT: input.Type(e.text.text); break;
+            case SDL_TEXTINPUT:
+                input.Type(e.text.text);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->SyncScreenSize();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return !impl_->closed;

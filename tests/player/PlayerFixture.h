@@ -17,12 +17,14 @@
 #include "core/GameFlowData.h"
 #include "core/LocalTagConfigProvider.h"
 #include "core/MathUtility.h"
+#include "core/Persistence.h"
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/TextResources.h"
 #include "player/Player.h"
 #include "player/PlayerAnalytics.h"
+#include "player/PuzzlesUtility.h"
 
 namespace player_test {
 
@@ -93,6 +95,7 @@ protected:
     }
 
     void TearDown() override {
+        PersistenceManager::SetPersistence(nullptr);
         world.reset();
         DeviceClock::Set(nullptr);
         TimeManager::ResetForTests();

@@ -266,7 +266,6 @@ TEST_F(PlayerTest, TheSnapshotSharesNothingWithTheLiveProfile) {
     snapshot->Purchases().Frames.push_back("silver.png");
     (*snapshot->Statistic().EventsProgress)["stars"].Progress[0] = 9;
     snapshot->MutablePuzzles()["CandyTown"] = 4095;
-    (*snapshot->DailyTasks())["Day"];
     snapshot->SetDailyTasks(Json{{"Day", 2}});
     snapshot->DailyPrizes().UpdateSendGifts({"other"}, 200, GiftMode::Bingos);
     snapshot->Statistic().SmartOfferState()->StateId = "server";

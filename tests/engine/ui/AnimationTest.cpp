@@ -97,7 +97,8 @@ TEST_F(Animations, ClipPlayerFiresEventsOncePerPlayAndSamplesCurves) {
     auto clip = AnimationClip::Parse(R"({ "length": 1, "wrapMode": "Loop",
       "events": [ { "time": 0.5, "function": "Tick" } ],
       "curves": [ { "path": "", "property": "localPosition.x", "keys": [[0, 0], [1, 100]] },
-                  { "path": "", "property": "UIWidget.alpha", "keys": [[0, 1], [1, 0]] } ] })", "Animations/Spin");
+                  { "path": "", "property": "UIWidget.alpha", "keys": [[0, 1], [1, 0]] } ] })",
+                                     "Animations/Spin");
     EXPECT_EQ(clip->name, "Spin");
     auto* widget = popup->AddComponent<UIWidget>();
     auto* player = popup->AddComponent<Animation>();
@@ -122,7 +123,8 @@ TEST_F(Animations, ClipPlayerFiresEventsOncePerPlayAndSamplesCurves) {
 TEST_F(Animations, SkeletonCompletesAndParticlesEnd) {
     auto* skeleton = popup->AddComponent<SkeletonGraphic>();
     skeleton->skeletonData = SkeletonData::Parse(
-        R"({ "animations": [ { "name": "idle", "duration": 1 }, { "name": "win", "duration": 0.5 } ] })", "Spine/Cat");
+        R"({ "animations": [ { "name": "idle", "duration": 1 }, { "name": "win", "duration": 0.5 } ] })",
+        "Spine/Cat");
     EXPECT_EQ(skeleton->skeletonData->GetAnimationNames(), (std::vector<std::string>{"idle", "win"}));
     std::vector<std::string> completed;
     auto sub = skeleton->AnimationState().Complete.Add([&](TrackEntry& e) {

@@ -11,7 +11,8 @@ namespace {
 
 class InputRouting : public UITest {
 protected:
-    UIButton* Button(const char* name, GameObject* parent, Vector3 at, int depth, std::vector<std::string>& log) {
+    UIButton* Button(const char* name, GameObject* parent, Vector3 at, int depth,
+                     std::vector<std::string>& log) {
         UISprite* s = Sprite(name, parent, at, 100, 60, depth);
         s->gameObject().AddComponent<BoxCollider>();
         auto* b = s->gameObject().AddComponent<UIButton>();
@@ -177,7 +178,8 @@ TEST_F(InputRouting, DraggingAListMovesItAndItSpringsBackInside) {
     auto* sv = p->gameObject().AddComponent<UIScrollView>();
     sv->movement = UIScrollView::Movement::Vertical;
     for (int i = 0; i < 10; ++i) {
-        UISprite* item = Sprite("Item", &p->gameObject(), {0, 75.0f - 50.0f * static_cast<float>(i), 0}, 280, 50, 0);
+        UISprite* item =
+            Sprite("Item", &p->gameObject(), {0, 75.0f - 50.0f * static_cast<float>(i), 0}, 280, 50, 0);
         item->gameObject().AddComponent<BoxCollider>();
         item->gameObject().AddComponent<UIDragScrollView>();
     }

@@ -14,8 +14,10 @@ protected:
         sound().SetBackend(std::move(rec));
         SoundGroup click{"Click", 1, 2, {{"a", "Audio/click.wav", 0.5f, 1}}};
         sound().AddGroup(click);
-        sound().AddGroup({"Voice", 0.5f, 4, {{"one", "Audio/one.wav", 1.0f, 1}, {"two", "Audio/two.wav", 2.0f, 1}}});
-        sound().AddPlaylist({"Lobby", true, {{"theme", "Audio/music.wav", 3, 1}, {"second", "Audio/b.wav", 2, 1}}});
+        sound().AddGroup(
+            {"Voice", 0.5f, 4, {{"one", "Audio/one.wav", 1.0f, 1}, {"two", "Audio/two.wav", 2.0f, 1}}});
+        sound().AddPlaylist(
+            {"Lobby", true, {{"theme", "Audio/music.wav", 3, 1}, {"second", "Audio/b.wav", 2, 1}}});
     }
     SoundSystem& sound() { return SoundSystem::Get(); }
     RecordingSoundBackend* recorder;

@@ -151,7 +151,9 @@ TEST_F(Templates, NestedTemplatesAndEditorCallbacks) {
     struct Receiver : Component {
         std::vector<std::string> calls;
         void Awake() override {
-            RegisterMessage("OnCloseClick", [this](const std::optional<std::string>& a) { calls.push_back(a.value_or("-")); });
+            RegisterMessage("OnCloseClick", [this](const std::optional<std::string>& a) {
+                calls.push_back(a.value_or("-"));
+            });
         }
         void Reflect(Fields&) {}
     };
