@@ -25,7 +25,9 @@ engine::DateTime DeviceClock::UtcNow() {
     return clock ? clock->UtcNow() : engine::DateTime::UtcNow();
 }
 
-engine::DateTime DeviceClock::Now() { return UtcNow().ToLocalTime(); }
+engine::DateTime DeviceClock::Now() {
+    return UtcNow().ToLocalTime();
+}
 
 void DeviceClock::Set(std::shared_ptr<IDeviceClock> clock) {
     std::lock_guard lock(ClockMutex());

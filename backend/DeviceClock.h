@@ -22,7 +22,9 @@ class ManualDeviceClock : public IDeviceClock {
 public:
     explicit ManualDeviceClock(engine::DateTime startUtc) : ticks_(startUtc.Ticks()) {}
 
-    engine::DateTime UtcNow() const override { return engine::DateTime(ticks_.load(), engine::DateTimeKind::Utc); }
+    engine::DateTime UtcNow() const override {
+        return engine::DateTime(ticks_.load(), engine::DateTimeKind::Utc);
+    }
     void SetUtc(engine::DateTime utc) { ticks_.store(utc.Ticks()); }
     void Advance(engine::TimeSpan span) { ticks_.fetch_add(span.Ticks()); }
     void AdvanceSeconds(double seconds) { Advance(engine::TimeSpan::FromSeconds(seconds)); }

@@ -5,7 +5,9 @@
 ManualTimeProvider::ManualTimeProvider(engine::DateTime startUtc)
     : now(engine::DateTime::SpecifyKind(startUtc, engine::DateTimeKind::Utc)) {}
 
-void ManualTimeProvider::Step(engine::TimeSpan span) { SetUtc(now + span); }
+void ManualTimeProvider::Step(engine::TimeSpan span) {
+    SetUtc(now + span);
+}
 
 void ManualTimeProvider::SetUtc(engine::DateTime utc) {
     const engine::DateTime before = now.ToLocalTime().Date();
@@ -18,7 +20,9 @@ std::int64_t ManualTimeProvider::GetNextLocalDayTime() const {
     return TimeUtility::ToUnixTime(nextMidnight.ToUniversalTime());
 }
 
-std::int64_t ManualTimeProvider::GetUtcTime() const { return TimeUtility::ToUnixTime(now); }
+std::int64_t ManualTimeProvider::GetUtcTime() const {
+    return TimeUtility::ToUnixTime(now);
+}
 
 std::int32_t ManualTimeProvider::GetTimeMD() const {
     engine::DateTime local = now.ToLocalTime();

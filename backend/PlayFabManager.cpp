@@ -15,7 +15,9 @@ void PlayFabManager::Initialize(float timeOut, Player* player, std::shared_ptr<B
     // fallback. Enabled: the login states take over from here once they exist.
 }
 
-bool PlayFabManager::TrySendChanges() { return false; }
+bool PlayFabManager::TrySendChanges() {
+    return false;
+}
 
 std::string PlayFabManager::PlayFabId() const {
     std::string id = PersistenceManager::GetString(PLAYFAB_ID_KEY, "");
@@ -46,7 +48,9 @@ void PlayFabManager::SetSessionConnected(bool connected) {
     if (connected && !wasConnected) Connected.Invoke();
 }
 
-void PlayFabManager::SetClient(std::shared_ptr<services::PlayFabClient> client) { this->client = std::move(client); }
+void PlayFabManager::SetClient(std::shared_ptr<services::PlayFabClient> client) {
+    this->client = std::move(client);
+}
 
 std::shared_ptr<services::PlayFabClient> PlayFabManager::Client() const {
     return client ? client : services::PlayFabClient::DefaultInstance();

@@ -7,11 +7,17 @@
 #include "backend/TimeUtility.h"
 #include "core/Dispatcher.h"
 
-engine::DateTime TimeManager::LocalTime() { return DeviceClock::Now() + deltaSeconds; }
+engine::DateTime TimeManager::LocalTime() {
+    return DeviceClock::Now() + deltaSeconds;
+}
 
-engine::DateTime TimeManager::UtcTime() { return DeviceClock::UtcNow() + deltaSeconds; }
+engine::DateTime TimeManager::UtcTime() {
+    return DeviceClock::UtcNow() + deltaSeconds;
+}
 
-std::int64_t TimeManager::UnixTime() { return TimeUtility::ToUnixTime(UtcTime()); }
+std::int64_t TimeManager::UnixTime() {
+    return TimeUtility::ToUnixTime(UtcTime());
+}
 
 engine::DateTime TimeManager::FromUnixTime(std::int64_t time) {
     return engine::DateTime::FromUnixSeconds(time);
@@ -50,7 +56,8 @@ void TimeManager::UpdateTime() {
         case PlayfabMode::Enabled:
             break;
         default:
-            throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'applicationMode')");
+            throw std::out_of_range(
+                "Specified argument was out of the range of valid values. (Parameter 'applicationMode')");
     }
     if (updating) return;
     PlayFabManager* playFab = playFabManager.Get();
@@ -79,7 +86,8 @@ std::int32_t TimeManager::GetTimeMD() const {
 }
 
 std::int64_t TimeManager::GetNextLocalDayTime() const {
-    engine::DateTime nextMidnight = engine::DateTime::SpecifyKind(LocalTime().Date().AddDays(1), engine::DateTimeKind::Local);
+    engine::DateTime nextMidnight =
+        engine::DateTime::SpecifyKind(LocalTime().Date().AddDays(1), engine::DateTimeKind::Local);
     return TimeUtility::ToUnixTime(nextMidnight.ToUniversalTime());
 }
 

@@ -35,17 +35,18 @@ List RequiredList(const ITagConfigProvider& tags, const std::string& tag) {
 }  // namespace
 
 std::shared_ptr<GameFlow> GameFlowManager::Initialize(const BingoConfig& config, Player* playerData,
-                                                      BingoResourcesManager* resources, PlayFabManager* playFab,
-                                                      PlayfabMode playfabMode) {
+                                                      BingoResourcesManager* resources,
+                                                      PlayFabManager* playFab, PlayfabMode playfabMode) {
     if (!resources) throw std::invalid_argument("GameFlowManager needs the resources manager");
     return Initialize(config, playerData, resources, resources->LoadGlobalGameFlow(), playFab, playfabMode);
 }
 
 std::shared_ptr<GameFlow> GameFlowManager::Initialize(const BingoConfig& config, Player* playerData,
                                                       const ITagConfigProvider* tags,
-                                                      std::shared_ptr<::GameFlow> catalogue, PlayFabManager* playFab,
-                                                      PlayfabMode playfabMode) {
-    if (!playerData || !tags || !catalogue) throw std::invalid_argument("GameFlowManager needs the player, the tags and the catalogue");
+                                                      std::shared_ptr<::GameFlow> catalogue,
+                                                      PlayFabManager* playFab, PlayfabMode playfabMode) {
+    if (!playerData || !tags || !catalogue)
+        throw std::invalid_argument("GameFlowManager needs the player, the tags and the catalogue");
     usePlayfabTime = playfabMode;
     roomsConfig = config.RoomsConfig();
     player = playerData;
@@ -89,7 +90,8 @@ void GameFlowManager::SetGamesToGameFlow(const BingoConfig& config, ::GamesData&
     gameFlow->SetGames(std::move(classic), gamesData.GamesCount(), std::move(vip), gamesData.GamesCountVIP(),
                        std::move(exotic), config.RoomsConfig());
     // Every exotic game plays with the configuration of the player's highest unlocked classic room.
-    if (Player* owner = player.Get()) gameFlow->SetExoticRoomConfig(gameFlow->GetRoomConfigByLevel(owner->Experience().Level()));
+    if (Player* owner = player.Get())
+        gameFlow->SetExoticRoomConfig(gameFlow->GetRoomConfigByLevel(owner->Experience().Level()));
 }
 
 std::optional<engine::DateTime> GameFlowManager::LastRelease(bool vip) const {
@@ -182,7 +184,8 @@ void GameFlowManager::CheckGame(engine::DateTime now, bool vip) {
     if (!(vip ? gameFlow->IsNeedToWaitGameVIP() : gameFlow->IsNeedToWaitGame())) return;
     auto last = LastRelease(vip);
     if (!last) return;
-    const float days = roomsConfig ? (vip ? roomsConfig->NewGameTimeDaysVIP : roomsConfig->NewGameTimeDays) : 0;
+    const float days =
+        roomsConfig ? (vip ? roomsConfig->NewGameTimeDaysVIP : roomsConfig->NewGameTimeDays) : 0;
     const float period = days * DAYS_TO_SECONDS;
     const double elapsed = (now - *last).TotalSeconds();
     float& remaining = vip ? gameFlow->RemainingSecondsVIP : gameFlow->RemainingSeconds;
@@ -227,11 +230,13 @@ std::shared_ptr<Game> GameFlowManager::CheckUnlockedGame(std::int32_t oldLevel) 
     if (!owner || !gameFlow) return nullptr;
     const XPMode mode = owner->ExperienceMode;
     if (mode != XPMode::Classic && mode != XPMode::VIP)
-        throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
+        throw std::out_of_range(
+            "Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
     const std::int32_t level = owner->Level();
     for (std::int64_t l = std::int64_t{oldLevel} + 1; l <= level; ++l) {
         const auto at = static_cast<std::int32_t>(l);
-        GameList games = mode == XPMode::Classic ? gameFlow->GetGamesWithLevel(at) : gameFlow->GetGamesWithLevelVIP(at);
+        GameList games =
+            mode == XPMode::Classic ? gameFlow->GetGamesWithLevel(at) : gameFlow->GetGamesWithLevelVIP(at);
         if (!games.empty()) return games.front();
     }
     return nullptr;
@@ -243,6 +248,7 @@ void GameFlowManager::ClearProgressForUnavailableGames() {
     const std::int32_t level = owner->Experience().Level();
     std::vector<std::string> names;
     for (const auto& game : gameFlow->AllGames())
-        if (game && game->Level() > level && owner->GetPuzzlesCount(game->Name) > 0) names.push_back(game->Name);
+        if (game && game->Level() > level && owner->GetPuzzlesCount(game->Name) > 0)
+            names.push_back(game->Name);
     if (!names.empty()) owner->ClearProgressForGames(names);
 }

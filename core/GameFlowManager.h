@@ -33,12 +33,13 @@ public:
     static constexpr float SERVER_TIME_RETRY_SECONDS = 10.0f;
 
     // Once at start-up: the catalogue of the built-in game-flow document, filled from the tags.
-    std::shared_ptr<GameFlow> Initialize(const BingoConfig& config, Player* playerData, BingoResourcesManager* resources,
-                                         PlayFabManager* playFab, PlayfabMode playfabMode);
-    // The same with the tag configuration and the catalogue given; tags must outlive the manager.
-    std::shared_ptr<GameFlow> Initialize(const BingoConfig& config, Player* playerData, const ITagConfigProvider* tags,
-                                         std::shared_ptr<GameFlow> gameFlow, PlayFabManager* playFab,
+    std::shared_ptr<GameFlow> Initialize(const BingoConfig& config, Player* playerData,
+                                         BingoResourcesManager* resources, PlayFabManager* playFab,
                                          PlayfabMode playfabMode);
+    // The same with the tag configuration and the catalogue given; tags must outlive the manager.
+    std::shared_ptr<GameFlow> Initialize(const BingoConfig& config, Player* playerData,
+                                         const ITagConfigProvider* tags, std::shared_ptr<GameFlow> gameFlow,
+                                         PlayFabManager* playFab, PlayfabMode playfabMode);
     // After a new tag configuration was loaded: the room lists again, then a release check.
     void UpdateTags(const BingoConfig& config);
     // Clears the puzzle progress of classic rooms above the player's classic level.

@@ -34,7 +34,8 @@ std::int32_t DailyPrizes::GetDayInRow() const {
 }
 
 engine::TimeSpan DailyPrizes::GetRemainingTime(const DailyPrizeConfig& config) const {
-    engine::TimeSpan remaining = lastRewardDateUtc.AddSeconds(config.DailyPrizeDelay) - TimeManager::UtcTime();
+    engine::TimeSpan remaining =
+        lastRewardDateUtc.AddSeconds(config.DailyPrizeDelay) - TimeManager::UtcTime();
     return remaining > engine::TimeSpan::Zero ? remaining : engine::TimeSpan::Zero;
 }
 
@@ -50,8 +51,9 @@ double DailyPrizes::GetBonusWheelActivationDelay() const {
 
 void DailyPrizes::ClearBonusWheelTime() {
     const engine::TimeSpan week = engine::TimeSpan::FromDays(7);
-    lastRewardDateUtc = lastRewardDateUtc.Ticks() > week.Ticks() ? lastRewardDateUtc - week
-                                                                  : engine::DateTime(0, lastRewardDateUtc.Kind());
+    lastRewardDateUtc = lastRewardDateUtc.Ticks() > week.Ticks()
+                            ? lastRewardDateUtc - week
+                            : engine::DateTime(0, lastRewardDateUtc.Kind());
     OnChanged();
 }
 
@@ -81,7 +83,8 @@ void DailyPrizes::UpdateSendGifts(const std::vector<std::string>& selectedFriend
             sent = &sentPowerupsGifts;
             break;
         default:
-            throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'giftMode')");
+            throw std::out_of_range(
+                "Specified argument was out of the range of valid values. (Parameter 'giftMode')");
     }
     for (const auto& friendId : selectedFriends) (*sent)[friendId] = time;
     OnChanged();
@@ -142,7 +145,7 @@ void from_json(const Json& json, DailyPrizes& dailyPrizes) {
     JsonIO::ReadMember(json, "LastClaimVIPGiftTime", time);
     dailyPrizes.SetLastClaimVIPGiftTime(time);
     JsonIO::CheckMembers(json, "DailyPrizes",
-                         {"Spins", "StartTrackingDateUtc", "GiftNextTime", "LastRewardDateUtc", "SentBingosGifts",
-                          "SentPowerupsGifts", "LastClaimBingosGiftsTime", "LastClaimPowerupsGiftsTime",
-                          "LastClaimGameGiftTime", "LastClaimVIPGiftTime"});
+                         {"Spins", "StartTrackingDateUtc", "GiftNextTime", "LastRewardDateUtc",
+                          "SentBingosGifts", "SentPowerupsGifts", "LastClaimBingosGiftsTime",
+                          "LastClaimPowerupsGiftsTime", "LastClaimGameGiftTime", "LastClaimVIPGiftTime"});
 }

@@ -16,10 +16,11 @@ bool CountLevels(std::int32_t& level, std::int64_t& value, XPMode mode, const Le
     std::int64_t required = levelsData.GetConfigForLevel(mode, level).XPRequiredToCompleteLevel;
     while (value >= required) {
         if (required <= 0) {
-            Logger::LogError(engine::Format("The {0} level table asks {1} experience for level {2}; no level is "
-                                            "counted past it",
-                                            mode == XPMode::VIP ? "VIP" : "classic", required, level),
-                             LoggerGroups::PLAYER);
+            Logger::LogError(
+                engine::Format("The {0} level table asks {1} experience for level {2}; no level is "
+                               "counted past it",
+                               mode == XPMode::VIP ? "VIP" : "classic", required, level),
+                LoggerGroups::PLAYER);
             break;
         }
         if (level == std::numeric_limits<std::int32_t>::max()) break;

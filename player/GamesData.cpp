@@ -5,8 +5,8 @@
 namespace {
 
 engine::DateTime ParseReleaseTime(const std::optional<std::string>& text) {
-    return engine::DateTime::SpecifyKind(engine::DateTime::ParseExact(text.value_or(""), GamesData::TIME_FORMAT),
-                                         engine::DateTimeKind::Utc);
+    return engine::DateTime::SpecifyKind(
+        engine::DateTime::ParseExact(text.value_or(""), GamesData::TIME_FORMAT), engine::DateTimeKind::Utc);
 }
 
 }  // namespace
@@ -78,7 +78,8 @@ void GamesData::SetValues(const GamesData& source) {
 void to_json(Json& json, const GamesData& gamesData) {
     json = Json::object();
     JsonIO::WriteMember(json, "GamesCount", gamesData.GamesCount());
-    if (!gamesData.LastGameUtcTime().empty()) JsonIO::WriteMember(json, "LastGameUtcTime", gamesData.LastGameUtcTime());
+    if (!gamesData.LastGameUtcTime().empty())
+        JsonIO::WriteMember(json, "LastGameUtcTime", gamesData.LastGameUtcTime());
     JsonIO::WriteMember(json, "GamesCountVIP", gamesData.GamesCountVIP());
     if (!gamesData.LastGameUtcTimeVIP().empty())
         JsonIO::WriteMember(json, "LastGameUtcTimeVIP", gamesData.LastGameUtcTimeVIP());
@@ -98,5 +99,6 @@ void from_json(const Json& json, GamesData& gamesData) {
     std::optional<std::string> timeVIP;
     JsonIO::ReadMember(json, "LastGameUtcTimeVIP", timeVIP);
     if (timeVIP) gamesData.SetLastGameUtcTimeVIP(std::move(timeVIP));
-    JsonIO::CheckMembers(json, "GamesData", {"GamesCount", "LastGameUtcTime", "GamesCountVIP", "LastGameUtcTimeVIP"});
+    JsonIO::CheckMembers(json, "GamesData",
+                         {"GamesCount", "LastGameUtcTime", "GamesCountVIP", "LastGameUtcTimeVIP"});
 }

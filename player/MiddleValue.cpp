@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-void MiddleValue::SetValue(double newValue) { value = std::isnan(newValue) ? 0 : newValue; }
+void MiddleValue::SetValue(double newValue) {
+    value = std::isnan(newValue) ? 0 : newValue;
+}
 
 void MiddleValue::Add(double sample) {
     if (std::isnan(sample)) return;

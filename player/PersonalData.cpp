@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
+bool IsEmpty(const std::optional<std::string>& text) {
+    return !text || text->empty();
+}
 
 // Stores the value and tells whether it differed.
 template <class T>
@@ -20,7 +22,9 @@ bool Store(T& field, T value) {
 
 }  // namespace
 
-std::string Dauber::GetSpriteName() const { return engine::Format("daub-{0}-{1}", Number, Color); }
+std::string Dauber::GetSpriteName() const {
+    return engine::Format("daub-{0}-{1}", Number, Color);
+}
 
 std::int32_t Dauber::GetHashCode() const {
     return Color ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(Number) * 397u);
@@ -180,17 +184,20 @@ void ReadProperty(const Json& json, std::string_view name, T value, Setter set) 
 void from_json(const Json& json, PersonalData& data) {
     if (!JsonIO::BeginRecord(json, "PersonalData")) return;
     ReadProperty(json, "Devices", data.Devices(), [&](auto v) { data.SetDevices(std::move(v)); });
-    ReadProperty(json, "IOSAppVersion", data.IOSAppVersion(), [&](auto v) { data.SetIOSAppVersion(std::move(v)); });
+    ReadProperty(json, "IOSAppVersion", data.IOSAppVersion(),
+                 [&](auto v) { data.SetIOSAppVersion(std::move(v)); });
     ReadProperty(json, "AndroidAppVersion", data.AndroidAppVersion(),
                  [&](auto v) { data.SetAndroidAppVersion(std::move(v)); });
-    ReadProperty(json, "TagConfigVersion", data.TagConfigVersion(), [&](auto v) { data.SetTagConfigVersion(v); });
+    ReadProperty(json, "TagConfigVersion", data.TagConfigVersion(),
+                 [&](auto v) { data.SetTagConfigVersion(v); });
     ReadProperty(json, "TagConfigDescription", data.TagConfigDescription(),
                  [&](auto v) { data.SetTagConfigDescription(std::move(v)); });
     ReadProperty(json, "AndroidTagConfigDescription", data.AndroidTagConfigDescription(),
                  [&](auto v) { data.SetAndroidTagConfigDescription(std::move(v)); });
     ReadProperty(json, "IOSTagConfigDescription", data.IOSTagConfigDescription(),
                  [&](auto v) { data.SetIOSTagConfigDescription(std::move(v)); });
-    ReadProperty(json, "TagConfigUrl", data.TagConfigUrl(), [&](auto v) { data.SetTagConfigUrl(std::move(v)); });
+    ReadProperty(json, "TagConfigUrl", data.TagConfigUrl(),
+                 [&](auto v) { data.SetTagConfigUrl(std::move(v)); });
     ReadProperty(json, "DoNotSellMyPersonalInformation", data.DoNotSellMyPersonalInformation(),
                  [&](auto v) { data.SetDoNotSellMyPersonalInformation(v); });
     ReadProperty(json, "Dauber", data.Dauber(), [&](auto v) { data.SetDauber(v); });
@@ -198,16 +205,18 @@ void from_json(const Json& json, PersonalData& data) {
         if (v) data.SetFrame(std::move(v));
     });
     ReadProperty(json, "CountryCode", data.CountryCode(), [&](auto v) { data.SetCountryCode(std::move(v)); });
-    ReadProperty(json, "CurrentAvatar", data.CurrentAvatar(), [&](auto v) { data.SetCurrentAvatar(std::move(v)); });
+    ReadProperty(json, "CurrentAvatar", data.CurrentAvatar(),
+                 [&](auto v) { data.SetCurrentAvatar(std::move(v)); });
     ReadProperty(json, "CurrentName", data.CurrentName(), [&](auto v) { data.SetCurrentName(std::move(v)); });
     ReadProperty(json, "GuestAvatar", data.GuestAvatar(), [&](auto v) { data.SetGuestAvatar(std::move(v)); });
     ReadProperty(json, "GuestName", data.GuestName(), [&](auto v) { data.SetGuestName(std::move(v)); });
     ReadProperty(json, "IsPublic", data.IsPublic(), [&](auto v) { data.SetIsPublic(v); });
-    ReadProperty(json, "InstallSource", data.InstallSource(), [&](auto v) { data.SetInstallSource(std::move(v)); });
-    JsonIO::CheckMembers(json, "PersonalData",
-                         {"Devices", "IOSAppVersion", "AndroidAppVersion", "TagConfigVersion",
-                          "TagConfigDescription", "AndroidTagConfigDescription", "IOSTagConfigDescription",
-                          "TagConfigUrl", "DoNotSellMyPersonalInformation", "Dauber", "Frame", "CountryCode",
-                          "CurrentAvatar", "CurrentName", "GuestAvatar", "GuestName", "IsPublic",
-                          "InstallSource"});
+    ReadProperty(json, "InstallSource", data.InstallSource(),
+                 [&](auto v) { data.SetInstallSource(std::move(v)); });
+    JsonIO::CheckMembers(
+        json, "PersonalData",
+        {"Devices", "IOSAppVersion", "AndroidAppVersion", "TagConfigVersion", "TagConfigDescription",
+         "AndroidTagConfigDescription", "IOSTagConfigDescription", "TagConfigUrl",
+         "DoNotSellMyPersonalInformation", "Dauber", "Frame", "CountryCode", "CurrentAvatar", "CurrentName",
+         "GuestAvatar", "GuestName", "IsPublic", "InstallSource"});
 }

@@ -37,13 +37,19 @@ public:
     std::int64_t TagConfigVersion() const { return tagConfigVersion; }
     void SetTagConfigVersion(std::int64_t value) { tagConfigVersion = value; }
     const std::optional<std::string>& TagConfigDescription() const { return tagConfigDescription; }
-    void SetTagConfigDescription(std::optional<std::string> value) { tagConfigDescription = std::move(value); }
-    const std::optional<std::string>& AndroidTagConfigDescription() const { return androidTagConfigDescription; }
+    void SetTagConfigDescription(std::optional<std::string> value) {
+        tagConfigDescription = std::move(value);
+    }
+    const std::optional<std::string>& AndroidTagConfigDescription() const {
+        return androidTagConfigDescription;
+    }
     void SetAndroidTagConfigDescription(std::optional<std::string> value) {
         androidTagConfigDescription = std::move(value);
     }
     const std::optional<std::string>& IOSTagConfigDescription() const { return iosTagConfigDescription; }
-    void SetIOSTagConfigDescription(std::optional<std::string> value) { iosTagConfigDescription = std::move(value); }
+    void SetIOSTagConfigDescription(std::optional<std::string> value) {
+        iosTagConfigDescription = std::move(value);
+    }
     const std::optional<std::string>& TagConfigUrl() const { return tagConfigUrl; }
     void SetTagConfigUrl(std::optional<std::string> value) { tagConfigUrl = std::move(value); }
 

@@ -25,14 +25,14 @@
 namespace {
 
 constexpr std::array<PowerUpType, 7> kValidPowerUps = {
-    PowerUpType::InstantBingo, PowerUpType::MoneyCell,  PowerUpType::DoubleXp,   PowerUpType::WildCell,
+    PowerUpType::InstantBingo,   PowerUpType::MoneyCell, PowerUpType::DoubleXp,    PowerUpType::WildCell,
     PowerUpType::DoubleWildCell, PowerUpType::ChestCell, PowerUpType::DoubleMoney,
 };
 
 // The order in which server data sets the counts.
 constexpr std::array<PowerUpType, 7> kServerPowerUpOrder = {
-    PowerUpType::ChestCell, PowerUpType::DoubleMoney, PowerUpType::DoubleWildCell, PowerUpType::DoubleXp,
-    PowerUpType::InstantBingo, PowerUpType::MoneyCell, PowerUpType::WildCell,
+    PowerUpType::ChestCell,    PowerUpType::DoubleMoney, PowerUpType::DoubleWildCell, PowerUpType::DoubleXp,
+    PowerUpType::InstantBingo, PowerUpType::MoneyCell,   PowerUpType::WildCell,
 };
 
 std::string PowerUpName(PowerUpType type) {
@@ -41,7 +41,9 @@ std::string PowerUpName(PowerUpType type) {
 }
 
 // C#'s cast of a 64-bit count to the 32-bit amount of a report.
-std::int32_t Amount(std::int64_t count) { return static_cast<std::int32_t>(count); }
+std::int32_t Amount(std::int64_t count) {
+    return static_cast<std::int32_t>(count);
+}
 
 // Sets a flag for the duration of a scope, also when it ends with an exception.
 class FlagScope {
@@ -215,12 +217,16 @@ void Player::ReloadProfile() {
 
 void Player::AttachHandlers() {
     recordHandlers.clear();
-    recordHandlers.push_back(data->Experience().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Experience); }));
-    recordHandlers.push_back(data->Statistic().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Statistic); }));
+    recordHandlers.push_back(
+        data->Experience().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Experience); }));
+    recordHandlers.push_back(
+        data->Statistic().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Statistic); }));
     recordHandlers.push_back(
         data->PersonalData().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::PersonalData); }));
-    recordHandlers.push_back(data->Purchases().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Purchases); }));
-    recordHandlers.push_back(data->GamesData().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::GamesData); }));
+    recordHandlers.push_back(
+        data->Purchases().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::Purchases); }));
+    recordHandlers.push_back(
+        data->GamesData().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::GamesData); }));
     recordHandlers.push_back(
         data->SpecialPatterns().Changed.Add([this] { SaveAndNotifyChanges(PlayerField::SpecialPatterns); }));
     recordHandlers.push_back(
@@ -234,12 +240,13 @@ void Player::UpdateStartBalance(const BingoConfig& config) {
         FlagScope quiet(ignoreChanges);
         SetStartBalance(*data, *config.PlayerConfig(), *config.RoomsConfig());
         if (data->Statistic().GotFreeBonus())
-            data->SetCoins(engine::UncheckedAdd<std::int64_t>(data->Coins(), config.PlayerConfig()->InitBonusCoins()));
+            data->SetCoins(
+                engine::UncheckedAdd<std::int64_t>(data->Coins(), config.PlayerConfig()->InitBonusCoins()));
         data->Statistic().SetWasCreatedFromRemoteConfig(true);
     }
     std::vector<PlayerField> fields = TakeList();
-    for (PlayerField field : {PlayerField::Coins, PlayerField::BingoChips, PlayerField::DailyPrizes, PlayerField::Powerups,
-                              PlayerField::GamesData, PlayerField::Statistic})
+    for (PlayerField field : {PlayerField::Coins, PlayerField::BingoChips, PlayerField::DailyPrizes,
+                              PlayerField::Powerups, PlayerField::GamesData, PlayerField::Statistic})
         fields.push_back(field);
     SaveAndNotifyChanges(fields, false);
 }
@@ -257,7 +264,8 @@ void Player::SetValues(IPlayerData& source) {
         data->GamesData().SetValues(source.GamesData());
         data->DailyPrizes().SetValues(source.DailyPrizes());
         data->SpecialPatterns().SetValues(source.SpecialPatterns());
-        for (PowerUpType type : kServerPowerUpOrder) data->SetPowerupsCount(type, source.GetPowerupsCount(type));
+        for (PowerUpType type : kServerPowerUpOrder)
+            data->SetPowerupsCount(type, source.GetPowerupsCount(type));
         data->SetCoins(source.Coins());
         data->SetBingo(source.Bingo());
         data->SetKeys(source.Keys());
@@ -273,7 +281,9 @@ void Player::SetValues(IPlayerData& source) {
     SaveAndNotifyChanges(allFields, true);
 }
 
-std::unique_ptr<PlayerData> Player::ToData() const { return std::make_unique<PlayerData>(*data); }
+std::unique_ptr<PlayerData> Player::ToData() const {
+    return std::make_unique<PlayerData>(*data);
+}
 
 void Player::CalculateGamesDataFromExperience() {
     if (!roomsConfig) return;
@@ -361,7 +371,9 @@ void Player::SetPowerupsCount(PowerUpType type, std::int32_t count) {
     SaveAndNotifyChanges(PlayerField::Powerups);
 }
 
-void Player::SetGamesData(const ::GamesData& value) { data->GamesData() = value; }
+void Player::SetGamesData(const ::GamesData& value) {
+    data->GamesData() = value;
+}
 
 void Player::SetDailyTasks(std::optional<DailyTasksData> value) {
     if (!hasData) return;
@@ -381,7 +393,9 @@ void Player::AddCoins(std::int64_t count, const std::optional<std::string>& sour
         return;
     }
     data->SetCoins(engine::UncheckedAdd(data->Coins(), count));
-    if (source) PlayerAnalytics::ItemAcquired(*source, Amount(count), "coins", data->Coins(), realMoney, std::nullopt);
+    if (source)
+        PlayerAnalytics::ItemAcquired(*source, Amount(count), "coins", data->Coins(), realMoney,
+                                      std::nullopt);
     SaveAndNotifyChanges(PlayerField::Coins);
 }
 
@@ -389,14 +403,16 @@ void Player::AddBingos(std::int64_t count, const std::optional<std::string>& sou
     if (!hasData) return;
     data->SetBingo(engine::UncheckedAdd(data->Bingo(), count));
     if (source)
-        PlayerAnalytics::ItemAcquired(*source, Amount(count), "bingo_chips", data->Bingo(), realMoney, std::nullopt);
+        PlayerAnalytics::ItemAcquired(*source, Amount(count), "bingo_chips", data->Bingo(), realMoney,
+                                      std::nullopt);
     SaveAndNotifyChanges(PlayerField::BingoChips);
 }
 
 void Player::AddKeys(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
     if (!hasData) return;
     data->SetKeys(engine::UncheckedAdd(data->Keys(), count));
-    if (source) PlayerAnalytics::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
+    if (source)
+        PlayerAnalytics::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
     SaveAndNotifyChanges(PlayerField::Keys);
     if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->TrySendChanges();
 }
@@ -445,26 +461,29 @@ void Player::BingoBought(std::int32_t count, bool realMoney) {
 
 bool Player::CheckUserEntitiesCount(const Price& price) const {
     switch (price.entityType) {
-        case EntityType::money: return data->Coins() >= price.entityCount;
-        case EntityType::bingo: return data->Bingo() >= price.entityCount;
-        default: return false;
+        case EntityType::money:
+            return data->Coins() >= price.entityCount;
+        case EntityType::bingo:
+            return data->Bingo() >= price.entityCount;
+        default:
+            return false;
     }
 }
 
-void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& product, std::int32_t amountOfProducts,
-                          const std::string& purchaseId) {
+void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& product,
+                          std::int32_t amountOfProducts, const std::string& purchaseId) {
     switch (price.entityType) {
         case EntityType::bingo:
             if (product)
-                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts, price.entityCount,
-                                                        "bingo_chips");
+                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
+                                                        price.entityCount, "bingo_chips");
             data->SetBingo(engine::UncheckedSubtract<std::int64_t>(data->Bingo(), price.entityCount));
             SaveAndNotifyChanges(PlayerField::BingoChips);
             return;
         case EntityType::money:
             if (product)
-                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts, price.entityCount,
-                                                        "coins");
+                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
+                                                        price.entityCount, "coins");
             data->SetCoins(engine::UncheckedSubtract<std::int64_t>(data->Coins(), price.entityCount));
             SaveAndNotifyChanges(PlayerField::Coins);
             return;
@@ -476,9 +495,10 @@ void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& 
 bool Player::UnlockGame(const std::string& gameName, std::int32_t keysCountToUnlock) {
     if (data->Keys() < keysCountToUnlock) return false;
     data->SetKeys(data->Keys() - keysCountToUnlock);
-    Analytic::SendEvent("room_unlock_with_keys", AnalyticParameters{{"room", gameName},
-                                                                    {"price", std::int64_t{keysCountToUnlock}},
-                                                                    {"balance_keys", data->Keys()}});
+    Analytic::SendEvent(
+        "room_unlock_with_keys",
+        AnalyticParameters{
+            {"room", gameName}, {"price", std::int64_t{keysCountToUnlock}}, {"balance_keys", data->Keys()}});
     data->Purchases().AddUnlockedGame(gameName);
     SaveAndNotifyChanges(PlayerField::Purchases, PlayerField::Keys);
     return true;
@@ -489,7 +509,8 @@ bool Player::UnlockGame(const std::string& gameName, std::int32_t keysCountToUnl
 void Player::AddPowerups(std::int32_t count, PowerUpType type, bool logEvent, bool realMoney,
                          const std::optional<std::string>& source) {
     if (source && logEvent)
-        PlayerAnalytics::ItemAcquired(*source, count, "power_ups", data->PowerupsCount(), realMoney, PowerUpName(type));
+        PlayerAnalytics::ItemAcquired(*source, count, "power_ups", data->PowerupsCount(), realMoney,
+                                      PowerUpName(type));
     auto& powerups = data->Powerups();
     if (type != PowerUpType::Undefined) {
         auto& entry = powerups[type];
@@ -537,33 +558,45 @@ const LevelsConfig& Player::Levels() const {
 
 std::int32_t Player::Level() const {
     switch (ExperienceMode) {
-        case XPMode::Classic: return data->Experience().Level();
-        case XPMode::VIP: return data->Experience().LevelVIP();
+        case XPMode::Classic:
+            return data->Experience().Level();
+        case XPMode::VIP:
+            return data->Experience().LevelVIP();
     }
-    throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
+    throw std::out_of_range(
+        "Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
 }
 
 std::int64_t Player::Xp() const {
     switch (ExperienceMode) {
-        case XPMode::Classic: return data->Experience().Value();
-        case XPMode::VIP: return data->Experience().ValueVIP();
+        case XPMode::Classic:
+            return data->Experience().Value();
+        case XPMode::VIP:
+            return data->Experience().ValueVIP();
     }
-    throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
+    throw std::out_of_range(
+        "Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
 }
 
 float Player::LevelProgress() const {
-    return static_cast<float>(Xp()) / static_cast<float>(Levels().GetRequestExpForLevelUp(ExperienceMode, Level()));
+    return static_cast<float>(Xp()) /
+           static_cast<float>(Levels().GetRequestExpForLevelUp(ExperienceMode, Level()));
 }
 
 bool Player::AddXp(std::int64_t value) {
     switch (ExperienceMode) {
-        case XPMode::Classic: return data->Experience().AddExp(value, Levels());
-        case XPMode::VIP: return data->Experience().AddExpVIP(value, Levels());
+        case XPMode::Classic:
+            return data->Experience().AddExp(value, Levels());
+        case XPMode::VIP:
+            return data->Experience().AddExpVIP(value, Levels());
     }
-    throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
+    throw std::out_of_range(
+        "Specified argument was out of the range of valid values. (Parameter 'ExperienceMode')");
 }
 
-float Player::GetTimeBetweenCalls() const { return gameConfig ? gameConfig->GetTimeBetweenCalls(GameSpeed()) : 0; }
+float Player::GetTimeBetweenCalls() const {
+    return gameConfig ? gameConfig->GetTimeBetweenCalls(GameSpeed()) : 0;
+}
 
 // ---- puzzles and patterns -----------------------------------------------------------------------
 
@@ -590,7 +623,8 @@ bool Player::HasCompletePuzzle(const std::string& gameName, std::int32_t ignoreP
     return (ignorePuzzleParts | GetPuzzlesValue(gameName)) > PuzzlesUtility::ALL_COLLECTED_VALUE - 1;
 }
 
-std::int32_t Player::GetRandomMissingPuzzlePart(const std::string& portalName, std::int32_t additionalPuzzles) {
+std::int32_t Player::GetRandomMissingPuzzlePart(const std::string& portalName,
+                                                std::int32_t additionalPuzzles) {
     const std::int32_t mask = GetPuzzlesValue(portalName);
     missingPuzzles.clear();
     for (std::int32_t part : PuzzlesUtility::Puzzles)
@@ -651,7 +685,8 @@ void Player::CompleteGameEvent(const GameEvent& gameEvent) {
     SaveAndNotifyChanges(PlayerField::Statistic);
     if (reward->Coins > 0) AddCoins(reward->Coins, std::string("GameEvent"), false);
     if (reward->Bingos > 0) AddBingos(reward->Bingos, std::string("GameEvent"), false);
-    if (reward->Powerups > 0) AddPowerups(reward->Powerups, PowerUpType::Undefined, std::string("GameEvent"), false);
+    if (reward->Powerups > 0)
+        AddPowerups(reward->Powerups, PowerUpType::Undefined, std::string("GameEvent"), false);
 }
 
 void Player::CheckInactivityTime() {

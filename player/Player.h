@@ -122,13 +122,14 @@ public:
     // Coins or bingo chips that reach the price; false for any other kind.
     bool CheckUserEntitiesCount(const Price& price) const;
     // Takes the price (not tested against the balance here).
-    void ConfirmPrice(const Price& price, const std::optional<std::string>& product, std::int32_t amountOfProducts,
-                      const std::string& purchaseId);
+    void ConfirmPrice(const Price& price, const std::optional<std::string>& product,
+                      std::int32_t amountOfProducts, const std::string& purchaseId);
     bool UnlockGame(const std::string& gameName, std::int32_t keysCountToUnlock);
 
     // ---- power-ups ----
     // Undefined adds that many power-ups of random kinds.
-    void AddPowerups(std::int32_t count, PowerUpType type, const std::optional<std::string>& source, bool realMoney);
+    void AddPowerups(std::int32_t count, PowerUpType type, const std::optional<std::string>& source,
+                     bool realMoney);
     void PowerUpBought(std::int32_t count, PowerUpType type, bool realMoney);
     // One less, with no floor at 0.
     void RemoveUsedPowerUp(PowerUpType type);

@@ -35,11 +35,16 @@ void PlayerAnalytics::VirtualCurrencyPayment(const std::string& purchaseId, cons
 
 std::string PlayerAnalytics::LaunchNumberEvent(std::int32_t launchNumber) {
     switch (launchNumber) {
-        case 1: return "app_open";
-        case 2: return "2_times_play";
-        case 3: return "3_times_play";
-        case 4: return "4_times_play";
-        default: break;
+        case 1:
+            return "app_open";
+        case 2:
+            return "2_times_play";
+        case 3:
+            return "3_times_play";
+        case 4:
+            return "4_times_play";
+        default:
+            break;
     }
     if (launchNumber >= 10 && launchNumber <= 19) return "total_time_10_plus";
     if (launchNumber >= 20 && launchNumber <= 29) return "total_time_20_plus";

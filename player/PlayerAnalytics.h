@@ -31,10 +31,12 @@ struct VirtualCurrencyPaymentReport {
 // reports are handed to the listeners below, and a failing listener is skipped.
 class PlayerAnalytics {
 public:
-    static void ItemAcquired(const std::string& transactionContext, std::int32_t amount, const std::string& itemId,
-                             std::int64_t balance, bool realMoney, const std::optional<std::string>& itemType);
+    static void ItemAcquired(const std::string& transactionContext, std::int32_t amount,
+                             const std::string& itemId, std::int64_t balance, bool realMoney,
+                             const std::optional<std::string>& itemType);
     static void VirtualCurrencyPayment(const std::string& purchaseId, const std::string& product,
-                                       std::int32_t amountOfProducts, std::int32_t price, const std::string& currency);
+                                       std::int32_t amountOfProducts, std::int32_t price,
+                                       const std::string& currency);
     // The launch-count event for that number of starts, through the analytics facade.
     static void SendLaunchNumberAnalytic(std::int32_t launchNumber);
     // The event name SendLaunchNumberAnalytic sends.

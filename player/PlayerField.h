@@ -28,8 +28,8 @@ enum class PlayerField : std::int32_t {
     LastActivityDate = 18,
     DailyTasks = 19,
 };
-BINGO_JSON_ENUM(PlayerField, BingoChips, Coins, Keys, ExtraTimes, DailyPrizes, Experience, GameSpeed, Powerups,
-                Puzzles, DataVersion, ConnectedToFacebook, FacebookData, Statistic, PersonalData, Purchases, GamesData,
-                SpecialPatterns, FileVersion, LastActivityDate, DailyTasks)
+BINGO_JSON_ENUM(PlayerField, BingoChips, Coins, Keys, ExtraTimes, DailyPrizes, Experience, GameSpeed,
+                Powerups, Puzzles, DataVersion, ConnectedToFacebook, FacebookData, Statistic, PersonalData,
+                Purchases, GamesData, SpecialPatterns, FileVersion, LastActivityDate, DailyTasks)
 
 inline constexpr std::int32_t PlayerFieldCount = 20;

@@ -18,7 +18,8 @@ void ReadDate(const Json& object, std::string_view name, engine::DateTime& value
             throw e.InMember(name);
         }
     }
-    auto parsed = engine::DateTime::TryParse(member->get_ref<const std::string&>(), engine::DateTimeStyles::RoundtripKind);
+    auto parsed = engine::DateTime::TryParse(member->get_ref<const std::string&>(),
+                                             engine::DateTimeStyles::RoundtripKind);
     if (!parsed)
         throw JsonException("Could not convert string to DateTime: " + member->get<std::string>() + ".")
             .InMember(name);

@@ -28,7 +28,9 @@ PlayerStatistic::PlayerStatistic() : smartOfferState(std::make_shared<::SmartOff
     WatchSmartOfferState();
 }
 
-PlayerStatistic::PlayerStatistic(const PlayerStatistic& other) : PlayerStatistic() { CopyFrom(other); }
+PlayerStatistic::PlayerStatistic(const PlayerStatistic& other) : PlayerStatistic() {
+    CopyFrom(other);
+}
 
 void PlayerStatistic::WatchSmartOfferState() {
     smartOfferStateChanged.Reset();
@@ -112,7 +114,9 @@ void PlayerStatistic::SetSmartOfferState(std::shared_ptr<::SmartOfferState> valu
     WatchSmartOfferState();
 }
 
-std::int32_t PlayerStatistic::GetDays() const { return (DeviceClock::UtcNow() - launchDateTime).Days(); }
+std::int32_t PlayerStatistic::GetDays() const {
+    return (DeviceClock::UtcNow() - launchDateTime).Days();
+}
 
 void PlayerStatistic::AddPurchase() {
     lastPurchaseTime = DeviceClock::UtcNow().ToString();
@@ -120,7 +124,8 @@ void PlayerStatistic::AddPurchase() {
     OnChanged();
 }
 
-void PlayerStatistic::AddRoundStatistic(const RoundStatistic* roundStatistic, const std::string& /*gameName*/) {
+void PlayerStatistic::AddRoundStatistic(const RoundStatistic* roundStatistic,
+                                        const std::string& /*gameName*/) {
     try {
         if (!roundStatistic) {
             OnChanged();
@@ -135,8 +140,10 @@ void PlayerStatistic::AddRoundStatistic(const RoundStatistic* roundStatistic, co
 void PlayerStatistic::FoldRound(const RoundStatistic& round) {
     // 1. The mark delays, bucket by bucket.
     if (!MarkNumberDelays) MarkNumberDelays.emplace();
-    if (MarkNumberDelays->size() < round.MarkNumberDelays.size()) MarkNumberDelays->resize(round.MarkNumberDelays.size());
-    for (std::size_t k = 0; k < round.MarkNumberDelays.size(); ++k) (*MarkNumberDelays)[k].Merge(round.MarkNumberDelays[k]);
+    if (MarkNumberDelays->size() < round.MarkNumberDelays.size())
+        MarkNumberDelays->resize(round.MarkNumberDelays.size());
+    for (std::size_t k = 0; k < round.MarkNumberDelays.size(); ++k)
+        (*MarkNumberDelays)[k].Merge(round.MarkNumberDelays[k]);
 
     // 2. How well the player marks.
     NumbersMissedRate.Merge(round.GetMarkedShare());
@@ -156,8 +163,9 @@ void PlayerStatistic::FoldRound(const RoundStatistic& round) {
             BingoCombinationDefinitionErrorSpecialPattern.Merge(round.GetCombinationError());
             break;
         default:
-            throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter "
-                                    "'PatternsMode')");
+            throw std::out_of_range(
+                "Specified argument was out of the range of valid values. (Parameter "
+                "'PatternsMode')");
     }
 
     // 4. Power-ups and cards.
@@ -179,9 +187,12 @@ void PlayerStatistic::FoldRound(const RoundStatistic& round) {
     LastRoomPlayRate.Add(round.IsLastAvailableGame ? 1 : 0);
 
     // 8. The per-round counters become samples and start again.
-    std::int32_t* counters[] = {&BoughtCoinsForMoneyInCurrentRound,  &BoughtBoostersForMoneyInCurrentRound,
-                                &BoughtBingosForCoinsInCurrentRound, &BoughtBoostersForCoinsInCurrentRound,
-                                &FreeCoinsInCurrentRound,            &FreeBingoInCurrentRound};
+    std::int32_t* counters[] = {&BoughtCoinsForMoneyInCurrentRound,
+                                &BoughtBoostersForMoneyInCurrentRound,
+                                &BoughtBingosForCoinsInCurrentRound,
+                                &BoughtBoostersForCoinsInCurrentRound,
+                                &FreeCoinsInCurrentRound,
+                                &FreeBingoInCurrentRound};
     MiddleValue* means[] = {&BoughtCoinsForMoneyPerRound, &BoughtBoostersForMoneyPerRound,
                             &BoughtBingoForCoinPerRound,  &BoughtBoostersForCoinsPerRound,
                             &FreeCoinsPerRound,           &FreeBingoPerRound};
@@ -242,10 +253,12 @@ EventProgress PlayerStatistic::GetProgressForEvent(const GameEvent& gameEvent) c
 void PlayerStatistic::AddGameEventProgress(const GameEvent& gameEvent, std::int32_t progressIndex) {
     if (!EventsProgress) EventsProgress.emplace();
     auto it = EventsProgress->find(gameEvent.Name);
-    if (it == EventsProgress->end()) it = EventsProgress->emplace(gameEvent.Name, gameEvent.CreateEmptyProgress()).first;
+    if (it == EventsProgress->end())
+        it = EventsProgress->emplace(gameEvent.Name, gameEvent.CreateEmptyProgress()).first;
     EventProgress& progress = it->second;
     const GameEventStep& step = gameEvent.GetStep(progress.Step);
-    if (progress.Progress.size() < step.Progresses.size()) progress.Progress.resize(step.Progresses.size(), 0);
+    if (progress.Progress.size() < step.Progresses.size())
+        progress.Progress.resize(step.Progresses.size(), 0);
     if (progressIndex >= 0 && static_cast<std::size_t>(progressIndex) < progress.Progress.size()) {
         auto& counter = progress.Progress[static_cast<std::size_t>(progressIndex)];
         counter = engine::UncheckedAdd(counter, 1);
@@ -446,26 +459,32 @@ void from_json(const Json& json, PlayerStatistic& s) {
     ReadProperty(json, "LastPlayedExoticGame", s.LastPlayedExoticGame(),
                  [&](auto v) { s.SetLastPlayedExoticGame(std::move(v)); });
     ReadProperty(json, "LastGame", s.LastGame(), [&](auto v) { s.SetLastGame(std::move(v)); });
-    ReadProperty(json, "GDPRConsentLog", s.GDPRConsentLog(), [&](auto v) { s.SetGDPRConsentLog(std::move(v)); });
+    ReadProperty(json, "GDPRConsentLog", s.GDPRConsentLog(),
+                 [&](auto v) { s.SetGDPRConsentLog(std::move(v)); });
     ReadProperty(json, "WasCreatedFromRemoteConfig", s.WasCreatedFromRemoteConfig(),
                  [&](auto v) { s.SetWasCreatedFromRemoteConfig(v); });
-    ReadProperty(json, "DatabaseStatistic", s.DatabaseStatistic(), [&](auto v) { s.SetDatabaseStatistic(v); });
+    ReadProperty(json, "DatabaseStatistic", s.DatabaseStatistic(),
+                 [&](auto v) { s.SetDatabaseStatistic(v); });
     ReadProperty(json, "PrivacyPolicyVersion", s.PrivacyPolicyVersion(),
                  [&](auto v) { s.SetPrivacyPolicyVersion(v); });
-    ReadProperty(json, "LastPurchaseTime", s.LastPurchaseTime(), [&](auto v) { s.SetLastPurchaseTime(std::move(v)); });
+    ReadProperty(json, "LastPurchaseTime", s.LastPurchaseTime(),
+                 [&](auto v) { s.SetLastPurchaseTime(std::move(v)); });
     ReadProperty(json, "PurchaseCount", s.PurchaseCount(), [&](auto v) { s.SetPurchaseCount(v); });
     ReadProperty(json, "BadCall", s.BadCall(), [&](auto v) { s.SetBadCall(v); });
     ReadProperty(json, "Bingo", s.Bingo(), [&](auto v) { s.SetBingo(v); });
     ReadProperty(json, "LaunchDay", s.LaunchDay(), [&](auto v) { s.SetLaunchDay(std::move(v)); });
     ReadProperty(json, "LaunchNumber", s.LaunchNumber(), [&](auto v) { s.SetLaunchNumber(v); });
     ReadProperty(json, "GotFreeBonus", s.GotFreeBonus(), [&](auto v) { s.SetGotFreeBonus(v); });
-    ReadProperty(json, "GotFreeBonusHints", s.GotFreeBonusHints(), [&](auto v) { s.SetGotFreeBonusHints(v); });
+    ReadProperty(json, "GotFreeBonusHints", s.GotFreeBonusHints(),
+                 [&](auto v) { s.SetGotFreeBonusHints(v); });
     ReadProperty(json, "RateUsMissionComplete", s.RateUsMissionComplete(),
                  [&](auto v) { s.SetRateUsMissionComplete(v); });
-    ReadProperty(json, "RateUsPopupsLevel", s.RateUsPopupsLevel(), [&](auto v) { s.SetRateUsPopupsLevel(v); });
+    ReadProperty(json, "RateUsPopupsLevel", s.RateUsPopupsLevel(),
+                 [&](auto v) { s.SetRateUsPopupsLevel(v); });
     ReadProperty(json, "IOSNativeRateUsLastRequestedLevel", s.IOSNativeRateUsLastRequestedLevel(),
                  [&](auto v) { s.SetIOSNativeRateUsLastRequestedLevel(v); });
-    ReadProperty(json, "TutorialCompleted", s.TutorialCompleted(), [&](auto v) { s.SetTutorialCompleted(v); });
+    ReadProperty(json, "TutorialCompleted", s.TutorialCompleted(),
+                 [&](auto v) { s.SetTutorialCompleted(v); });
     ReadProperty(json, "BingoSlotsTutorialCompleted", s.BingoSlotsTutorialCompleted(),
                  [&](auto v) { s.SetBingoSlotsTutorialCompleted(v); });
     ReadProperty(json, "ExoticBingoTutorialCompleted", s.ExoticBingoTutorialCompleted(),
@@ -477,21 +496,60 @@ void from_json(const Json& json, PlayerStatistic& s) {
             throw e.InMember("SmartOfferState");
         }
     }
-    JsonIO::CheckMembers(
-        json, "PlayerStatistic",
-        {"MarkNumberDelays", "NumbersMissedRate", "UncalledNumberRate", "FixUncalledNumberDelay",
-         "ClaimBingoDelayStandardPatterns", "MissedBingoRateStandardPatterns",
-         "BingoCombinationDefinitionErrorStandardPatterns", "ClaimBingoDelaySpecialPattern",
-         "MissedBingoRateSpecialPattern", "BingoCombinationDefinitionErrorSpecialPattern", "BoosterActivationDelay",
-         "BoostersPurchasedInRound", "CardsPerRound", "BonusWheelDoubleRewardRate", "BonusWheelActivationDelay",
-         "LastPlayRoundDay", "RoundsInCurrentDay", "RoundsPerDay", "LastRoomPlayRate",
-         "BoughtCoinsForMoneyInCurrentRound", "BoughtBoostersForMoneyInCurrentRound",
-         "BoughtBingosForCoinsInCurrentRound", "BoughtBoostersForCoinsInCurrentRound", "FreeCoinsInCurrentRound",
-         "FreeBingoInCurrentRound", "BoughtCoinsForMoneyPerRound", "BoughtBoostersForMoneyPerRound",
-         "BoughtBingoForCoinPerRound", "BoughtBoostersForCoinsPerRound", "FreeCoinsPerRound", "FreeBingoPerRound",
-         "EventsProgress", "RoundsPlayed", "CardsPlayed", "LastPlayedExoticGame", "LastGame", "GDPRConsentLog",
-         "WasCreatedFromRemoteConfig", "DatabaseStatistic", "PrivacyPolicyVersion", "LastPurchaseTime",
-         "PurchaseCount", "BadCall", "Bingo", "LaunchDay", "LaunchNumber", "GotFreeBonus", "GotFreeBonusHints",
-         "RateUsMissionComplete", "RateUsPopupsLevel", "IOSNativeRateUsLastRequestedLevel", "TutorialCompleted",
-         "BingoSlotsTutorialCompleted", "ExoticBingoTutorialCompleted", "SmartOfferState"});
+    JsonIO::CheckMembers(json, "PlayerStatistic",
+                         {"MarkNumberDelays",
+                          "NumbersMissedRate",
+                          "UncalledNumberRate",
+                          "FixUncalledNumberDelay",
+                          "ClaimBingoDelayStandardPatterns",
+                          "MissedBingoRateStandardPatterns",
+                          "BingoCombinationDefinitionErrorStandardPatterns",
+                          "ClaimBingoDelaySpecialPattern",
+                          "MissedBingoRateSpecialPattern",
+                          "BingoCombinationDefinitionErrorSpecialPattern",
+                          "BoosterActivationDelay",
+                          "BoostersPurchasedInRound",
+                          "CardsPerRound",
+                          "BonusWheelDoubleRewardRate",
+                          "BonusWheelActivationDelay",
+                          "LastPlayRoundDay",
+                          "RoundsInCurrentDay",
+                          "RoundsPerDay",
+                          "LastRoomPlayRate",
+                          "BoughtCoinsForMoneyInCurrentRound",
+                          "BoughtBoostersForMoneyInCurrentRound",
+                          "BoughtBingosForCoinsInCurrentRound",
+                          "BoughtBoostersForCoinsInCurrentRound",
+                          "FreeCoinsInCurrentRound",
+                          "FreeBingoInCurrentRound",
+                          "BoughtCoinsForMoneyPerRound",
+                          "BoughtBoostersForMoneyPerRound",
+                          "BoughtBingoForCoinPerRound",
+                          "BoughtBoostersForCoinsPerRound",
+                          "FreeCoinsPerRound",
+                          "FreeBingoPerRound",
+                          "EventsProgress",
+                          "RoundsPlayed",
+                          "CardsPlayed",
+                          "LastPlayedExoticGame",
+                          "LastGame",
+                          "GDPRConsentLog",
+                          "WasCreatedFromRemoteConfig",
+                          "DatabaseStatistic",
+                          "PrivacyPolicyVersion",
+                          "LastPurchaseTime",
+                          "PurchaseCount",
+                          "BadCall",
+                          "Bingo",
+                          "LaunchDay",
+                          "LaunchNumber",
+                          "GotFreeBonus",
+                          "GotFreeBonusHints",
+                          "RateUsMissionComplete",
+                          "RateUsPopupsLevel",
+                          "IOSNativeRateUsLastRequestedLevel",
+                          "TutorialCompleted",
+                          "BingoSlotsTutorialCompleted",
+                          "ExoticBingoTutorialCompleted",
+                          "SmartOfferState"});
 }

@@ -77,7 +77,9 @@ public:
     const std::optional<std::string>& LastGame() const { return lastGame; }
     void SetLastGame(std::optional<std::string> value);
     const std::optional<std::vector<std::string>>& GDPRConsentLog() const { return gdprConsentLog; }
-    void SetGDPRConsentLog(std::optional<std::vector<std::string>> value) { gdprConsentLog = std::move(value); }
+    void SetGDPRConsentLog(std::optional<std::vector<std::string>> value) {
+        gdprConsentLog = std::move(value);
+    }
     bool WasCreatedFromRemoteConfig() const { return wasCreatedFromRemoteConfig; }
     void SetWasCreatedFromRemoteConfig(bool value) { wasCreatedFromRemoteConfig = value; }
     const std::optional<::DatabaseStatistic>& DatabaseStatistic() const { return databaseStatistic; }

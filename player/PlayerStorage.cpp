@@ -16,11 +16,13 @@
 namespace {
 
 constexpr std::array<PowerUpType, 7> kPowerUpTypes = {
-    PowerUpType::InstantBingo, PowerUpType::MoneyCell,  PowerUpType::DoubleXp,   PowerUpType::WildCell,
+    PowerUpType::InstantBingo,   PowerUpType::MoneyCell, PowerUpType::DoubleXp,    PowerUpType::WildCell,
     PowerUpType::DoubleWildCell, PowerUpType::ChestCell, PowerUpType::DoubleMoney,
 };
 
-std::string PowerUpKey(PowerUpType type) { return "powerUpCount" + std::string(*JsonIO::EnumName(type)); }
+std::string PowerUpKey(PowerUpType type) {
+    return "powerUpCount" + std::string(*JsonIO::EnumName(type));
+}
 
 // The JSON record stored under the key, or none when the key is missing or empty.
 std::optional<std::string> StoredText(const std::string& key) {
@@ -47,14 +49,16 @@ void ReadRecord(const std::string& key, T& target, const char* group = LoggerGro
 std::int64_t ReadInt64(const std::string& key) {
     std::string text = PersistenceManager::GetString(key, "0");
     if (auto value = ParseInvariantInt64(text)) return *value;
-    Logger::LogError(engine::Format("The stored value of {0} is not a number: {1}", key, text), LoggerGroups::PLAYER);
+    Logger::LogError(engine::Format("The stored value of {0} is not a number: {1}", key, text),
+                     LoggerGroups::PLAYER);
     return 0;
 }
 
 std::uint64_t ReadUInt64(const std::string& key) {
     std::string text = PersistenceManager::GetString(key, "0");
     if (auto value = engine::TryParseUInt64(text)) return *value;
-    Logger::LogError(engine::Format("The stored value of {0} is not a number: {1}", key, text), LoggerGroups::PLAYER);
+    Logger::LogError(engine::Format("The stored value of {0} is not a number: {1}", key, text),
+                     LoggerGroups::PLAYER);
     return 0;
 }
 
@@ -113,7 +117,8 @@ void PlayerStorage::Write(PlayerField field, PlayerData& data) {
             PersistenceManager::SetInt("GameSpeed", data.GameSpeed());
             return;
         case PlayerField::Powerups:
-            for (PowerUpType type : kPowerUpTypes) PersistenceManager::SetInt(PowerUpKey(type), data.GetPowerupsCount(type));
+            for (PowerUpType type : kPowerUpTypes)
+                PersistenceManager::SetInt(PowerUpKey(type), data.GetPowerupsCount(type));
             return;
         case PlayerField::Puzzles:
             for (const auto& [room, mask] : data.Puzzles()) PersistenceManager::SetInt(PuzzleKey(room), mask);
@@ -165,7 +170,9 @@ void PlayerStorage::Write(PlayerField field, PlayerData& data) {
     throw std::out_of_range("Specified argument was out of the range of valid values. (Parameter 'field')");
 }
 
-void PlayerStorage::ReadPersonalData(PlayerData& data) { ReadRecord("PersonalData", data.PersonalData()); }
+void PlayerStorage::ReadPersonalData(PlayerData& data) {
+    ReadRecord("PersonalData", data.PersonalData());
+}
 
 void PlayerStorage::ReadFacebookData(PlayerData& data) {
     ::FacebookData facebook = data.FacebookData().value_or(::FacebookData{});
@@ -200,10 +207,13 @@ void PlayerStorage::ReadBalances(PlayerData& data) {
 
 void PlayerStorage::ReadPowerups(PlayerData& data) {
     data.Powerups().clear();
-    for (PowerUpType type : kPowerUpTypes) data.Powerups()[type] = PersistenceManager::GetInt(PowerUpKey(type), 0);
+    for (PowerUpType type : kPowerUpTypes)
+        data.Powerups()[type] = PersistenceManager::GetInt(PowerUpKey(type), 0);
 }
 
-void PlayerStorage::ReadPurchases(PlayerData& data) { ReadRecord("Purchases", data.Purchases()); }
+void PlayerStorage::ReadPurchases(PlayerData& data) {
+    ReadRecord("Purchases", data.Purchases());
+}
 
 void PlayerStorage::ReadStatistic(PlayerData& data) {
     PlayerStatistic& statistic = data.Statistic();
@@ -232,10 +242,12 @@ void PlayerStorage::ReadStatistic(PlayerData& data) {
     ::SmartOfferState& state = *statistic.SmartOfferState();
     if (!state.StateId || state.StateId->empty()) {
         state.StateId = PersistenceManager::GetString("current_active_product", "");
-        state.ConversionDelay = ParseInvariantInt64(PersistenceManager::GetString("current_product_conversion_delay", "0"))
-                                    .value_or(0);
+        state.ConversionDelay =
+            ParseInvariantInt64(PersistenceManager::GetString("current_product_conversion_delay", "0"))
+                .value_or(0);
         state.StateExpiration =
-            ParseInvariantInt64(PersistenceManager::GetString("current_active_product_expiration", "0")).value_or(0);
+            ParseInvariantInt64(PersistenceManager::GetString("current_active_product_expiration", "0"))
+                .value_or(0);
     }
 }
 
@@ -253,7 +265,9 @@ void PlayerStorage::ReadDailyPrizes(PlayerData& data) {
     data.DailyPrizes().Spins = PersistenceManager::GetInt("RouletsCount", -1);
 }
 
-void PlayerStorage::ReadDataVersion(PlayerData& data) { data.SetDataVersion(ReadUInt64("DataVersion")); }
+void PlayerStorage::ReadDataVersion(PlayerData& data) {
+    data.SetDataVersion(ReadUInt64("DataVersion"));
+}
 
 void PlayerStorage::ReadLastActivityDate(PlayerData& data) {
     auto text = StoredText("LastActivityDate");
@@ -279,7 +293,9 @@ void PlayerStorage::ReadDailyTasks(PlayerData& data) {
     }
 }
 
-void PlayerStorage::ReadGameSpeed(PlayerData& data) { data.SetGameSpeed(PersistenceManager::GetInt("GameSpeed", 3)); }
+void PlayerStorage::ReadGameSpeed(PlayerData& data) {
+    data.SetGameSpeed(PersistenceManager::GetInt("GameSpeed", 3));
+}
 
 void PlayerStorage::ReadSpecialPatterns(PlayerData& data, const GameFlow& gameFlow) {
     auto& values = data.SpecialPatterns().Values;
@@ -312,10 +328,12 @@ void PlayerStorage::ReadPuzzles(PlayerData& data, const GameFlow& gameFlow) {
     puzzles.clear();
     for (const std::string& room : SplitNonEmpty(PersistenceManager::GetString("puzzlesLocations", ""))) {
         std::int32_t mask = 0;
-        for (const std::string& part : SplitNonEmpty(PersistenceManager::GetString("puzzlesPartsLocation_" + room, ""))) {
+        for (const std::string& part :
+             SplitNonEmpty(PersistenceManager::GetString("puzzlesPartsLocation_" + room, ""))) {
             auto code = engine::TryParseInt32(part);
             if (!code) {
-                Logger::LogError("Puzzle part of " + room + " is not a number: " + part, LoggerGroups::PLAYER);
+                Logger::LogError("Puzzle part of " + room + " is not a number: " + part,
+                                 LoggerGroups::PLAYER);
                 continue;
             }
             mask |= PuzzlesUtility::GetMaskByOldPuzzle6Code(*code);

@@ -29,18 +29,16 @@ bool PurchasesStatistic::AddFrame(const std::string& frame, const std::string& t
 void PurchasesStatistic::AddAutoDaubs(std::int32_t autoDaubs, std::int64_t currentTime,
                                       const std::string& transactionContext, bool shop, bool realMoney) {
     AutoDaubsTime = engine::UncheckedAdd<std::int64_t>(std::max(currentTime, AutoDaubsTime), autoDaubs);
-    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney),
-                                  autoDaubs, "auto_daub", AutoDaubsTime,
-                                  realMoney, std::nullopt);
+    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), autoDaubs,
+                                  "auto_daub", AutoDaubsTime, realMoney, std::nullopt);
     OnChanged();
 }
 
 void PurchasesStatistic::AddDaubHints(std::int32_t daubHints, std::int64_t currentTime,
                                       const std::string& transactionContext, bool shop, bool realMoney) {
     DaubHintsTime = engine::UncheckedAdd<std::int64_t>(std::max(currentTime, DaubHintsTime), daubHints);
-    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney),
-                                  daubHints, "daub_hint", DaubHintsTime,
-                                  realMoney, std::nullopt);
+    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), daubHints,
+                                  "daub_hint", DaubHintsTime, realMoney, std::nullopt);
     OnChanged();
 }
 

@@ -40,7 +40,8 @@ public:
     void SetMaxPurchase(std::optional<MaxPurchaseData> value);
 
     // The source text of an acquisition: "shop_rm" / "shop" from the shop, else the given context.
-    static std::string GetTransactionContext(const std::string& transactionContext, bool shop, bool realMoney);
+    static std::string GetTransactionContext(const std::string& transactionContext, bool shop,
+                                             bool realMoney);
 
     // A frame not owned yet is added and reported; true then, false for an owned frame.
     bool AddFrame(const std::string& frame, const std::string& transactionContext, bool shop, bool realMoney);

@@ -12,7 +12,8 @@ std::int32_t PuzzlesUtility::GetPuzzlesCount(std::int32_t value) {
     return std::popcount(static_cast<std::uint32_t>(value));
 }
 
-std::int32_t PuzzlesUtility::GetCollectionsCompletedCount(const std::map<std::string, std::int32_t>& puzzles) {
+std::int32_t PuzzlesUtility::GetCollectionsCompletedCount(
+    const std::map<std::string, std::int32_t>& puzzles) {
     std::int32_t completed = 0;
     for (const auto& [room, mask] : puzzles)
         if (mask >= ALL_COLLECTED_VALUE) ++completed;
@@ -36,13 +37,20 @@ bool PuzzlesUtility::HasPuzzlePart(std::int32_t allPuzzles, std::int32_t puzzleP
 
 std::int32_t PuzzlesUtility::GetMaskByOldPuzzle6Code(std::int32_t code) {
     switch (code) {
-        case 11: return 9;
-        case 12: return 130;
-        case 13: return 260;
-        case 21: return 528;
-        case 22: return 1056;
-        case 23: return 2112;
-        default: return 0;
+        case 11:
+            return 9;
+        case 12:
+            return 130;
+        case 13:
+            return 260;
+        case 21:
+            return 528;
+        case 22:
+            return 1056;
+        case 23:
+            return 2112;
+        default:
+            return 0;
     }
 }
 

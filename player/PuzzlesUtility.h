@@ -10,7 +10,8 @@
 // each standing for two of the new parts.
 class PuzzlesUtility {
 public:
-    static constexpr std::array<std::int32_t, 12> Puzzles = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
+    static constexpr std::array<std::int32_t, 12> Puzzles = {1,  2,   4,   8,   16,   32,
+                                                             64, 128, 256, 512, 1024, 2048};
     static constexpr std::int32_t FullCollectionPuzzlesCount = 12;
     static constexpr std::int32_t ALL_COLLECTED_VALUE = 4095;
 

@@ -53,5 +53,6 @@ MiddleValue RoundStatistic::GetCombinationError() const {
         if (card.BingoClaimed) ++claimed;
     const std::int64_t count = claimed + badCallCount;
     if (count <= 0) return MiddleValue();
-    return Mean(static_cast<std::uint64_t>(count), static_cast<float>(badCallCount) / static_cast<float>(count));
+    return Mean(static_cast<std::uint64_t>(count),
+                static_cast<float>(badCallCount) / static_cast<float>(count));
 }

@@ -28,6 +28,8 @@ void from_json(const Json& json, SmartOfferState& state) {
 }
 
 std::int32_t DatabaseStatistic::GetHashCode() const {
-    auto mix = [](std::uint32_t hash, std::int32_t value) { return hash * 397u ^ static_cast<std::uint32_t>(value); };
+    auto mix = [](std::uint32_t hash, std::int32_t value) {
+        return hash * 397u ^ static_cast<std::uint32_t>(value);
+    };
     return static_cast<std::int32_t>(mix(mix(static_cast<std::uint32_t>(Offers), Purchases), Sessions));
 }

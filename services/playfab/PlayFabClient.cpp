@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "engine/Application.h"
 #include "engine/World.h"
 
 namespace services {
@@ -16,6 +19,18 @@ struct PlayFabClient::Shared {
     std::uint64_t releases = 0;
     int inFlight = 0;
     std::size_t getTimeCalls = 0;
+    std::uint64_t nextId = 1;
+    std::mutex logMutex;
+
+    void Log(const std::filesystem::path& folder, const std::string& line) {
+        if (folder.empty()) return;
+        std::lock_guard lock(logMutex);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::ofstream out(folder / LOG_FILE, std::ios::app);
+        if (!out) return;  // a log that cannot be written must not fail the service
+        out << engine::DateTime::UtcNow().ToString("o") << " " << line << "\n";
+    }
 
     // Applies a script's delay and hold on the worker thread. The ticket is the release count when
     // the call was made, so a release lets go of every call made before it.
@@ -56,8 +71,11 @@ PlayFabClient::~PlayFabClient() {
 void PlayFabClient::GetTime(TimeCallback onResult, ErrorCallback onError) {
     auto shared = shared_;
     engine::MainThreadPoster poster = engine::World::Current().Poster();
+    // A world without a data folder keeps no log.
+    std::filesystem::path folder = engine::Application::persistentDataPath();
     PlayFabCallScript script;
     std::uint64_t ticket;
+    std::uint64_t id;
     {
         std::lock_guard lock(shared->mutex);
         ticket = shared->releases;
@@ -65,12 +83,17 @@ void PlayFabClient::GetTime(TimeCallback onResult, ErrorCallback onError) {
             script = shared->scripts.front();
             shared->scripts.pop_front();
         }
+        id = shared->nextId++;
         ++shared->getTimeCalls;
         ++shared->inFlight;
     }
-    std::thread([shared, poster, script, ticket, onResult = std::move(onResult), onError = std::move(onError)] {
+    const std::string label = "GetTime #" + std::to_string(id);
+    shared->Log(folder, label + " requested");
+    std::thread([shared, poster, folder, label, script, ticket, onResult = std::move(onResult),
+                 onError = std::move(onError)] {
         shared->Wait(script, ticket);
         if (script.fail) {
+            shared->Log(folder, label + " failed: " + std::to_string(script.errorCode) + " " + script.error);
             PlayFabError error{script.errorCode, script.error};
             engine::PostToMain(poster, [onError, error] {
                 if (onError) onError(error);
@@ -82,6 +105,7 @@ void PlayFabClient::GetTime(TimeCallback onResult, ErrorCallback onError) {
                 clock = shared->serverClock;
             }
             GetTimeResult result{clock ? clock() : engine::DateTime::UtcNow()};
+            shared->Log(folder, label + " answered " + result.Time.ToString("o"));
             engine::PostToMain(poster, [onResult, result] {
                 if (onResult) onResult(result);
             });

@@ -40,9 +40,12 @@ struct PlayFabCallScript {
 // Calls are made on the main thread and answered on worker threads, each on its own; the answer is
 // handed to the main loop of the world that made the call (the client delivers its callbacks on the
 // main loop, as the game expects). An answer that arrives after that world is gone is dropped.
-// The server's clock is the device's system clock unless a test gives one of its own.
+// The server's clock is the device's system clock unless a test gives one of its own. Every call
+// received is written to "playfab.log" in the world's data folder (when it has one).
 class PlayFabClient {
 public:
+    static constexpr const char* LOG_FILE = "playfab.log";
+
     using TimeCallback = std::function<void(const GetTimeResult&)>;
     using ErrorCallback = std::function<void(const PlayFabError&)>;
     using ServerClock = std::function<engine::DateTime()>;

@@ -151,7 +151,8 @@ TEST_F(TimeManagerTest, CalendarQuestions) {
     EXPECT_EQ(time->GetTimeMD(), 205);
     EXPECT_EQ(time->GetNextLocalDayTime(), DateTime(2024, 2, 6, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
     EXPECT_EQ(time->GetLocalDaysCount(DateTime(2024, 2, 5, 0, 0, 1, DateTimeKind::Utc).ToUnixSeconds()), 0);
-    EXPECT_EQ(time->GetLocalDaysCount(DateTime(2024, 2, 4, 23, 59, 59, DateTimeKind::Utc).ToUnixSeconds()), 1);
+    EXPECT_EQ(time->GetLocalDaysCount(DateTime(2024, 2, 4, 23, 59, 59, DateTimeKind::Utc).ToUnixSeconds()),
+              1);
     EXPECT_EQ(time->GetLocalDaysCount(DateTime(2024, 2, 7, 1, 0, 0, DateTimeKind::Utc).ToUnixSeconds()), -2);
 
     EXPECT_EQ(TimeUtility::ToUnixTime(TimeUtility::EpochStart.AddMilliseconds(1900)), 1);
@@ -193,8 +194,10 @@ TEST(ManualTimeProviderTest, SteppingAcrossMidnightRaisesTheDayChange) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(provider.GetTimeMD(), 310);
     EXPECT_EQ(provider.GetUtcTime(), DateTime(2024, 3, 10, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
-    EXPECT_EQ(provider.GetNextLocalDayTime(), DateTime(2024, 3, 11, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
-    EXPECT_EQ(provider.GetLocalDaysCount(DateTime(2024, 3, 8, 12, 0, 0, DateTimeKind::Utc).ToUnixSeconds()), 2);
+    EXPECT_EQ(provider.GetNextLocalDayTime(),
+              DateTime(2024, 3, 11, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
+    EXPECT_EQ(provider.GetLocalDaysCount(DateTime(2024, 3, 8, 12, 0, 0, DateTimeKind::Utc).ToUnixSeconds()),
+              2);
     provider.Step(TimeSpan::FromDays(3));
     EXPECT_EQ(changes, 2);
 }

@@ -75,7 +75,9 @@ private:
 class PlayerFixture : public ::testing::Test {
 protected:
     // 3 July 2024, 14:05:09 UTC.
-    static engine::DateTime Start() { return engine::DateTime(2024, 7, 3, 14, 5, 9, engine::DateTimeKind::Utc); }
+    static engine::DateTime Start() {
+        return engine::DateTime(2024, 7, 3, 14, 5, 9, engine::DateTimeKind::Utc);
+    }
 
     void SetUp() override {
         deviceClock = std::make_shared<ManualDeviceClock>(Start());
@@ -89,7 +91,8 @@ protected:
             [this](const ItemAcquiredReport& report) { acquisitions.push_back(report); });
         payments = PlayerAnalytics::VirtualCurrencyPaymentSent().Add(
             [this](const VirtualCurrencyPaymentReport& report) { paid.push_back(report); });
-        tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
+        tags =
+            std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
         StartWorld();
         ReadConfig();
     }
@@ -122,9 +125,7 @@ protected:
         config->Initialize(*tags);
     }
 
-    Player& CreatePlayer() {
-        return *engine::GameObject::Create("Player")->AddComponent<Player>();
-    }
+    Player& CreatePlayer() { return *engine::GameObject::Create("Player")->AddComponent<Player>(); }
 
     Player& StartPlayer(bool remoteConfig = false) {
         Player& player = CreatePlayer();
@@ -132,13 +133,19 @@ protected:
         return player;
     }
 
+    // The built-in catalogue before any room list is set.
+    static std::shared_ptr<GameFlow> MakeCatalogue() {
+        return GameFlowData::Read(*engine::TextResources::Load("Configuration/GameFlow")).ToGlobalGameFlow();
+    }
+
     // The built-in catalogue with every room of the built-in tags released.
     std::shared_ptr<GameFlow> MakeGameFlow() {
-        auto gameFlow = GameFlowData::Read(*engine::TextResources::Load("Configuration/GameFlow")).ToGlobalGameFlow();
+        auto gameFlow = MakeCatalogue();
         const std::string& bundleId = Configuration::Instance().bundleIdentifier;
         gameFlow->SetGames(tags->GetRequiredObjectByTag<GameList>("games_" + bundleId), 100,
                            tags->GetRequiredObjectByTag<GameList>("vip_games_" + bundleId), 100,
-                           tags->GetRequiredObjectByTag<ExoticGameList>("games_exotic_bingo"), config->RoomsConfig());
+                           tags->GetRequiredObjectByTag<ExoticGameList>("games_exotic_bingo"),
+                           config->RoomsConfig());
         return gameFlow;
     }
 
@@ -172,9 +179,10 @@ struct ChangeLog {
     engine::Subscription subscription;
 
     explicit ChangeLog(Player& player) {
-        subscription = player.EntitiesChanged.Add([this](const std::vector<PlayerField>& fields, bool external) {
-            raises.push_back({fields, external});
-        });
+        subscription =
+            player.EntitiesChanged.Add([this](const std::vector<PlayerField>& fields, bool external) {
+                raises.push_back({fields, external});
+            });
     }
 };
 

@@ -50,7 +50,8 @@ protected:
 
 LevelsConfig Levels(const std::string& classic, const std::string& vip) {
     LevelsConfig levels;
-    levels.Initialize(LocalTagConfigProvider(R"({"levels_config": )" + classic + R"(, "vip_levels_config": )" + vip + "}"));
+    levels.Initialize(
+        LocalTagConfigProvider(R"({"levels_config": )" + classic + R"(, "vip_levels_config": )" + vip + "}"));
     return levels;
 }
 
@@ -93,7 +94,8 @@ TEST_F(RecordTest, ATableWithoutARequirementIsAConfigurationErrorNotALoop) {
     EXPECT_EQ(experience.Level(), 1);
     EXPECT_EQ(experience.Value(), 50);
     ASSERT_EQ(capture.Errors().size(), 1u);
-    EXPECT_EQ(capture.Errors()[0].rfind("[PLAYER] The classic level table asks 0 experience for level 1", 0), 0u);
+    EXPECT_EQ(capture.Errors()[0].rfind("[PLAYER] The classic level table asks 0 experience for level 1", 0),
+              0u);
 }
 
 TEST_F(RecordTest, ExperienceLevelsAndTheirStoredForm) {
@@ -106,7 +108,8 @@ TEST_F(RecordTest, ExperienceLevelsAndTheirStoredForm) {
     EXPECT_EQ(experience.Level(), -1);
     EXPECT_EQ(changes.count, 1);
 
-    Experience read = JSONDataSerializer::FromJson<Experience>(R"({"Level":0,"Value":7,"LevelVIP":3,"ValueVIP":1})");
+    Experience read =
+        JSONDataSerializer::FromJson<Experience>(R"({"Level":0,"Value":7,"LevelVIP":3,"ValueVIP":1})");
     EXPECT_EQ(read.Level(), 1);
     EXPECT_EQ(read.Value(), 7);
     EXPECT_EQ(read.LevelVIP(), 3);
@@ -287,14 +290,16 @@ TEST_F(RecordTest, ReleaseTimesAreKeptInTheInvariantForm) {
     EXPECT_EQ(games.GetLastGameUtcDateTime(), DateTime(2025, 3, 1, 10, 0, 0, DateTimeKind::Utc));
     EXPECT_EQ(games.GamesCount(), 0);
 
-    GamesData read = JSONDataSerializer::FromJson<GamesData>(R"({"GamesCount":3,"LastGameUtcTime":"02.01.24 00:00:01"})");
+    GamesData read =
+        JSONDataSerializer::FromJson<GamesData>(R"({"GamesCount":3,"LastGameUtcTime":"02.01.24 00:00:01"})");
     EXPECT_EQ(read.GamesCount(), 3);
     EXPECT_EQ(read.GetLastGameUtcDateTime(), DateTime(2024, 1, 2, 0, 0, 1, DateTimeKind::Utc));
 }
 
 TEST_F(RecordTest, PurchasesRecord) {
     std::vector<ItemAcquiredReport> reports;
-    auto listening = PlayerAnalytics::ItemAcquiredSent().Add([&](const ItemAcquiredReport& r) { reports.push_back(r); });
+    auto listening =
+        PlayerAnalytics::ItemAcquiredSent().Add([&](const ItemAcquiredReport& r) { reports.push_back(r); });
     PurchasesStatistic purchases;
     Changes changes(purchases.Changed);
 
@@ -333,7 +338,8 @@ TEST_F(RecordTest, PurchasesRecord) {
     EXPECT_EQ(JSONDataSerializer::ToJson(PurchasesStatistic()),
               R"({"UnlockedList":[],"Frames":[],"Daubers":[],"InVIPClub":false,"WasInVIPClub":false,)"
               R"("AutoDaubsTime":0,"DaubHintsTime":0})");
-    PurchasesStatistic read = JSONDataSerializer::FromJson<PurchasesStatistic>(JSONDataSerializer::ToJson(purchases));
+    PurchasesStatistic read =
+        JSONDataSerializer::FromJson<PurchasesStatistic>(JSONDataSerializer::ToJson(purchases));
     EXPECT_EQ(read.MaxPurchase(), purchases.MaxPurchase());
     EXPECT_EQ(read.DynamicLinks, purchases.DynamicLinks);
 }
@@ -555,7 +561,8 @@ TEST_F(StatisticTest, PropertiesSmartOfferStateAndStoredForm) {
     EXPECT_EQ(*statistic.LastPurchaseTime(), "07/01/2024 12:00:00");
 
     replaced->StateId = "tier";
-    PlayerStatistic read = JSONDataSerializer::FromJson<PlayerStatistic>(JSONDataSerializer::ToJson(statistic));
+    PlayerStatistic read =
+        JSONDataSerializer::FromJson<PlayerStatistic>(JSONDataSerializer::ToJson(statistic));
     EXPECT_EQ(read.SmartOfferState()->StateId, std::optional<std::string>("tier"));
     EXPECT_EQ(read.DatabaseStatistic(), statistic.DatabaseStatistic());
     EXPECT_EQ(read.PurchaseCount(), 1);
@@ -571,7 +578,8 @@ TEST_F(StatisticTest, PropertiesSmartOfferStateAndStoredForm) {
 // ---- room game events --------------------------------------------------------------------------
 
 TEST_F(StatisticTest, GameEventProgressAndSteps) {
-    GameEvent event{"stars", "CandyTown",
+    GameEvent event{"stars",
+                    "CandyTown",
                     {GameEventStep{{4, 3}, RewardItems{0, 10, 0, 0, 0, 0, 0, 0}},
                      GameEventStep{{1, 1, 2}, RewardItems{0, 20, 0, 0, 0, 0, 0, 0}}}};
     PlayerStatistic statistic;

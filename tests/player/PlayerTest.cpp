@@ -65,7 +65,8 @@ TEST_F(PlayerTest, FirstRunCreatesTheProfileFromThePlayerConfiguration) {
     EXPECT_EQ(Store().GetString("unlockKeysCount"), "5");
     EXPECT_EQ(Store().GetString("timesCount"), "0");
     EXPECT_EQ(Store().GetInt("powerUpCountWildCell", -1), 3);
-    EXPECT_EQ(Store().GetInt("powerUpCountDoubleMoney", -1), player.GetPowerupsCount(PowerUpType::DoubleMoney));
+    EXPECT_EQ(Store().GetInt("powerUpCountDoubleMoney", -1),
+              player.GetPowerupsCount(PowerUpType::DoubleMoney));
     EXPECT_EQ(Store().GetInt("GameSpeed", -1), 3);
     EXPECT_EQ(Store().GetString("DataVersion"), "0");
     EXPECT_EQ(Store().GetString("FileVersion"), "0");
@@ -206,7 +207,8 @@ TEST_F(PlayerTest, AFailingChangeHandlerStopsNoOtherHandler) {
     int before = 0;
     int after = 0;
     auto first = player.EntitiesChanged.Add([&](const std::vector<Field>&, bool) { ++before; });
-    auto failing = player.EntitiesChanged.Add([](const std::vector<Field>&, bool) { throw std::runtime_error("boom"); });
+    auto failing =
+        player.EntitiesChanged.Add([](const std::vector<Field>&, bool) { throw std::runtime_error("boom"); });
     auto last = player.EntitiesChanged.Add([&](const std::vector<Field>&, bool) { ++after; });
 
     player.AddKeys(1, std::string("gift"), false);
@@ -475,7 +477,8 @@ TEST_F(PlayerTest, ARestartReloadsTheSamePlayer) {
     EXPECT_EQ(player.ExtraTimes(), 3);
     EXPECT_EQ(player.Experience().Level(), 2);
     EXPECT_EQ(player.Experience().Value(), 50);
-    EXPECT_EQ(player.GetPowerupsCount(PowerUpType::ChestCell), 5 + config->PlayerConfig()->InitChestCellPowerUps());
+    EXPECT_EQ(player.GetPowerupsCount(PowerUpType::ChestCell),
+              5 + config->PlayerConfig()->InitChestCellPowerUps());
     EXPECT_EQ(player.GetPuzzlesValue("CandyTown"), 9);
     EXPECT_EQ(player.GetPuzzlesValue("PharaohsTreasure"), 4);
     EXPECT_EQ(player.GetSpecialPatterns("SeaBreeze"), 3);
