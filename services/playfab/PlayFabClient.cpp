@@ -1,5 +1,7 @@
 #include "services/playfab/PlayFabClient.h"
 
+#include "services/ScriptedCalls.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,44 +13,16 @@
 
 namespace services {
 
-struct PlayFabClient::Shared {
-    mutable std::mutex mutex;
-    std::condition_variable changed;
+struct PlayFabClient::Shared : ScriptedCalls {
     std::deque<PlayFabCallScript> scripts;
     ServerClock serverClock;
-    std::uint64_t releases = 0;
-    int inFlight = 0;
     std::size_t getTimeCalls = 0;
-    std::uint64_t nextId = 1;
-    std::mutex logMutex;
 
     void Log(const std::filesystem::path& folder, const std::string& line) {
-        if (folder.empty()) return;
-        std::lock_guard lock(logMutex);
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        std::ofstream out(folder / LOG_FILE, std::ios::app);
-        if (!out) return;  // a log that cannot be written must not fail the service
-        out << engine::DateTime::UtcNow().ToString("o") << " " << line << "\n";
+        ScriptedCalls::Log(folder, LOG_FILE, line);
     }
-
-    // Applies a script's delay and hold on the worker thread. The ticket is the release count when
-    // the call was made, so a release lets go of every call made before it.
     void Wait(const PlayFabCallScript& script, std::uint64_t ticket) {
-        if (script.delaySeconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(std::min(script.delaySeconds, 60.0)));
-        if (script.hold) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return releases > ticket; });
-        }
-    }
-
-    void Done() {
-        {
-            std::lock_guard lock(mutex);
-            --inFlight;
-        }
-        changed.notify_all();
+        ScriptedCalls::Wait(script.delaySeconds, script.hold, ticket);
     }
 };
 
@@ -61,11 +35,7 @@ PlayFabClient::PlayFabClient() : shared_(std::make_shared<Shared>()) {}
 
 PlayFabClient::~PlayFabClient() {
     // Workers keep the shared state alive; let held ones finish instead of waiting forever.
-    {
-        std::lock_guard lock(shared_->mutex);
-        ++shared_->releases;
-    }
-    shared_->changed.notify_all();
+    shared_->ReleaseHeld();
 }
 
 void PlayFabClient::GetTime(TimeCallback onResult, ErrorCallback onError) {
@@ -78,14 +48,13 @@ void PlayFabClient::GetTime(TimeCallback onResult, ErrorCallback onError) {
     std::uint64_t id;
     {
         std::lock_guard lock(shared->mutex);
-        ticket = shared->releases;
+        ticket = shared->BeginLocked();
         if (!shared->scripts.empty()) {
             script = shared->scripts.front();
             shared->scripts.pop_front();
         }
         id = shared->nextId++;
         ++shared->getTimeCalls;
-        ++shared->inFlight;
     }
     const std::string label = "GetTime #" + std::to_string(id);
     shared->Log(folder, label + " requested");
@@ -124,19 +93,9 @@ void PlayFabClient::ScriptNextCall(PlayFabCallScript script) {
     shared_->scripts.push_back(std::move(script));
 }
 
-void PlayFabClient::ReleaseHeld() {
-    {
-        std::lock_guard lock(shared_->mutex);
-        ++shared_->releases;
-    }
-    shared_->changed.notify_all();
-}
+void PlayFabClient::ReleaseHeld() { shared_->ReleaseHeld(); }
 
-void PlayFabClient::WaitForIdle() {
-    ReleaseHeld();
-    std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(lock, [&] { return shared_->inFlight == 0; });
-}
+void PlayFabClient::WaitForIdle() { shared_->WaitForIdle(); }
 
 void PlayFabClient::Reset() {
     WaitForIdle();

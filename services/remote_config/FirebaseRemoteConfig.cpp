@@ -1,5 +1,7 @@
 #include "services/remote_config/FirebaseRemoteConfig.h"
 
+#include "services/ScriptedCalls.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -15,9 +17,7 @@ namespace services {
 
 using Values = std::map<std::string, std::string>;
 
-struct FirebaseRemoteConfig::Shared {
-    mutable std::mutex mutex;
-    std::condition_variable changed;
+struct FirebaseRemoteConfig::Shared : ScriptedCalls {
     std::string appName;
 
     std::optional<Values> serverValues;
@@ -30,40 +30,14 @@ struct FirebaseRemoteConfig::Shared {
     std::optional<std::chrono::steady_clock::time_point> lastFetch;
     Values active;
 
-    std::uint64_t releases = 0;
-    int inFlight = 0;
     std::size_t fetches = 0;
     std::size_t activations = 0;
-    std::uint64_t nextId = 1;
-
-    std::mutex logMutex;
 
     void Log(const std::filesystem::path& folder, const std::string& line) {
-        std::lock_guard lock(logMutex);
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        std::ofstream out(folder / LOG_FILE, std::ios::app);
-        if (!out) return;  // a log that cannot be written must not fail the service
-        out << engine::DateTime::UtcNow().ToString("o") << " [" << appName << "] " << line << "\n";
+        ScriptedCalls::Log(folder, LOG_FILE, "[" + appName + "] " + line);
     }
-
-    // Applies a script's delay and hold on the worker thread. The ticket is the release count when
-    // the call was made, so a release lets go of every call made before it.
     void Wait(const OperationScript& script, std::uint64_t ticket) {
-        if (script.delaySeconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(std::min(script.delaySeconds, 60.0)));
-        if (script.hold) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return releases > ticket; });
-        }
-    }
-
-    void Done() {
-        {
-            std::lock_guard lock(mutex);
-            --inFlight;
-        }
-        changed.notify_all();
+        ScriptedCalls::Wait(script.delaySeconds, script.hold, ticket);
     }
 };
 
@@ -118,11 +92,7 @@ FirebaseRemoteConfig::FirebaseRemoteConfig(std::string appName) : shared_(std::m
 
 FirebaseRemoteConfig::~FirebaseRemoteConfig() {
     // Workers keep the shared state alive; let held ones finish instead of waiting forever.
-    {
-        std::lock_guard lock(shared_->mutex);
-        ++shared_->releases;
-    }
-    shared_->changed.notify_all();
+    shared_->ReleaseHeld();
 }
 
 TaskPtr<> FirebaseRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
@@ -134,14 +104,13 @@ TaskPtr<> FirebaseRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
     std::uint64_t ticket;
     {
         std::lock_guard lock(shared->mutex);
-        ticket = shared->releases;
+        ticket = shared->BeginLocked();
         if (!shared->fetchScripts.empty()) {
             script = shared->fetchScripts.front();
             shared->fetchScripts.pop_front();
         }
         id = shared->nextId++;
         ++shared->fetches;
-        ++shared->inFlight;
     }
     shared->Log(folder, "fetch #" + std::to_string(id) + " requested (cache expiration " +
                             std::to_string(cacheExpiration.TotalSeconds()) + " s)");
@@ -204,14 +173,13 @@ TaskPtr<bool> FirebaseRemoteConfig::ActivateAsync() {
     std::uint64_t ticket;
     {
         std::lock_guard lock(shared->mutex);
-        ticket = shared->releases;
+        ticket = shared->BeginLocked();
         if (!shared->activateScripts.empty()) {
             script = shared->activateScripts.front();
             shared->activateScripts.pop_front();
         }
         id = shared->nextId++;
         ++shared->activations;
-        ++shared->inFlight;
     }
     shared->Log(folder, "activate #" + std::to_string(id) + " requested");
     std::thread([shared, task, folder, script, id, ticket] {
@@ -277,19 +245,9 @@ void FirebaseRemoteConfig::FailValue(const std::string& key, std::string error) 
     shared_->failingValues[key] = std::move(error);
 }
 
-void FirebaseRemoteConfig::ReleaseHeld() {
-    {
-        std::lock_guard lock(shared_->mutex);
-        ++shared_->releases;
-    }
-    shared_->changed.notify_all();
-}
+void FirebaseRemoteConfig::ReleaseHeld() { shared_->ReleaseHeld(); }
 
-void FirebaseRemoteConfig::WaitForIdle() {
-    ReleaseHeld();
-    std::unique_lock lock(shared_->mutex);
-    shared_->changed.wait(lock, [this] { return shared_->inFlight == 0; });
-}
+void FirebaseRemoteConfig::WaitForIdle() { shared_->WaitForIdle(); }
 
 void FirebaseRemoteConfig::Reset() {
     WaitForIdle();

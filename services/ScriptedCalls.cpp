@@ -1,0 +1,52 @@
+#include "services/ScriptedCalls.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "engine/runtime/DateTime.h"
+
+namespace services {
+
+void ScriptedCalls::Wait(double delaySeconds, bool hold, std::uint64_t ticket) {
+    if (delaySeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delaySeconds, 60.0)));
+    if (hold) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return releases > ticket; });
+    }
+}
+
+void ScriptedCalls::Done() {
+    {
+        std::lock_guard lock(mutex);
+        --inFlight;
+    }
+    changed.notify_all();
+}
+
+void ScriptedCalls::ReleaseHeld() {
+    {
+        std::lock_guard lock(mutex);
+        ++releases;
+    }
+    changed.notify_all();
+}
+
+void ScriptedCalls::WaitForIdle() {
+    ReleaseHeld();
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return inFlight == 0; });
+}
+
+void ScriptedCalls::Log(const std::filesystem::path& folder, const char* fileName, const std::string& line) {
+    if (folder.empty()) return;
+    std::lock_guard lock(logMutex_);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream out(folder / fileName, std::ios::app);
+    if (!out) return;
+    out << engine::DateTime::UtcNow().ToString("o") << " " << line << "\n";
+}
+
+}  // namespace services
