@@ -1,5 +1,6 @@
 #include "app/SampleScreen.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/Application.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "ui/MessagePopupControllers.h"
+#include "ui/PopupsManager.h"
 
 namespace {
 
@@ -26,11 +29,11 @@ const char* const kLetters = "bingo";
 class SampleScreen : public Component {
 public:
     Ref<UILabel> title, status;
-    Ref<UIButton> callButton, quitButton, confirmYes, confirmNo;
-    Ref<UIToggle> soundToggle;
+    Ref<UIButton> callButton, quitButton, messageButton, noticeButton, giftButton;
+    Ref<UIToggle> soundToggle, vipToggle;
     Ref<UIGrid> list, card;
     Ref<UIScrollView> listScroll;
-    Ref<GameObject> ballStrip, confirm;
+    Ref<GameObject> ballStrip;
     TemplatePtr itemTemplate;
 
     void Reflect(Fields& f) {
@@ -38,14 +41,15 @@ public:
         f.Ref("status", status);
         f.Ref("callButton", callButton);
         f.Ref("quitButton", quitButton);
-        f.Ref("confirmYes", confirmYes);
-        f.Ref("confirmNo", confirmNo);
+        f.Ref("messageButton", messageButton);
+        f.Ref("noticeButton", noticeButton);
+        f.Ref("giftButton", giftButton);
         f.Ref("soundToggle", soundToggle);
+        f.Ref("vipToggle", vipToggle);
         f.Ref("list", list);
         f.Ref("card", card);
         f.Ref("listScroll", listScroll);
         f.Ref("ballStrip", ballStrip);
-        f.Ref("confirm", confirm);
         f.Asset("itemTemplate", itemTemplate);
     }
 
@@ -56,9 +60,17 @@ protected:
         BuildCard();
         BuildList();
         if (UIButton* b = callButton.Get()) EventDelegate::Add(b->onClick, [this] { CallBall(); });
-        if (UIButton* b = quitButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowConfirm(true); });
-        if (UIButton* b = confirmYes.Get()) EventDelegate::Add(b->onClick, [] { Application::Quit(0); });
-        if (UIButton* b = confirmNo.Get()) EventDelegate::Add(b->onClick, [this] { ShowConfirm(false); });
+        if (UIButton* b = quitButton.Get()) EventDelegate::Add(b->onClick, [this] { AskToQuit(); });
+        if (UIButton* b = messageButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowMessage(); });
+        if (UIButton* b = noticeButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowNotice(); });
+        if (UIButton* b = giftButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowGift(); });
+        if (UIToggle* t = vipToggle.Get())
+            EventDelegate::Add(t->onChange, [this] {
+                bool vip = UIToggle::current()->value();
+                if (PopupsManager* popups = PopupsManager::Instance())
+                    popups->SetCurrentMode(vip ? XPMode::VIP : XPMode::Classic);
+                SetStatus(vip ? "VIP popups" : "Classic popups");
+            });
         if (UIToggle* t = soundToggle.Get())
             EventDelegate::Add(t->onChange, [this] {
                 bool on = UIToggle::current()->value();
@@ -68,8 +80,11 @@ protected:
     }
 
     void Update() override {
-        // The back key closes the confirmation, or opens it.
-        if (Input::GetKeyUp(KeyCode::Escape)) ShowConfirm(!(confirm && confirm->activeSelf()));
+        // The back key closes the top popup; with none open it asks whether to quit.
+        if (!Input::GetKeyUp(KeyCode::Escape)) return;
+        PopupsManager* popups = PopupsManager::Instance();
+        if (popups && popups->HideCurrentPopupWithEscapeButton()) return;
+        AskToQuit();
     }
 
 private:
@@ -182,16 +197,57 @@ private:
         SoundSystem::Get().PlaySound("Ding");
     }
 
-    void ShowConfirm(bool show) {
-        GameObject* c = confirm.Get();
-        if (!c) return;
-        c->SetActive(show);
-        if (show)
-            if (auto* t = c->Find("Box")->GetComponent<TweenScale>()) {
-                t->ResetToBeginning();
-                t->PlayForward();
-            }
-        SetStatus(show ? "Quit? (Escape to stay)" : "Welcome back");
+    void AskToQuit() {
+        PopupsManager* popups = PopupsManager::Instance();
+        if (!popups) return;
+        ConfirmationPopupController* popup = popups->ShowConfirmationPopupBig();
+        if (!popup) return;
+        if (auto* verdane = dynamic_cast<VerdaneConfirmationPopupController*>(popup))
+            verdane->Setup("Leave now and keep your daily bonus for tomorrow?", "Quit", "Quit the Game",
+                           1000);
+        else
+            popup->Setup("Do you really want to quit the game?", "Quit", "Quit the Game");
+        Listen(*popup, [](SampleScreen&, MessagePopupController& answered) {
+            if (answered.DialogResult() == MessagePopupController::Result::Ok) Application::Quit(0);
+        });
+        SetStatus("Quit? (Escape to stay)");
+    }
+
+    void ShowMessage() {
+        PopupsManager* popups = PopupsManager::Instance();
+        if (!popups) return;
+        if (MessagePopupController* popup = popups->ShowErrorMessagePopup(
+                "This room opens at level 5.\nKeep playing to unlock it!", "Ok", "Locked"))
+            Listen(*popup,
+                   [](SampleScreen& screen, MessagePopupController&) { screen.SetStatus("Message closed"); });
+    }
+
+    void ShowNotice() {
+        if (PopupsManager* popups = PopupsManager::Instance())
+            if (popups->ShowNotificationMessage("Next up: ball B-" + std::to_string(called_ % 15 + 1) + "!"))
+                SetStatus("The notice closes by itself");
+    }
+
+    void ShowGift() {
+        if (PopupsManager* popups = PopupsManager::Instance())
+            if (auto* popup = popups->ShowWelcomeBonusCoinsPopup(1000))
+                Listen(*popup, [](SampleScreen& screen, MessagePopupController&) {
+                    screen.SetStatus("Gift collected");
+                });
+    }
+
+    // Tells the status line how a message popup was answered.
+    void Listen(MessagePopupController& popup,
+                std::function<void(SampleScreen&, MessagePopupController&)> then) {
+        Ref<SampleScreen> self(this);
+        popup.Hidden.AddToken([self, then](PopupController& sender, const EventArgs&) {
+            auto& answered = static_cast<MessagePopupController&>(sender);
+            SampleScreen* screen = self.Get();
+            if (!screen) return;
+            bool ok = answered.DialogResult() == MessagePopupController::Result::Ok;
+            screen->SetStatus(ok ? "Answered Ok" : "Answered Cancel");
+            then(*screen, answered);
+        });
     }
 
     std::shared_ptr<const UIAtlas> atlas_;

@@ -156,6 +156,157 @@ def sprite_palette():
     return render(w, h, shade)
 
 
+def layered(shapes):
+    """shapes: list of (inside(x, y) -> bool, (r, g, b[, a])) drawn in order; the last hit wins."""
+    def shade(x, y):
+        out = (0, 0, 0, 0)
+        for test, color in shapes:
+            if test(x, y):
+                out = color if len(color) == 4 else (*color, 1)
+        return out
+    return shade
+
+
+def rgb(h):
+    r, g, b = hex_rgb(h)
+    return (r / 255, g / 255, b / 255)
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) <= r
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+
+
+def box(x0, y0, x1, y1, r=0):
+    w, h = x1 - x0, y1 - y0
+    return lambda x, y: rounded_box(x - x0, y - y0, w, h, min(r, w / 2, h / 2)) <= 0
+
+
+def segment(ax, ay, bx, by, width):
+    def test(x, y):
+        vx, vy = bx - ax, by - ay
+        t = max(0, min(1, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)))
+        return math.hypot(x - (ax + t * vx), y - (ay + t * vy)) <= width / 2
+    return test
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 <= math.hypot(x - cx, y - cy) <= r1
+
+
+def smile(cx, cy, r, width):
+    """The lower half of a ring: a smiling mouth."""
+    return lambda x, y: y > cy and abs(math.hypot(x - cx, y - cy) - r) <= width / 2
+
+
+def face(cx, cy, r, skin):
+    """A bingo-ball face: the ball, a white disc, two eyes with shine, a smile and cheeks."""
+    return [
+        (circle(cx, cy, r), skin),
+        (circle(cx - r * 0.12, cy - r * 0.12, r * 0.86), tuple(min(1, c * 1.12) for c in skin)),
+        (ellipse(cx - r * 0.33, cy - r * 0.08, r * 0.14, r * 0.2), rgb("#1b2340")),
+        (ellipse(cx + r * 0.33, cy - r * 0.08, r * 0.14, r * 0.2), rgb("#1b2340")),
+        (circle(cx - r * 0.29, cy - r * 0.16, r * 0.06), (1, 1, 1)),
+        (circle(cx + r * 0.37, cy - r * 0.16, r * 0.06), (1, 1, 1)),
+        (ellipse(cx - r * 0.58, cy + r * 0.22, r * 0.13, r * 0.08), rgb("#ff8fa3")),
+        (ellipse(cx + r * 0.58, cy + r * 0.22, r * 0.13, r * 0.08), rgb("#ff8fa3")),
+        (smile(cx, cy + r * 0.12, r * 0.3, r * 0.09), rgb("#1b2340")),
+    ]
+
+
+def sprite_character_small(size=128):
+    c = size / 2
+    shapes = [(circle(c, c, c - 1), (1, 1, 1)), (circle(c, c, c - 7), rgb("#2f7de1"))]
+    shapes += face(c, c + 4, c - 16, rgb("#ffb627"))
+    return render(size, size, layered(shapes))
+
+
+def sprite_character_full(body, trim, skin, w=160, h=260):
+    c = w / 2
+    shapes = [
+        (ellipse(c, h - 8, 58, 7), (0, 0, 0, 0.25)),                    # shadow
+        (box(c - 34, 196, c - 10, h - 10, 10), rgb("#1b2340")),         # legs
+        (box(c + 10, 196, c + 34, h - 10, 10), rgb("#1b2340")),
+        (segment(c - 44, 128, c - 62, 182, 20), skin),                  # arms
+        (segment(c + 44, 128, c + 62, 92, 20), skin),
+        (circle(c - 63, 185, 12), skin),
+        (circle(c + 64, 88, 12), skin),
+        (box(c - 48, 112, c + 48, 214, 30), body),                      # body
+        (box(c - 48, 176, c + 48, 190, 0), trim),                       # belt
+        (circle(c, 154, 16), (1, 1, 1)),                                # badge
+        (circle(c, 154, 11), trim),
+    ]
+    shapes += face(c, 64, 58, skin)
+    return render(w, h, layered(shapes))
+
+
+def sprite_close(size=56):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), (1, 1, 1)),
+        (circle(c, c, c - 5), (0.86, 0.86, 0.9)),
+        (segment(c - 10, c - 10, c + 10, c + 10, 7), rgb("#1b2340")),
+        (segment(c - 10, c + 10, c + 10, c - 10, 7), rgb("#1b2340")),
+    ]))
+
+
+def sprite_coin(size=48):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c + 1, c - 1), rgb("#c98a00")),
+        (circle(c, c, c - 2), rgb("#ffc93c")),
+        (ring(c, c, c - 9, c - 6), rgb("#e0a100")),
+        (box(c - 3, c - 9, c + 3, c + 9, 2), rgb("#e0a100")),
+    ]))
+
+
+def sprite_chip(size=48):
+    c = size / 2
+    shapes = [(circle(c, c, c - 1), rgb("#8e44ad")), (circle(c, c, c - 10), (1, 1, 1)),
+              (circle(c, c, c - 14), rgb("#a55ec7"))]
+    for k in range(8):
+        a = k * math.pi / 4
+        shapes.append((segment(c + math.cos(a) * (c - 8), c + math.sin(a) * (c - 8),
+                               c + math.cos(a) * (c - 3), c + math.sin(a) * (c - 3), 5), (1, 1, 1)))
+    return render(size, size, layered(shapes))
+
+
+def sprite_bolt(size=48):
+    pts = [(28, 3), (10, 27), (22, 27), (17, 45), (38, 19), (25, 19), (31, 3)]
+
+    def inside_poly(x, y):
+        n, hit = len(pts), False
+        for i in range(n):
+            (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % n]
+            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
+                hit = not hit
+        return hit
+    return render(size, size, layered([(circle(24, 24, 23), rgb("#2f7de1")), (inside_poly, rgb("#ffe14d"))]))
+
+
+def sprite_key(size=48):
+    return render(size, size, layered([
+        (ring(16, 16, 6, 13), rgb("#ffc93c")),
+        (segment(24, 24, 42, 42, 7), rgb("#ffc93c")),
+        (segment(35, 35, 41, 29, 6), rgb("#ffc93c")),
+        (segment(40, 40, 45, 35, 6), rgb("#ffc93c")),
+    ]))
+
+
+def sprite_clock(size=48):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), rgb("#27ae60")),
+        (circle(c, c, c - 6), (1, 1, 1)),
+        (segment(c, c, c, c - 13, 4), rgb("#1b2340")),
+        (segment(c, c, c + 9, c + 4, 4), rgb("#1b2340")),
+        (circle(c, c, 3), rgb("#e23b3b")),
+    ]))
+
+
 def build_atlas():
     sprites = [
         ("white", sprite_white(), None),
@@ -169,6 +320,18 @@ def build_atlas():
     ]
     for letter, key in zip("bingo", ["ballB", "ballI", "ballN", "ballG", "ballO"]):
         sprites.append(("ball_" + letter, sprite_ball(PALETTE[key]), None))
+    # icons and the game's character figure for the popups
+    sprites += [
+        ("character_full", sprite_character_full(rgb("#e2495b"), rgb("#ffb627"), rgb("#ffb627")), None),
+        ("character_full2", sprite_character_full(rgb("#27ae60"), rgb("#fdf6e3"), rgb("#f39c12")), None),
+        ("character_small", sprite_character_small(), None),
+        ("close", sprite_close(), None),
+        ("coin", sprite_coin(), None),
+        ("chip", sprite_chip(), None),
+        ("bolt", sprite_bolt(), None),
+        ("key", sprite_key(), None),
+        ("clock", sprite_clock(), None),
+    ]
     # shelf packing
     width, x, y, shelf = 512, 1, 1, 0
     placed = []

@@ -1,0 +1,33 @@
+#include "ui/PopupComponents.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "ui/CameraController.h"
+#include "ui/GameCharacterProvider.h"
+#include "ui/MessagePopupControllers.h"
+#include "ui/MessagePopupViews.h"
+#include "ui/PopupController.h"
+#include "ui/PopupView.h"
+#include "ui/RewardView.h"
+
+void RegisterPopupComponents() {
+    using R = engine::ComponentRegistry;
+    R::Register<PopupController>("PopupController");
+    R::Register<AnimatedPopupController>("AnimatedPopupController");
+    R::Register<MessagePopupController>("MessagePopupController");
+    R::Register<ConfirmationPopupController>("ConfirmationPopupController");
+    R::Register<VerdaneConfirmationPopupController>("VerdaneConfirmationPopupController");
+    R::Register<CharacterMessagePopupController>("CharacterMessagePopupController");
+    R::Register<NotificationPopupController>("NotificationPopupController");
+    R::Register<AutoHidedMessagePopupController>("AutoHidedMessagePopupController");
+    R::Register<NotificationMessagePopupController>("NotificationMessagePopupController");
+    R::Register<PopupView>("PopupView");
+    R::Register<MessagePopupView>("MessagePopupView");
+    R::Register<CharacterMessagePopupView>("CharacterMessagePopupView");
+    R::Register<NotificationPopupView>("NotificationPopupView");
+    R::Register<VerdaneConfirmationPopupView>("VerdaneConfirmationPopupView");
+    R::Register<CharacterPopupView>("CharacterPopupView");
+    R::Register<NotificationMessagePopupView>("NotificationMessagePopupView");
+    R::Register<RewardView>("RewardView");
+    R::Register<GameCharacterProvider>("GameCharacterProvider");
+    R::Register<CameraController>("CameraController");
+}

@@ -1,0 +1,407 @@
+#include "ui/PopupsManager.h"
+
+#include <algorithm>
+
+#include "backend/ITimeProvider.h"
+#include "backend/PlayFabManager.h"
+#include "backend/TimeManager.h"
+#include "content/DownloadManager.h"
+#include "core/BingoResourcesManager.h"
+#include "core/LoadingScreen.h"
+#include "core/Logger.h"
+#include "engine/ui/Camera.h"
+#include "player/Player.h"
+#include "ui/CameraController.h"
+#include "ui/GameCharacterProvider.h"
+#include "ui/MessagePopupControllers.h"
+
+PopupsManager::PopupsManager()
+    : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
+      loadingScreenLayer(engine::Layers::NameToLayer(LOADING_SCREEN_LAYER_NAME)) {}
+
+void PopupsManager::UniqueSetUp() {
+    popupsStack.clear();
+    waitingPopups.clear();
+    cameras.clear();
+    lastPopupDepth = startPopupDepth;
+    clockStart = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
+}
+
+void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig> configValue,
+                               BingoResourcesManager* resourcesManagerValue,
+                               PlayFabManager* playFabManagerValue, DownloadManager* downloadManagerValue,
+                               LoadingScreen* loadingScreenValue) {
+    player = playerValue;
+    config = std::move(configValue);
+    resourcesManager = resourcesManagerValue;
+    playFabManager = playFabManagerValue;
+    downloadManager = downloadManagerValue;
+    loadingScreen = loadingScreenValue;
+    hiddenLayer = engine::Layers::NameToLayer(HIDDEN_LAYER_NAME);
+    loadingScreenLayer = engine::Layers::NameToLayer(LOADING_SCREEN_LAYER_NAME);
+    CreatePathProvider();
+}
+
+void PopupsManager::CreatePathProvider() {
+    pathProvider = PopupPathProvider::FromResources();
+}
+
+PopupPathProvider& PopupsManager::PathProvider() {
+    // Asked for before Initialize: the table is read then.
+    if (!pathProvider) CreatePathProvider();
+    return *pathProvider;
+}
+
+// ----- settings -----
+
+engine::GameObject* PopupsManager::PopupsParent() {
+    if (!popupsParent) {
+        // Under the manager's own object, so the popups outlive scene changes with it.
+        engine::GameObject* parent = engine::GameObject::Create("Popups", &gameObject());
+        parent->SetLayer(engine::Layers::UI);
+        popupsParent = parent;
+    }
+    return popupsParent.Get();
+}
+
+void PopupsManager::SetStartPopupDepth(int depth) {
+    startPopupDepth = depth;
+    if (!HasPopup()) lastPopupDepth = depth;
+}
+
+engine::Camera* PopupsManager::CameraComponent() const {
+    return cameraComponent.Get();
+}
+
+void PopupsManager::SetCameraComponent(engine::Camera* camera) {
+    cameraComponent = camera;
+}
+
+void PopupsManager::SetTimeProvider(std::shared_ptr<ITimeProvider> provider) {
+    timeProvider = std::move(provider);
+    clockStart = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
+}
+
+XPMode PopupsManager::CurrentMode() {
+    return PathProvider().CurrentMode;
+}
+
+void PopupsManager::SetCurrentMode(XPMode mode) {
+    PathProvider().CurrentMode = mode;
+}
+
+std::optional<std::string> PopupsManager::GetPath(std::string_view popupName) {
+    return PathProvider().GetPath(popupName);
+}
+
+bool PopupsManager::HasPopup() const {
+    return std::any_of(popupsStack.begin(), popupsStack.end(), [](auto& p) { return p.IsAlive(); });
+}
+
+std::vector<PopupController*> PopupsManager::Popups() const {
+    std::vector<PopupController*> open;
+    for (auto& ref : popupsStack)
+        if (ref.IsAlive()) open.push_back(ref.Get());
+    return open;
+}
+
+// ----- making and finding -----
+
+PopupController* PopupsManager::MakePopup(const engine::TemplatePtr& source, const std::string& path,
+                                          const Finder& find) {
+    if (!source) {
+        Logger::LogError("The template of the popup \"" + path + "\" is missing",
+                         LoggerGroups::POPUPS_MANAGER);
+        return nullptr;
+    }
+    engine::GameObject* made = engine::Instantiate(source, PopupsParent(), engine::Placement::Reset);
+    if (!made) return nullptr;
+    made->SetLayer(source->layer());
+    made->SetActive(true);
+    PopupController* controller = find(*made);
+    if (!controller) {
+        Logger::LogError("The template of the popup \"" + path + "\" has no controller of the kind asked for",
+                         LoggerGroups::POPUPS_MANAGER);
+        engine::DestroyImmediate(made);
+        return nullptr;
+    }
+    controller->Path = path;
+    controller->Layer = source->layer();
+    popupsStack.emplace_back(controller);
+    lastPopupDepth = controller->SetDepth(lastPopupDepth);
+    return controller;
+}
+
+PopupController* PopupsManager::FindOnStack(const std::string* path,
+                                            const std::function<bool(PopupController&)>& isKind) const {
+    for (auto& ref : popupsStack) {
+        PopupController* popup = ref.Get();
+        if (!popup || popup->IsDestroyed()) continue;
+        if (path && popup->Path != *path) continue;
+        if (isKind(*popup)) return popup;
+    }
+    return nullptr;
+}
+
+PopupController* PopupsManager::GetCurrentPopup() const {
+    for (auto it = popupsStack.rbegin(); it != popupsStack.rend(); ++it)
+        if (it->IsAlive()) return it->Get();
+    return nullptr;
+}
+
+MessagePopupController* PopupsManager::FindErrorMessage() {
+    auto path = GetPath(Popup::ERROR);
+    return path ? FindPopup<MessagePopupController>(*path) : nullptr;
+}
+
+// ----- showing -----
+
+bool PopupsManager::OverlayIsShowing() const {
+    LoadingScreen* overlay = loadingScreen.Get();
+    if (!overlay) overlay = LoadingScreen::Instance();
+    return overlay && !overlay->IsDestroyed() && overlay->IsShowing();
+}
+
+void PopupsManager::ShowPopup(PopupController* popup, PopupMode popupMode) {
+    if (!popup) return;
+    if (popupMode == PopupMode::WaitingInQueue) {
+        AddPopupToWaitingQueue(popup);
+        return;
+    }
+    if (popup->managerHiddenToken == 0) {
+        engine::Ref<PopupsManager> self(this);
+        popup->managerHiddenToken = popup->Hidden.AddToken([self](PopupController& sender, const EventArgs&) {
+            if (PopupsManager* manager = self.Get()) manager->Popup_Hidden(sender);
+        });
+    }
+    ShowNowOrAfterOverlay(popup);
+}
+
+void PopupsManager::ShowNowOrAfterOverlay(PopupController* popup) {
+    if (!OverlayIsShowing() || popup->Layer == loadingScreenLayer) {
+        ShowNow(popup);
+        return;
+    }
+    LoadingScreen* overlay = loadingScreen.Get();
+    if (!overlay) overlay = LoadingScreen::Instance();
+    engine::Ref<LoadingScreen> overlayRef(overlay);
+    engine::Ref<PopupsManager> self(this);
+    engine::Ref<PopupController> waiting(popup);
+    auto token = std::make_shared<int>(0);
+    *token = overlay->Hidden.AddToken([overlayRef, self, waiting, token] {
+        if (LoadingScreen* o = overlayRef.Get()) o->Hidden.Remove(*token);
+        PopupsManager* manager = self.Get();
+        // A popup destroyed while it waited is not shown.
+        if (manager && waiting.IsAlive()) manager->ShowNow(waiting.Get());
+    });
+}
+
+void PopupsManager::ShowNow(PopupController* popup) {
+    bool stacked =
+        std::any_of(popupsStack.begin(), popupsStack.end(), [popup](auto& p) { return p == popup; });
+    if (!stacked) {
+        // HideAllPopups emptied the stack while this one waited: it goes on top again, above every
+        // popup that is open, and the back key can reach it.
+        popupsStack.emplace_back(popup);
+        lastPopupDepth = popup->SetDepth(lastPopupDepth);
+    }
+    popup->Show();
+}
+
+void PopupsManager::AddPopupToWaitingQueue(PopupController* popup) {
+    // A head destroyed without hiding through the queue would hold up every popup behind it.
+    while (!waitingPopups.empty() && !waitingPopups.front().IsAlive()) waitingPopups.pop_front();
+    waitingPopups.emplace_back(popup);
+    if (waitingPopups.size() == 1) {
+        ShowWaitingPopup(popup);
+        return;
+    }
+    popup->gameObject().SetLayerRecursively(hiddenLayer);
+}
+
+void PopupsManager::ShowWaitingPopup(PopupController* popup) {
+    if (popup->queueHiddenToken == 0) {
+        engine::Ref<PopupsManager> self(this);
+        popup->queueHiddenToken = popup->Hidden.AddToken([self](PopupController& sender, const EventArgs&) {
+            if (PopupsManager* manager = self.Get()) manager->WaitingPopup_Hidden(sender);
+        });
+    }
+    popup->gameObject().SetLayerRecursively(popup->Layer);
+    ShowNowOrAfterOverlay(popup);
+}
+
+void PopupsManager::WaitingPopup_Hidden(PopupController& sender) {
+    OnPopupHidden(sender);
+    if (waitingPopups.empty() || waitingPopups.front().Get() != &sender) return;
+    waitingPopups.pop_front();
+    while (!waitingPopups.empty() && !waitingPopups.front().IsAlive()) waitingPopups.pop_front();
+    if (!waitingPopups.empty())
+        ShowWaitingPopup(waitingPopups.front().Get());
+    else
+        OnNoWaitingPopups();
+}
+
+void PopupsManager::Popup_Hidden(PopupController& sender) {
+    // Assets no longer in use would be freed here; the engine keeps no such cache to release.
+    OnPopupHidden(sender);
+}
+
+// ----- hiding -----
+
+void PopupsManager::HidePopup(PopupController* popupController, bool animate) {
+    if (!popupController) return;
+    engine::Ref<PopupController> keep(popupController);
+    popupController->Hide(animate);
+    std::erase_if(popupsStack, [&keep](auto& p) { return p == keep || !p; });
+    if (popupsStack.empty()) lastPopupDepth = startPopupDepth;
+}
+
+void PopupsManager::HideAllPopups(bool animate) {
+    // The stack is emptied first: a queued popup that shows while these hide (its predecessor closed
+    // without animation) is stacked again from the start depth and stays on the stack.
+    std::vector<engine::Ref<PopupController>> stack;
+    stack.swap(popupsStack);
+    lastPopupDepth = startPopupDepth;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (PopupController* popup = it->Get(); popup && !popup->IsDestroyed()) popup->Hide(animate);
+}
+
+void PopupsManager::HidePopupWithEscapeButton(PopupController* popup) {
+    if (!popup) return;
+    popup->OnClosedWithEscapeButton();
+    HidePopup(popup, true);
+}
+
+bool PopupsManager::HideCurrentPopupWithEscapeButton() {
+    PopupController* current = GetCurrentPopup();
+    if (!current || current->IgnoreEscapeButton()) return false;
+    HidePopupWithEscapeButton(current);
+    return true;
+}
+
+// ----- cameras -----
+
+void PopupsManager::RegisterCamera(CameraController* controller) {
+    if (controller) cameras.emplace_back(controller);
+}
+
+void PopupsManager::UnRegisterCamera(CameraController* controller) {
+    std::erase_if(cameras, [controller](auto& c) { return c.Get() == controller || !c; });
+}
+
+void PopupsManager::EnableCameras(bool isEnable) {
+    for (auto& ref : std::vector<engine::Ref<CameraController>>(cameras))
+        if (CameraController* camera = ref.Get()) camera->EnableCamera(isEnable);
+    if (engine::Camera* own = cameraComponent.Get())
+        own->clearFlags =
+            isEnable ? engine::Camera::ClearFlags::Depth : engine::Camera::ClearFlags::SolidColor;
+}
+
+// ----- warnings -----
+
+float PopupsManager::WarningClock() const {
+    std::int64_t now = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
+    return static_cast<float>(static_cast<double>(now) - static_cast<double>(clockStart));
+}
+
+bool PopupsManager::TryStampWarning(WarningStamp& stamp, bool immediately, bool opensWhenNeverShown) {
+    float now = WarningClock();
+    bool due = immediately || (opensWhenNeverShown && !stamp.stamped) ||
+               now - stamp.time > MIN_TIME_BETWEEN_ERROR_DIALOGS;
+    if (due) stamp = {now, true};
+    return due;
+}
+
+MessagePopupController* PopupsManager::TryShowCheckInternetConnectionPopup(bool immediately) {
+    if (!TryStampWarning(lastCheckInternetConnectionPopupTime, immediately, true)) return nullptr;
+    return ShowErrorMessagePopup("Check your Internet Connection", "Ok", "Warning");
+}
+
+// ----- the message popups -----
+
+MessagePopupController* PopupsManager::ShowErrorMessagePopup(const std::optional<std::string>& message,
+                                                             const std::optional<std::string>& button,
+                                                             const std::optional<std::string>& title) {
+    auto path = GetPath(Popup::ERROR);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<MessagePopupController>(*path, PopupMode::AllowDuplication);
+    if (!popup) return nullptr;
+    popup->Setup(message, button, title);
+    ShowPopup(popup, PopupMode::AllowDuplication);
+    return popup;
+}
+
+MessagePopupController* PopupsManager::ShowFacebookConnectErrorPopup() {
+    return ShowErrorMessagePopup("Cannot connect to Facebook.  Please try again.", "Ok", "Error!");
+}
+
+MessagePopupController* PopupsManager::ShowSingInWithAppleErrorPopup() {
+    return ShowErrorMessagePopup("Cannot sing in with Apple.  Please try again.", "Ok", "Error!");
+}
+
+MessagePopupController* PopupsManager::ShowStoreConnectionErrorPopup() {
+    return ShowErrorMessagePopup("Cannot connect to Store. Please retry in 10 seconds.", "Ok", "Error!");
+}
+
+MessagePopupController* PopupsManager::ShowStorePurchaseErrorPopup() {
+    return ShowErrorMessagePopup("Error processing your purchase. Please try again.", "Ok", "Error!");
+}
+
+MessagePopupController* PopupsManager::ShowNotEnoughMoneyPopup(const std::string& money) {
+    return ShowErrorMessagePopup("Not enough " + money + " to buy this item.", "Ok", "Warning");
+}
+
+NotificationPopupController* PopupsManager::ShowNotificationMessageBox(const std::string& message,
+                                                                       const std::string& button,
+                                                                       const std::string& title,
+                                                                       const RewardDictionary& reward,
+                                                                       PopupMode popupMode) {
+    auto path = GetPath(Popup::NOTIFICATION_MESSAGE_BOX);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<NotificationPopupController>(*path, popupMode);
+    if (!popup) return nullptr;
+    popup->Setup(GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::FullSize), message,
+                 button, title, reward);
+    ShowPopup(popup, popupMode);
+    return popup;
+}
+
+NotificationPopupController* PopupsManager::ShowUpdateBonusPopup(std::int32_t coins) {
+    return ShowNotificationMessageBox("Thank you for updating!\nHere is your reward!", "Collect",
+                                      "Update Bonus", RewardUtility::GetReward(coins), PopupMode::Unique);
+}
+
+NotificationPopupController* PopupsManager::ShowWelcomeBonusCoinsPopup(std::int32_t coins) {
+    return ShowNotificationMessageBox("Here is a gift\nfor you!", "Collect", "Welcome Bonus",
+                                      RewardUtility::GetReward(coins), PopupMode::Unique);
+}
+
+NotificationMessagePopupController* PopupsManager::ShowNotificationMessage(const std::string& text) {
+    auto path = GetPath(Popup::NOTIFICATION_MESSAGE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<NotificationMessagePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::SmallRounded),
+                 text);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ConfirmationPopupController* PopupsManager::ShowConfirmationPopupBig() {
+    return ShowPopupWithoutInitialization<ConfirmationPopupController>(Popup::CONFIRMATION_BIG,
+                                                                       PopupMode::Unique);
+}
+
+MessagePopupController* PopupsManager::ShowCantChangeGameSpeed() {
+    return ShowPopupWithoutInitialization<MessagePopupController>(Popup::CANT_CHANGE_GAME_SPEED,
+                                                                  PopupMode::Unique);
+}
+
+MessagePopupController* PopupsManager::ShowFacebookLogoutPopup() {
+    return ShowPopupWithoutInitialization<MessagePopupController>(Popup::FACEBOOK_LOGOUT, PopupMode::Unique);
+}
+
+CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {
+    return ShowPopupWithoutInitialization<CharacterMessagePopupController>(Popup::VERIFY_YOUR_AGE,
+                                                                           PopupMode::Unique);
+}

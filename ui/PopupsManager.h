@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/template/Template.h"
+#include "monetization/RewardUtility.h"
+#include "player/XPMode.h"
+#include "ui/Popup.h"
+#include "ui/PopupController.h"
+#include "ui/PopupPathProvider.h"
+
+namespace engine {
+class Camera;
+}
+class BingoConfig;
+class BingoResourcesManager;
+class CameraController;
+class CharacterMessagePopupController;
+class ConfirmationPopupController;
+class DownloadManager;
+class ITimeProvider;
+class LoadingScreen;
+class MessagePopupController;
+class NotificationMessagePopupController;
+class NotificationPopupController;
+class Player;
+class PlayFabManager;
+
+// The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
+// key's template on the current experience track, makes the popup under one parent, puts it on top of
+// the popup stack with draw depths above every popup already open, lets the opener set it up and
+// shows it: at once, once the loading overlay has gone, or in turn through the waiting queue.
+class PopupsManager : public Singleton<PopupsManager> {
+public:
+    static constexpr float MIN_TIME_BETWEEN_ERROR_DIALOGS = 300.0f;
+    static constexpr const char* LOADING_SCREEN_LAYER_NAME = "LoadingScreen";
+    static constexpr const char* HIDDEN_LAYER_NAME = "Hidden";
+
+    engine::Event<PopupController&> PopupShown;
+    engine::Event<PopupController&> PopupHidden;
+    engine::Event<> NoWaitingPopups;
+
+    PopupsManager();
+
+    // Once, from the start-up, before the first popup is asked for: keeps the collaborators, resolves
+    // the two layers and reads the template table.
+    void Initialize(Player* player, std::shared_ptr<BingoConfig> config,
+                    BingoResourcesManager* resourcesManager, PlayFabManager* playFabManager,
+                    DownloadManager* downloadManager, LoadingScreen* loadingScreen);
+
+    // ----- set up with the manager's object (a template's values) -----
+    // The object every popup is made under; made below the manager's own object when none is set.
+    engine::GameObject* PopupsParent();
+    void SetPopupsParent(engine::GameObject* parent) { popupsParent = parent; }
+    int StartPopupDepth() const { return startPopupDepth; }
+    // Also the depth of the next popup while none is open.
+    void SetStartPopupDepth(int depth);
+    // The camera that draws the popups (may be none).
+    engine::Camera* CameraComponent() const;
+    void SetCameraComponent(engine::Camera* camera);
+    // The clock the warnings' intervals are measured on; none: the game clock (TimeManager).
+    void SetTimeProvider(std::shared_ptr<ITimeProvider> provider);
+
+    // ----- state -----
+    XPMode CurrentMode();
+    void SetCurrentMode(XPMode mode);
+    int HiddenLayer() const { return hiddenLayer; }
+    void SetHiddenLayer(int layer) { hiddenLayer = layer; }
+    bool HasPopup() const;
+    // Where the next popup's draw depths begin.
+    int LastPopupDepth() const { return lastPopupDepth; }
+    // The open popups, bottom first.
+    std::vector<PopupController*> Popups() const;
+    // The template path of a key on the current track; nothing (logged) when the table lacks it.
+    std::optional<std::string> GetPath(std::string_view popupName);
+
+    // ----- popups -----
+    // A popup of kind T made from the template at path and put on the stack (not shown yet); in
+    // Unique mode an open popup of that path and kind comes back instead.
+    template <class T>
+    T* GetPopup(const std::string& path, PopupMode mode);
+    template <class T>
+    T* GetPopup(const engine::TemplatePtr& source);
+    // The first popup of the stack, bottom first, of kind T (and made from path).
+    template <class T>
+    T* FindPopup() const;
+    template <class T>
+    T* FindPopup(const std::string& path) const;
+    // Shows a popup GetPopup returned: now, after the loading overlay, or through the queue.
+    void ShowPopup(PopupController* popup, PopupMode popupMode);
+    template <class T>
+    T* ShowPopupWithoutInitialization(std::string_view popupName, PopupMode mode);
+    // Hides the popup and takes it off the stack wherever it stands.
+    void HidePopup(PopupController* popupController, bool animate);
+    // Hides every popup of the stack, top first, and empties it; the waiting queue stays.
+    void HideAllPopups(bool animate);
+    PopupController* GetCurrentPopup() const;
+    MessagePopupController* FindErrorMessage();
+
+    // ----- the back key -----
+    // Closes the popup as the back key does: it learns how it was closed, then hides with animation.
+    void HidePopupWithEscapeButton(PopupController* popup);
+    // The top popup, unless it ignores the back key; false when nothing was closed.
+    bool HideCurrentPopupWithEscapeButton();
+
+    // ----- cameras behind full-screen popups -----
+    void RegisterCamera(CameraController* controller);
+    void UnRegisterCamera(CameraController* controller);
+    void EnableCameras(bool isEnable);
+
+    // ----- events -----
+    void OnPopupShow(PopupController& alert) { PopupShown.Invoke(alert); }
+    void OnPopupHidden(PopupController& popup) { PopupHidden.Invoke(popup); }
+    void OnNoWaitingPopups() { NoWaitingPopups.Invoke(); }
+
+    // ----- message popups -----
+    MessagePopupController* ShowErrorMessagePopup(const std::optional<std::string>& message,
+                                                  const std::optional<std::string>& button,
+                                                  const std::optional<std::string>& title);
+    MessagePopupController* ShowFacebookConnectErrorPopup();
+    MessagePopupController* ShowSingInWithAppleErrorPopup();
+    MessagePopupController* ShowStoreConnectionErrorPopup();
+    MessagePopupController* ShowStorePurchaseErrorPopup();
+    MessagePopupController* ShowNotEnoughMoneyPopup(const std::string& money);
+    NotificationPopupController* ShowNotificationMessageBox(const std::string& message,
+                                                            const std::string& button,
+                                                            const std::string& title,
+                                                            const RewardDictionary& reward,
+                                                            PopupMode popupMode);
+    NotificationPopupController* ShowUpdateBonusPopup(std::int32_t coins);
+    NotificationPopupController* ShowWelcomeBonusCoinsPopup(std::int32_t coins);
+    NotificationMessagePopupController* ShowNotificationMessage(const std::string& text);
+    ConfirmationPopupController* ShowConfirmationPopupBig();
+    MessagePopupController* ShowCantChangeGameSpeed();
+    MessagePopupController* ShowFacebookLogoutPopup();
+    CharacterMessagePopupController* ShowVerifyYourAgePopup();
+
+    // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
+    MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);
+
+protected:
+    void UniqueSetUp() override;
+
+private:
+    using Finder = std::function<PopupController*(engine::GameObject&)>;
+    PopupController* MakePopup(const engine::TemplatePtr& source, const std::string& path,
+                               const Finder& find);
+    PopupController* FindOnStack(const std::string* path,
+                                 const std::function<bool(PopupController&)>& isKind) const;
+    PopupPathProvider& PathProvider();
+    void CreatePathProvider();
+
+    bool OverlayIsShowing() const;
+    // Shows now, or once the overlay hides when it is up and the popup is not drawn above it.
+    void ShowNowOrAfterOverlay(PopupController* popup);
+    // A popup shown after HideAllPopups emptied the stack goes back on top with fresh depths.
+    void ShowNow(PopupController* popup);
+    void AddPopupToWaitingQueue(PopupController* popup);
+    void ShowWaitingPopup(PopupController* popup);
+    void Popup_Hidden(PopupController& sender);
+    void WaitingPopup_Hidden(PopupController& sender);
+
+    // When a warning last opened, in seconds of the warnings' clock since the manager began.
+    struct WarningStamp {
+        float time = 0;
+        bool stamped = false;  // kept apart from the time, so a warning opened at 0 s counts as shown
+    };
+    float WarningClock() const;
+    // Whether a warning may open now; stores the time when it may.
+    bool TryStampWarning(WarningStamp& stamp, bool immediately, bool opensWhenNeverShown);
+
+    engine::Ref<engine::GameObject> popupsParent;
+    int startPopupDepth = 0;
+    engine::Ref<engine::Camera> cameraComponent;
+    int hiddenLayer;
+    int loadingScreenLayer;
+    int lastPopupDepth = 0;
+    std::optional<PopupPathProvider> pathProvider;
+    WarningStamp lastCheckDiskSpacePopupTime;
+    WarningStamp lastCheckInternetConnectionPopupTime;
+    WarningStamp lastDownloadingDataConsentPopupTime;
+
+    engine::Ref<Player> player;
+    std::shared_ptr<BingoConfig> config;
+    engine::Ref<BingoResourcesManager> resourcesManager;
+    engine::Ref<PlayFabManager> playFabManager;
+    engine::Ref<DownloadManager> downloadManager;
+    engine::Ref<LoadingScreen> loadingScreen;
+
+    std::vector<engine::Ref<PopupController>> popupsStack;
+    std::deque<engine::Ref<PopupController>> waitingPopups;
+    std::vector<engine::Ref<CameraController>> cameras;
+
+    std::shared_ptr<ITimeProvider> timeProvider;
+    std::int64_t clockStart = 0;
+};
+
+template <class T>
+T* PopupsManager::GetPopup(const std::string& path, PopupMode mode) {
+    if (mode == PopupMode::Unique)
+        if (T* open = FindPopup<T>(path)) return open;
+    return dynamic_cast<T*>(
+        MakePopup(engine::Template::Load(path), path,
+                  [](engine::GameObject& o) -> PopupController* { return o.GetComponent<T>(); }));
+}
+
+template <class T>
+T* PopupsManager::GetPopup(const engine::TemplatePtr& source) {
+    return dynamic_cast<T*>(
+        MakePopup(source, source ? source->path : std::string(),
+                  [](engine::GameObject& o) -> PopupController* { return o.GetComponent<T>(); }));
+}
+
+template <class T>
+T* PopupsManager::FindPopup() const {
+    return dynamic_cast<T*>(
+        FindOnStack(nullptr, [](PopupController& p) { return dynamic_cast<T*>(&p) != nullptr; }));
+}
+
+template <class T>
+T* PopupsManager::FindPopup(const std::string& path) const {
+    return dynamic_cast<T*>(
+        FindOnStack(&path, [](PopupController& p) { return dynamic_cast<T*>(&p) != nullptr; }));
+}
+
+template <class T>
+T* PopupsManager::ShowPopupWithoutInitialization(std::string_view popupName, PopupMode mode) {
+    auto path = GetPath(popupName);
+    if (!path) return nullptr;
+    T* popup = GetPopup<T>(*path, mode);
+    if (popup) ShowPopup(popup, mode);
+    return popup;
+}
