@@ -26,11 +26,17 @@ void Analytic::SetServices(std::vector<std::shared_ptr<IBingoAnalytic>> services
     ServiceList() = std::move(services);
 }
 
-const std::vector<std::shared_ptr<IBingoAnalytic>>& Analytic::Services() { return ServiceList(); }
+const std::vector<std::shared_ptr<IBingoAnalytic>>& Analytic::Services() {
+    return ServiceList();
+}
 
-void Analytic::ClearServices() { ServiceList().clear(); }
+void Analytic::ClearServices() {
+    ServiceList().clear();
+}
 
-void Analytic::SendEvent(const std::string& name) { Send(name, nullptr); }
+void Analytic::SendEvent(const std::string& name) {
+    Send(name, nullptr);
+}
 
 void Analytic::SendEvent(const std::string& eventName, const AnalyticParameters& parameters) {
     Send(eventName, &parameters);

@@ -56,8 +56,8 @@ public:
         try {
             return SerializableConfiguration<T>::Deserialize(*text);
         } catch (const std::exception& e) {
-            std::throw_with_nested(
-                ConfigurationException(engine::Format("Error deserializing configuration data: {0}.", e.what())));
+            std::throw_with_nested(ConfigurationException(
+                engine::Format("Error deserializing configuration data: {0}.", e.what())));
         }
     }
 

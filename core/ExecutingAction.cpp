@@ -26,7 +26,9 @@ void ExecutingAction::InvokeNextActions() {
         if (action) action->Execute();
 }
 
-ExecutingActionPtr ExecutingAction::Empty() { return std::make_shared<EmptyExecutingAction>(); }
+ExecutingActionPtr ExecutingAction::Empty() {
+    return std::make_shared<EmptyExecutingAction>();
+}
 
 void FunctionalityAction::Execute() {
     if (function) function();

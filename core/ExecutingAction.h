@@ -56,7 +56,8 @@ private:
 // step again goes straight to the successors.
 class RoutineAction : public ExecutingAction {
 public:
-    RoutineAction(engine::Component* owner, engine::Routine routine) : owner(owner), routine(std::move(routine)) {}
+    RoutineAction(engine::Component* owner, engine::Routine routine)
+        : owner(owner), routine(std::move(routine)) {}
     void Execute() override;
 
 private:

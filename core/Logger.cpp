@@ -20,7 +20,8 @@ int LogGroup::CompareTo(const LogGroup& other) const {
     auto fold = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
     std::size_t n = std::min(Name.size(), other.Name.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char a = fold(static_cast<unsigned char>(Name[i])), b = fold(static_cast<unsigned char>(other.Name[i]));
+        char a = fold(static_cast<unsigned char>(Name[i])),
+             b = fold(static_cast<unsigned char>(other.Name[i]));
         if (a != b) return a < b ? -1 : 1;
     }
     if (Name.size() != other.Name.size()) return Name.size() < other.Name.size() ? -1 : 1;
@@ -59,7 +60,8 @@ void Logger::EnsureLoaded() {
     std::lock_guard guard(loadMutex);
     if (loaded.load(std::memory_order_relaxed)) return;
     try {
-        LoadedConfiguration() = ConfigurationManager<LoggerConfiguration>::LoadConfiguration(CONFIG_FILE_PATH);
+        LoadedConfiguration() =
+            ConfigurationManager<LoggerConfiguration>::LoadConfiguration(CONFIG_FILE_PATH);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Error loading logger configuration: ") + e.what() + ".");
     }
@@ -78,11 +80,19 @@ const LoggerConfiguration& Logger::GetLoggerConfiguration() {
     return *LoadedConfiguration();
 }
 
-bool Logger::IsGroupActive(std::string_view) { return true; }
+bool Logger::IsGroupActive(std::string_view) {
+    return true;
+}
 
-void Logger::Log(std::string_view, std::string_view) { EnsureLoaded(); }
-void Logger::LogFormat(std::string_view, std::string_view, const std::vector<engine::FormatArg>&) { EnsureLoaded(); }
-void Logger::LogWarning(std::string_view, std::string_view) { EnsureLoaded(); }
+void Logger::Log(std::string_view, std::string_view) {
+    EnsureLoaded();
+}
+void Logger::LogFormat(std::string_view, std::string_view, const std::vector<engine::FormatArg>&) {
+    EnsureLoaded();
+}
+void Logger::LogWarning(std::string_view, std::string_view) {
+    EnsureLoaded();
+}
 
 std::string Logger::FullLogMessage(const engine::FormatArg& message, std::string_view debugGroup) {
     return engine::Format("[{0}] {1}", std::string(debugGroup), message);

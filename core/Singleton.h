@@ -67,7 +67,8 @@ struct SingletonTemplate {
 // Creates the manager objects of the start scene from its templates, in order.
 class SingletonManager : public engine::Component {
 public:
-    explicit SingletonManager(std::vector<SingletonTemplate> singletons = {}) : singletons(std::move(singletons)) {}
+    explicit SingletonManager(std::vector<SingletonTemplate> singletons = {})
+        : singletons(std::move(singletons)) {}
 
     static void InitializeSingleton(const SingletonTemplate& singletonTemplate);
 

@@ -10,7 +10,11 @@
 namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer };
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 // Application facts and requests. The values are settable so tests can play any device.
 struct ApplicationState {

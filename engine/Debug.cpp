@@ -19,9 +19,15 @@ std::mutex& Debug::Mutex() {
     return mutex;
 }
 
-void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
+void Debug::Log(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    Write(LogType::Error, message);
+}
 
 void Debug::Write(LogType type, std::string_view message) {
     std::string text(message);
@@ -49,7 +55,9 @@ void Debug::RemoveListener(int token) {
     Listeners().erase(token);
 }
 
-void Debug::SetEcho(bool value) { echo.store(value); }
+void Debug::SetEcho(bool value) {
+    echo.store(value);
+}
 
 LogCapture::LogCapture() {
     token_ = Debug::AddListener([this](LogType type, const std::string& text) {
@@ -58,7 +66,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Debug::RemoveListener(token_); }
+LogCapture::~LogCapture() {
+    Debug::RemoveListener(token_);
+}
 
 std::vector<std::string> LogCapture::Errors() const {
     std::lock_guard lock(mutex_);

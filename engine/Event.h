@@ -67,7 +67,9 @@ public:
         return Subscription(core_, token);
     }
     // The handler stays until Remove(token) or RemoveOwner(owner).
-    int AddToken(Handler handler, const void* owner = nullptr) { return core_->Add(std::move(handler), owner); }
+    int AddToken(Handler handler, const void* owner = nullptr) {
+        return core_->Add(std::move(handler), owner);
+    }
     void Remove(int token) { core_->Remove(token); }
     void RemoveOwner(const void* owner) { core_->RemoveOwner(owner); }
     void Clear() { core_->Clear(); }

@@ -19,18 +19,25 @@ int NameToLayer(std::string_view name) {
 }
 std::string LayerToName(int layer) {
     switch (layer) {
-        case Default: return "Default";
-        case UI: return "UI";
-        case LoadingScreen: return "LoadingScreen";
-        case Hidden: return "Hidden";
-        default: return {};
+        case Default:
+            return "Default";
+        case UI:
+            return "UI";
+        case LoadingScreen:
+            return "LoadingScreen";
+        case Hidden:
+            return "Hidden";
+        default:
+            return {};
     }
 }
 }  // namespace Layers
 
 // --- Component ---
 
-const std::string& Component::name() const { return gameObject_->name(); }
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
@@ -50,9 +57,15 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !IsDestroyed() && gameObject_->activeInHierarchy();
 }
 
-RoutineHandle Component::StartCoroutine(Routine routine) { return GetWorld().StartRoutine(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineHandle handle) { GetWorld().StopRoutine(handle); }
-void Component::StopAllCoroutines() { GetWorld().StopRoutinesOf(*this); }
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return GetWorld().StartRoutine(*this, std::move(routine));
+}
+void Component::StopCoroutine(RoutineHandle handle) {
+    GetWorld().StopRoutine(handle);
+}
+void Component::StopAllCoroutines() {
+    GetWorld().StopRoutinesOf(*this);
+}
 
 void Component::RegisterMessage(std::string name, MessageHandler handler) {
     for (auto& [n, h] : messages_)
@@ -145,7 +158,9 @@ Vector3 GameObject::InverseTransformPoint(Vector3 p) const {
     return p;
 }
 
-Vector3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 GameObject::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void GameObject::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
@@ -200,7 +215,8 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) {
-        Debug::LogError("Cannot make '" + name_ + "' a child of its own descendant '" + newParent->name_ + "'");
+        Debug::LogError("Cannot make '" + name_ + "' a child of its own descendant '" + newParent->name_ +
+                        "'");
         return;
     }
     Vector3 worldPos = position();
@@ -259,7 +275,9 @@ std::string GameObject::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : name_;
 }
 
-void GameObject::DontDestroyOnLoad() { root().dontDestroyOnLoad_ = true; }
+void GameObject::DontDestroyOnLoad() {
+    root().dontDestroyOnLoad_ = true;
+}
 
 bool GameObject::survivesSceneLoad() const {
     const GameObject* o = this;

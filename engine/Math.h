@@ -39,6 +39,8 @@ struct Rect {
     friend bool operator==(Rect, Rect) = default;
 };
 
-inline Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+inline Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace engine

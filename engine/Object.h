@@ -51,8 +51,8 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) { Assign(target); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : id_(other.id_), generation_(other.generation_), world_(other.world_) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : id_(other.id_), generation_(other.generation_), world_(other.world_) {}
 
     Ref& operator=(T* target) {
         Assign(target);

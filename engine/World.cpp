@@ -35,9 +35,13 @@ void Guarded(const char* callback, Component& c, F&& f) {
 
 // --- Object and the handle registry ---
 
-Object::Object() : world_(&World::Current()) { id_ = world_->Register(this, generation_); }
+Object::Object() : world_(&World::Current()) {
+    id_ = world_->Register(this, generation_);
+}
 
-Object::~Object() { world_->Unregister(this); }
+Object::~Object() {
+    world_->Unregister(this);
+}
 
 namespace detail {
 Object* ResolveObject(std::uint64_t worldSerial, std::uint32_t id, std::uint32_t generation) {
@@ -45,7 +49,9 @@ Object* ResolveObject(std::uint64_t worldSerial, std::uint32_t id, std::uint32_t
     if (!world || world->Serial() != worldSerial) return nullptr;
     return world->Resolve(id, generation);
 }
-std::uint64_t WorldSerialOf(const Object* object) { return object->GetWorld().Serial(); }
+std::uint64_t WorldSerialOf(const Object* object) {
+    return object->GetWorld().Serial();
+}
 }  // namespace detail
 
 std::uint32_t World::Register(Object* object, std::uint32_t& generation) {
@@ -115,7 +121,9 @@ World& World::Current() {
     return *current_;
 }
 
-World* World::CurrentOrNull() { return current_; }
+World* World::CurrentOrNull() {
+    return current_;
+}
 
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
@@ -406,7 +414,9 @@ void World::StepFrames(int frames, double secondsPerFrame) {
 
 // --- scenes ---
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 AsyncOperationPtr World::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
@@ -436,7 +446,8 @@ void World::ProcessSceneLoad() {
     try {
         builder(*this);
     } catch (...) {
-        Debug::LogError("Exception while building scene '" + load.name + "': " + Describe(std::current_exception()));
+        Debug::LogError("Exception while building scene '" + load.name +
+                        "': " + Describe(std::current_exception()));
     }
     load.operation->Complete();
     SceneLoaded.Invoke(activeScene_);
@@ -485,7 +496,7 @@ void World::Resume(RoutineState& state) {
             continue;  // the awaiting routine goes on at once
         }
         if (state.stack.back() != top) continue;  // it started a nested routine: run that now
-        break;                                     // waiting
+        break;                                    // waiting
     }
     state.running = false;
     if (failure) {
@@ -555,13 +566,26 @@ void World::ResumeRoutines(bool endOfFrame) {
                 due = s.wait == RoutineState::Wait::EndOfFrame;
             } else if (s.suspendedFrame < frameCount_) {
                 switch (s.wait) {
-                    case RoutineState::Wait::NextFrame: due = true; break;
-                    case RoutineState::Wait::Seconds: due = time_ >= s.until; break;
-                    case RoutineState::Wait::Realtime: due = realtimeSinceStartup() >= s.until; break;
-                    case RoutineState::Wait::Until: due = s.condition(); break;
-                    case RoutineState::Wait::While: due = !s.condition(); break;
-                    case RoutineState::Wait::Operation: due = !s.operation || s.operation->IsDone(); break;
-                    default: break;
+                    case RoutineState::Wait::NextFrame:
+                        due = true;
+                        break;
+                    case RoutineState::Wait::Seconds:
+                        due = time_ >= s.until;
+                        break;
+                    case RoutineState::Wait::Realtime:
+                        due = realtimeSinceStartup() >= s.until;
+                        break;
+                    case RoutineState::Wait::Until:
+                        due = s.condition();
+                        break;
+                    case RoutineState::Wait::While:
+                        due = !s.condition();
+                        break;
+                    case RoutineState::Wait::Operation:
+                        due = !s.operation || s.operation->IsDone();
+                        break;
+                    default:
+                        break;
                 }
             }
         } catch (...) {
@@ -589,10 +613,13 @@ void Routine::ChildAwaiter::await_suspend(Handle parent) {
 
 void Routine::ChildAwaiter::await_resume() {
     // The scheduler parks a nested routine's failure on the awaiting routine.
-    if (parent_ && parent_.promise().childError) std::rethrow_exception(std::exchange(parent_.promise().childError, nullptr));
+    if (parent_ && parent_.promise().childError)
+        std::rethrow_exception(std::exchange(parent_.promise().childError, nullptr));
 }
 
-bool Routine::WaitAwaiter::await_ready() const noexcept { return false; }
+bool Routine::WaitAwaiter::await_ready() const noexcept {
+    return false;
+}
 
 void Routine::WaitAwaiter::await_suspend(Handle h) {
     RoutineState* s = h.promise().state;
@@ -630,15 +657,18 @@ void Routine::WaitAwaiter::await_suspend(Handle h) {
 // --- application ---
 
 void World::SendApplicationPause(bool paused) {
-    ForEachLiveComponent([&](Component& c) { Guarded("OnApplicationPause", c, [&] { c.OnApplicationPause(paused); }); });
+    ForEachLiveComponent(
+        [&](Component& c) { Guarded("OnApplicationPause", c, [&] { c.OnApplicationPause(paused); }); });
 }
 
 void World::SendApplicationFocus(bool focused) {
-    ForEachLiveComponent([&](Component& c) { Guarded("OnApplicationFocus", c, [&] { c.OnApplicationFocus(focused); }); });
+    ForEachLiveComponent(
+        [&](Component& c) { Guarded("OnApplicationFocus", c, [&] { c.OnApplicationFocus(focused); }); });
 }
 
 void World::SendApplicationQuit() {
-    ForEachLiveComponent([&](Component& c) { Guarded("OnApplicationQuit", c, [&] { c.OnApplicationQuit(); }); });
+    ForEachLiveComponent(
+        [&](Component& c) { Guarded("OnApplicationQuit", c, [&] { c.OnApplicationQuit(); }); });
     if (preferences_) preferences_->Save();
     if (sharedPreferences_) sharedPreferences_->Save();
     FileSystem::WaitForPendingWrites();
@@ -681,18 +711,40 @@ PreferenceStore& World::SharedPreferences() {
 
 // --- static facades ---
 
-float Time::deltaTime() { return World::Current().deltaTime(); }
-double Time::time() { return World::Current().time(); }
-float Time::unscaledDeltaTime() { return World::Current().unscaledDeltaTime(); }
-double Time::unscaledTime() { return World::Current().unscaledTime(); }
-double Time::realtimeSinceStartup() { return World::Current().realtimeSinceStartup(); }
-float Time::timeScale() { return World::Current().timeScale(); }
-void Time::SetTimeScale(float scale) { World::Current().SetTimeScale(scale); }
-std::int64_t Time::frameCount() { return World::Current().frameCount(); }
+float Time::deltaTime() {
+    return World::Current().deltaTime();
+}
+double Time::time() {
+    return World::Current().time();
+}
+float Time::unscaledDeltaTime() {
+    return World::Current().unscaledDeltaTime();
+}
+double Time::unscaledTime() {
+    return World::Current().unscaledTime();
+}
+double Time::realtimeSinceStartup() {
+    return World::Current().realtimeSinceStartup();
+}
+float Time::timeScale() {
+    return World::Current().timeScale();
+}
+void Time::SetTimeScale(float scale) {
+    World::Current().SetTimeScale(scale);
+}
+std::int64_t Time::frameCount() {
+    return World::Current().frameCount();
+}
 
-ApplicationState& Application::State() { return World::Current().App(); }
-DeviceInfo& SystemInfo::State() { return World::Current().Device(); }
-Event<int>& Application::QuitRequested() { return World::Current().QuitRequested; }
+ApplicationState& Application::State() {
+    return World::Current().App();
+}
+DeviceInfo& SystemInfo::State() {
+    return World::Current().Device();
+}
+Event<int>& Application::QuitRequested() {
+    return World::Current().QuitRequested;
+}
 
 void Application::Quit(int exitCode) {
     auto& state = State();

@@ -235,12 +235,18 @@ T* World::FindObjectOfType(bool includeInactive) const {
 }
 
 // Static entry points, as the game's code expects them.
-inline void Destroy(Object* object) { World::Current().Destroy(object); }
-inline void DestroyImmediate(Object* object) { World::Current().DestroyImmediate(object); }
+inline void Destroy(Object* object) {
+    World::Current().Destroy(object);
+}
+inline void DestroyImmediate(Object* object) {
+    World::Current().DestroyImmediate(object);
+}
 
 class SceneManager {
 public:
-    static AsyncOperationPtr LoadSceneAsync(const std::string& name) { return World::Current().LoadSceneAsync(name); }
+    static AsyncOperationPtr LoadSceneAsync(const std::string& name) {
+        return World::Current().LoadSceneAsync(name);
+    }
     static const std::string& GetActiveSceneName() { return World::Current().ActiveSceneName(); }
 };
 

@@ -10,7 +10,8 @@
 namespace services {
 
 void ScriptedCalls::Wait(double delaySeconds, bool hold, std::uint64_t ticket) {
-    if (delaySeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delaySeconds, 60.0)));
+    if (delaySeconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(delaySeconds, 60.0)));
     if (hold) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return releases > ticket; });

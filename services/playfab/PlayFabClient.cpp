@@ -93,9 +93,13 @@ void PlayFabClient::ScriptNextCall(PlayFabCallScript script) {
     shared_->scripts.push_back(std::move(script));
 }
 
-void PlayFabClient::ReleaseHeld() { shared_->ReleaseHeld(); }
+void PlayFabClient::ReleaseHeld() {
+    shared_->ReleaseHeld();
+}
 
-void PlayFabClient::WaitForIdle() { shared_->WaitForIdle(); }
+void PlayFabClient::WaitForIdle() {
+    shared_->WaitForIdle();
+}
 
 void PlayFabClient::Reset() {
     WaitForIdle();

@@ -245,9 +245,13 @@ void FirebaseRemoteConfig::FailValue(const std::string& key, std::string error) 
     shared_->failingValues[key] = std::move(error);
 }
 
-void FirebaseRemoteConfig::ReleaseHeld() { shared_->ReleaseHeld(); }
+void FirebaseRemoteConfig::ReleaseHeld() {
+    shared_->ReleaseHeld();
+}
 
-void FirebaseRemoteConfig::WaitForIdle() { shared_->WaitForIdle(); }
+void FirebaseRemoteConfig::WaitForIdle() {
+    shared_->WaitForIdle();
+}
 
 void FirebaseRemoteConfig::Reset() {
     WaitForIdle();

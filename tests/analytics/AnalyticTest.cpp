@@ -48,8 +48,9 @@ TEST_F(AnalyticTest, EveryServiceGetsTheEventAndAFailingOneIsSkipped) {
     Analytic::SendEvent("level_up", {{"level", std::int64_t{5}}, {"track", std::string("classic")}});
     EXPECT_EQ(first->received, (std::vector<std::string>{"round_start", "level_up+2"}));
     EXPECT_EQ(last->received, first->received);
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"[ANALYTIC] Failed to send event round_start broken is down",
-                                                      "[ANALYTIC] Failed to send event level_up broken is down"}));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{"[ANALYTIC] Failed to send event round_start broken is down",
+                                        "[ANALYTIC] Failed to send event level_up broken is down"}));
 }
 
 TEST_F(AnalyticTest, ErrorReportsSkipFailingServicesWithoutTheErrorLog) {
@@ -59,7 +60,8 @@ TEST_F(AnalyticTest, ErrorReportsSkipFailingServicesWithoutTheErrorLog) {
     LogCapture log;
     Analytic::SendError("error_dispatcher", std::make_exception_ptr(std::runtime_error("why")));
     Analytic::SendError("no_exception", nullptr);
-    EXPECT_EQ(last->received, (std::vector<std::string>{"error error_dispatcher why", "error no_exception "}));
+    EXPECT_EQ(last->received,
+              (std::vector<std::string>{"error error_dispatcher why", "error no_exception "}));
     EXPECT_TRUE(log.Errors().empty());
     ASSERT_EQ(log.All().size(), 2u);
     EXPECT_EQ(log.All()[0], "Failed to send event error_dispatcher broken is down");

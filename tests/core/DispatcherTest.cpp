@@ -18,7 +18,9 @@ public:
     std::vector<std::string> errors;
     std::string Name() const override { return "recording"; }
     void SendEvent(const std::string&, const AnalyticParameters*) override {}
-    void SendError(const std::string& name, std::exception_ptr e) override { errors.push_back(name + ":" + ExceptionText(e)); }
+    void SendError(const std::string& name, std::exception_ptr e) override {
+        errors.push_back(name + ":" + ExceptionText(e));
+    }
 };
 
 class DispatcherTest : public WorldTest {
@@ -51,7 +53,8 @@ protected:
 
 TEST_F(DispatcherTest, CountsAreDispatcherFramesToWait) {
     // Queued from outside any frame: count n runs in the (n+1)-th frame.
-    for (int count : {-1, 0, 1, 2}) Dispatcher::ExecuteInUpdate([this, count] { ran.push_back(std::to_string(count)); }, count);
+    for (int count : {-1, 0, 1, 2})
+        Dispatcher::ExecuteInUpdate([this, count] { ran.push_back(std::to_string(count)); }, count);
     Frame();
     EXPECT_EQ(ran, (std::vector<std::string>{"-1", "0"}));
     Frame();

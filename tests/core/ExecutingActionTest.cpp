@@ -27,8 +27,8 @@ protected:
 }  // namespace
 
 TEST_F(ExecutingActionTest, LinearChainWaitsInScaledTime) {
-    auto chain = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{
-        Call("A"), std::make_shared<WaitAction>(owner, 1.0f), Call("B")});
+    auto chain = std::make_shared<LinearMultyAction>(
+        std::vector<ExecutingActionPtr>{Call("A"), std::make_shared<WaitAction>(owner, 1.0f), Call("B")});
     chain->SetNextAction(Call("C"));
     chain->Execute();
     EXPECT_EQ(calls, (std::vector<std::string>{"A"}));
@@ -43,9 +43,9 @@ TEST_F(ExecutingActionTest, LinearChainWaitsInScaledTime) {
 }
 
 TEST_F(ExecutingActionTest, ParallelGroupJoinsAfterTheLongestBranch) {
-    auto group = std::make_shared<ParallelMultyAction>(std::vector<ExecutingActionPtr>{
-        std::make_shared<RoutineAction>(owner, Frames(2, "short")),
-        std::make_shared<RoutineAction>(owner, Frames(5, "long"))});
+    auto group = std::make_shared<ParallelMultyAction>(
+        std::vector<ExecutingActionPtr>{std::make_shared<RoutineAction>(owner, Frames(2, "short")),
+                                        std::make_shared<RoutineAction>(owner, Frames(5, "long"))});
     group->SetNextAction(Call("C"));
     group->Execute();
     world.StepFrames(10);
@@ -54,7 +54,8 @@ TEST_F(ExecutingActionTest, ParallelGroupJoinsAfterTheLongestBranch) {
 
 TEST_F(ExecutingActionTest, GroupsNestAndSuccessorsLandOnTheInnerLastStep) {
     auto inner = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{Call("i1"), Call("i2")});
-    auto outer = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{Call("o1"), inner, Call("o2")});
+    auto outer =
+        std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{Call("o1"), inner, Call("o2")});
     outer->Execute();
     EXPECT_EQ(calls, (std::vector<std::string>{"o1", "i1", "i2", "o2"}));
 }
@@ -84,7 +85,8 @@ TEST_F(ExecutingActionTest, RoutineStepWithoutOwnerOrRoutineGoesStraightOn) {
 
 TEST_F(ExecutingActionTest, FailureEndsTheBranch) {
     auto chain = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{
-        std::make_shared<FunctionalityAction>([] { throw std::runtime_error("step failed"); }), Call("after")});
+        std::make_shared<FunctionalityAction>([] { throw std::runtime_error("step failed"); }),
+        Call("after")});
     EXPECT_THROW(chain->Execute(), std::runtime_error);
     EXPECT_TRUE(calls.empty());
 }

@@ -51,8 +51,10 @@ TEST_F(LoggerTest, MissingOrBrokenConfigurationFallsBackOnce) {
         Logger::ResetForTests();
         auto folder = std::filesystem::temp_directory_path() / "bingo-no-resources";
         std::filesystem::create_directories(folder / "Configuration");
-        if (*broken) std::ofstream(folder / "Configuration" / "loggerConfig.json") << broken;
-        else std::filesystem::remove(folder / "Configuration" / "loggerConfig.json");
+        if (*broken)
+            std::ofstream(folder / "Configuration" / "loggerConfig.json") << broken;
+        else
+            std::filesystem::remove(folder / "Configuration" / "loggerConfig.json");
         engine::TextResources::SetRoot(folder);
         LogCapture log;
         Logger::LogError("first", "PLAYER");

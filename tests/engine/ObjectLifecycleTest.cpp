@@ -51,7 +51,8 @@ TEST_F(LifecycleTest, CallbacksRunInTheEngineOrder) {
     go->AddComponent<Probe>("a");
     EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
     journal.clear();
     go->SetActive(false);
     go->SetActive(true);
@@ -98,7 +99,8 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b.LateUpdate"), 0);
     journal.clear();
     Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, WeakHandlesTellWhenTheTargetIsGone) {
@@ -203,7 +205,8 @@ TEST_F(LifecycleTest, NamedMessagesReachRegisteredHandlers) {
     auto* go = GameObject::Create("A");
     auto* probe = go->AddComponent<Probe>();
     std::optional<std::string> got;
-    probe->RegisterMessage("OnEvent", [&](const std::optional<std::string>& arg) { got = arg.value_or("-"); });
+    probe->RegisterMessage("OnEvent",
+                           [&](const std::optional<std::string>& arg) { got = arg.value_or("-"); });
     EXPECT_TRUE(go->SendMessage("OnEvent", std::string("x")));
     EXPECT_EQ(got, "x");
     EXPECT_FALSE(go->SendMessage("Missing"));
