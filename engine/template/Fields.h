@@ -111,6 +111,9 @@ private:
     void Put(const char* name, nlohmann::json value);
     bool Matches(const char* name) { return mode_ == Mode::SetNumber && name == numberName_; }
     void TypeError(const char* name, const char* expected);
+    // Reads a JSON array into v, each element through the one-value reader given.
+    template <class E, class ReadOne>
+    void ReadEach(const char* name, const char* expected, std::vector<E>& v, ReadOne readOne);
     void MissingComponent(const char* name, const std::string& path, const char* kind);
     template <class T>
     static nlohmann::json ToJson(const T& v);
@@ -128,6 +131,23 @@ private:
 
 // ----- templates -----
 
+template <class E, class ReadOne>
+void Fields::ReadEach(const char* name, const char* expected, std::vector<E>& v, ReadOne readOne) {
+    const nlohmann::json* j = Get(name);
+    if (!j) return;
+    if (!j->is_array()) return TypeError(name, expected);
+    std::vector<E> result;
+    for (auto& item : *j) {
+        nlohmann::json wrap = nlohmann::json::object();
+        wrap["v"] = item;
+        Fields inner(wrap, *context_);
+        E one{};
+        readOne(inner, one);
+        result.push_back(std::move(one));
+    }
+    v = std::move(result);
+}
+
 template <class T>
 void Fields::Value(const char* name, std::vector<T>& v) {
     if (mode_ == Mode::SetNumber) return;
@@ -143,19 +163,7 @@ void Fields::Value(const char* name, std::vector<T>& v) {
         Put(name, std::move(out));
         return;
     }
-    const nlohmann::json* j = Get(name);
-    if (!j) return;
-    if (!j->is_array()) return TypeError(name, "an array");
-    std::vector<T> result;
-    for (auto& item : *j) {
-        nlohmann::json wrap = nlohmann::json::object();
-        wrap["v"] = item;
-        Fields inner(wrap, *context_);
-        T one{};
-        inner.Value("v", one);
-        result.push_back(std::move(one));
-    }
-    v = std::move(result);
+    ReadEach(name, "an array", v, [](Fields& inner, T& one) { inner.Value("v", one); });
 }
 
 template <class T>
@@ -264,19 +272,7 @@ void Fields::Refs(const char* name, std::vector<engine::Ref<T>>& v) {
         Put(name, std::move(out));
         return;
     }
-    const nlohmann::json* j = Get(name);
-    if (!j) return;
-    if (!j->is_array()) return TypeError(name, "an array of paths");
-    std::vector<engine::Ref<T>> result;
-    for (auto& item : *j) {
-        nlohmann::json wrap = nlohmann::json::object();
-        wrap["v"] = item;
-        Fields inner(wrap, *context_);
-        engine::Ref<T> one;
-        inner.Ref("v", one);
-        result.push_back(one);
-    }
-    v = std::move(result);
+    ReadEach(name, "an array of paths", v, [](Fields& inner, engine::Ref<T>& one) { inner.Ref("v", one); });
 }
 
 template <class P>
@@ -314,19 +310,7 @@ void Fields::Assets(const char* name, std::vector<P>& v) {
         Put(name, std::move(out));
         return;
     }
-    const nlohmann::json* j = Get(name);
-    if (!j) return;
-    if (!j->is_array()) return TypeError(name, "an array of resource paths");
-    std::vector<P> result;
-    for (auto& item : *j) {
-        nlohmann::json wrap = nlohmann::json::object();
-        wrap["v"] = item;
-        Fields inner(wrap, *context_);
-        P one;
-        inner.Asset("v", one);
-        result.push_back(one);
-    }
-    v = std::move(result);
+    ReadEach(name, "an array of resource paths", v, [](Fields& inner, P& one) { inner.Asset("v", one); });
 }
 
 template <class R>
