@@ -61,11 +61,11 @@ void Logger::EnsureLoaded() {
     if (loaded.load(std::memory_order_relaxed)) return;
     try {
         LoadedConfiguration() =
-            ConfigurationManager<LoggerConfiguration>::LoadConfiguration(CONFIG_FILE_PATH);
+            ConfigurationManager<::LoggerConfiguration>::LoadConfiguration(CONFIG_FILE_PATH);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Error loading logger configuration: ") + e.what() + ".");
     }
-    if (!LoadedConfiguration()) LoadedConfiguration() = LoggerConfiguration();
+    if (!LoadedConfiguration()) LoadedConfiguration() = ::LoggerConfiguration();
     loaded.store(true, std::memory_order_release);
 }
 
@@ -75,7 +75,7 @@ void Logger::ResetForTests() {
     loaded.store(false);
 }
 
-const LoggerConfiguration& Logger::GetLoggerConfiguration() {
+const ::LoggerConfiguration& Logger::LoggerConfiguration() {
     EnsureLoaded();
     return *LoadedConfiguration();
 }

@@ -21,12 +21,12 @@ class LoggerConfiguration : public SerializableConfiguration<LoggerConfiguration
 public:
     static constexpr const char* UNGROUPED_DEBUG_GROUP = "UNGROUPED";
 
-    DebugLevel GetDebugLevel() const { return debugLevel; }
-    void SetDebugLevel(DebugLevel level) { debugLevel = level; }
+    ::DebugLevel DebugLevel() const { return debugLevel; }
+    void SetDebugLevel(::DebugLevel level) { debugLevel = level; }
     const std::vector<LogGroup>& LogGroups() const { return logGroups; }
     void SetLogGroups(std::vector<LogGroup> groups) { logGroups = std::move(groups); }
 
-    DebugLevel debugLevel = DebugLevel::All;
+    ::DebugLevel debugLevel = ::DebugLevel::All;
     std::vector<LogGroup> logGroups{LogGroup{UNGROUPED_DEBUG_GROUP, true}};
 };
 
@@ -84,7 +84,7 @@ public:
     static bool IsGroupActive(std::string_view debugGroup);
     static DebugLevel CurrentDebugLevel() { return DebugLevel::Errors; }
     static const char* ConfigFilePath() { return CONFIG_FILE_PATH; }
-    static const LoggerConfiguration& GetLoggerConfiguration();
+    static const ::LoggerConfiguration& LoggerConfiguration();
 
     static std::string FullLogMessage(const engine::FormatArg& message, std::string_view debugGroup);
     static std::string FullLogMessageFormat(std::string_view message, std::string_view debugGroup,

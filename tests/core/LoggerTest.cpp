@@ -39,9 +39,9 @@ TEST_F(LoggerTest, BadFormatFailsAsCompositeFormattingFails) {
 TEST_F(LoggerTest, ReadsTheShippedConfiguration) {
     Logger::ResetForTests();
     LogCapture log;
-    const auto& configuration = Logger::GetLoggerConfiguration();
+    const auto& configuration = Logger::LoggerConfiguration();
     EXPECT_TRUE(log.Errors().empty());
-    EXPECT_EQ(configuration.GetDebugLevel(), DebugLevel::Errors);
+    EXPECT_EQ(configuration.DebugLevel(), DebugLevel::Errors);
     ASSERT_FALSE(configuration.LogGroups().empty());
     EXPECT_EQ(configuration.LogGroups().front().Name, "UNGROUPED");
 }
@@ -63,8 +63,8 @@ TEST_F(LoggerTest, MissingOrBrokenConfigurationFallsBackOnce) {
         ASSERT_EQ(errors.size(), 3u) << broken;
         EXPECT_EQ(errors[0].rfind("Error loading logger configuration: ", 0), 0u) << errors[0];
         EXPECT_EQ(errors[1], "[PLAYER] first");
-        const auto& configuration = Logger::GetLoggerConfiguration();
-        EXPECT_EQ(configuration.GetDebugLevel(), DebugLevel::All);
+        const auto& configuration = Logger::LoggerConfiguration();
+        EXPECT_EQ(configuration.DebugLevel(), DebugLevel::All);
         ASSERT_EQ(configuration.LogGroups().size(), 1u);
         EXPECT_EQ(configuration.LogGroups()[0].Name, "UNGROUPED");
         EXPECT_TRUE(configuration.LogGroups()[0].IsActive);
