@@ -1,8 +1,8 @@
 #include "core/Persistence.h"
 
 #include <charconv>
-#include <limits>
 
+#include "engine/runtime/Convert.h"
 #include "engine/storage/PreferenceStore.h"
 
 namespace {
@@ -12,36 +12,10 @@ std::unique_ptr<IPersistance>& Current() {
     return persistence;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 }  // namespace
 
 std::optional<std::int64_t> ParseInvariantInt64(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::size_t digitsStart = i;
-    // The magnitude is gathered unsigned so that the most negative value fits.
-    std::uint64_t magnitude = 0;
-    const std::uint64_t limit = negative
-                                    ? std::uint64_t{1} << 63
-                                    : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
-        auto digit = static_cast<std::uint64_t>(text[i] - '0');
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (i == digitsStart) return std::nullopt;
-    while (i < n && IsBlank(text[i])) ++i;
-    while (i < n && text[i] == '\0') ++i;
-    if (i != n) return std::nullopt;
-    if (!negative) return static_cast<std::int64_t>(magnitude);
-    if (magnitude == std::uint64_t{1} << 63) return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
+    return engine::TryParseInt64(text);
 }
 
 PreferenceStorePersistance::PreferenceStorePersistance()

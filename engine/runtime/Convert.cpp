@@ -34,6 +34,8 @@ enum class IntResult { Ok, Format, Overflow };
 
 // Magnitude and sign of an integer text; overflow once the magnitude passes limit.
 IntResult ParseMagnitude(std::string_view text, uint64_t limit, bool& negative, uint64_t& magnitude) {
+    // Like the invariant integer parse, trailing NUL characters are allowed after the number.
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
     text = Trim(text);
     negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -102,8 +102,8 @@ requires std::is_signed_v<T> T CheckedAbs(T value) {
 
 // --- Parsing (invariant culture) ----------------------------------------------------------------
 
-// Integers: optional white space around, an optional + or - sign, decimal digits only. Parse throws
-// FormatException ("Input string was not in a correct format.") for other text and
+// Integers: optional white space around (and NULs at the end), an optional + or - sign, decimal digits only.
+// Parse throws FormatException ("Input string was not in a correct format.") for other text and
 // std::overflow_error ("Value was either too large or too small for an Int32." ...) for a value
 // out of range; TryParse gives nothing in both cases. "-0" is a valid unsigned zero.
 int32_t ParseInt32(std::string_view text);
