@@ -1,7 +1,7 @@
 #include "analytics/FirebaseAnalytic.h"
 
 #include "analytics/Analytic.h"
-#include "core/BingoResourcesManager.h"
+#include "core/config/BingoResourcesManager.h"
 #include "core/Dispatcher.h"
 #include "engine/Debug.h"
 #include "engine/runtime/Format.h"

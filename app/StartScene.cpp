@@ -4,7 +4,7 @@
 
 #include "backend/PlayFabManager.h"
 #include "content/DownloadManager.h"
-#include "core/BingoResourcesManager.h"
+#include "core/config/BingoResourcesManager.h"
 #include "core/Constants.h"
 #include "core/Dispatcher.h"
 #include "core/GameContext.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ConfigurationManager.h"
+#include "core/config/ConfigurationManager.h"
 #include "engine/runtime/Format.h"
 
 enum class DebugLevel : std::int32_t { All = 0, ErrorsAndWarnings = 1, Errors = 2 };

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/Configuration.h"
+#include "core/config/Configuration.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "engine/runtime/FormatException.h"

@@ -1,6 +1,6 @@
 #include "monetization/OffersConfigurationProvider.h"
 
-#include "core/ITagConfigProvider.h"
+#include "core/config/ITagConfigProvider.h"
 
 OffersConfigurationProvider::OffersConfigurationProvider(const ITagConfigProvider& tagConfigProvider,
                                                          OffersMode applicationMode)

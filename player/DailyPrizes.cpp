@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "backend/TimeManager.h"
-#include "core/DailyPrizeConfig.h"
+#include "core/config/DailyPrizeConfig.h"
 #include "player/PlayerJson.h"
 
 void DailyPrizes::SetLastClaimGameGiftTime(std::int64_t value) {

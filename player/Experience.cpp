@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/LevelsConfig.h"
+#include "core/config/LevelsConfig.h"
 #include "core/Logger.h"
 #include "engine/runtime/Convert.h"
 #include "engine/runtime/Format.h"

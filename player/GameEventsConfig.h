@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/IBingoConfig.h"
-#include "core/ITagConfigProvider.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/ITagConfigProvider.h"
 #include "core/JSONDataSerializer.h"
-#include "core/RewardItems.h"
+#include "core/config/RewardItems.h"
 
 // A player's progress in a game event: the current step and its counters.
 struct EventProgress {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ImagesConfiguration.h"
+#include "core/config/ImagesConfiguration.h"
 #include "core/MathUtility.h"
 #include "engine/runtime/Format.h"
 

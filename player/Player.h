@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "core/TagConfigProvider.h"
+#include "core/config/TagConfigProvider.h"
 #include "engine/Event.h"
 #include "game/PowerUpType.h"
 #include "player/PlayerData.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
-#include "core/RewardItems.h"
+#include "core/config/RewardItems.h"
 #include "engine/Event.h"
 #include "engine/runtime/DateTime.h"
 #include "player/GameEventsConfig.h"

@@ -6,7 +6,7 @@
 
 #include "backend/DeviceClock.h"
 #include "backend/TimeManager.h"
-#include "core/GameFlow.h"
+#include "core/config/GameFlow.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "engine/runtime/Convert.h"

@@ -6,7 +6,7 @@
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "content/DownloadManager.h"
-#include "core/BingoResourcesManager.h"
+#include "core/config/BingoResourcesManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "engine/ui/Camera.h"

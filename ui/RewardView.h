@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/RewardItems.h"
+#include "core/config/RewardItems.h"
 #include "engine/GameObject.h"
 #include "monetization/RewardUtility.h"
 

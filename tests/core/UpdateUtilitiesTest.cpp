@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Configuration.h"
+#include "core/config/Configuration.h"
 #include "core/Persistence.h"
 #include "core/UpdateUtilities.h"
 #include "engine/Debug.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/LocalTagConfigProvider.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "monetization/OffersConfigurationProvider.h"
 #include "monetization/RewardUtility.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/LocalTagConfigProvider.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "player/GameEventsConfig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/Persistence.h"
-#include "core/Price.h"
+#include "core/config/Price.h"
 #include "engine/Debug.h"
 #include "player/PlayerFixture.h"
 #include "player/RoundStatistic.h"

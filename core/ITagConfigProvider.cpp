@@ -1,8 +1,0 @@
-#include "core/ITagConfigProvider.h"
-
-#include "content/UrlUtilities.h"
-
-const std::string& ConfigData::ConfigFile() const {
-    if (!configFile) configFile = UrlUtilities::GetFileNameByUrl(ConfigUrl);
-    return *configFile;
-}

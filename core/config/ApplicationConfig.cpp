@@ -1,0 +1,38 @@
+#include "core/config/ApplicationConfig.h"
+
+#include "core/config/ITagConfigProvider.h"
+
+void ApplicationConfig::Initialize(const ITagConfigProvider& provider) {
+    const auto blockFrames = provider.GetRequiredObjectByTag<std::int32_t>("block_resources_queue_frames");
+    const auto lowMemory = provider.GetRequiredObjectByTag<float>("low_memory_block_ad_time");
+    const auto initTimeOut =
+        provider.GetRequiredObjectByTag<float>("application_playfab_initialization_timeout");
+    const auto reloginTimeOut = provider.GetRequiredObjectByTag<float>("application_playfab_relogin_timeout");
+    auto events =
+        provider.GetRequiredObjectByTag<std::vector<TimeOutEvents>>("loading_screen_time_out_events");
+    const auto betweenUpdates = provider.GetRequiredObjectByTag<float>("minimum_time_between_user_updates");
+    const auto exoticRounds =
+        provider.GetRequiredObjectByTag<std::int32_t>("minimum_rounds_before_exotic_tutorial");
+    auto welcomeBack = provider.GetRequiredObjectByTag<::WelcomeBackSettings>("welcome_back_settings");
+    const auto transaction = provider.GetRequiredObjectByTag<float>("interrupted_transaction_time_out");
+    auto howToPlay = provider.GetRequiredObjectByTag<std::string>("how_to_play_url");
+    auto cache = provider.GetRequiredObjectByTag<::CacheSettings>("cache_settings");
+    auto anr = provider.GetRequiredObjectByTag<ANRConfig>("anr_config");
+    auto cores = provider.GetRequiredObjectByTag<std::vector<std::string>>("light_mode_cores");
+    const auto dataSize = provider.GetRequiredObjectByTag<float>("downloading_data_size");
+
+    blockResourcesQueueFrames = blockFrames;
+    lowMemoryBlockAdTime = lowMemory;
+    playFabInitializationTimeOut = initTimeOut;
+    playFabReloginTimeOut = reloginTimeOut;
+    loadingScreenTimeOutEvents = std::move(events);
+    minimumTimeBetweenUserUpdates = betweenUpdates;
+    minimumRoundsBeforeExoticTutorial = exoticRounds;
+    welcomeBackSettings = std::move(welcomeBack);
+    interruptedTransactionTimeOut = transaction;
+    howToPlayUrl = std::move(howToPlay);
+    cacheSettings = cache;
+    anrConfig = anr;
+    lightModeCores = std::move(cores);
+    downloadingDataSize = dataSize;
+}

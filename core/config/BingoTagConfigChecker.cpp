@@ -1,0 +1,51 @@
+#include "core/config/BingoTagConfigChecker.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "core/config/BingoConfig.h"
+#include "core/config/Configuration.h"
+#include "core/config/GameFlow.h"
+#include "core/config/LocalTagConfigProvider.h"
+#include "core/Logger.h"
+#include "monetization/OffersConfigurationProvider.h"
+
+std::vector<std::string> BingoTagConfigChecker::RequiredStartUpTags() {
+    return {"games_" + Configuration::Instance().bundleIdentifier, "games_exotic_bingo",
+            "privacy_policy_version"};
+}
+
+bool BingoTagConfigChecker::CheckTagConfig(const std::string& text, Json& object, std::string& error) {
+    try {
+        LocalTagConfigProvider provider(text);
+        BingoConfig config;
+        config.Initialize(provider);
+        // Read later by the room catalogue and the consent check, which have no fallback: a
+        // configuration without them would be cached into a failure at every later start.
+        std::vector<std::string> required = RequiredStartUpTags();
+        provider.GetRequiredObjectByTag<std::vector<std::shared_ptr<Game>>>(required[0]);
+        provider.GetRequiredObjectByTag<std::vector<std::shared_ptr<ExoticGame>>>(required[1]);
+        provider.GetRequiredObjectByTag<std::int32_t>(required[2]);
+        CheckOffers(provider);
+        error.clear();
+        object = provider.Tags();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown failure";
+    }
+    object = nullptr;
+    Logger::LogError("Failed to read config: " + error, LoggerGroups::UNGROUPED);
+    return false;
+}
+
+void BingoTagConfigChecker::CheckOffers(const LocalTagConfigProvider& localTagConfigProvider) {
+    OffersConfigurationProvider offers(localTagConfigProvider, OffersMode::Full);
+    auto pool = offers.GetOffersPool();
+    if (!pool) throw TagNotFoundException("od_oplconfig");
+    for (const std::string& offerId : *pool) {
+        auto offer = offers.GetOfferData(offerId);
+        if (!offer) throw TagNotFoundException("itm_" + offerId);
+    }
+}

@@ -1,0 +1,8 @@
+#include "core/config/ITagConfigProvider.h"
+
+#include "content/UrlUtilities.h"
+
+const std::string& ConfigData::ConfigFile() const {
+    if (!configFile) configFile = UrlUtilities::GetFileNameByUrl(ConfigUrl);
+    return *configFile;
+}
