@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -154,6 +155,8 @@ private:
     using Finder = std::function<PopupController*(engine::GameObject&)>;
     PopupController* MakePopup(const engine::TemplatePtr& source, const std::string& path,
                                const Finder& find);
+    template <class T>
+    static bool IsOfKind(PopupController& p);
     PopupController* FindOnStack(const std::string* path,
                                  const std::function<bool(PopupController&)>& isKind) const;
     PopupPathProvider& PathProvider();
@@ -220,16 +223,25 @@ T* PopupsManager::GetPopup(const engine::TemplatePtr& source) {
                   [](engine::GameObject& o) -> PopupController* { return o.GetComponent<T>(); }));
 }
 
+// Asking for the base kind matches every popup; a dynamic_cast there would test a reference for null.
+template <class T>
+bool PopupsManager::IsOfKind(PopupController& p) {
+    if constexpr (std::is_base_of_v<T, PopupController>)
+        return true;
+    else
+        return dynamic_cast<T*>(&p) != nullptr;
+}
+
 template <class T>
 T* PopupsManager::FindPopup() const {
     return dynamic_cast<T*>(
-        FindOnStack(nullptr, [](PopupController& p) { return dynamic_cast<T*>(&p) != nullptr; }));
+        FindOnStack(nullptr, &IsOfKind<T>));
 }
 
 template <class T>
 T* PopupsManager::FindPopup(const std::string& path) const {
     return dynamic_cast<T*>(
-        FindOnStack(&path, [](PopupController& p) { return dynamic_cast<T*>(&p) != nullptr; }));
+        FindOnStack(&path, &IsOfKind<T>));
 }
 
 template <class T>

@@ -300,12 +300,13 @@ TEST_F(MathUtilityTest, ShuffleKeepsEveryNumberOnce) {
 
 TEST_F(MathUtilityTest, ShuffleGivesEveryOrderEqually) {
     // Catches the usual Fisher-Yates slips (drawing from the whole list, or never swapping in place).
-    std::map<std::vector<std::uint8_t>, int> orders;
+    // Keyed by text: g++ 12 reports comparing byte vectors as an over-read (a false positive) at -O2.
+    std::map<std::string, int> orders;
     constexpr int kDraws = 60000;
     for (int i = 0; i < kDraws; ++i) {
         std::vector<std::uint8_t> numbers{1, 2, 3};
         MathUtility::ShuffleNumbers(numbers);
-        ++orders[numbers];
+        ++orders[std::string(numbers.begin(), numbers.end())];
     }
     ASSERT_EQ(orders.size(), 6u);
     for (const auto& [order, count] : orders) EXPECT_NEAR(count, kDraws / 6, 500);

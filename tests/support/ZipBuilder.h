@@ -50,8 +50,12 @@ public:
 
     // A well-formed archive with no entries: only the end-of-directory record.
     static std::vector<std::uint8_t> EmptyArchive() {
-        std::vector<std::uint8_t> out{'P', 'K', 5, 6};
-        out.resize(22, 0);
+        // Sized first and filled in place: growing a 4-byte vector trips a g++ 12 -Warray-bounds false positive.
+        std::vector<std::uint8_t> out(22, 0);
+        out[0] = 'P';
+        out[1] = 'K';
+        out[2] = 5;
+        out[3] = 6;
         return out;
     }
 
