@@ -128,9 +128,13 @@ int main(int argc, char** argv) {
     if (shot || options->window) {
         engine::WindowOptions windowOptions;
         windowOptions.offscreen = shot;
-        window = engine::GameWindow::Open(world, windowOptions);
+        engine::WindowError error = engine::WindowError::None;
+        window = engine::GameWindow::Open(world, windowOptions, &error);
         if (!window) {
-            std::cerr << "bingo: the window cannot be opened (see the log)\n";
+            if (error == engine::WindowError::NoDisplay)
+                std::cerr << "bingo: no display: use --headless or --screenshot FILE\n";
+            else
+                std::cerr << "bingo: the window cannot be opened (see the log)\n";
             return 1;
         }
         if (!shot)

@@ -32,32 +32,45 @@ struct GameWindow::Impl {
     }
 };
 
-std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options) {
-    if (!InitSdlLibraries()) return nullptr;
+std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options, WindowError* error) {
+    auto fail = [error](WindowError why) -> std::unique_ptr<GameWindow> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (error) *error = WindowError::None;
+    if (!InitSdlLibraries()) return fail(WindowError::Failed);
     auto impl = std::make_unique<Impl>();
     impl->world = &world;
     impl->offscreen = options.offscreen;
     if (options.offscreen) {
         impl->painter = Painter::CreateOffscreen(options.width, options.height);
-        if (!impl->painter) return nullptr;
+        if (!impl->painter) return fail(WindowError::Failed);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Debug::LogError(std::string("No display for the window: ") + SDL_GetError());
-            return nullptr;
+            return fail(WindowError::NoDisplay);
+        }
+        // Without a display SDL falls back to drivers that show nothing: a window there would run
+        // unseen for ever.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name.empty() || name == "offscreen" || name == "dummy") {
+            Debug::LogError("No display for the window (SDL video driver \"" + name + "\")");
+            return fail(WindowError::NoDisplay);
         }
         impl->window =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!impl->window) {
             Debug::LogError(std::string("Cannot open the window: ") + SDL_GetError());
-            return nullptr;
+            return fail(WindowError::Failed);
         }
         Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         SDL_Renderer* renderer = SDL_CreateRenderer(impl->window, -1, flags);
         if (!renderer) renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
             Debug::LogError(std::string("Cannot draw in the window: ") + SDL_GetError());
-            return nullptr;
+            return fail(WindowError::Failed);
         }
         auto painter = std::make_unique<SdlPainter>(renderer, nullptr, SharedFonts());
         painter->SetOwnsRenderer(true);

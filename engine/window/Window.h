@@ -36,12 +36,15 @@ public:
     virtual int height() const = 0;
 };
 
+enum class WindowError { None, NoDisplay, Failed };
+
 // The game's window: the world's UI drawn every frame (Render phase), mouse and keyboard turned into the
 // toolkit's input (Escape is the back key), the screen size kept in the device facts.
 class GameWindow {
 public:
-    // Null (with an error in the log) when SDL cannot make it.
-    static std::unique_ptr<GameWindow> Open(World& world, WindowOptions options);
+    // Null (with an error in the log, and why in `error`) when SDL cannot make it. An onscreen window
+    // needs a display: SDL's offscreen and dummy drivers count as none.
+    static std::unique_ptr<GameWindow> Open(World& world, WindowOptions options, WindowError* error = nullptr);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -15,9 +16,10 @@ namespace services {
 enum class TaskStatus { Running, RanToCompletion, Faulted, Canceled };
 
 // An asynchronous call of an outside service, as its SDK hands it back. The service completes it on
-// one of its own threads; continuations run on that thread (or at once, on the caller's thread, when
-// the task has already completed). Game code must not touch the game from a continuation: it hands
-// the work to the main thread.
+// one of its own threads; continuations run on that thread. One attached after the task completed
+// runs on a worker thread of its own, as a thread pool would run it: never on the caller's thread, so
+// whether the service was quick never changes where the continuation runs. Game code must not touch
+// the game from a continuation: it hands the work to the main thread.
 template <class T = void>
 class Task : public std::enable_shared_from_this<Task<T>> {
 public:
@@ -53,7 +55,7 @@ public:
                 return;
             }
         }
-        continuation(this->shared_from_this());
+        std::thread([self = this->shared_from_this(), c = std::move(continuation)] { c(self); }).detach();
     }
 
     // Blocks the calling thread (tests and shutdown only).

@@ -90,11 +90,22 @@ TEST_F(FirebaseRemoteConfigTest, ServerIsTheDataFolderFileUnlessSeeded) {
 }
 
 TEST_F(FirebaseRemoteConfigTest, CompletesOnAWorkerThread) {
-    std::promise<std::thread::id> where;
-    config->FetchAsync(engine::TimeSpan::Zero)->ContinueWith([&](const TaskPtr<>&) {
-        where.set_value(std::this_thread::get_id());
-    });
-    EXPECT_NE(where.get_future().get(), std::this_thread::get_id());
+    // Held until the continuation is attached, so it is the service's completion that runs it.
+    config->ScriptNextFetch({.hold = true});
+    // Shared with the worker, which may still be inside set_value when the test goes on.
+    auto where = std::make_shared<std::promise<std::thread::id>>();
+    auto fetch = config->FetchAsync(engine::TimeSpan::Zero);
+    fetch->ContinueWith([where](const TaskPtr<>&) { where->set_value(std::this_thread::get_id()); });
+    config->ReleaseHeld();
+    EXPECT_NE(where->get_future().get(), std::this_thread::get_id());
+}
+
+TEST_F(FirebaseRemoteConfigTest, AContinuationAttachedAfterCompletionStillRunsOnAWorker) {
+    auto fetch = config->FetchAsync(engine::TimeSpan::Zero);
+    fetch->Wait();
+    auto where = std::make_shared<std::promise<std::thread::id>>();
+    fetch->ContinueWith([where](const TaskPtr<>&) { where->set_value(std::this_thread::get_id()); });
+    EXPECT_NE(where->get_future().get(), std::this_thread::get_id());
 }
 
 TEST_F(FirebaseRemoteConfigTest, ScriptsFailAndHoldOperations) {
