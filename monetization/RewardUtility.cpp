@@ -240,25 +240,6 @@ std::string RewardUtility::ReplaceReward(const std::string& text, const RewardDi
     return result;
 }
 
-RewardDictionary RewardUtility::GetReward(std::int32_t coins) {
-    RewardDictionary reward = Json::object();
-    reward[COINS] = coins;
-    return reward;
-}
-
-RewardDictionary RewardUtility::GetReward(std::int32_t bingos, std::int32_t coins) {
-    RewardDictionary reward = Json::object();
-    reward[COINS] = coins;
-    reward[BINGOS] = bingos;
-    return reward;
-}
-
-RewardDictionary RewardUtility::GetReward(std::int32_t bingos, std::int32_t coins, std::int32_t powerups) {
-    RewardDictionary reward = GetReward(bingos, coins);
-    reward[POWERUPS] = Json::array({JsonIO::Write(Powerups{PowerUpType::Undefined, powerups})});
-    return reward;
-}
-
 bool RewardUtility::IsEmpty(const RewardDictionary& dict) {
     return !dict.is_object() || dict.empty();
 }

@@ -66,10 +66,23 @@ public:
     // "{@Coins}", "{@Bingos}" and "{@Powerups}" replaced by the amounts.
     static std::string ReplaceReward(const std::string& text, const RewardDictionary& reward);
 
-    static RewardDictionary GetReward(std::int32_t coins);
-    static RewardDictionary GetReward(std::int32_t bingos, std::int32_t coins);
+    // Inline: screens build rewards without linking the granting side.
+    static RewardDictionary GetReward(std::int32_t coins) {
+        RewardDictionary reward = Json::object();
+        reward[COINS] = coins;
+        return reward;
+    }
+    static RewardDictionary GetReward(std::int32_t bingos, std::int32_t coins) {
+        RewardDictionary reward = GetReward(coins);
+        reward[BINGOS] = bingos;
+        return reward;
+    }
     // Adds "Powerups": one entry of that many power-ups of random kinds.
-    static RewardDictionary GetReward(std::int32_t bingos, std::int32_t coins, std::int32_t powerups);
+    static RewardDictionary GetReward(std::int32_t bingos, std::int32_t coins, std::int32_t powerups) {
+        RewardDictionary reward = GetReward(bingos, coins);
+        reward[POWERUPS] = Json::array({JsonIO::Write(::Powerups{PowerUpType::Undefined, powerups})});
+        return reward;
+    }
     static bool IsEmpty(const RewardDictionary& dict);
 
     // "<kind> - <count>" per entry, joined by ", ".
