@@ -57,7 +57,8 @@ std::optional<std::string> PreferenceStorePersistance::GetString(
 }
 
 void PreferenceStorePersistance::Save() {
-    Store().Save();
+    // The store has logged why; the caller must not go on as if the change were on the disk.
+    if (!Store().Save()) throw PersistenceException("The preferences could not be saved");
 }
 
 void PreferenceStorePersistance::SetFloat(const std::string& key, float value) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +13,12 @@
 namespace engine {
 class PreferenceStore;
 }
+
+// A save that did not reach the disk. The changes stay pending and the next save tries again.
+class PersistenceException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The game's access to its local key-value state. Booleans are stored as the integer 1 or 0 and
 // read as true when the stored integer is above 0; 64-bit integers are stored as invariant decimal
@@ -27,6 +34,7 @@ public:
     // A null default is answered as null.
     virtual std::optional<std::string> GetString(const std::string& key,
                                                  const std::optional<std::string>& defaultValue) = 0;
+    // Writes every change to the disk; throws PersistenceException when the write failed.
     virtual void Save() = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;
     virtual void SetInt(const std::string& key, std::int32_t value) = 0;
@@ -85,6 +93,7 @@ public:
     static std::optional<std::string> GetString(const std::string& key, T&& defaultValue) {
         return Persistence().GetString(key, std::optional<std::string>(std::forward<T>(defaultValue)));
     }
+    // Throws PersistenceException when the write failed (the changes stay pending).
     static void Save();
     static void SetFloat(const std::string& key, float value);
     static void SetInt(const std::string& key, std::int32_t value);

@@ -32,16 +32,18 @@ std::optional<std::string> StoredText(const std::string& key) {
 }
 
 // Reads the stored JSON into the record through its SetValues. A record that does not read is logged
-// and the target keeps what it has.
+// and the target keeps what it has; the answer is then false.
 template <class T>
-void ReadRecord(const std::string& key, T& target, const char* group = LoggerGroups::PLAYER) {
+bool ReadRecord(const std::string& key, T& target, const char* group = LoggerGroups::PLAYER) {
     auto text = StoredText(key);
-    if (!text) return;
+    if (!text) return true;
     try {
         T stored = JSONDataSerializer().Deserialize<T>(*text);
         target.SetValues(stored);
+        return true;
     } catch (const std::exception& e) {
         Logger::LogError(e.what(), group);
+        return false;
     }
 }
 
@@ -229,7 +231,12 @@ void PlayerStorage::ReadStatistic(PlayerData& data) {
             // The player gets a launch day now; the record takes it too, so it never stays without one.
             launchDay = DeviceClock::UtcNow().ToString();
             PersistenceManager::SetString("LaunchDay", launchDay);
-            PersistenceManager::Save();
+            try {
+                PersistenceManager::Save();
+            } catch (const PersistenceException& e) {
+                // Still pending: the next save of the profile writes it.
+                Logger::LogError(std::string("The launch day was not saved: ") + e.what(), LoggerGroups::PLAYER);
+            }
         }
         statistic.SetLaunchDay(launchDay);
         statistic.SetLaunchNumber(PersistenceManager::GetInt("LaunchNumber", 0));
@@ -253,8 +260,11 @@ void PlayerStorage::ReadStatistic(PlayerData& data) {
 
 bool PlayerStorage::ReadGamesData(PlayerData& data) {
     if (!StoredText("GamesData")) return false;
-    ReadRecord("GamesData", data.GamesData());
-    return true;
+    if (ReadRecord("GamesData", data.GamesData())) return true;
+    // Zero released rooms would lock rooms the player had: the counts come from the level instead.
+    Logger::LogError("The stored released rooms do not read; counting them from the player's level",
+                     LoggerGroups::PLAYER);
+    return false;
 }
 
 void PlayerStorage::ReadDailyPrizes(PlayerData& data) {

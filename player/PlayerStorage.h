@@ -32,7 +32,8 @@ public:
     void ReadPowerups(PlayerData& data);
     void ReadPurchases(PlayerData& data);
     void ReadStatistic(PlayerData& data);
-    // False when no record is stored (the room counts are then computed from the experience).
+    // False when no record is stored or the stored one does not read (the room counts are then
+    // computed from the experience).
     bool ReadGamesData(PlayerData& data);
     void ReadDailyPrizes(PlayerData& data);
     void ReadDataVersion(PlayerData& data);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "backend/ITimeProvider.h"
 #include "backend/PlayFabManager.h"
-#include "backend/TimeManager.h"
 #include "content/DownloadManager.h"
 #include "core/config/BingoResourcesManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "engine/Time.h"
 #include "engine/ui/Camera.h"
 #include "player/Player.h"
 #include "ui/CameraController.h"
@@ -24,7 +23,6 @@ void PopupsManager::UniqueSetUp() {
     waitingPopups.clear();
     cameras.clear();
     lastPopupDepth = startPopupDepth;
-    clockStart = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
 }
 
 void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig> configValue,
@@ -75,11 +73,6 @@ engine::Camera* PopupsManager::CameraComponent() const {
 
 void PopupsManager::SetCameraComponent(engine::Camera* camera) {
     cameraComponent = camera;
-}
-
-void PopupsManager::SetTimeProvider(std::shared_ptr<ITimeProvider> provider) {
-    timeProvider = std::move(provider);
-    clockStart = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
 }
 
 XPMode PopupsManager::CurrentMode() {
@@ -300,8 +293,8 @@ void PopupsManager::EnableCameras(bool isEnable) {
 // ----- warnings -----
 
 float PopupsManager::WarningClock() const {
-    std::int64_t now = timeProvider ? timeProvider->GetUtcTime() : TimeManager::UnixTime();
-    return static_cast<float>(static_cast<double>(now) - static_cast<double>(clockStart));
+    // The engine's game clock: a server-time correction must not move the warnings' intervals.
+    return static_cast<float>(engine::Time::time());
 }
 
 bool PopupsManager::TryStampWarning(WarningStamp& stamp, bool immediately, bool opensWhenNeverShown) {

@@ -28,7 +28,6 @@ class CameraController;
 class CharacterMessagePopupController;
 class ConfirmationPopupController;
 class DownloadManager;
-class ITimeProvider;
 class LoadingScreen;
 class MessagePopupController;
 class NotificationMessagePopupController;
@@ -68,8 +67,6 @@ public:
     // The camera that draws the popups (may be none).
     engine::Camera* CameraComponent() const;
     void SetCameraComponent(engine::Camera* camera);
-    // The clock the warnings' intervals are measured on; none: the game clock (TimeManager).
-    void SetTimeProvider(std::shared_ptr<ITimeProvider> provider);
 
     // ----- state -----
     XPMode CurrentMode();
@@ -172,7 +169,7 @@ private:
     void Popup_Hidden(PopupController& sender);
     void WaitingPopup_Hidden(PopupController& sender);
 
-    // When a warning last opened, in seconds of the warnings' clock since the manager began.
+    // When a warning last opened, in seconds of the engine's game clock since start.
     struct WarningStamp {
         float time = 0;
         bool stamped = false;  // kept apart from the time, so a warning opened at 0 s counts as shown
@@ -203,8 +200,6 @@ private:
     std::deque<engine::Ref<PopupController>> waitingPopups;
     std::vector<engine::Ref<CameraController>> cameras;
 
-    std::shared_ptr<ITimeProvider> timeProvider;
-    std::int64_t clockStart = 0;
 };
 
 template <class T>

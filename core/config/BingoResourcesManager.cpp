@@ -39,8 +39,8 @@ void BingoResourcesManager::SetUpdateTagsInterval() {
                          LoggerGroups::UNGROUPED);
         minutes = DEFAULT_UPDATE_INTERVAL_MINUTES;
     }
-    // A negative or endless interval would refresh every frame or never.
-    if (!std::isfinite(minutes) || minutes < 0) {
+    // A zero or negative interval would refresh back to back, an endless one never.
+    if (!std::isfinite(minutes) || minutes <= 0) {
         Logger::LogError(std::string(UPDATE_INTERVAL_TAG) + " is not a usable interval",
                          LoggerGroups::UNGROUPED);
         minutes = DEFAULT_UPDATE_INTERVAL_MINUTES;

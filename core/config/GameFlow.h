@@ -134,9 +134,10 @@ class GameFlow {
 public:
     engine::Event<> Changed;
 
-    // Seconds until the next release on each track (kept by the room release).
-    float RemainingSeconds = 0;
-    float RemainingSecondsVIP = 0;
+    // Seconds until the next release on each track (kept by the room release). Doubles: a float's
+    // step at a period of days is as long as a frame, so frame times subtracted from it are lost.
+    double RemainingSeconds = 0;
+    double RemainingSecondsVIP = 0;
 
     // Fills the scene map: system scenes, then the rooms' scenes, then the lobbies'; the first scene
     // under a key wins.

@@ -110,20 +110,20 @@ std::optional<engine::DateTime> GameFlowManager::LastRelease(bool vip) const {
 }
 
 void GameFlowManager::SetLocalCountdowns() {
-    const float period = roomsConfig ? roomsConfig->NewGameTimeDays * DAYS_TO_SECONDS : 0;
-    const float periodVIP = roomsConfig ? roomsConfig->NewGameTimeDaysVIP * DAYS_TO_SECONDS : 0;
+    const double period = roomsConfig ? double{roomsConfig->NewGameTimeDays} * DAYS_TO_SECONDS : 0;
+    const double periodVIP = roomsConfig ? double{roomsConfig->NewGameTimeDaysVIP} * DAYS_TO_SECONDS : 0;
     const engine::DateTime now = DeviceClock::UtcNow();
     // Each track counts from its own last release; a track never released waits a full period.
     auto last = LastRelease(false);
-    gameFlow->RemainingSeconds = last ? period - static_cast<float>((now - *last).TotalSeconds()) : period;
+    gameFlow->RemainingSeconds = last ? period - (now - *last).TotalSeconds() : period;
     auto lastVIP = LastRelease(true);
     gameFlow->RemainingSecondsVIP =
-        lastVIP ? periodVIP - static_cast<float>((now - *lastVIP).TotalSeconds()) : periodVIP;
+        lastVIP ? periodVIP - (now - *lastVIP).TotalSeconds() : periodVIP;
 }
 
 void GameFlowManager::Update() {
     if (!initialized || !gameFlow) return;
-    const float dt = engine::Time::unscaledDeltaTime();
+    const double dt = engine::Time::unscaledDeltaTime();
     if (gameFlow->IsNeedToWaitGame()) {
         gameFlow->RemainingSeconds -= dt;
         if (gameFlow->RemainingSeconds < MAX_TIME_ERROR_SECONDS) ProcessGames();
@@ -184,11 +184,11 @@ void GameFlowManager::CheckGame(engine::DateTime now, bool vip) {
     if (!(vip ? gameFlow->IsNeedToWaitGameVIP() : gameFlow->IsNeedToWaitGame())) return;
     auto last = LastRelease(vip);
     if (!last) return;
-    const float days =
+    const double days =
         roomsConfig ? (vip ? roomsConfig->NewGameTimeDaysVIP : roomsConfig->NewGameTimeDays) : 0;
-    const float period = days * DAYS_TO_SECONDS;
+    const double period = days * DAYS_TO_SECONDS;
     const double elapsed = (now - *last).TotalSeconds();
-    float& remaining = vip ? gameFlow->RemainingSecondsVIP : gameFlow->RemainingSeconds;
+    double& remaining = vip ? gameFlow->RemainingSecondsVIP : gameFlow->RemainingSeconds;
     if (period - MAX_TIME_ERROR_SECONDS < elapsed) {
         remaining = period;
         ::GamesData& gamesData = player->GamesData();
@@ -200,7 +200,7 @@ void GameFlowManager::CheckGame(engine::DateTime now, bool vip) {
             gameFlow->AddGame();
         }
     } else {
-        remaining = static_cast<float>(period - elapsed);
+        remaining = period - elapsed;
     }
 }
 

@@ -133,7 +133,13 @@ void TagConfigProvider::ChooseStartConfiguration() {
 
 void TagConfigProvider::SetTagsFromResources() {
     RemoveTagConfig();
-    PersistenceManager::Save();
+    try {
+        PersistenceManager::Save();
+    } catch (const PersistenceException& e) {
+        // The built-in tags work without it; the removal stays pending for the next save.
+        Logger::LogError(std::string("Forgetting the cached configuration was not saved: ") + e.what(),
+                         LoggerGroups::TAG_CONFIG);
+    }
     std::optional<std::string> text = engine::TextResources::Load(RESOURCE_NAME);
     if (!text)
         throw std::runtime_error(std::string("The built-in tag configuration ") + RESOURCE_NAME +

@@ -27,14 +27,13 @@ std::string SqliteError(sqlite3* db, int rc) {
     return text + " (code " + std::to_string(rc) + ")";
 }
 
-// The file itself is broken or not one of ours. Anything else (locked by another process, disk
-// full, read-only, I/O errors) leaves the file alone: it may be fine the next time.
+// The file itself is broken. Anything else (no permission, no free file descriptor, locked by
+// another process, disk full, I/O errors) leaves the file alone: it may be fine the next time, and
+// moving a healthy store aside would lose the player's progress.
 bool IsUnusableFile(int code) {
     switch (code & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_ERROR:  // a "preferences" table of another shape
             return true;
         default:
             return false;
@@ -123,6 +122,35 @@ bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 1000);
+    // Another program's database is not written into: only an empty file or one with our table.
+    {
+        Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        if (tables.PrepareResult() != SQLITE_OK) return fail(tables.PrepareResult());
+        bool ours = false;
+        std::string others;
+        while ((rc = sqlite3_step(tables.get())) == SQLITE_ROW) {
+            std::string name = ColumnText(tables.get(), 0);
+            if (name == "preferences")
+                ours = true;
+            else if (others.size() < 200)
+                others += (others.empty() ? "" : ", ") + name;
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (ours) {
+            Statement shape(db_, "SELECT key, type, value FROM preferences LIMIT 0");
+            if (shape.PrepareResult() != SQLITE_OK) {
+                error = "its \"preferences\" table is not ours";
+                corrupt = true;
+                Close();
+                return false;
+            }
+        } else if (!others.empty()) {
+            error = "another program's database (tables: " + others + ")";
+            corrupt = true;
+            Close();
+            return false;
+        }
+    }
     // A rollback journal whose deletion (the commit) is synced as well: a save is on the disk before
     // Save returns, also across a power cut, and an interrupted one is rolled back on the next open.
     const char* setup =
@@ -283,8 +311,18 @@ bool PreferenceStore::Save() {
         pending_.clear();
         pendingDeleteAll_ = false;
         if (file_.empty()) return true;
-        Debug::LogError("PreferenceStore: cannot save to " + file_.string() +
-                        ": the store is in memory only");
+        // The file was left alone when it could not be opened; what lives in memory now must never
+        // overwrite it. Said once: every later save fails the same way.
+        if (!warnedMemoryOnly_)
+            Debug::LogError("PreferenceStore: cannot save to " + file_.string() +
+                            ": the store is in memory only");
+        warnedMemoryOnly_ = true;
+        return false;
+    }
+    if (scriptedSaveFailures_ > 0) {
+        --scriptedSaveFailures_;
+        Debug::LogError("PreferenceStore: saving " + file_.string() +
+                        " failed: disk I/O error (scripted); the changes stay pending");
         return false;
     }
 
@@ -375,6 +413,10 @@ PreferenceStore& PreferenceStore::SharedDefault() {
         Debug::LogError(
             "PreferenceStore: no shared default store set; using a memory-only store that is never saved");
     return fallback;
+}
+
+void PreferenceStore::FailNextSavesForTests(int count) {
+    scriptedSaveFailures_ = count;
 }
 
 void PreferenceStore::SetSharedDefault(PreferenceStore* store) {

@@ -25,9 +25,12 @@ namespace engine {
 // A key read as the wrong type answers the caller's default (GetInt on a string key gives the
 // default); setting a key with another type replaces it.
 //
-// A file that cannot be opened or is not a database is renamed to "<file>.corrupt-<unix time>",
-// the error is logged with both paths and the store starts empty on a fresh file. When even that
-// fails the store keeps working in memory only, and Save() reports false.
+// A file that is not a database, is corrupt, or is another program's database (tables, none of them
+// ours) is renamed to "<file>.corrupt-<unix time>", the error is logged with both paths and the
+// store starts empty on a fresh file. Any other failure to open (no permission, no free file
+// descriptor, a lock, an I/O error) leaves the file alone: the store works in memory only, with the
+// error in the log, and every Save() reports false without touching the file. So does a store whose
+// fresh file cannot be made.
 //
 // Main thread only.
 class PreferenceStore {
@@ -67,6 +70,9 @@ public:
     const std::filesystem::path& File() const { return file_; }
     // True while the store writes to its file (false for memory-only or after a failed open).
     bool IsPersistent() const { return db_ != nullptr; }
+    // The next `count` saves of a file-backed store fail as a write error would: rolled back,
+    // logged, the changes kept pending.
+    void FailNextSavesForTests(int count);
 
     // The store the game's preferences live in, and the platform's default shared preferences
     // (where the consent form leaves the IAB TCF keys). The world sets both; until then each
@@ -90,6 +96,8 @@ private:
     // nullopt marks a deleted key.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool pendingDeleteAll_ = false;
+    bool warnedMemoryOnly_ = false;
+    int scriptedSaveFailures_ = 0;
 };
 
 }  // namespace engine

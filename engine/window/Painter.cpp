@@ -306,9 +306,11 @@ void SdlPainter::Paint(const DrawList& list) {
                     SDL_SetTextureColorMod(t, r, g, b);
                     SDL_SetTextureAlphaMod(t, a);
                     SDL_Rect src{0, 0, w, h};
-                    SDL_FRect d{c.x + line.x * c.pixelScale, c.y + line.y * c.pixelScale,
-                                static_cast<float>(w), static_cast<float>(h)};
-                    SDL_RenderCopyF(renderer_, t, &src, &d);
+                    // Whole pixels: a glyph picture placed between pixels is resampled, and its
+                    // letters come out uneven.
+                    SDL_Rect d{static_cast<int>(std::lround(c.x + line.x * c.pixelScale)),
+                               static_cast<int>(std::lround(c.y + line.y * c.pixelScale)), w, h};
+                    SDL_RenderCopy(renderer_, t, &src, &d);
                 }
                 break;
             }

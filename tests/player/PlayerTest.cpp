@@ -222,6 +222,29 @@ TEST_F(PlayerTest, AFailingChangeHandlerStopsNoOtherHandler) {
     EXPECT_EQ(Store().GetString("unlockKeysCount"), "6");
 }
 
+TEST_F(PlayerTest, AFailedSaveReachesTheCallerAndRaisesNoChange) {
+    Player& player = StartPlayer();
+    int raised = 0;
+    auto counting = player.EntitiesChanged.Add([&](const std::vector<Field>&, bool) { ++raised; });
+    const std::string before = Store().GetString("unlockKeysCount");
+
+    engine::LogCapture capture;
+    Store().FailNextSavesForTests(1);
+    EXPECT_THROW(player.AddKeys(1, std::string("gift"), false), PersistenceException);
+    // Nothing reached the disk and nobody was told (the backend would sync an unsaved change).
+    EXPECT_EQ(raised, 0);
+    EXPECT_GT(Store().PendingChanges(), 0u);
+    EXPECT_TRUE(capture.ContainsError("the changes stay pending"));
+    EXPECT_EQ(engine::PreferenceStore(Store().File()).GetString("unlockKeysCount"), before);
+
+    // The next save writes the pending change along with its own.
+    player.AddKeys(1, std::string("gift"), false);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(Store().PendingChanges(), 0u);
+    EXPECT_EQ(engine::PreferenceStore(Store().File()).GetString("unlockKeysCount"),
+              std::to_string(std::stoll(before) + 2));
+}
+
 TEST_F(PlayerTest, ServerDataIsAppliedAsOneExternalChange) {
     Player& player = StartPlayer();
     auto server = player.ToData();
@@ -542,6 +565,23 @@ TEST_F(PlayerTest, ARecordThatCannotBeReadFallsBackAloneToItsDefaults) {
     }
     EXPECT_EQ(playerErrors, 4);
     EXPECT_EQ(taskErrors, 1);
+}
+
+TEST_F(PlayerTest, ReleasedRoomsThatDoNotReadAreCountedFromTheLevel) {
+    {
+        Player& player = StartPlayer();
+        player.Experience().SetLevel(3);
+    }
+    Store().SetString("GamesData", R"({"GamesCount": "seven"})");
+    ASSERT_TRUE(Store().Save());
+    Restart();
+
+    engine::LogCapture capture;
+    Player& player = StartPlayer();
+    // Level 3 opens the two old rooms beside the four of the start: never zero released rooms.
+    EXPECT_EQ(player.GamesData().GamesCount(), 6);
+    EXPECT_EQ(player.GamesData().GamesCountVIP(), 1);
+    EXPECT_TRUE(capture.ContainsError("[PLAYER] The stored released rooms do not read"));
 }
 
 TEST_F(PlayerTest, AStoreOfAnEarlierVersionReadsItsFallbackKeys) {

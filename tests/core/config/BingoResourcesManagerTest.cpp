@@ -39,7 +39,8 @@ TEST_F(BingoResourcesManagerTest, ForwardsTheProviderAndReadsTheRefreshInterval)
     };
     for (Case c : {Case{R"({"required_tag":1, "update_config_interval_minutes": 0.5})", 0.5f},
                    Case{R"({"required_tag":1, "update_config_interval_minutes": "soon"})", 5.0f},
-                   Case{R"({"required_tag":1, "update_config_interval_minutes": -3})", 5.0f}}) {
+                   Case{R"({"required_tag":1, "update_config_interval_minutes": -3})", 5.0f},
+                   Case{R"({"required_tag":1, "update_config_interval_minutes": 0})", 5.0f}}) {
         SCOPED_TRACE(c.tags);
         engine::TextResources::SetOverride("Configuration/TagConfig", c.tags);
         engine::DestroyImmediate(&manager->gameObject());

@@ -156,6 +156,19 @@ TEST_F(GameFlowManagerTest, AnEmptyTimeOnOneTrackLeavesTheOthersTimeAlone) {
     EXPECT_EQ(gameFlow->GamesVIP().size(), 1u);
 }
 
+TEST_F(GameFlowManagerTest, TheCountdownFollowsRealTimeAtLongPeriods) {
+    // A day left on the classic track, seven on the VIP one: each frame's time must still count.
+    ReleasedAgo(kDay, 0);
+    auto gameFlow = Start(PlayfabMode::Disabled);
+    const double classic = gameFlow->RemainingSeconds;
+    const double vip = gameFlow->RemainingSecondsVIP;
+    ASSERT_NEAR(classic, kDay, 0.01);
+    ASSERT_NEAR(vip, 7 * kDay, 0.01);
+    for (int frame = 0; frame < 600; ++frame) world->Step(1.0 / 60.0);
+    EXPECT_NEAR(classic - gameFlow->RemainingSeconds, 10.0, 0.001);
+    EXPECT_NEAR(vip - gameFlow->RemainingSecondsVIP, 10.0, 0.001);
+}
+
 TEST_F(GameFlowManagerTest, AReleaseTimeThatDoesNotReadCountsAsNeverSet) {
     player->GamesData().SetLastGameUtcTime(std::string("yesterday"));
     player->GamesData().SetLastGameUtcDateTimeVIP(deviceClock->UtcNow());
@@ -173,7 +186,7 @@ TEST_F(GameFlowManagerTest, WhenEveryRoomIsOutTheCountdownStops) {
     releases = 0;
     EXPECT_FALSE(gameFlow->IsNeedToWaitGame());
     EXPECT_FALSE(gameFlow->IsNeedToWaitGameVIP());
-    const float remaining = gameFlow->RemainingSeconds;
+    const double remaining = gameFlow->RemainingSeconds;
     Step(10 * kDay);
     EXPECT_EQ(releases, 0);
     EXPECT_EQ(gameFlow->RemainingSeconds, remaining);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "TempFolder.h"
 #include "engine/Debug.h"
@@ -195,6 +197,92 @@ TEST_F(PreferenceStoreTest, ADatabaseOfAnotherShapeIsMovedAsideToo) {
     EXPECT_TRUE(store.IsPersistent());
     store.SetInt("x", 1);
     EXPECT_TRUE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsMovedAsideNotWrittenInto) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE accounts(name); INSERT INTO accounts VALUES('kept');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    LogCapture log;
+    PreferenceStore store(file);
+    EXPECT_TRUE(log.ContainsError("accounts"));
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_EQ(store.Count(), 0u);
+    std::filesystem::path moved;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) moved = entry.path();
+    ASSERT_FALSE(moved.empty());
+    // The other program's file is whole and has none of our tables.
+    ASSERT_EQ(sqlite3_open(moved.c_str(), &db), SQLITE_OK);
+    int tables = -1;
+    sqlite3_exec(
+        db, "SELECT count(*) FROM sqlite_master WHERE name = 'preferences'",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &tables, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(tables, 0);
+}
+
+// Every other open failure is passing: the store runs in memory and the file keeps the progress.
+TEST_F(PreferenceStoreTest, AHealthyFileThatCannotBeOpenedNowIsLeftAlone) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("level", 12);
+        ASSERT_TRUE(store.Save());
+    }
+    // No free file descriptor: the lowest free number becomes the limit.
+    int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    LogCapture log;
+    std::optional<PreferenceStore> store;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    store.emplace(file);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(log.ContainsError("in memory only"));
+    store->SetInt("level", 1);
+    EXPECT_FALSE(store->Save());
+    store.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.db.corrupt-")) << entry.path();
+    EXPECT_EQ(PreferenceStore(file).GetInt("level", 0), 12);
+}
+
+TEST_F(PreferenceStoreTest, AFolderInThePlaceOfTheFileIsLeftAlone) {
+    std::filesystem::create_directory(file);
+    LogCapture log;
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_FALSE(log.Errors().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    store.SetInt("x", 1);
+    EXPECT_FALSE(store.Save());
+}
+
+TEST_F(PreferenceStoreTest, AFailedSaveKeepsTheChangesPendingForTheNext) {
+    PreferenceStore store(file);
+    store.SetInt("coins", 100);
+    store.FailNextSavesForTests(1);
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log.ContainsError("the changes stay pending"));
+    EXPECT_EQ(store.PendingChanges(), 1u);
+    EXPECT_EQ(PreferenceStore(file).GetInt("coins", 0), 0);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(file).GetInt("coins", 0), 100);
 }
 
 TEST_F(PreferenceStoreTest, ACompletedSaveSurvivesTheProcessBeingKilled) {

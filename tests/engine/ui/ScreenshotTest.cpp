@@ -5,6 +5,7 @@
 
 #include "UITestSupport.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/UILabel.h"
 #include "engine/window/Window.h"
 
 namespace engine::testing {
@@ -56,6 +57,39 @@ TEST_F(Screenshot, AScreenRendersOffscreenToAPng) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 180);
     std::filesystem::remove(file);
+}
+
+// Text lands on whole pixels: a position between pixels draws as the nearest whole one.
+TEST_F(Screenshot, TextIsSnappedToWholePixels) {
+    const std::vector<TextLine> lines{{"Bingo 75", 0, 0, 0}};
+    auto paint = [&](float x, float y) {
+        auto painter = Painter::CreateOffscreen(120, 40);
+        DrawList list;
+        list.width = 120;
+        list.height = 40;
+        DrawCommand text;
+        text.kind = DrawCommand::Kind::Text;
+        text.x = x;
+        text.y = y;
+        text.lines = &lines;
+        text.fontSize = 18;
+        list.commands.push_back(text);
+        painter->Paint(list);
+        std::vector<std::uint8_t> pixels;
+        for (int py = 0; py < 40; ++py)
+            for (int px = 0; px < 120; ++px) {
+                std::uint8_t rgba[4];
+                painter->ReadPixel(px, py, rgba);
+                pixels.insert(pixels.end(), rgba, rgba + 4);
+            }
+        return pixels;
+    };
+    const auto whole = paint(11, 9);
+    int lit = 0;
+    for (std::size_t i = 0; i < whole.size(); i += 4) lit += whole[i] > 128;
+    ASSERT_GT(lit, 20);  // the text was drawn
+    EXPECT_TRUE(paint(10.6f, 8.7f) == whole);
+    EXPECT_TRUE(paint(11.4f, 9.3f) == whole);
 }
 
 }  // namespace
