@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/JSONDataSerializer.h"
 
@@ -22,3 +23,27 @@ BINGO_JSON_ENUM(FriendsMode, Enabled, Disabled)
 // and offer screens from downloaded bundles are dropped; Disabled: no offers and no ads.
 enum class OffersMode : std::int32_t { Full = 0, Light = 1, Disabled = 2 };
 BINGO_JSON_ENUM(OffersMode, Full, Light, Disabled)
+
+struct GDPRData;
+
+// The switches of one launch: the overall mode and the four feature switches. Made once by the
+// device check, changed at most once by the consent (ApplyGDPRSettings), then only read.
+struct ApplicationModes {
+    ApplicationMode Main = ApplicationMode::Light;
+    ::PlayfabMode PlayfabMode = ::PlayfabMode::Enabled;
+    ::NotificationsMode NotificationsMode = ::NotificationsMode::Enabled;
+    ::FriendsMode FriendsMode = ::FriendsMode::Enabled;
+    ::OffersMode OffersMode = ::OffersMode::Full;
+
+    ApplicationModes() = default;
+    // The switches at their first values: Enabled, Enabled, Enabled, Full.
+    explicit ApplicationModes(ApplicationMode main) : Main(main) {}
+
+    // Without valid publisher consent: WithoutConsent with offers, backend, notifications and
+    // friends off. Otherwise nothing changes.
+    void ApplyGDPRSettings(const GDPRData& gdprData);
+    bool operator==(const ApplicationModes&) const = default;
+};
+
+// "Light", "Full", "WithoutConsent"; a value outside the three gives its number.
+std::string ToString(ApplicationMode mode);

@@ -75,4 +75,17 @@ public:
     static DeviceInfo& State();
 };
 
+// The rendering quality levels, 0 (lowest) to 2. The level lives in DeviceInfo::qualityLevel; what a
+// level changes: the share of each particle system's particles that are shown ("Low" a quarter,
+// "Medium" a half, "High" all).
+class QualitySettings {
+public:
+    static constexpr int LevelCount = 3;
+    static int GetQualityLevel();
+    // Clamped to 0..LevelCount-1.
+    static void SetQualityLevel(int level);
+    static const char* LevelName(int level);
+    static float ParticleBudget();
+};
+
 }  // namespace engine

@@ -742,6 +742,21 @@ ApplicationState& Application::State() {
 DeviceInfo& SystemInfo::State() {
     return World::Current().Device();
 }
+
+int QualitySettings::GetQualityLevel() {
+    return std::clamp(SystemInfo::State().qualityLevel, 0, LevelCount - 1);
+}
+void QualitySettings::SetQualityLevel(int level) {
+    SystemInfo::State().qualityLevel = std::clamp(level, 0, LevelCount - 1);
+}
+const char* QualitySettings::LevelName(int level) {
+    static const char* const names[LevelCount] = {"Low", "Medium", "High"};
+    return names[std::clamp(level, 0, LevelCount - 1)];
+}
+float QualitySettings::ParticleBudget() {
+    static const float budgets[LevelCount] = {0.25f, 0.5f, 1.0f};
+    return budgets[GetQualityLevel()];
+}
 Event<int>& Application::QuitRequested() {
     return World::Current().QuitRequested;
 }

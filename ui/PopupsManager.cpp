@@ -7,6 +7,7 @@
 #include "core/config/BingoResourcesManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "core/ScenesManager.h"
 #include "engine/Time.h"
 #include "engine/ui/Camera.h"
 #include "player/Player.h"
@@ -235,7 +236,9 @@ void PopupsManager::WaitingPopup_Hidden(PopupController& sender) {
 }
 
 void PopupsManager::Popup_Hidden(PopupController& sender) {
-    // Assets no longer in use would be freed here; the engine keeps no such cache to release.
+    // A scene load frees what the old scene used by itself.
+    ScenesManager* scenes = ScenesManager::Instance();
+    if (!scenes || scenes->IsDestroyed() || !scenes->IsLoading()) engine::Resources::UnloadUnusedAssets();
     OnPopupHidden(sender);
 }
 

@@ -940,8 +940,10 @@ void ParticleSystem::Advance(float seconds) {
         }
     }
     float alive = std::min(time_, startLifetime);
+    // Lower quality levels show fewer particles.
+    int budget = static_cast<int>(std::lround(static_cast<double>(maxParticles) * QualitySettings::ParticleBudget()));
     particles_ =
-        std::clamp(static_cast<int>(std::lround(static_cast<double>(emissionRate) * alive)), 0, maxParticles);
+        std::clamp(static_cast<int>(std::lround(static_cast<double>(emissionRate) * alive)), 0, std::max(budget, 0));
 }
 
 void ParticleSystem::Reflect(Fields& f) {

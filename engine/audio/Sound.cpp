@@ -189,7 +189,7 @@ void SoundSystem::StartSong() {
     song_ = s.name;
     songLeft_ = s.length;
     backend_->PlayMusic(s.file, it->songs.size() == 1 && it->loop);
-    backend_->SetMusicVolume(playlistVolume_ * masterVolume);
+    ApplyMusicVolume();
 }
 
 void SoundSystem::StopAllPlaylists() {
@@ -199,16 +199,21 @@ void SoundSystem::StopAllPlaylists() {
     backend_->StopMusic();
 }
 
+void SoundSystem::ApplyMusicVolume() {
+    backend_->SetMusicVolume(playlistMasterVolume_ * playlistVolume_ * masterVolume);
+}
+
 void SoundSystem::SetPlaylistMasterVolume(float volume) {
-    playlistVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    fading_ = false;
-    backend_->SetMusicVolume(playlistVolume_ * masterVolume);
+    playlistMasterVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    ApplyMusicVolume();
 }
 
 void SoundSystem::FadePlaylistToVolume(float target, float seconds) {
     target = std::clamp(target, 0.0f, 1.0f);
     if (seconds <= 0) {
-        SetPlaylistMasterVolume(target);
+        playlistVolume_ = target;
+        fading_ = false;
+        ApplyMusicVolume();
         return;
     }
     fadeFrom_ = playlistVolume_;
@@ -239,7 +244,7 @@ void SoundSystem::Tick() {
         fadeElapsed_ += dt;
         float t = std::min(1.0f, fadeElapsed_ / fadeTime_);
         playlistVolume_ = fadeFrom_ + (fadeTo_ - fadeFrom_) * t;
-        backend_->SetMusicVolume(playlistVolume_ * masterVolume);
+        ApplyMusicVolume();
         if (t >= 1) fading_ = false;
     }
     if (!playlist_.empty() && !song_.empty()) {

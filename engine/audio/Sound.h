@@ -124,8 +124,11 @@ public:
     void StopAllPlaylists();
     const std::string& currentPlaylist() const { return playlist_; }
     const std::string& currentSong() const { return song_; }
-    float PlaylistMasterVolume() const { return playlistVolume_; }
+    // The music is heard at the master volume times the playlist's own volume: the master is the
+    // player's switch, the playlist's volume is what fades move.
+    float PlaylistMasterVolume() const { return playlistMasterVolume_; }
     void SetPlaylistMasterVolume(float volume);
+    float PlaylistVolume() const { return playlistVolume_; }
     void FadePlaylistToVolume(float target, float seconds);
 
     void PauseMixer();
@@ -135,6 +138,7 @@ public:
 
 private:
     void Tick();
+    void ApplyMusicVolume();
     void StartSong();
 
     World& world_;
@@ -150,6 +154,7 @@ private:
     std::string playlist_, song_;
     std::size_t songIndex_ = 0;
     float songLeft_ = 0;
+    float playlistMasterVolume_ = 1;
     float playlistVolume_ = 1;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeTime_ = 0, fadeElapsed_ = 0;
     bool fading_ = false;

@@ -218,6 +218,11 @@ void Template::ClearCache() {
     Cache().clear();
 }
 
+std::size_t Template::UnloadUnused() {
+    std::lock_guard lock(CacheMutex());
+    return std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() <= 1; });
+}
+
 namespace {
 void WriteNode(const GameObject& object, const GameObject& root, TemplateNode& node) {
     node.name = object.name();

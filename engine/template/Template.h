@@ -46,6 +46,14 @@ public:
     // leave the tree cannot be kept and are reported when instantiated.
     static std::shared_ptr<const Template> FromObject(const GameObject& object);
     static void ClearCache();
+    // Drops the cached templates nothing else holds; returns how many.
+    static std::size_t UnloadUnused();
+};
+
+// The engine's request to free loaded assets no longer in use (the templates no object holds).
+class Resources {
+public:
+    static std::size_t UnloadUnusedAssets() { return Template::UnloadUnused(); }
 };
 
 using TemplatePtr = std::shared_ptr<const Template>;

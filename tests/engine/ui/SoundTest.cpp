@@ -55,9 +55,16 @@ TEST_F(Sounds, PlaylistsChangeAndFadeInRealTime) {
     sound().FadePlaylistToVolume(0, 1);
     world.SetTimeScale(0);
     Frame(0.5);
-    EXPECT_NEAR(sound().PlaylistMasterVolume(), 0.5f, 1e-4);
+    EXPECT_NEAR(sound().PlaylistVolume(), 0.5f, 1e-4);
     Frame(0.5);
-    EXPECT_FLOAT_EQ(sound().PlaylistMasterVolume(), 0);
+    EXPECT_FLOAT_EQ(sound().PlaylistVolume(), 0);
+    // The master volume is the player's switch; fades leave it alone and it scales what they set.
+    EXPECT_FLOAT_EQ(sound().PlaylistMasterVolume(), 1);
+    sound().FadePlaylistToVolume(0.5f, 0);
+    sound().SetPlaylistMasterVolume(0);
+    EXPECT_FLOAT_EQ(recorder->calls.back().value, 0);
+    sound().SetPlaylistMasterVolume(1);
+    EXPECT_FLOAT_EQ(recorder->calls.back().value, 0.5f);
     Frame(2.5);
     EXPECT_EQ(sound().currentSong(), "second");
     Frame(2.0);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Singleton.h"
+#include "engine/Event.h"
+
+class ScenesManager;
+
+// Turns the device's back key (Escape in the window) into the game's back-button event, which the
+// popup and screen handlers listen to. Nothing is raised while a scene loads, while the tutorial has
+// the key switched off, or while UI input is switched off.
+class InputManager : public Singleton<InputManager> {
+public:
+    // The back key was released in this frame.
+    engine::Event<> EscapeButtonClicked;
+
+    bool EscapeButtonEnabled() const { return escapeButtonEnabled; }
+    void SetEscapeButtonEnabled(bool value) { escapeButtonEnabled = value; }
+
+protected:
+    void UniqueSetUp() override;
+    void Update() override;
+
+private:
+    bool escapeButtonEnabled = true;
+    engine::Ref<ScenesManager> scenesManager;
+};
