@@ -107,6 +107,9 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
     return options;
 }
 
+// The frame loop until the game quits; the exit code.
+int Run(engine::World& world, const Options& options, engine::GameWindow* window);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,13 +147,31 @@ int main(int argc, char** argv) {
     RegisterStartScene(world);
     world.LoadSceneAsync(StartSceneName);
 
+    // The engine guards every callback; should anything still escape a frame, the game saves before
+    // it ends instead of losing what the player did since the last save.
+    try {
+        return Run(world, *options, window.get());
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("bingo: unexpected failure: ") + e.what());
+    } catch (...) {
+        engine::Debug::LogError("bingo: unexpected failure");
+    }
+    world.SendApplicationQuit();
+    return 1;
+}
+
+namespace {
+
+int Run(engine::World& world, const Options& options, engine::GameWindow* window) {
+    bool shot = !options.screenshot.empty();
+
     if (shot) {
-        long long n = std::max(2LL, options->frames.value_or(3));
+        long long n = std::max(2LL, options.frames.value_or(3));
         for (long long i = 0; i < n && !world.App().quitRequested; ++i) world.Step(1.0 / 60.0);
-        bool saved = window->SaveScreenshot(options->screenshot);
+        bool saved = window->SaveScreenshot(options.screenshot);
         world.SendApplicationQuit();
         if (!saved) {
-            std::cerr << "bingo: cannot write " << options->screenshot << "\n";
+            std::cerr << "bingo: cannot write " << options.screenshot << "\n";
             return 1;
         }
         return world.App().exitCode;
@@ -160,7 +181,7 @@ int main(int argc, char** argv) {
     long long frames = 0;
     auto next = clock::now();
     while (!world.App().quitRequested) {
-        if (options->frames && frames >= *options->frames) break;
+        if (options.frames && frames >= *options.frames) break;
         if (interrupted.load()) engine::Application::Quit(0);
         if (window && !window->PumpEvents()) engine::Application::Quit(0);
         world.RunFrame();
@@ -178,3 +199,5 @@ int main(int argc, char** argv) {
     world.SendApplicationQuit();
     return world.App().exitCode;
 }
+
+}  // namespace

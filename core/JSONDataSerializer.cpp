@@ -3,14 +3,43 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/runtime/TextLimits.h"
+
 namespace {
 
 const JsonSerializerSettings defaultSettings{};
 thread_local const JsonSerializerSettings* currentSettings = nullptr;
 
+// Writes the start of a value, never more than about `limit` bytes however large or deep it is.
+void Sketch(const Json& value, std::string& out, std::size_t limit, int depth) {
+    if (out.size() >= limit) return;
+    if (value.is_array() || value.is_object()) {
+        const bool array = value.is_array();
+        out += array ? '[' : '{';
+        if (depth >= 4 && !value.empty()) {
+            out += "...";
+        } else {
+            bool first = true;
+            for (auto it = value.begin(); it != value.end() && out.size() < limit; ++it) {
+                if (!first) out += ',';
+                first = false;
+                if (!array) out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ':';
+                Sketch(*it, out, limit, depth + 1);
+            }
+        }
+        out += array ? ']' : '}';
+    } else if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        out += Json(text.substr(0, limit)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
 std::string Shown(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     constexpr std::size_t limit = 60;
+    std::string text;
+    Sketch(value, text, limit, 0);
     if (text.size() > limit) text = text.substr(0, limit) + "...";
     return text;
 }
@@ -56,10 +85,14 @@ Json Parse(std::string_view text) {
     bool blank = std::all_of(text.begin(), text.end(),
                              [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     if (blank) return nullptr;
+    if (engine::JsonNestsTooDeep(text))
+        throw JsonException("The JSON text nests deeper than " + std::to_string(engine::MaxJsonNesting) +
+                            " levels: " + engine::Excerpt(text, 40));
     try {
         return Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::exception& e) {
-        throw JsonException(e.what());
+        // The parser quotes the token it stopped at, which can be a whole outside text.
+        throw JsonException(engine::Excerpt(e.what(), 200));
     }
 }
 

@@ -26,6 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/runtime/TextLimits.h"
+
 // Keeps members in the order they were written.
 using Json = nlohmann::ordered_json;
 
@@ -338,7 +340,7 @@ struct KeyText {
             if constexpr (std::is_enum_v<K>) {
                 if (auto named = EnumFromName<K>(text)) return *named;
             }
-            Json json = Json::parse(text, nullptr, false);
+            Json json = engine::JsonNestsTooDeep(text) ? Json() : Json::parse(text, nullptr, false);
             if (!json.is_number_integer()) ThrowConversion(Json(text), "map key");
             K key{};
             JsonIO::Read(json, key);

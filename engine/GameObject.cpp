@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/Debug.h"
+#include "engine/Guard.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -303,7 +304,7 @@ bool GameObject::SendMessage(std::string_view method, const std::optional<std::s
         if (c->IsDestroyed()) continue;
         if (auto* handler = c->FindMessage(method)) {
             answered = true;
-            (*handler)(argument);
+            Guarded("the message handler", this, [&] { (*handler)(argument); });
         }
     }
     if (!answered && requireReceiver)

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/Debug.h"
+#include "engine/Guard.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
 
@@ -24,14 +25,15 @@ std::string Describe(std::exception_ptr error) {
 // Engine callbacks never let a failure escape into the frame loop: it is logged and the frame goes on.
 template <class F>
 void Guarded(const char* callback, Component& c, F&& f) {
-    try {
-        f();
-    } catch (...) {
-        Debug::LogError(std::string("Exception in ") + callback + " of '" + c.gameObject().Path() +
-                        "': " + Describe(std::current_exception()));
-    }
+    engine::Guarded(callback, &c.gameObject(), std::forward<F>(f));
 }
 }  // namespace
+
+void LogCallbackFailure(const char* what, const GameObject* object, std::exception_ptr error) {
+    std::string text = std::string("Exception in ") + what;
+    if (object) text += " of '" + object->Path() + "'";
+    Debug::LogError(text + ": " + Describe(error));
+}
 
 // --- Object and the handle registry ---
 
@@ -324,8 +326,10 @@ void World::RemoveFrameHook(int token) {
 void World::RunHooks(FramePhase phase) {
     if (hooks_.empty()) return;
     auto snapshot = hooks_;
+    static constexpr const char* names[] = {"an Input frame hook", "an Animate frame hook",
+                                            "a Render frame hook"};
     for (auto& h : snapshot)
-        if (h.phase == phase) h.fn();
+        if (h.phase == phase) engine::Guarded(names[static_cast<int>(phase)], nullptr, h.fn);
 }
 
 void World::Post(std::function<void()> work) {

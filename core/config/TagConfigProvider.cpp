@@ -1,6 +1,7 @@
 #include "core/config/TagConfigProvider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/runtime/Format.h"
 #include "engine/runtime/FormatException.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "social/FacebookManager.h"
@@ -56,6 +58,38 @@ std::int64_t ParseUnixSeconds(const std::string& text) {
     auto value = ParseInvariantInt64(text);
     if (!value) throw engine::FormatException(engine::kInputStringNotInCorrectFormat);
     return *value;
+}
+
+// The configuration decides what the game runs, so it comes over TLS only; plain http only from this
+// machine (a local server in development and tests). Anything else (file://, other schemes, hosts
+// hidden in user info, blanks or control characters) is refused.
+bool IsFetchableConfigUrl(std::string_view url) {
+    if (url.empty() || url.size() > 2048) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return false;
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    if (scheme != "https" && scheme != "http") return false;
+    std::string_view authority = url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string host;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = lower(authority.substr(0, close + 1));
+    } else {
+        host = lower(authority.substr(0, authority.find(':')));
+    }
+    if (host.empty()) return false;
+    if (scheme == "https") return true;
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
 }
 
 }  // namespace
@@ -118,11 +152,14 @@ void TagConfigProvider::ChooseStartConfiguration() {
 
     if (!text || text->empty()) {
         SetTagsFromResources();
+        nameToReport = builtInName;
     } else {
         std::string error;
         if (!TrySetTagsFromText(*text, error)) {
             SendLocalConfigErrorEvent(lastName, error);
             SetTagsFromResources();
+            // What is in use is said, not what was tried.
+            nameToReport = builtInName;
         }
     }
 
@@ -197,6 +234,14 @@ std::optional<FirebaseConfigItem> TagConfigProvider::GetFirebaseConfigItem() {
         std::vector<FirebaseConfigItem> items;
         if (!ITagConfigProvider::GetObjectByTag("all_configs", json, items))
             throw std::runtime_error(std::string("all_configs not found in ") + TAG_CONFIGS_KEY);
+        // An address is a text: a number read as text would be fetched as a host name.
+        const Json* all = JsonIO::FindMember(json, "all_configs");
+        for (const Json& entry : all && all->is_array() ? *all : Json::array()) {
+            if (!entry.is_object()) continue;
+            if (const Json* url = JsonIO::FindMember(entry, "URL"); url && !url->is_string() && !url->is_null())
+                throw JsonException("The URL of a configuration is not a text: " +
+                                    engine::Excerpt(url->dump(), 40));
+        }
         AppVersion appVersion = AppVersion::Parse(Configuration::Instance().applicationVersion);
         std::int64_t launch = LaunchTime();
         for (const FirebaseConfigItem& item : items) {
@@ -208,7 +253,8 @@ std::optional<FirebaseConfigItem> TagConfigProvider::GetFirebaseConfigItem() {
         }
         return std::nullopt;
     } catch (...) {
-        ReportError("firebase_tag_configs_error", "jsonText " + configJsonText, "", std::current_exception());
+        ReportError("firebase_tag_configs_error", "jsonText " + engine::Excerpt(configJsonText), "",
+                    std::current_exception());
         return std::nullopt;
     }
 }
@@ -338,6 +384,12 @@ engine::Routine TagConfigProvider::LoadTagConfig(std::shared_ptr<TagConfigProvid
                                                  LoadingGuard guard) {
     (void)guard;
     if (!self->CanLoad()) co_return;
+    if (!IsFetchableConfigUrl(data.ConfigUrl)) {
+        self->ReportError("config_error", engine::Excerpt(data.ConfigUrl),
+                          "the address is refused: only https:// (http:// to this machine) is fetched",
+                          nullptr);
+        co_return;
+    }
     engine::WebRequestPtr request = engine::WebRequest::Get(data.ConfigUrl);
     request->SetTimeout(self->downloadTimeoutSeconds);
     request->Send();

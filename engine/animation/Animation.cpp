@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -22,7 +23,8 @@ bool Instant() {
 // Reads a record from a JSON resource through its Reflect; problems are logged with the path.
 template <class T>
 std::shared_ptr<T> ParseRecord(std::string_view text, const std::string& source, const char* what) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = JsonNestsTooDeep(text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                   : nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Debug::LogError(std::string(what) + " '" + source + "' is not a JSON object");
         return nullptr;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/WorldService.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/Fields.h"
@@ -42,7 +43,8 @@ std::shared_ptr<const SoundBank> SoundBank::Load(std::string_view path) {
         Debug::LogError("Sound bank '" + std::string(path) + "' does not exist");
         return nullptr;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = JsonNestsTooDeep(*text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                   : nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Debug::LogError("Sound bank '" + std::string(path) + "' is not a JSON object");
         return nullptr;

@@ -89,9 +89,17 @@ bool WriteFileReplacing(const FileSystem::Path& path, std::span<const std::uint8
     return true;
 }
 
-std::optional<FileSystem::Bytes> ReadFile(const FileSystem::Path& path) {
-    auto fail = [&](int error) -> std::optional<FileSystem::Bytes> {
+// The whole file, refused (logged) when it holds more than maxBytes: a huge or endless file must not
+// take the memory of the game.
+template <class Container>
+std::optional<Container> ReadFile(const FileSystem::Path& path, std::uint64_t maxBytes) {
+    auto fail = [&](int error) -> std::optional<Container> {
         Debug::LogError("FileSystem: cannot read " + path.string() + ": " + ErrnoText(error));
+        return std::nullopt;
+    };
+    auto tooLarge = [&]() -> std::optional<Container> {
+        Debug::LogError("FileSystem: " + path.string() + " is larger than " + std::to_string(maxBytes) +
+                        " bytes; not read");
         return std::nullopt;
     };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -102,9 +110,13 @@ std::optional<FileSystem::Bytes> ReadFile(const FileSystem::Path& path) {
         ::close(fd);
         return fail(error);
     }
-    FileSystem::Bytes bytes;
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge();
+    }
+    Container bytes;
     if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[65536];
+    char buffer[65536];
     for (;;) {
         ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0) {
@@ -114,6 +126,11 @@ std::optional<FileSystem::Bytes> ReadFile(const FileSystem::Path& path) {
             return fail(error);
         }
         if (count == 0) break;
+        // A file that grows while it is read (or one the size does not tell, like a pipe).
+        if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) {
+            ::close(fd);
+            return tooLarge();
+        }
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
     ::close(fd);
@@ -282,14 +299,12 @@ bool FileSystem::DeleteRecursive(const Path& path) {
     return true;
 }
 
-std::optional<std::string> FileSystem::ReadAllText(const Path& path) {
-    auto bytes = ReadFile(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+std::optional<std::string> FileSystem::ReadAllText(const Path& path, std::uint64_t maxBytes) {
+    return ReadFile<std::string>(path, maxBytes);
 }
 
-std::optional<FileSystem::Bytes> FileSystem::ReadAllBytes(const Path& path) {
-    return ReadFile(path);
+std::optional<FileSystem::Bytes> FileSystem::ReadAllBytes(const Path& path, std::uint64_t maxBytes) {
+    return ReadFile<Bytes>(path, maxBytes);
 }
 
 bool FileSystem::WriteAllText(const Path& path, std::string_view text) {

@@ -40,8 +40,10 @@ public:
     // Deletes a folder and all it holds. A missing path counts as deleted.
     static bool DeleteRecursive(const Path& path);
 
-    static std::optional<std::string> ReadAllText(const Path& path);
-    static std::optional<Bytes> ReadAllBytes(const Path& path);
+    // Reads refuse (with an error in the log) a file larger than maxBytes.
+    static constexpr std::uint64_t DefaultMaxReadBytes = 64u * 1024u * 1024u;
+    static std::optional<std::string> ReadAllText(const Path& path, std::uint64_t maxBytes = DefaultMaxReadBytes);
+    static std::optional<Bytes> ReadAllBytes(const Path& path, std::uint64_t maxBytes = DefaultMaxReadBytes);
     // Replaces the file as a whole: the data goes to a temporary file beside it, is synced and
     // renamed over the old one, so a crash leaves either the old or the new content.
     static bool WriteAllText(const Path& path, std::string_view text);

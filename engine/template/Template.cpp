@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -181,7 +182,8 @@ struct Parser {
 }  // namespace
 
 TemplatePtr Template::Parse(std::string_view text, std::string sourceName) {
-    json j = json::parse(text, nullptr, false);
+    json j = JsonNestsTooDeep(text) ? json(nlohmann::json::value_t::discarded)
+                                   : json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         Debug::LogError("Template '" + sourceName + "' is not valid JSON");
         return nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Debug.h"
+#include "engine/Guard.h"
 
 namespace engine {
 
@@ -59,7 +60,7 @@ void EventDelegate::RemoveOwner(List& list, const void* owner) {
     std::erase_if(list, [owner](const EventDelegate& d) { return d.owner == owner; });
 }
 
-void EventDelegate::Execute(List& list) {
+void EventDelegate::Execute(List& list, const GameObject* where) {
     if (list.empty()) return;
     std::vector<int> ids;
     ids.reserve(list.size());
@@ -69,7 +70,9 @@ void EventDelegate::Execute(List& list) {
         if (it == list.end()) continue;
         EventDelegate copy = *it;
         if (copy.oneShot) list.erase(it);
-        copy.Execute();
+        // One failing delegate neither stops the others nor the frame.
+        GameObject* target = copy.target.Get();
+        Guarded("an event delegate", target ? target : where, [&] { copy.Execute(); });
     }
 }
 

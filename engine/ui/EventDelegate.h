@@ -37,7 +37,9 @@ struct EventDelegate {
     static void RemoveOwner(List& list, const void* owner);
     // Runs the callbacks in order. Callbacks may change the list meanwhile: one removed is not run,
     // one added runs next time. One-shot entries are removed before they run.
-    static void Execute(List& list);
+    // Runs every delegate of the list; one that throws is logged with its target (else `where`)
+    // and the rest still run.
+    static void Execute(List& list, const GameObject* where = nullptr);
     static bool IsValid(const List& list);
 };
 

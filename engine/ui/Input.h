@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Guard.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -150,7 +151,8 @@ void NotifyUI(GameObject* target, F&& notice) {
     for (auto& r : receivers) {
         Component* c = r.Get();
         if (!c || c->IsDestroyed() || !c->isActiveAndEnabled()) continue;
-        notice(*dynamic_cast<IUIEventHandler*>(c));
+        // A handler that throws is logged; the other receivers and the frame go on.
+        Guarded("a UI event handler", target, [&] { notice(*dynamic_cast<IUIEventHandler*>(c)); });
         if (!keep) return;
     }
 }

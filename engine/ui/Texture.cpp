@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/Fields.h"
 
@@ -112,7 +113,8 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
         Debug::LogError("Material '" + std::string(path) + "' does not exist");
         return nullptr;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = JsonNestsTooDeep(*text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                   : nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Debug::LogError("Material '" + std::string(path) + "' is not a JSON object");
         return nullptr;

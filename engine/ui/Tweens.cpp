@@ -112,7 +112,7 @@ void UITweener::Finished() {
     SetEnabled(false);
     UITweener* previous = currentTween;
     currentTween = this;
-    EventDelegate::Execute(onFinished);
+    EventDelegate::Execute(onFinished, &gameObject());
     currentTween = previous;
 }
 

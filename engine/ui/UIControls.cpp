@@ -27,7 +27,7 @@ void RunAsCurrent(T*& slot, T* self, EventDelegate::List& list) {
     T* previous = slot;
     slot = self;
     try {
-        EventDelegate::Execute(list);
+        EventDelegate::Execute(list, &self->gameObject());
     } catch (...) {
         slot = previous;
         throw;

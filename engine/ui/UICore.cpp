@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/Guard.h"
 #include "engine/WorldService.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/DrawList.h"
@@ -114,8 +115,8 @@ void UISystem::FillChanged() {
         UIWidget* w = ref.Get();
         if (!w || !w->changed_) continue;
         w->changed_ = false;
-        w->OnFill();
-        w->onPostFill.Invoke(*w);
+        Guarded("OnFill", &w->gameObject(), [&] { w->OnFill(); });
+        Guarded("onPostFill", &w->gameObject(), [&] { w->onPostFill.Invoke(*w); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/TextResources.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UILabel.h"
@@ -321,7 +322,8 @@ std::vector<std::string> UIAtlas::GetListOfSprites() const {
 }
 
 std::shared_ptr<const UIAtlas> UIAtlas::Parse(std::string_view text, std::string sourceName) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = JsonNestsTooDeep(text) ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                   : nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("sprites") || !j["sprites"].is_array()) {
         Debug::LogError("Atlas '" + sourceName + "' is not an atlas description");
         return nullptr;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/DateTime.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/FileSystem.h"
 
 namespace services {
@@ -56,6 +57,9 @@ Values ReadServerFile(const std::filesystem::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json json;
+    if (engine::JsonNestsTooDeep(text.str()))
+        throw std::runtime_error(std::string(FirebaseRemoteConfig::SERVER_FILE) + ": nests deeper than " +
+                                 std::to_string(engine::MaxJsonNesting) + " levels");
     try {
         json = nlohmann::json::parse(text.str());
     } catch (const nlohmann::json::exception& e) {

@@ -185,3 +185,36 @@ TEST(JSONDataSerializer, MapsKeyedByEnumerationsAndNumbersUseTextKeys) {
 }
 
 }  // namespace
+
+// Outside JSON nests a few hundred levels at most: deeper text is refused before it is parsed, and
+// no message carries a whole outside value.
+TEST(JSONDataSerializerLimits, DeepTextIsRefusedAndMessagesStayShort) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    try {
+        JsonIO::Parse(deep);
+        FAIL() << "parsed";
+    } catch (const JsonException& e) {
+        EXPECT_NE(std::string(e.what()).find("nests deeper than 256 levels"), std::string::npos);
+        EXPECT_LT(std::string(e.what()).size(), 200u);
+    }
+    // Within the limit it reads; brackets in texts and comments do not count.
+    const std::string fine = std::string(200, '[') + "\"[[[[\" // [[[[\n" + std::string(200, ']');
+    EXPECT_NO_THROW(JsonIO::Parse(fine));
+    using Keyed = std::map<int, int>;
+    EXPECT_THROW(JSONDataSerializer().Deserialize<Keyed>("{\"" + std::string(5000, '[') + "\": 1}"), JsonException);
+
+    // A value of the wrong type is shown as a short excerpt, however large or deep.
+    Json big = Json::array();
+    for (int i = 0; i < 100000; ++i) big.push_back(i);
+    Json nested = Json::array();
+    for (int i = 0; i < 200; ++i) nested = Json::array({nested});
+    for (const Json& value : {big, nested, Json(std::string(1 << 20, 'x'))}) {
+        try {
+            int number = 0;
+            JsonIO::Read(value, number);
+            FAIL() << "read";
+        } catch (const JsonException& e) {
+            EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+        }
+    }
+}

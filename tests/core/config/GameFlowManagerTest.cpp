@@ -206,6 +206,9 @@ TEST_F(GameFlowManagerTest, WithTheBackendEnabledAndNotConnectedNothingIsRelease
 TEST_F(GameFlowManagerTest, TheServersClockConfirmsTheRelease) {
     ReleasedAgo(2 * kDay - 90, kHour);
     auto gameFlow = Start(PlayfabMode::Enabled);
+    // The connection asks for the time at once. Held, the stand-in reads its clock only when the
+    // test lets it answer; otherwise its worker may read it before the clock below is set.
+    client->ScriptNextCall({.hold = true});
     backend->SetSessionConnected(true);
     // The server is two minutes behind the device: the room is not due on its clock yet.
     client->SetServerClock([device = deviceClock] { return device->UtcNow().AddSeconds(-120); });

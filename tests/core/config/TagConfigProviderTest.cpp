@@ -90,8 +90,8 @@ TEST_F(TagConfigProviderTest, CorruptOrEmptyCachedFileIsReplacedByTheBuiltInOne)
         WriteCache(c.text);
         auto provider = MakeProvider();
         EXPECT_EQ(Tag(*provider, "name"), "\"builtin\"");
-        // The name reported is the cached file's, since it could be read.
-        EXPECT_EQ(provider->LoadedConfigData()->ConfigFile(), "remote_v2.zip");
+        // What is in use is named: the built-in tags, not the cache that was refused.
+        EXPECT_EQ(provider->LoadedConfigData()->ConfigFile(), BUILT_IN_NAME);
         EXPECT_EQ(Pref(), "<absent>");
         EXPECT_EQ(analytic->HasError("error_local_wrong_config"), c.reported);
         const auto* event = analytic->Find("error_local_wrong_config");
@@ -107,6 +107,26 @@ TEST_F(TagConfigProviderTest, CorruptOrEmptyCachedFileIsReplacedByTheBuiltInOne)
             EXPECT_FALSE(std::get<std::string>(event->parameters[2].second).empty());
         }
     }
+}
+
+// A cache too deep to parse or too large to read never crashes nor fills the memory: the built-in
+// tags are used, under their name.
+TEST_F(TagConfigProviderTest, ADeepOrHugeCachedFileIsRefused) {
+    WriteCache("{\"required_tag\": 1, \"name\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    auto provider = MakeProvider();
+    EXPECT_EQ(Tag(*provider, "name"), "\"builtin\"");
+    EXPECT_EQ(provider->LoadedConfigData()->ConfigFile(), BUILT_IN_NAME);
+    EXPECT_TRUE(log.ContainsError("nests deeper than 256 levels"));
+    for (const auto& line : log.Errors()) EXPECT_LT(line.size(), 1000u) << line.substr(0, 200);
+
+    // Larger than any read takes (a sparse file: nothing is written).
+    log.Clear();
+    WriteCache(REMOTE_TAGS);
+    std::filesystem::resize_file(CachedPath(), engine::FileSystem::DefaultMaxReadBytes + 1);
+    provider = MakeProvider();
+    EXPECT_EQ(Tag(*provider, "name"), "\"builtin\"");
+    EXPECT_EQ(provider->LoadedConfigData()->ConfigFile(), BUILT_IN_NAME);
+    EXPECT_TRUE(log.ContainsError("bytes; not read"));
 }
 
 TEST_F(TagConfigProviderTest, AfterAnUpdateTheCachedConfigurationIsIgnored) {
@@ -316,6 +336,43 @@ TEST_F(TagConfigProviderTest, ForcedLoadDownloadsTheGivenArchive) {
     EXPECT_EQ(Tag(*provider, "name"), "\"remote\"");
     EXPECT_EQ(provider->LoadedConfigData()->ConfigFile(), "special.zip");
     EXPECT_EQ(provider->LoadedConfigData()->Description, "");
+}
+
+// Only https is fetched, plain http only from this machine; the address must be a text.
+TEST_F(TagConfigProviderTest, AddressesThatAreNotHttpsOrLocalAreRefused) {
+    const std::vector<std::uint8_t> archive = ZipBuilder().Add("c.json", REMOTE_TAGS).Build();
+    server.ServeBytes("/forced/special.zip", archive);
+    auto provider = MakeProvider();
+    const std::string local = server.Url("/forced/special.zip");
+    for (const std::string& url :
+         {std::string("file://") + CachedPath(), std::string("http://example.com/c.zip"), std::string("ftp://h/c.zip"),
+          std::string("http://127.0.0.1@example.com/c.zip"), std::string("c.zip"), local + " x"}) {
+        SCOPED_TRACE(url);
+        log.Clear();
+        provider->ForceLoadConfig(url);
+        world.StepFrames(3, 0.1);
+        EXPECT_TRUE(log.ContainsError("the address is refused")) << testing::PrintToString(log.Errors());
+        EXPECT_EQ(Tag(*provider, "name"), "\"builtin\"");
+    }
+    provider->ForceLoadConfig(local);
+    ASSERT_TRUE(testsupport::StepUntil(world, [&] { return Pref() == "special.zip"; }));
+
+    // A number is not an address, even though texts accept numbers elsewhere.
+    CheckFirebase();
+    Serve({{"tag_configs", R"({"all_configs": [{"URL": 2130706433}]})"}});
+    log.Clear();
+    ASSERT_TRUE(Refresh(*provider));
+    EXPECT_TRUE(log.ContainsError("The URL of a configuration is not a text"));
+}
+
+// A remote value is logged as an excerpt, never whole.
+TEST_F(TagConfigProviderTest, ALongRemoteValueIsCutInTheLog) {
+    CheckFirebase();
+    auto provider = MakeProvider();
+    Serve({{"tag_configs", std::string(5 * 1024 * 1024, 'x')}});
+    ASSERT_TRUE(Refresh(*provider));
+    EXPECT_TRUE(log.ContainsError("[UNGROUPED] firebase_tag_configs_error jsonText xxxx"));
+    for (const auto& line : log.All()) EXPECT_LT(line.size(), 2000u) << line.substr(0, 200);
 }
 
 TEST_F(TagConfigProviderTest, ChoosesTheFirstCandidateThatFitsThePlayer) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "UITestSupport.h"
+#include "engine/Debug.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIScrollView.h"
@@ -8,6 +11,11 @@
 
 namespace engine::testing {
 namespace {
+
+struct CountingComponent : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
 
 class InputRouting : public UITest {
 protected:
@@ -46,6 +54,32 @@ TEST_F(InputRouting, TheTopmostWidgetByPanelThenWidgetDepthGetsTheClick) {
     Frame();
     EXPECT_EQ(clicks.back(), "side");
     EXPECT_EQ(clicks.size(), 4u);
+}
+
+// A throwing click handler, fill notice or frame hook is logged with where it happened; the other
+// handlers, the rest of the frame and later frames go on.
+TEST_F(InputRouting, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
+    UIButton* button = Button("Play", nullptr, {0, 0, 0}, 1, clicks);
+    EventDelegate::Insert(button->onClick, [] { throw std::runtime_error("click failed"); });
+    UISprite* badge = Sprite("Badge", nullptr, {300, 0, 0}, 10, 10, 2);
+    auto fill = badge->onPostFill.Add([](UIWidget&) { throw std::runtime_error("fill failed"); });
+    int hooks = 0;
+    world.AddFrameHook(FramePhase::Animate, [] { throw std::runtime_error("hook failed"); });
+    world.AddFrameHook(FramePhase::Animate, [&] { ++hooks; });
+    auto* counter = GameObject::Create("Counter")->AddComponent<CountingComponent>();
+
+    LogCapture log;
+    input().Tap({640, 360});
+    badge->MarkAsChanged();
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
+    EXPECT_TRUE(log.ContainsError("click failed"));
+    EXPECT_TRUE(log.ContainsError("'UI Root/Play'"));
+    EXPECT_TRUE(log.ContainsError("onPostFill of 'UI Root/Badge': fill failed"));
+    EXPECT_TRUE(log.ContainsError("hook failed"));
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(counter->updates, 2);
 }
 
 TEST_F(InputRouting, ABlockerCatchesTapsAndTheGlobalSwitchDropsThem) {
