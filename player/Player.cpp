@@ -19,7 +19,7 @@
 #include "core/config/Price.h"
 #include "engine/runtime/Convert.h"
 #include "player/GameEventsConfig.h"
-#include "player/PlayerAnalytics.h"
+#include "analytics/AnalyticEventsHelper.h"
 #include "player/PuzzlesUtility.h"
 
 namespace {
@@ -153,7 +153,7 @@ void Player::Initialize(const BingoConfig& config, bool remoteConfig) {
         AddCoins(coinsToAdd, std::string("initialization"), false);
         coinsToAdd = 0;
     }
-    PlayerAnalytics::SendLaunchNumberAnalytic(data->Statistic().LaunchNumber());
+    AnalyticEventsHelper::SendLaunchNumberAnalytic(data->Statistic().LaunchNumber());
     isInitialized = true;
 }
 
@@ -394,7 +394,7 @@ void Player::AddCoins(std::int64_t count, const std::optional<std::string>& sour
     }
     data->SetCoins(engine::UncheckedAdd(data->Coins(), count));
     if (source)
-        PlayerAnalytics::ItemAcquired(*source, Amount(count), "coins", data->Coins(), realMoney,
+        Analytic::ItemAcquired(*source, Amount(count), "coins", data->Coins(), realMoney,
                                       std::nullopt);
     SaveAndNotifyChanges(PlayerField::Coins);
 }
@@ -403,7 +403,7 @@ void Player::AddBingos(std::int64_t count, const std::optional<std::string>& sou
     if (!hasData) return;
     data->SetBingo(engine::UncheckedAdd(data->Bingo(), count));
     if (source)
-        PlayerAnalytics::ItemAcquired(*source, Amount(count), "bingo_chips", data->Bingo(), realMoney,
+        Analytic::ItemAcquired(*source, Amount(count), "bingo_chips", data->Bingo(), realMoney,
                                       std::nullopt);
     SaveAndNotifyChanges(PlayerField::BingoChips);
 }
@@ -412,7 +412,7 @@ void Player::AddKeys(std::int64_t count, const std::optional<std::string>& sourc
     if (!hasData) return;
     data->SetKeys(engine::UncheckedAdd(data->Keys(), count));
     if (source)
-        PlayerAnalytics::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
+        Analytic::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
     SaveAndNotifyChanges(PlayerField::Keys);
     if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->TrySendChanges();
 }
@@ -421,7 +421,7 @@ void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>&
     if (!hasData) return;
     data->SetExtraTimes(engine::UncheckedAdd(data->ExtraTimes(), count));
     if (source)
-        PlayerAnalytics::ItemAcquired(*source, Amount(count), "extra_times", data->ExtraTimes(), realMoney,
+        Analytic::ItemAcquired(*source, Amount(count), "extra_times", data->ExtraTimes(), realMoney,
                                       std::nullopt);
     SaveAndNotifyChanges(PlayerField::ExtraTimes);
     if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->TrySendChanges();
@@ -434,12 +434,12 @@ void Player::CoinsBought(std::int32_t count, bool realMoney) {
     }
     data->SetCoins(engine::UncheckedAdd<std::int64_t>(data->Coins(), count));
     if (realMoney) {
-        PlayerAnalytics::ItemAcquired("shop_rm", count, "coins", data->Coins(), true, std::nullopt);
+        Analytic::ItemAcquired("shop_rm", count, "coins", data->Coins(), true, std::nullopt);
         auto& bought = data->Statistic().BoughtCoinsForMoneyInCurrentRound;
         bought = engine::UncheckedAdd(bought, count);
         SaveAndNotifyChanges(PlayerField::Coins, PlayerField::Statistic);
     } else {
-        PlayerAnalytics::ItemAcquired("shop", count, "coins", data->Coins(), false, std::nullopt);
+        Analytic::ItemAcquired("shop", count, "coins", data->Coins(), false, std::nullopt);
         SaveAndNotifyChanges(PlayerField::Coins);
     }
 }
@@ -448,13 +448,13 @@ void Player::BingoBought(std::int32_t count, bool realMoney) {
     if (!hasData) return;
     if (realMoney) {
         data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), count));
-        PlayerAnalytics::ItemAcquired("shop_rm", count, "bingo_chips", data->Bingo(), true, std::nullopt);
+        Analytic::ItemAcquired("shop_rm", count, "bingo_chips", data->Bingo(), true, std::nullopt);
         SaveAndNotifyChanges(PlayerField::BingoChips);
     } else {
         auto& bought = data->Statistic().BoughtBingosForCoinsInCurrentRound;
         bought = engine::UncheckedAdd(bought, count);
         data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), count));
-        PlayerAnalytics::ItemAcquired("shop", count, "bingo_chips", data->Bingo(), false, std::nullopt);
+        Analytic::ItemAcquired("shop", count, "bingo_chips", data->Bingo(), false, std::nullopt);
         SaveAndNotifyChanges(PlayerField::BingoChips, PlayerField::Statistic);
     }
 }
@@ -475,14 +475,14 @@ void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& 
     switch (price.entityType) {
         case EntityType::bingo:
             if (product)
-                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
+                Analytic::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
                                                         price.entityCount, "bingo_chips");
             data->SetBingo(engine::UncheckedSubtract<std::int64_t>(data->Bingo(), price.entityCount));
             SaveAndNotifyChanges(PlayerField::BingoChips);
             return;
         case EntityType::money:
             if (product)
-                PlayerAnalytics::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
+                Analytic::VirtualCurrencyPayment(purchaseId, *product, amountOfProducts,
                                                         price.entityCount, "coins");
             data->SetCoins(engine::UncheckedSubtract<std::int64_t>(data->Coins(), price.entityCount));
             SaveAndNotifyChanges(PlayerField::Coins);
@@ -509,7 +509,7 @@ bool Player::UnlockGame(const std::string& gameName, std::int32_t keysCountToUnl
 void Player::AddPowerups(std::int32_t count, PowerUpType type, bool logEvent, bool realMoney,
                          const std::optional<std::string>& source) {
     if (source && logEvent)
-        PlayerAnalytics::ItemAcquired(*source, count, "power_ups", data->PowerupsCount(), realMoney,
+        Analytic::ItemAcquired(*source, count, "power_ups", data->PowerupsCount(), realMoney,
                                       PowerUpName(type));
     auto& powerups = data->Powerups();
     if (type != PowerUpType::Undefined) {
@@ -668,9 +668,9 @@ void Player::AddBonusWheelReward(std::int32_t coins, std::int32_t bingos) {
     if (!hasData) return;
     data->DailyPrizes().Spins = engine::UncheckedSubtract(data->DailyPrizes().Spins, 1);
     data->SetCoins(engine::UncheckedAdd<std::int64_t>(data->Coins(), coins));
-    PlayerAnalytics::ItemAcquired("bonus_wheel", coins, "coins", data->Coins(), false, std::nullopt);
+    Analytic::ItemAcquired("bonus_wheel", coins, "coins", data->Coins(), false, std::nullopt);
     data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), bingos));
-    PlayerAnalytics::ItemAcquired("bonus_wheel", bingos, "bingo_chips", data->Bingo(), false, std::nullopt);
+    Analytic::ItemAcquired("bonus_wheel", bingos, "bingo_chips", data->Bingo(), false, std::nullopt);
     std::vector<PlayerField> fields = TakeList();
     fields.push_back(PlayerField::Coins);
     fields.push_back(PlayerField::BingoChips);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime/Convert.h"
-#include "player/PlayerAnalytics.h"
+#include "analytics/Analytic.h"
 
 void PurchasesStatistic::SetMaxPurchase(std::optional<MaxPurchaseData> value) {
     maxPurchase = std::move(value);
@@ -20,7 +20,7 @@ bool PurchasesStatistic::AddFrame(const std::string& frame, const std::string& t
                                   bool realMoney) {
     if (std::find(Frames.begin(), Frames.end(), frame) != Frames.end()) return false;
     Frames.push_back(frame);
-    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), 1, "frame",
+    Analytic::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), 1, "frame",
                                   static_cast<std::int64_t>(Frames.size()), realMoney, std::nullopt);
     OnChanged();
     return true;
@@ -29,7 +29,7 @@ bool PurchasesStatistic::AddFrame(const std::string& frame, const std::string& t
 void PurchasesStatistic::AddAutoDaubs(std::int32_t autoDaubs, std::int64_t currentTime,
                                       const std::string& transactionContext, bool shop, bool realMoney) {
     AutoDaubsTime = engine::UncheckedAdd<std::int64_t>(std::max(currentTime, AutoDaubsTime), autoDaubs);
-    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), autoDaubs,
+    Analytic::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), autoDaubs,
                                   "auto_daub", AutoDaubsTime, realMoney, std::nullopt);
     OnChanged();
 }
@@ -37,7 +37,7 @@ void PurchasesStatistic::AddAutoDaubs(std::int32_t autoDaubs, std::int64_t curre
 void PurchasesStatistic::AddDaubHints(std::int32_t daubHints, std::int64_t currentTime,
                                       const std::string& transactionContext, bool shop, bool realMoney) {
     DaubHintsTime = engine::UncheckedAdd<std::int64_t>(std::max(currentTime, DaubHintsTime), daubHints);
-    PlayerAnalytics::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), daubHints,
+    Analytic::ItemAcquired(GetTransactionContext(transactionContext, shop, realMoney), daubHints,
                                   "daub_hint", DaubHintsTime, realMoney, std::nullopt);
     OnChanged();
 }

@@ -92,7 +92,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         player = &StartPlayer();
-        acquisitions.clear();
+        acquisitions().clear();
         coins = player->Coins();
         bingos = player->Bingo();
         keys = player->Keys();
@@ -110,18 +110,18 @@ TEST_F(RewardGrantTest, MultiplierAppliesToCoinsButNotToKeys) {
     EXPECT_TRUE(GameLogicAdapter::AddReward(Parse(R"({"Coins": 100, "Keys": 2})"), "Gift", false, false, 3));
     EXPECT_EQ(player->Coins(), coins + 300);
     EXPECT_EQ(player->Keys(), keys + 2);
-    ASSERT_EQ(acquisitions.size(), 2u);
-    EXPECT_EQ(acquisitions[0].itemId, "coins");
-    EXPECT_EQ(acquisitions[0].amount, 300);
-    EXPECT_EQ(acquisitions[1].itemId, "keys");
-    EXPECT_EQ(acquisitions[1].transactionContext, "Gift");
+    ASSERT_EQ(acquisitions().size(), 2u);
+    EXPECT_EQ(acquisitions()[0].itemId, "coins");
+    EXPECT_EQ(acquisitions()[0].amount, 300);
+    EXPECT_EQ(acquisitions()[1].itemId, "keys");
+    EXPECT_EQ(acquisitions()[1].transactionContext, "Gift");
 }
 
 TEST_F(RewardGrantTest, ShopFlagReportsShopForBalancesButTheCallersTextForKeys) {
     GameLogicAdapter::AddReward(Parse(R"({"Coins": 50, "Bingos": 4, "Keys": 1, "Times": 2, "Frame": "gold.png",
         "DaubHints": 60})"), "DailyGift", true, false, 1);
     std::vector<std::pair<std::string, std::string>> sources;
-    for (const auto& report : acquisitions) sources.emplace_back(report.itemId, report.transactionContext);
+    for (const auto& report : acquisitions()) sources.emplace_back(report.itemId, report.transactionContext);
     EXPECT_EQ(sources, (std::vector<std::pair<std::string, std::string>>{{"coins", "shop"},
                                                                         {"bingo_chips", "shop"},
                                                                         {"extra_times", "DailyGift"},
@@ -131,9 +131,9 @@ TEST_F(RewardGrantTest, ShopFlagReportsShopForBalancesButTheCallersTextForKeys) 
     EXPECT_EQ(player->Bingo(), bingos + 4);
     EXPECT_EQ(player->Purchases().DaubHintsTime, TimeManager::UnixTime() + 60);
     // An owned frame is not added (nor reported) again.
-    acquisitions.clear();
+    acquisitions().clear();
     GameLogicAdapter::AddReward(Parse(R"({"Frame": "gold.png"})"), "Purchase", true, true, 1);
-    EXPECT_TRUE(acquisitions.empty());
+    EXPECT_TRUE(acquisitions().empty());
 }
 
 TEST_F(RewardGrantTest, PowerupsFromJsonAndFromCodeGrantTheSame) {
@@ -168,7 +168,7 @@ TEST_F(RewardGrantTest, ABadEntryRejectsTheWholeReward) {
         EXPECT_NE(log.Errors()[0].find("[REWARDS] FAILURE: AddReward Purchase:"), std::string::npos);
     }
     EXPECT_EQ(player->Coins(), coins);
-    EXPECT_TRUE(acquisitions.empty());
+    EXPECT_TRUE(acquisitions().empty());
     EXPECT_EQ(std::count(analytic->errors.begin(), analytic->errors.end(), "reward_error_add_reward"), 5);
 }
 
@@ -177,7 +177,7 @@ TEST_F(RewardGrantTest, NothingToGrantGrantsNothing) {
     EXPECT_TRUE(GameLogicAdapter::AddReward(Parse(R"({"Unknown": 5, "MainCurrency": "Coins", "Coins": -5})"),
                                             "Gift", false, false, 1));
     EXPECT_EQ(player->Coins(), coins);
-    EXPECT_TRUE(acquisitions.empty());
+    EXPECT_TRUE(acquisitions().empty());
 }
 
 TEST_F(RewardGrantTest, VipTimeNeedsTheVipLobbyAndAFutureEnd) {

@@ -23,14 +23,43 @@
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/TextResources.h"
 #include "player/Player.h"
-#include "player/PlayerAnalytics.h"
 #include "player/PuzzlesUtility.h"
 
 namespace player_test {
 
+// An acquisition the profile reported.
+struct ItemAcquiredReport {
+    std::string transactionContext;
+    std::int32_t amount = 0;
+    std::string itemId;
+    std::int64_t balance = 0;
+    bool realMoney = false;
+    std::optional<std::string> itemType;
+};
+
+// A price paid in coins or bingo chips.
+struct VirtualCurrencyPaymentReport {
+    std::string purchaseId;
+    std::string product;
+    std::int32_t amountOfProducts = 0;
+    std::int32_t price = 0;
+    std::string currency;
+};
+
 // Keeps every report the game sends, in order.
-class RecordingAnalytic : public IBingoAnalytic {
+class RecordingAnalytic : public IBingoAnalytic, public IBingoAnalyticAdvanced {
 public:
+    std::vector<ItemAcquiredReport> acquired;
+    std::vector<VirtualCurrencyPaymentReport> paid;
+    void ItemAcquired(const std::string& transactionContext, std::int32_t amount, const std::string& itemId,
+                      std::int64_t balance, bool realMoney, const std::optional<std::string>& itemType) override {
+        acquired.push_back({transactionContext, amount, itemId, balance, realMoney, itemType});
+    }
+    void VirtualCurrencyPayment(const std::string& purchaseId, const std::string& product,
+                                std::int32_t amountOfProducts, std::int32_t price,
+                                const std::string& currency) override {
+        paid.push_back({purchaseId, product, amountOfProducts, price, currency});
+    }
     struct Sent {
         std::string name;
         AnalyticParameters parameters;
@@ -87,10 +116,6 @@ protected:
         MathUtility::SetSeed(7);
         analytic = std::make_shared<RecordingAnalytic>();
         Analytic::SetServices({analytic});
-        acquired = PlayerAnalytics::ItemAcquiredSent().Add(
-            [this](const ItemAcquiredReport& report) { acquisitions.push_back(report); });
-        payments = PlayerAnalytics::VirtualCurrencyPaymentSent().Add(
-            [this](const VirtualCurrencyPaymentReport& report) { paid.push_back(report); });
         tags =
             std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
         StartWorld();
@@ -163,10 +188,9 @@ protected:
     std::unique_ptr<LocalTagConfigProvider> tags;
     std::shared_ptr<BingoConfig> config;
     std::shared_ptr<RecordingAnalytic> analytic;
-    std::vector<ItemAcquiredReport> acquisitions;
-    std::vector<VirtualCurrencyPaymentReport> paid;
-    engine::Subscription acquired;
-    engine::Subscription payments;
+    // The acquisitions and payments the profile reported.
+    std::vector<ItemAcquiredReport>& acquisitions() { return analytic->acquired; }
+    std::vector<VirtualCurrencyPaymentReport>& paid() { return analytic->paid; }
 };
 
 // Records every EntitiesChanged raise.

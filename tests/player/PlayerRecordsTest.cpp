@@ -17,7 +17,7 @@
 #include "player/GamesData.h"
 #include "player/MiddleValue.h"
 #include "player/PersonalData.h"
-#include "player/PlayerAnalytics.h"
+#include "player/PlayerFixture.h"
 #include "player/PlayerStatistic.h"
 #include "player/PurchasesStatistic.h"
 #include "player/PuzzlesUtility.h"
@@ -297,9 +297,12 @@ TEST_F(RecordTest, ReleaseTimesAreKeptInTheInvariantForm) {
 }
 
 TEST_F(RecordTest, PurchasesRecord) {
-    std::vector<ItemAcquiredReport> reports;
-    auto listening =
-        PlayerAnalytics::ItemAcquiredSent().Add([&](const ItemAcquiredReport& r) { reports.push_back(r); });
+    auto recording = std::make_shared<player_test::RecordingAnalytic>();
+    Analytic::SetServices({recording});
+    struct Clear {
+        ~Clear() { Analytic::ClearServices(); }
+    } clear;
+    std::vector<player_test::ItemAcquiredReport>& reports = recording->acquired;
     PurchasesStatistic purchases;
     Changes changes(purchases.Changed);
 

@@ -93,10 +93,10 @@ TEST_F(PlayerTest, CoinsAddedBeforeTheProfileExistsAreCreditedOnce) {
     EXPECT_EQ(player.Bingo(), 100);
     ASSERT_EQ(log.raises.size(), 1u);
     EXPECT_EQ(log.raises[0].fields, WithBookkeeping({Field::Coins}));
-    ASSERT_EQ(acquisitions.size(), 1u);
-    EXPECT_EQ(acquisitions[0].transactionContext, "initialization");
-    EXPECT_EQ(acquisitions[0].amount, 250);
-    EXPECT_EQ(acquisitions[0].balance, 10250);
+    ASSERT_EQ(acquisitions().size(), 1u);
+    EXPECT_EQ(acquisitions()[0].transactionContext, "initialization");
+    EXPECT_EQ(acquisitions()[0].amount, 250);
+    EXPECT_EQ(acquisitions()[0].balance, 10250);
     EXPECT_EQ(player.DataVersion(), 1u);
 }
 
@@ -118,9 +118,9 @@ TEST_F(PlayerTest, EveryChangeIsOneCommittedSaveAndOneEvent) {
     ASSERT_EQ(log.raises.size(), 1u);
     EXPECT_EQ(log.raises[0].fields, WithBookkeeping({Field::BingoChips}));
     EXPECT_FALSE(log.raises[0].external);
-    ASSERT_EQ(acquisitions.size(), 1u);
-    EXPECT_EQ(acquisitions[0].itemId, "bingo_chips");
-    EXPECT_EQ(acquisitions[0].balance, 105);
+    ASSERT_EQ(acquisitions().size(), 1u);
+    EXPECT_EQ(acquisitions()[0].itemId, "bingo_chips");
+    EXPECT_EQ(acquisitions()[0].balance, 105);
 
     // Two fields in one save raise the version once; no source sends no report.
     player.BingoBought(10, false);
@@ -129,7 +129,7 @@ TEST_F(PlayerTest, EveryChangeIsOneCommittedSaveAndOneEvent) {
     EXPECT_EQ(log.raises.back().fields, WithBookkeeping({Field::BingoChips, Field::Statistic}));
     EXPECT_EQ(player.Statistic().BoughtBingosForCoinsInCurrentRound, 10);
     player.AddCoins(1, std::nullopt, false);
-    EXPECT_EQ(acquisitions.size(), 2u);
+    EXPECT_EQ(acquisitions().size(), 2u);
 
     // A written version is stored as given.
     player.SetDataVersion(40);
@@ -157,14 +157,14 @@ TEST_F(PlayerTest, BalancesAndPrices) {
     EXPECT_EQ(player.Coins(), -10);
     player.ConfirmPrice(Price(EntityType::bingo, 40), std::nullopt, 4, "p-2");
     EXPECT_EQ(player.Bingo(), 60);
-    ASSERT_EQ(paid.size(), 1u);
-    EXPECT_EQ(paid[0].currency, "coins");
-    EXPECT_EQ(paid[0].price, 10);
+    ASSERT_EQ(paid().size(), 1u);
+    EXPECT_EQ(paid()[0].currency, "coins");
+    EXPECT_EQ(paid()[0].price, 10);
 
     player.CoinsBought(500, true);
     EXPECT_EQ(player.Statistic().BoughtCoinsForMoneyInCurrentRound, 500);
-    EXPECT_EQ(acquisitions.back().transactionContext, "shop_rm");
-    EXPECT_TRUE(acquisitions.back().realMoney);
+    EXPECT_EQ(acquisitions().back().transactionContext, "shop_rm");
+    EXPECT_TRUE(acquisitions().back().realMoney);
 
     player.Purchases().InVIPClub = true;
     EXPECT_EQ(player.ExtraTimesOrVIPInfinity(), std::numeric_limits<std::int64_t>::max());
@@ -309,15 +309,15 @@ TEST_F(PlayerTest, PowerUps) {
     const std::int32_t total = player.PowerupsCount();
     player.AddPowerups(4, PowerUpType::Undefined, std::string("chest"), false);
     EXPECT_EQ(player.PowerupsCount(), total + 4);
-    ASSERT_EQ(acquisitions.size(), 1u);
-    EXPECT_EQ(acquisitions[0].itemId, "power_ups");
-    EXPECT_EQ(acquisitions[0].balance, total);
-    EXPECT_EQ(acquisitions[0].itemType, std::optional<std::string>("Undefined"));
+    ASSERT_EQ(acquisitions().size(), 1u);
+    EXPECT_EQ(acquisitions()[0].itemId, "power_ups");
+    EXPECT_EQ(acquisitions()[0].balance, total);
+    EXPECT_EQ(acquisitions()[0].itemType, std::optional<std::string>("Undefined"));
 
     player.PowerUpBought(2, PowerUpType::DoubleXp, true);
     EXPECT_EQ(player.Statistic().BoughtBoostersForMoneyInCurrentRound, 2);
-    EXPECT_EQ(acquisitions.back().transactionContext, "shop_rm");
-    EXPECT_EQ(acquisitions.back().itemType, std::optional<std::string>("DoubleXp"));
+    EXPECT_EQ(acquisitions().back().transactionContext, "shop_rm");
+    EXPECT_EQ(acquisitions().back().itemType, std::optional<std::string>("DoubleXp"));
 
     player.SetPowerupsCount(PowerUpType::MoneyCell, 0);
     player.RemoveUsedPowerUp(PowerUpType::MoneyCell);
@@ -387,7 +387,7 @@ TEST_F(PlayerTest, CompletingAGameEventGrantsItsReward) {
     ASSERT_EQ(log.raises.size(), 4u);
     EXPECT_EQ(log.raises[0].fields, WithBookkeeping({Field::Statistic}));
     EXPECT_EQ(log.raises[3].fields, WithBookkeeping({Field::Powerups}));
-    EXPECT_EQ(acquisitions.back().transactionContext, "GameEvent");
+    EXPECT_EQ(acquisitions().back().transactionContext, "GameEvent");
 }
 
 TEST_F(PlayerTest, TheBonusWheel) {
@@ -406,7 +406,7 @@ TEST_F(PlayerTest, TheBonusWheel) {
     EXPECT_EQ(player.Bingo(), 107);
     EXPECT_EQ(log.raises.back().fields,
               WithBookkeeping({Field::Coins, Field::BingoChips, Field::DailyPrizes}));
-    EXPECT_EQ(acquisitions[acquisitions.size() - 2].transactionContext, "bonus_wheel");
+    EXPECT_EQ(acquisitions()[acquisitions().size() - 2].transactionContext, "bonus_wheel");
 }
 
 TEST_F(PlayerTest, InactivityRestartsTheStreakAndSavesIt) {

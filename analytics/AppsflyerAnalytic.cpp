@@ -1,0 +1,72 @@
+#include "analytics/AppsflyerAnalytic.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "core/config/Configuration.h"
+#include "engine/Application.h"
+#include "engine/runtime/Format.h"
+
+void AppsflyerAnalytic::Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, FriendsList*) {
+    if (!userId.empty()) StartService(userId);
+    started = true;
+}
+
+void AppsflyerAnalytic::StartService(const std::string& userId) {
+    const Configuration& settings = Configuration::Instance();
+    service.Start({{"devKey", settings.appsFlyerDevKey},
+                   {"appId", settings.bundleIdentifier},
+                   {"customerUserId", userId},
+                   {"collectDeviceId", false},
+                   {"anonymizeUser", false},
+                   {"adRevenue", true}},
+                  engine::Application::persistentDataPath());
+    initialized = true;
+}
+
+void AppsflyerAnalytic::Login(const std::string& userId, bool, const AnalyticParameters&) {
+    if (initialized)
+        service.Call("setCustomerUserId", {{"customerUserId", userId}});
+    else if (started)
+        StartService(userId);
+}
+
+void AppsflyerAnalytic::SendUniqueEvent(const std::string& eventId) {
+    if (availableEvents.count(eventId)) service.Call("sendEvent", {{"name", eventId}});
+}
+
+void AppsflyerAnalytic::Purchase(double price, const std::string& itemId, const std::string&,
+                                 const std::string& transactionId, const std::string& currency, std::int32_t) {
+    if (!initialized) return;
+    service.Call("sendEvent", {{"name", "af_purchase"},
+                               {"parameters",
+                                {{"af_revenue", engine::Format("{0}", price)},
+                                 {"af_currency", currency},
+                                 {"af_content_id", itemId},
+                                 {"af_receipt_id", transactionId},
+                                 {"af_validated", "true"}}}});
+}
+
+void AppsflyerAnalytic::LogAdRevenue(const std::string& monetizationNetwork, AdvertisingNetwork mediationNetwork,
+                                     double eventRevenue, const std::string& revenueCurrency) {
+    if (!initialized) return;
+    int type;
+    switch (mediationNetwork) {
+        case AdvertisingNetwork::AdMob:
+            type = 1;
+            break;
+        case AdvertisingNetwork::Chartboost:
+            type = 10;
+            break;
+        default:
+            throw std::out_of_range("mediationNetwork");
+    }
+    service.Call("logAdRevenue", {{"monetizationNetwork", monetizationNetwork},
+                                  {"mediationNetwork", type},
+                                  {"revenue", eventRevenue},
+                                  {"currency", revenueCurrency}});
+}
+
+void AppsflyerAnalytic::WithdrawConsent() {
+    if (initialized) service.Call("anonymizeUser", {{"anonymize", true}});
+}

@@ -1,0 +1,439 @@
+#include "analytics/DevToDevAnalytic.h"
+
+#include "analytics/Analytic.h"
+#include "analytics/AnalyticRecords.h"
+#include "core/config/Configuration.h"
+#include "engine/Application.h"
+#include "player/Player.h"
+
+using namespace AnalyticRecords;
+using services::ServiceJson;
+
+namespace {
+
+// Parameters as devtodev takes them: integers, bools, doubles, non-empty texts cut to 255.
+ServiceJson CustomParameters(const AnalyticParameters& parameters) {
+    ServiceJson json = ServiceJson::object();
+    for (const auto& [name, value] : parameters) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            if (text->empty()) continue;
+            json[name] = Cut(*text, DevToDevAnalytic::MAX_PARAM_LENGTH);
+        } else {
+            std::visit([&, &name = name](const auto& v) { json[name] = v; }, value);
+        }
+    }
+    return json;
+}
+
+std::string Name72(const std::string& name) { return Cut(name, DevToDevAnalytic::MAX_EVENT_LENGTH); }
+
+}  // namespace
+
+// ---- records ------------------------------------------------------------------------------------
+
+Json DevToDevAnalytic::EventWithName::Write() const {
+    Json json = Event::Write();
+    json["Name"] = Name;
+    return json;
+}
+void DevToDevAnalytic::EventWithName::Log(services::AnalyticsService& service) const {
+    service.Call("customEvent", {{"name", Name72(Name)}});
+}
+
+Json DevToDevAnalytic::EventWithParameters::Write() const {
+    Json json = EventWithName::Write();
+    json["Parameters"] = ParametersToJson(Parameters);
+    return json;
+}
+void DevToDevAnalytic::EventWithParameters::Log(services::AnalyticsService& service) const {
+    service.Call("customEvent", {{"name", Name72(Name)}, {"parameters", CustomParameters(Parameters)}});
+}
+
+Json DevToDevAnalytic::StartProgressionEvent::Write() const {
+    Json json = Event::Write();
+    json["GameSpeed"] = GameSpeed;
+    json["BingoGame"] = BingoGame;
+    json["PrevBingoGame"] = PrevBingoGame;
+    return json;
+}
+void DevToDevAnalytic::StartProgressionEvent::Log(services::AnalyticsService& service) const {
+    service.Call("startProgressionEvent",
+                 {{"name", BingoGame}, {"difficulty", GameSpeed}, {"source", PrevBingoGame}});
+}
+
+Json DevToDevAnalytic::FinishProgressionEvent::Write() const {
+    Json json = Event::Write();
+    json["BingoGame"] = BingoGame;
+    json["DurationSeconds"] = DurationSeconds;
+    json["SuccessfulCompletion"] = SuccessfulCompletion;
+    json["Spent"] = BalanceToJson(Spent);
+    json["RoundRewards"] = BalanceToJson(RoundRewards);
+    return json;
+}
+void DevToDevAnalytic::FinishProgressionEvent::Log(services::AnalyticsService& service) const {
+    service.Call("finishProgressionEvent", {{"name", BingoGame},
+                                            {"duration", DurationSeconds},
+                                            {"success", SuccessfulCompletion},
+                                            {"spent", ServiceJson(BalanceToJson(Spent))},
+                                            {"earned", ServiceJson(BalanceToJson(RoundRewards))}});
+}
+
+Json DevToDevAnalytic::LevelUpEvent::Write() const {
+    Json json = Event::Write();
+    json["Level"] = Level;
+    json["Balance"] = BalanceToJson(Balance);
+    return json;
+}
+void DevToDevAnalytic::LevelUpEvent::Log(services::AnalyticsService& service) const {
+    service.Call("levelUp", {{"level", Level}, {"balance", ServiceJson(BalanceToJson(Balance))}});
+}
+
+Json DevToDevAnalytic::CurrentBalanceEvent::Write() const {
+    Json json = Event::Write();
+    json["Balance"] = BalanceToJson(Balance);
+    return json;
+}
+void DevToDevAnalytic::CurrentBalanceEvent::Log(services::AnalyticsService& service) const {
+    service.Call("currentBalance", {{"balance", ServiceJson(BalanceToJson(Balance))}});
+}
+
+Json DevToDevAnalytic::CurrencyAccrualEvent::Write() const {
+    Json json = Event::Write();
+    json["CurrencyName"] = CurrencyName;
+    json["CurrencyAmount"] = CurrencyAmount;
+    json["Source"] = Source;
+    json["RealMoney"] = RealMoney;
+    return json;
+}
+void DevToDevAnalytic::CurrencyAccrualEvent::Log(services::AnalyticsService& service) const {
+    service.Call("currencyAccrual", {{"currencyName", CurrencyName},
+                                     {"currencyAmount", CurrencyAmount},
+                                     {"source", Source},
+                                     {"accrualType", RealMoney ? "Bought" : "Earned"}});
+}
+
+void DevToDevAnalytic::FacebookConnectEvent::Log(services::AnalyticsService& service) const {
+    service.Call("socialNetworkConnect", {{"network", "Facebook"}});
+}
+
+Json DevToDevAnalytic::VirtualCurrencyPaymentEvent::Write() const {
+    Json json = Event::Write();
+    json["PurchaseId"] = PurchaseId;
+    json["PurchaseType"] = PurchaseType;
+    json["PurchaseAmount"] = PurchaseAmount;
+    json["PurchasePrice"] = PurchasePrice;
+    json["PurchaseCurrency"] = PurchaseCurrency;
+    return json;
+}
+void DevToDevAnalytic::VirtualCurrencyPaymentEvent::Log(services::AnalyticsService& service) const {
+    service.Call("virtualCurrencyPayment", {{"purchaseId", PurchaseId},
+                                            {"purchaseType", PurchaseType},
+                                            {"purchaseAmount", PurchaseAmount},
+                                            {"purchasePrice", PurchasePrice},
+                                            {"purchaseCurrency", PurchaseCurrency}});
+}
+
+Json DevToDevAnalytic::Tutorial::Write() const {
+    Json json = Event::Write();
+    json["Value"] = Value;
+    return json;
+}
+void DevToDevAnalytic::Tutorial::Log(services::AnalyticsService& service) const {
+    service.Call("tutorial", {{"step", Value}});
+}
+
+Json DevToDevAnalytic::RealCurrencyPayment::Write() const {
+    Json json = Event::Write();
+    json["OrderId"] = OrderId;
+    json["Price"] = Price;
+    json["ProductId"] = ProductId;
+    json["CurrencyCode"] = CurrencyCode;
+    return json;
+}
+void DevToDevAnalytic::RealCurrencyPayment::Log(services::AnalyticsService& service) const {
+    service.Call("realCurrencyPayment",
+                 {{"orderId", OrderId}, {"price", Price}, {"productId", ProductId}, {"currencyCode", CurrencyCode}});
+}
+
+std::unique_ptr<DevToDevAnalytic::Event> DevToDevAnalytic::Event::Read(const Json& json) {
+    if (!json.is_object()) throw JsonException("a record is not an object");
+    const std::string type = Text(json, "$type");
+    auto balance = [&](const char* member) {
+        auto it = json.find(member);
+        return it == json.end() ? AnalyticBalance{} : BalanceFromJson(*it);
+    };
+    if (type == "DevToDevAnalytic.EventWithName") {
+        auto e = std::make_unique<EventWithName>();
+        e->Name = Text(json, "Name");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.EventWithParameters") {
+        auto e = std::make_unique<EventWithParameters>();
+        e->Name = Text(json, "Name");
+        if (auto it = json.find("Parameters"); it != json.end()) e->Parameters = ParametersFromJson(*it);
+        return e;
+    }
+    if (type == "DevToDevAnalytic.StartProgressionEvent") {
+        auto e = std::make_unique<StartProgressionEvent>();
+        e->GameSpeed = static_cast<std::int32_t>(Integer(json, "GameSpeed"));
+        e->BingoGame = Text(json, "BingoGame");
+        e->PrevBingoGame = Text(json, "PrevBingoGame");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.FinishProgressionEvent") {
+        auto e = std::make_unique<FinishProgressionEvent>();
+        e->BingoGame = Text(json, "BingoGame");
+        e->DurationSeconds = static_cast<std::int32_t>(Integer(json, "DurationSeconds"));
+        e->SuccessfulCompletion = Flag(json, "SuccessfulCompletion");
+        e->Spent = balance("Spent");
+        e->RoundRewards = balance("RoundRewards");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.LevelUpEvent") {
+        auto e = std::make_unique<LevelUpEvent>();
+        e->Level = static_cast<std::int32_t>(Integer(json, "Level"));
+        e->Balance = balance("Balance");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.CurrentBalanceEvent") {
+        auto e = std::make_unique<CurrentBalanceEvent>();
+        e->Balance = balance("Balance");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.CurrencyAccrualEvent") {
+        auto e = std::make_unique<CurrencyAccrualEvent>();
+        e->CurrencyName = Text(json, "CurrencyName");
+        e->CurrencyAmount = static_cast<std::int32_t>(Integer(json, "CurrencyAmount"));
+        e->Source = Text(json, "Source");
+        e->RealMoney = Flag(json, "RealMoney");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.FacebookConnectEvent") return std::make_unique<FacebookConnectEvent>();
+    if (type == "DevToDevAnalytic.VirtualCurrencyPaymentEvent") {
+        auto e = std::make_unique<VirtualCurrencyPaymentEvent>();
+        e->PurchaseId = Text(json, "PurchaseId");
+        e->PurchaseType = Text(json, "PurchaseType");
+        e->PurchaseAmount = static_cast<std::int32_t>(Integer(json, "PurchaseAmount"));
+        e->PurchasePrice = static_cast<std::int32_t>(Integer(json, "PurchasePrice"));
+        e->PurchaseCurrency = Text(json, "PurchaseCurrency");
+        return e;
+    }
+    if (type == "DevToDevAnalytic.Tutorial") {
+        auto e = std::make_unique<Tutorial>();
+        e->Value = static_cast<std::int32_t>(Integer(json, "Value"));
+        return e;
+    }
+    if (type == "DevToDevAnalytic.RealCurrencyPayment") {
+        auto e = std::make_unique<RealCurrencyPayment>();
+        e->OrderId = Text(json, "OrderId");
+        e->Price = Number(json, "Price");
+        e->ProductId = Text(json, "ProductId");
+        e->CurrencyCode = Text(json, "CurrencyCode");
+        return e;
+    }
+    throw JsonException("unknown record type \"" + type + "\"");
+}
+
+// ---- the adapter --------------------------------------------------------------------------------
+
+engine::Event<>& DevToDevAnalytic::Initialized() {
+    static engine::Event<> event;
+    return event;
+}
+
+void DevToDevAnalytic::ResetForTests() { isInitialized = false; }
+
+DevToDevAnalytic::DevToDevAnalytic(services::AnalyticsService& service) : service(service) {
+    eventsQueue = std::make_shared<Queue>(PersistedQueueBase::Options{
+        EVENTS_QUEUE_PERSISTENCE_KEY, "Queue<DevToDevAnalytic.Event>", MAX_ITEMS_IN_QUEUE, "devtodev"});
+    eventsQueue->Load();
+}
+
+bool DevToDevAnalytic::CanSendNow() const { return started && !currentUserId.empty() && eventsQueue->Empty(); }
+
+void DevToDevAnalytic::SendOrQueue(std::unique_ptr<Event> event) {
+    if (CanSendNow())
+        event->Log(service);
+    else
+        eventsQueue->Add(std::move(event));
+}
+
+void DevToDevAnalytic::Custom(const std::string& name, const AnalyticParameters* parameters) {
+    if (!parameters) {
+        auto event = std::make_unique<EventWithName>();
+        event->Name = Name72(name);
+        SendOrQueue(std::move(event));
+        return;
+    }
+    auto event = std::make_unique<EventWithParameters>();
+    event->Name = Name72(name);
+    event->Parameters = *parameters;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode,
+                             FriendsList*) {
+    host = player;
+    startLevel = player ? player->Experience().Level() : 1;
+    currentUserId = userId;
+    if (!userId.empty()) StartDevToDev();
+}
+
+void DevToDevAnalytic::StartDevToDev() {
+    service.Start({{"appKey", Configuration::Instance().devToDevAppKey},
+                   {"userId", currentUserId},
+                   {"trackingAvailability", true},
+                   {"currentLevel", startLevel},
+                   {"logLevel", "No"}},
+                  engine::Application::persistentDataPath());
+    started = true;
+    isInitialized = true;
+    TakeUserId(currentUserId);
+    Initialized().InvokeIsolated([](std::exception_ptr) {});
+}
+
+void DevToDevAnalytic::TakeUserId(const std::string& userId) {
+    if (userId.empty()) return;
+    eventsQueue->StartSending(host.Get(), [this](Event& event) { event.Log(service); });
+}
+
+void DevToDevAnalytic::Login(const std::string& userId, bool, const AnalyticParameters& parameters) {
+    currentUserId = userId;
+    if (started)
+        TakeUserId(userId);
+    else if (!userId.empty())
+        StartDevToDev();
+    Custom("login", &parameters);
+}
+
+void DevToDevAnalytic::SendEvent(const std::string& eventName, const AnalyticParameters* parameters) {
+    Custom(eventName, parameters);
+}
+
+void DevToDevAnalytic::SendError(const std::string& eventName, std::exception_ptr exception) {
+    if (!exception) {
+        Custom(eventName, nullptr);
+        return;
+    }
+    AnalyticParameters parameters{{"exception", Cut(ExceptionText(exception), MAX_PARAM_LENGTH)}};
+    Custom(eventName, &parameters);
+}
+
+void DevToDevAnalytic::SendUniqueEvent(const std::string& eventId) { Custom(eventId, nullptr); }
+
+void DevToDevAnalytic::LevelStart(const std::string& levelName, const std::string& type, std::int64_t balanceCoins) {
+    AnalyticParameters p{{"level_name", levelName}, {"type", type}, {"balance_coins", balanceCoins}};
+    Custom("level_start", &p);
+}
+
+void DevToDevAnalytic::LevelQuit(const std::string& levelName, const std::string& type, std::int64_t balanceCoins) {
+    AnalyticParameters p{{"level_name", levelName}, {"type", type}, {"balance_coins", balanceCoins}};
+    Custom("level_quit", &p);
+}
+
+void DevToDevAnalytic::FirstInteraction() { Custom("first_interaction", nullptr); }
+
+void DevToDevAnalytic::FlushEvents() {
+    if (CanSendNow()) service.Call("sendBufferedEvents", ServiceJson::object());
+}
+
+void DevToDevAnalytic::InitiatedCheckout(const std::string& itemId, const std::string& itemType,
+                                         std::int32_t numItems, const std::string& currency, float price) {
+    AnalyticParameters p{{"item_id", itemId}, {"item_name", itemType}, {"num_items", std::int64_t{numItems}},
+                         {"currency", currency}, {"price", static_cast<double>(price)}};
+    Custom("begin_checkout", &p);
+}
+
+void DevToDevAnalytic::PurchaseCancelled(const std::string& itemId, const std::string& itemType,
+                                         std::int32_t numItems, const std::string& currency, float price) {
+    AnalyticParameters p{{"item_id", itemId}, {"item_name", itemType}, {"num_items", std::int64_t{numItems}},
+                         {"currency", currency}, {"price", static_cast<double>(price)}};
+    Custom("purchase_cancelled", &p);
+}
+
+void DevToDevAnalytic::AdTimeOut(bool rewarded, const std::string& advertisingNetwork) {
+    AnalyticParameters p{{"network", advertisingNetwork}, {"rewarded", rewarded}};
+    Custom("ad_time_out", &p);
+}
+
+void DevToDevAnalytic::Purchase(double price, const std::string& itemId, const std::string&,
+                                const std::string& transactionId, const std::string& currency, std::int32_t) {
+    auto event = std::make_unique<RealCurrencyPayment>();
+    event->OrderId = transactionId;
+    event->Price = price;
+    event->ProductId = itemId;
+    event->CurrencyCode = currency;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::FacebookConnect() { SendOrQueue(std::make_unique<FacebookConnectEvent>()); }
+
+void DevToDevAnalytic::LevelUp(std::int32_t level, const AnalyticBalance& balance) {
+    auto event = std::make_unique<LevelUpEvent>();
+    event->Level = level;
+    event->Balance = balance;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::CurrentBalance(const AnalyticBalance& balance) {
+    auto event = std::make_unique<CurrentBalanceEvent>();
+    event->Balance = balance;
+    SendOrQueue(std::move(event));
+}
+
+namespace {
+std::unique_ptr<DevToDevAnalytic::Tutorial> Step(std::int32_t value) {
+    auto event = std::make_unique<DevToDevAnalytic::Tutorial>();
+    event->Value = value;
+    return event;
+}
+}  // namespace
+
+void DevToDevAnalytic::TutorialStart() { SendOrQueue(Step(-1)); }
+void DevToDevAnalytic::TutorialComplete() { SendOrQueue(Step(-2)); }
+void DevToDevAnalytic::TutorialStep(std::int32_t stepIndex) { SendOrQueue(Step(stepIndex)); }
+void DevToDevAnalytic::TutorialSkip() { SendOrQueue(Step(0)); }
+
+void DevToDevAnalytic::VirtualCurrencyPayment(const std::string& purchaseId, const std::string& product,
+                                              std::int32_t amountOfProducts, std::int32_t price,
+                                              const std::string& currency) {
+    auto event = std::make_unique<VirtualCurrencyPaymentEvent>();
+    event->PurchaseId = purchaseId;
+    event->PurchaseType = product;
+    event->PurchaseAmount = amountOfProducts;
+    event->PurchasePrice = price;
+    event->PurchaseCurrency = currency;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::ItemAcquired(const std::string& transactionContext, std::int32_t amount,
+                                    const std::string& itemId, std::int64_t, bool realMoney,
+                                    const std::optional<std::string>&) {
+    auto event = std::make_unique<CurrencyAccrualEvent>();
+    event->CurrencyName = itemId;
+    event->CurrencyAmount = amount;
+    event->Source = transactionContext;
+    event->RealMoney = realMoney;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::StartBingoRound(std::int32_t gameSpeed, const std::string& bingoGame) {
+    auto event = std::make_unique<StartProgressionEvent>();
+    event->GameSpeed = gameSpeed;
+    event->BingoGame = bingoGame;
+    event->PrevBingoGame = prevBingoGame;
+    prevBingoGame = bingoGame;
+    SendOrQueue(std::move(event));
+}
+
+void DevToDevAnalytic::EndBingoRound(const std::string& bingoGame, std::int32_t durationSeconds,
+                                     bool successfulCompletion, const AnalyticBalance& spent,
+                                     const AnalyticBalance& roundRewards) {
+    auto event = std::make_unique<FinishProgressionEvent>();
+    event->BingoGame = bingoGame;
+    event->DurationSeconds = durationSeconds;
+    event->SuccessfulCompletion = successfulCompletion;
+    event->Spent = spent;
+    event->RoundRewards = roundRewards;
+    SendOrQueue(std::move(event));
+}

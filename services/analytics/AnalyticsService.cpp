@@ -1,0 +1,157 @@
+#include "services/analytics/AnalyticsService.h"
+
+#include <fstream>
+
+#include "engine/runtime/DateTime.h"
+
+namespace services {
+
+AnalyticsService::AnalyticsService(std::string name) : name_(std::move(name)) {
+    worker_ = std::thread([this] { Run(); });
+}
+
+AnalyticsService::~AnalyticsService() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+AnalyticsService& AnalyticsService::Firebase() {
+    static AnalyticsService service("firebase");
+    return service;
+}
+AnalyticsService& AnalyticsService::DevToDev() {
+    static AnalyticsService service("devtodev");
+    return service;
+}
+AnalyticsService& AnalyticsService::AppsFlyer() {
+    static AnalyticsService service("appsflyer");
+    return service;
+}
+AnalyticsService& AnalyticsService::Facebook() {
+    static AnalyticsService service("facebook");
+    return service;
+}
+
+void AnalyticsService::Start(const ServiceJson& settings, const std::filesystem::path& dataFolder) {
+    {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+        dataFolder_ = dataFolder;
+    }
+    ServiceJson line = {{"call", "start"}};
+    for (const auto& [key, value] : settings.items()) line[key] = value;
+    Take({std::move(line), dataFolder});
+}
+
+bool AnalyticsService::IsStarted() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+std::filesystem::path AnalyticsService::DataFolder() const {
+    std::lock_guard lock(mutex_);
+    return dataFolder_;
+}
+
+void AnalyticsService::CheckCall() {
+    std::lock_guard lock(mutex_);
+    if (!started_) throw AnalyticsServiceError(1, name_ + " is not started");
+    if (refusals_ > 0) {
+        --refusals_;
+        throw AnalyticsServiceError(refusalCode_, refusalMessage_);
+    }
+}
+
+void AnalyticsService::Call(const std::string& call, ServiceJson values) {
+    CheckCall();
+    ServiceJson line = {{"call", call}};
+    for (auto& [key, value] : values.items()) line[key] = std::move(value);
+    Take({std::move(line), DataFolder()});
+}
+
+void AnalyticsService::Take(Item item) {
+    item.line["time"] = engine::DateTime::UtcNow().ToString("o");
+    {
+        std::lock_guard lock(mutex_);
+        buffer_.push_back(std::move(item));
+        while (buffer_.size() > OFFLINE_BUFFER) {
+            buffer_.pop_front();
+            ++dropped_;
+        }
+    }
+    changed_.notify_all();
+}
+
+void AnalyticsService::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stop_ || (!offline_ && !buffer_.empty()); });
+        if (stop_) return;
+        Item item = std::move(buffer_.front());
+        buffer_.pop_front();
+        uploading_ = true;
+        lock.unlock();
+        if (!item.folder.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(item.folder, ec);
+            std::ofstream out(item.folder / (name_ + ".log"), std::ios::app);
+            if (out) out << item.line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        }
+        lock.lock();
+        uploaded_.push_back(std::move(item.line));
+        uploading_ = false;
+        changed_.notify_all();
+    }
+}
+
+void AnalyticsService::SetOffline(bool offline) {
+    {
+        std::lock_guard lock(mutex_);
+        offline_ = offline;
+    }
+    changed_.notify_all();
+}
+
+void AnalyticsService::RefuseNext(int count, int code, std::string message) {
+    std::lock_guard lock(mutex_);
+    refusals_ = count;
+    refusalCode_ = code;
+    refusalMessage_ = std::move(message);
+}
+
+void AnalyticsService::WaitForIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return offline_ || (buffer_.empty() && !uploading_); });
+}
+
+std::vector<ServiceJson> AnalyticsService::Uploaded() const {
+    std::lock_guard lock(mutex_);
+    return uploaded_;
+}
+
+std::size_t AnalyticsService::Pending() const {
+    std::lock_guard lock(mutex_);
+    return buffer_.size();
+}
+
+std::size_t AnalyticsService::DroppedWhileOffline() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+void AnalyticsService::Reset() {
+    SetOffline(false);
+    WaitForIdle();
+    std::lock_guard lock(mutex_);
+    uploaded_.clear();
+    started_ = false;
+    refusals_ = 0;
+    dropped_ = 0;
+    dataFolder_.clear();
+}
+
+}  // namespace services

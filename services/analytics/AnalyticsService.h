@@ -1,0 +1,106 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace services {
+
+using ServiceJson = nlohmann::ordered_json;
+
+// A call an analytics service refused, with the service's code and text.
+class AnalyticsServiceError : public std::runtime_error {
+public:
+    AnalyticsServiceError(int code, const std::string& message)
+        : std::runtime_error(message + " (code " + std::to_string(code) + ")"), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// The stand-in of an outside analytics service's client library (Firebase Analytics, devtodev,
+// AppsFlyer, Facebook app events; Bugsnag builds on it). Like the real ones it takes a call at once and
+// uploads it later on a thread of its own, keeps what it could not upload while offline (the oldest
+// dropped beyond its buffer), and refuses calls before it was started. What it uploads is written to
+// "<name>.log" in the data folder given with the call, one JSON line per call, so a person can see what
+// the game reports.
+class AnalyticsService {
+public:
+    static constexpr std::size_t OFFLINE_BUFFER = 1000;
+
+    explicit AnalyticsService(std::string name);
+    virtual ~AnalyticsService();
+    AnalyticsService(const AnalyticsService&) = delete;
+    AnalyticsService& operator=(const AnalyticsService&) = delete;
+
+    // The process-wide clients of the four services.
+    static AnalyticsService& Firebase();
+    static AnalyticsService& DevToDev();
+    static AnalyticsService& AppsFlyer();
+    static AnalyticsService& Facebook();
+
+    const std::string& Name() const { return name_; }
+
+    // Starting the service; calls before it are refused (code 1).
+    void Start(const ServiceJson& settings, const std::filesystem::path& dataFolder);
+    bool IsStarted() const;
+    // One call of the service: its kind ("logEvent", "customEvent" ...) and its values. Throws
+    // AnalyticsServiceError when the service is not started or a test scripted a refusal.
+    void Call(const std::string& call, ServiceJson values);
+
+    // ---- the stand-in's controls (tests, tools) ----
+    // Offline: calls are kept and uploaded once online again.
+    void SetOffline(bool offline);
+    // The next `count` calls are refused with that code and text.
+    void RefuseNext(int count, int code = 400, std::string message = "The request was rejected");
+    // Blocks until everything taken is uploaded (returns at once while offline).
+    void WaitForIdle();
+    // Every uploaded call, in order: {"call": ..., values...}.
+    std::vector<ServiceJson> Uploaded() const;
+    std::size_t Pending() const;
+    std::size_t DroppedWhileOffline() const;
+    // Back to a fresh, stopped service.
+    virtual void Reset();
+
+protected:
+    struct Item {
+        ServiceJson line;
+        std::filesystem::path folder;
+    };
+    void Take(Item item);
+    // Throws as Call does for a call the service would refuse now.
+    void CheckCall();
+    std::filesystem::path DataFolder() const;
+
+private:
+    void Run();
+
+    std::string name_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Item> buffer_;
+    std::vector<ServiceJson> uploaded_;
+    std::filesystem::path dataFolder_;
+    bool started_ = false;
+    bool offline_ = false;
+    bool uploading_ = false;
+    bool stop_ = false;
+    int refusals_ = 0;
+    int refusalCode_ = 400;
+    std::string refusalMessage_;
+    std::size_t dropped_ = 0;
+    std::thread worker_;
+};
+
+}  // namespace services
