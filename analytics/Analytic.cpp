@@ -311,7 +311,7 @@ std::string Analytic::RedactSecrets(const std::string& text) {
     // A member whose name speaks of a token, ticket, password, secret or key: its value (quoted,
     // possibly cut off at the end, or bare) becomes "[redacted]".
     static const std::regex secret(
-        R"re(("[^"]*(?:token|ticket|password|passwd|secret|apikey|api_key|sessionkey|authorization)[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*("|$)|[^,}\]\s]+))re",
+        R"re(("[^"]*(?:token|ticket|password|passwd|secret|apikey|api_key|sessionkey|authorization)[^"]*"\s*:\s*)("(?:[^"\\]|\\.)*("|$)|[^,{}\[\]\s"]+))re",
         std::regex::icase | std::regex::ECMAScript);
     return std::regex_replace(text, secret, "$1\"[redacted]\"");
 }

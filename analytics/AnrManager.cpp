@@ -67,12 +67,12 @@ std::int64_t AnrManager::PauseLength() const {
     return std::max<std::int64_t>(0, engine::CastToInt64(seconds));
 }
 
-std::int64_t AnrManager::RemainingPause() const {
-    std::int64_t length = PauseLength();
-    std::int64_t remaining = engine::UncheckedSubtract(
-        engine::UncheckedAdd(anrData.PeriodWithoutAdStartTime, length), timeProvider.GetUtcTime());
-    // A clock set back must not stretch the pause beyond its length.
-    return std::min(remaining, length);
+std::int64_t AnrManager::RemainingPause() {
+    std::int64_t now = timeProvider.GetUtcTime();
+    // A pause that starts in the future (the clock was set back) starts now instead, so it never
+    // lasts longer than its length from here.
+    if (anrData.PeriodWithoutAdStartTime > now) anrData.PeriodWithoutAdStartTime = now;
+    return engine::UncheckedSubtract(engine::UncheckedAdd(anrData.PeriodWithoutAdStartTime, PauseLength()), now);
 }
 
 bool AnrManager::CanShowAd() {

@@ -74,7 +74,7 @@ public:
     void OnErrorRegistered(const services::BugsnagEvent& event);
 
 private:
-    std::int64_t RemainingPause() const;
+    std::int64_t RemainingPause();
     std::int64_t PauseLength() const;
     void SetFlag();
     void SetCanShowAd(bool value);

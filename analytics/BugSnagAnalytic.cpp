@@ -148,7 +148,7 @@ void BugSnagAnalytic::Start(Player* player, const std::string& userId, AnrManage
         client.Start(std::move(configuration));
     }
     initialized = true;
-    TakeUserId(currentUserId);
+    if (!currentUserId.empty()) TakeUserId(currentUserId);
 }
 
 void BugSnagAnalytic::TakeUserId(const std::string& userId) {

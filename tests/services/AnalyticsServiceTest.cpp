@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "services/analytics/AnalyticsService.h"
+
+namespace {
+
+TEST(AnalyticsServiceTest, TakesCallsAtOnceUploadsThemLaterAndKeepsThemWhileOffline) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bingo-service-XXXXXX").string();
+    std::filesystem::path folder = mkdtemp(pattern.data());
+    services::AnalyticsService service("testservice");
+    EXPECT_THROW(service.Call("logEvent", {{"name", "early"}}), services::AnalyticsServiceError);
+
+    service.Start({{"key", "k"}}, folder);
+    service.WaitForIdle();
+    service.SetOffline(true);
+    service.Call("logEvent", {{"name", "offline"}});
+    service.WaitForIdle();
+    EXPECT_EQ(service.Pending(), 1u);
+    service.SetOffline(false);
+    service.RefuseNext(1, 503, "busy");
+    try {
+        service.Call("logEvent", {{"name", "refused"}});
+        ADD_FAILURE() << "a scripted refusal must throw";
+    } catch (const services::AnalyticsServiceError& e) {
+        EXPECT_EQ(e.Code(), 503);
+    }
+    service.Call("logEvent", {{"name", "online"}, {"parameters", {{"n", 1}}}});
+    service.WaitForIdle();
+
+    std::ifstream log(folder / "testservice.log");
+    std::vector<services::ServiceJson> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(services::ServiceJson::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["call"], "start");
+    EXPECT_EQ(lines[1]["name"], "offline");
+    EXPECT_EQ(lines[2]["parameters"]["n"], 1);
+    EXPECT_TRUE(lines[2].contains("time"));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
