@@ -74,7 +74,8 @@ void AnalyticsService::Call(const std::string& call, ServiceJson values) {
 }
 
 void AnalyticsService::Take(Item item) {
-    item.line["time"] = engine::DateTime::UtcNow().ToString("o");
+    item.takenTicks = engine::DateTime::UtcNow().Ticks();
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         buffer_.push_back(std::move(item));
@@ -82,19 +83,24 @@ void AnalyticsService::Take(Item item) {
             buffer_.pop_front();
             ++dropped_;
         }
+        wake = workerWaiting_;
     }
-    changed_.notify_all();
+    // The caller is the game's main thread: wake the uploader only when it sleeps.
+    if (wake) changed_.notify_all();
 }
 
 void AnalyticsService::Run() {
     std::unique_lock lock(mutex_);
     while (true) {
+        workerWaiting_ = true;
         changed_.wait(lock, [&] { return stop_ || (!offline_ && !buffer_.empty()); });
+        workerWaiting_ = false;
         if (stop_) return;
         Item item = std::move(buffer_.front());
         buffer_.pop_front();
         uploading_ = true;
         lock.unlock();
+        item.line["time"] = engine::DateTime(item.takenTicks, engine::DateTimeKind::Utc).ToString("o");
         if (!item.folder.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(item.folder, ec);

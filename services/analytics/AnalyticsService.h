@@ -77,6 +77,8 @@ protected:
     struct Item {
         ServiceJson line;
         std::filesystem::path folder;
+        // When the call was taken; written as text by the uploading thread.
+        std::int64_t takenTicks = 0;
     };
     void Take(Item item);
     // Throws as Call does for a call the service would refuse now.
@@ -95,6 +97,7 @@ private:
     bool started_ = false;
     bool offline_ = false;
     bool uploading_ = false;
+    bool workerWaiting_ = false;
     bool stop_ = false;
     int refusals_ = 0;
     int refusalCode_ = 400;
