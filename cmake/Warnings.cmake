@@ -22,4 +22,6 @@ function(bingo_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC bingo_options ${ARG_DEPENDS})
+  # The game folders link in a cycle; the linker sees the whole cycle this many times over.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
