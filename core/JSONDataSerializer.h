@@ -41,6 +41,8 @@ struct JsonSerializerSettings {
     // Asks records that can to write their type name (the analytics queues' records read it
     // through JsonIO::CurrentSettings()).
     bool typeNames = false;
+    // Enumeration numbers that name no value are an error (the tag configuration reads this way).
+    bool strictEnumerations = false;
 };
 
 // A malformed text or a value that does not fit the member it is read into. what() ends with
@@ -313,6 +315,9 @@ struct Converter<E, std::enable_if_t<std::is_enum_v<E>>> {
         // underlying type: take only the values it names.
         if constexpr (std::is_convertible_v<E, Underlying> && NamedEnum<E>) {
             if (!EnumName(static_cast<E>(number))) ThrowConversion(json, Name());
+        } else if constexpr (NamedEnum<E>) {
+            if (JsonIO::CurrentSettings().strictEnumerations && !EnumName(static_cast<E>(number)))
+                ThrowConversion(json, Name());
         }
         value = static_cast<E>(number);
     }

@@ -1,25 +1,28 @@
 #include "core/config/ApplicationConfig.h"
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 
 void ApplicationConfig::Initialize(const ITagConfigProvider& provider) {
-    const auto blockFrames = provider.GetRequiredObjectByTag<std::int32_t>("block_resources_queue_frames");
-    const auto lowMemory = provider.GetRequiredObjectByTag<float>("low_memory_block_ad_time");
-    const auto initTimeOut =
-        provider.GetRequiredObjectByTag<float>("application_playfab_initialization_timeout");
-    const auto reloginTimeOut = provider.GetRequiredObjectByTag<float>("application_playfab_relogin_timeout");
+    auto seconds = [&](const char* tag) { return ConfigCheck::Time(tag, provider.GetRequiredObjectByTag<float>(tag)); };
+    auto count = [&](const char* tag) {
+        return ConfigCheck::NonNegative(tag, provider.GetRequiredObjectByTag<std::int32_t>(tag));
+    };
+    const auto blockFrames = count("block_resources_queue_frames");
+    const auto lowMemory = seconds("low_memory_block_ad_time");
+    const auto initTimeOut = seconds("application_playfab_initialization_timeout");
+    const auto reloginTimeOut = seconds("application_playfab_relogin_timeout");
     auto events =
         provider.GetRequiredObjectByTag<std::vector<TimeOutEvents>>("loading_screen_time_out_events");
-    const auto betweenUpdates = provider.GetRequiredObjectByTag<float>("minimum_time_between_user_updates");
-    const auto exoticRounds =
-        provider.GetRequiredObjectByTag<std::int32_t>("minimum_rounds_before_exotic_tutorial");
+    const auto betweenUpdates = seconds("minimum_time_between_user_updates");
+    const auto exoticRounds = count("minimum_rounds_before_exotic_tutorial");
     auto welcomeBack = provider.GetRequiredObjectByTag<::WelcomeBackSettings>("welcome_back_settings");
-    const auto transaction = provider.GetRequiredObjectByTag<float>("interrupted_transaction_time_out");
+    const auto transaction = seconds("interrupted_transaction_time_out");
     auto howToPlay = provider.GetRequiredObjectByTag<std::string>("how_to_play_url");
     auto cache = provider.GetRequiredObjectByTag<::CacheSettings>("cache_settings");
     auto anr = provider.GetRequiredObjectByTag<ANRConfig>("anr_config");
     auto cores = provider.GetRequiredObjectByTag<std::vector<std::string>>("light_mode_cores");
-    const auto dataSize = provider.GetRequiredObjectByTag<float>("downloading_data_size");
+    const auto dataSize = seconds("downloading_data_size");
 
     blockResourcesQueueFrames = blockFrames;
     lowMemoryBlockAdTime = lowMemory;

@@ -3,23 +3,33 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 #include "core/Logger.h"
 
 void BingoGameConfig::Initialize(const ITagConfigProvider& provider) {
-    const auto waitToStart = provider.GetRequiredObjectByTag<float>("bingo_game_wait_to_start");
-    auto times = provider.GetRequiredObjectByTag<std::vector<float>>("bingo_game_time_between_calls");
-    if (times.empty()) throw std::runtime_error("bingo_game_time_between_calls has no entries");
-    const auto minWait = provider.GetRequiredObjectByTag<float>("bingo_game_min_wait_to_start_seconds");
-    const auto maxWait = provider.GetRequiredObjectByTag<float>("bingo_game_max_wait_to_start_seconds");
-    auto xp = provider.GetRequiredObjectByTag<std::vector<float>>("bingo_reward_multipliers_xp");
-    auto coins = provider.GetRequiredObjectByTag<std::vector<float>>("bingo_reward_multipliers_coins");
-    auto bingo = provider.GetRequiredObjectByTag<std::vector<float>>("bingo_reward_multipliers_bingo");
-    const auto synchronize = provider.GetRequiredObjectByTag<std::int32_t>("synchronize_balance_rounds");
-    const auto synchronizeMultiple =
-        provider.GetRequiredObjectByTag<std::int32_t>("synchronize_balance_rounds_multiple_devices");
-    const auto maxPuzzles = provider.GetRequiredObjectByTag<std::int32_t>("max_puzzles_in_round");
-    const auto extraBalls = provider.GetRequiredObjectByTag<std::int32_t>("extra_time_balls");
+    auto count = [&](const char* tag) {
+        return ConfigCheck::NonNegative(tag, provider.GetRequiredObjectByTag<std::int32_t>(tag));
+    };
+    auto seconds = [&](const char* tag) { return ConfigCheck::Time(tag, provider.GetRequiredObjectByTag<float>(tag)); };
+    auto factors = [&](const char* tag) {
+        auto list = provider.GetRequiredObjectByTag<std::vector<float>>(tag);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            ConfigCheck::NonNegative(std::string(tag) + "[" + std::to_string(i) + "]", list[i]);
+        return list;
+    };
+    const auto waitToStart = seconds("bingo_game_wait_to_start");
+    auto times = ConfigCheck::NotEmpty("bingo_game_time_between_calls", factors("bingo_game_time_between_calls"));
+    const auto minWait = seconds("bingo_game_min_wait_to_start_seconds");
+    const auto maxWait = seconds("bingo_game_max_wait_to_start_seconds");
+    ConfigCheck::Ordered("bingo_game_min_wait_to_start_seconds", minWait, maxWait);
+    auto xp = factors("bingo_reward_multipliers_xp");
+    auto coins = factors("bingo_reward_multipliers_coins");
+    auto bingo = factors("bingo_reward_multipliers_bingo");
+    const auto synchronize = count("synchronize_balance_rounds");
+    const auto synchronizeMultiple = count("synchronize_balance_rounds_multiple_devices");
+    const auto maxPuzzles = count("max_puzzles_in_round");
+    const auto extraBalls = count("extra_time_balls");
 
     WaitToStart = waitToStart;
     timeBetweenCalls = std::move(times);

@@ -1,5 +1,7 @@
 #include "core/config/GameFlow.h"
 
+#include "core/config/ConfigChecks.h"
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -145,6 +147,9 @@ void ReadBotsPowerups(const Json& json, ExoticGame& game) {
                              LoggerGroups::UNGROUPED);
             continue;
         }
+        if (value < 0)
+            throw JsonException("The bots' power-up count " + std::to_string(value) + " is negative.",
+                                std::string(kind) + ".BotsPowerups");
         game.BotsPowerups[type] = value;
     }
 }
@@ -193,6 +198,10 @@ void from_json(const Json& json, std::shared_ptr<ExoticGame>& game) {
     JsonIO::ReadMember(json, "LobbyPortal", read->LobbyPortal);
     JsonIO::ReadMember(json, "Weight", read->Weight);
     JsonIO::ReadMember(json, "BotsErrorRate", read->BotsErrorRate);
+    if (!(read->BotsErrorRate >= 0 && read->BotsErrorRate <= 1))
+        throw JsonException("The bots' error rate " + ConfigCheck::Text(read->BotsErrorRate) +
+                                " is not a probability (0 to 1).",
+                            "BotsErrorRate");
     ReadBotsPowerups(json, *read);
     game = std::move(read);
 }

@@ -66,14 +66,26 @@ public:
             return false;
         }
         value = T{};
-        if (!tag->is_null()) JsonIO::Read(*tag, value);
+        if (tag->is_null()) return true;
+        // Enumeration numbers must name a value; a failure names the tag it lies in.
+        JsonIO::SettingsScope strict(StrictSettings());
+        try {
+            JsonIO::Read(*tag, value);
+        } catch (const JsonException& e) {
+            throw e.InMember(key);
+        }
         return true;
     }
 
+    // A required number that is null is as good as missing: 0 in its place would be taken silently.
     template <class T>
     T GetRequiredObjectByTag(std::string_view key) const {
         T value{};
         if (!TryGetObjectByTag(key, value)) throw TagNotFoundException(std::string(key));
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (const Json* tag = FindTag(key); tag && tag->is_null())
+                throw JsonException("A required number is null.", std::string(key));
+        }
         return value;
     }
 
@@ -82,6 +94,15 @@ public:
         T value{};
         TryGetObjectByTag(key, value);
         return value;
+    }
+
+    static const JsonSerializerSettings& StrictSettings() {
+        static const JsonSerializerSettings settings = [] {
+            JsonSerializerSettings s;
+            s.strictEnumerations = true;
+            return s;
+        }();
+        return settings;
     }
 
     // The same lookup on a given object.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 
 void PlayerConfig::Initialize(const ITagConfigProvider& provider) {
@@ -25,6 +26,6 @@ void PlayerConfig::Initialize(const ITagConfigProvider& provider) {
     // Read all first, so a missing tag leaves the section as it was.
     std::array<std::int32_t, tags.size()> values{};
     for (std::size_t i = 0; i < tags.size(); ++i)
-        values[i] = provider.GetRequiredObjectByTag<std::int32_t>(tags[i].first);
+        values[i] = ConfigCheck::NonNegative(tags[i].first, provider.GetRequiredObjectByTag<std::int32_t>(tags[i].first));
     for (std::size_t i = 0; i < tags.size(); ++i) this->*tags[i].second = values[i];
 }

@@ -1,10 +1,13 @@
 #include "core/config/PopupsData.h"
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 
 void PopupsData::Initialize(const ITagConfigProvider& provider) {
-    const auto level = provider.GetRequiredObjectByTag<std::int32_t>("popups_rate_us_level");
-    const auto frequency = provider.GetRequiredObjectByTag<std::int32_t>("popups_rate_us_frequency");
+    const auto level = ConfigCheck::NonNegative("popups_rate_us_level",
+                                                provider.GetRequiredObjectByTag<std::int32_t>("popups_rate_us_level"));
+    const auto frequency = ConfigCheck::NonNegative(
+        "popups_rate_us_frequency", provider.GetRequiredObjectByTag<std::int32_t>("popups_rate_us_frequency"));
     auto stages =
         provider.GetRequiredObjectByTag<std::vector<std::int32_t>>("popups_ios_native_rate_us_level_stages");
     rateUsLevel = level;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 #include "core/MathUtility.h"
 
@@ -32,7 +33,15 @@ void ShopConfig::Initialize(const ITagConfigProvider& provider) {
     auto shop = provider.GetRequiredObjectByTag<ShopItems>("shop");
     auto vipRewards =
         provider.GetRequiredObjectByTag<std::map<std::string, std::int32_t>>("vip_powerups_reward");
+    for (const auto& [kind, count] : vipRewards) ConfigCheck::NonNegative("vip_powerups_reward." + kind, count);
     auto sectors = provider.GetRequiredObjectByTag<std::vector<Sector>>("purchase_successful_sectors");
+    // The wheel picks a sector by weight: it needs one, and no weight or multiplier below 0.
+    ConfigCheck::NotEmpty("purchase_successful_sectors", sectors);
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        const std::string at = "purchase_successful_sectors[" + std::to_string(i) + "]";
+        ConfigCheck::NonNegative(at + ".Multiplier", sectors[i].Multiplier);
+        ConfigCheck::NonNegative(at + ".Probability", sectors[i].Probability);
+    }
     auto moreChips = provider.GetRequiredObjectByTag<std::vector<ShopItemData>>("you_need_more_bingo_chips");
     auto promoting =
         provider.GetRequiredObjectByTag<std::map<std::string, ActionData>>("ios_promoting_purchases");

@@ -82,6 +82,10 @@ void from_json(const Json& json, SpecialPattern& pattern) {
     JsonIO::ReadMember(json, "Reward", pattern.Reward);
     std::int32_t mask = pattern.Mask();
     JsonIO::ReadMember(json, "Mask", mask);
+    // The card has 25 cells: a bit beyond them (the sign bit too) names no cell.
+    if ((static_cast<std::uint32_t>(mask) >> 25) != 0)
+        throw JsonException("The special pattern's mask " + std::to_string(mask) + " has a bit outside the card.",
+                            "Mask");
     pattern.SetMask(mask);
     JsonIO::CheckMembers(json, "SpecialPattern", {"Name", "Reward", "Mask"});
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/config/BingoConfig.h"
+#include "core/config/BingoTagConfigChecker.h"
+#include "core/config/Configuration.h"
 #include "core/MathUtility.h"
 #include "engine/Debug.h"
 #include "tests/core/config/BuiltInTags.h"
@@ -260,6 +262,109 @@ TEST(BingoConfigTest, DefaultImageFromTemplate) {
     images.defaultImageUrlTemplate = "avatar_{0";
     EXPECT_EQ(images.GetDefaultImage(), "");
     EXPECT_TRUE(log.ContainsError("Invalid default image template avatar_{0"));
+}
+
+
+// Values that would break the game are refused where the tags are read, naming the tag: the
+// configuration is rejected and the last good one stays.
+TEST(BingoConfigTest, ValuesOutOfRangeRejectAndNameTheirTag) {
+    struct Case {
+        std::vector<std::string> path;  // the tag, then members or indexes
+        Json value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"new_game_time"}, "NaN", "new_game_time"},
+        {{"new_game_time"}, -2, "new_game_time"},
+        {{"new_game_time"}, 0, "new_game_time"},
+        {{"new_game_time_vip"}, "Infinity", "new_game_time_vip"},
+        {{"init_coins"}, -5, "init_coins"},
+        {{"init_bingos"}, nullptr, "init_bingos"},
+        {{"start_games_count"}, -1, "start_games_count"},
+        {{"bingo_game_min_wait_to_start_seconds"}, 1e6, "bingo_game_min_wait_to_start_seconds"},
+        {{"bingo_game_wait_to_start"}, -1, "bingo_game_wait_to_start"},
+        {{"bingo_game_time_between_calls"}, Json::array(), "bingo_game_time_between_calls"},
+        {{"bingo_reward_multipliers_coins", "0"}, -2, "bingo_reward_multipliers_coins[0]"},
+        {{"rooms_config", "0", "CoinsChestRewardProbability"}, 1.5, "rooms_config[0].CoinsChestRewardProbability"},
+        {{"rooms_config", "0", "CardPrice"}, -10, "rooms_config[0].CardPrice"},
+        {{"rooms_config", "0", "BotsCountMin"}, 100000, "rooms_config[0].BotsCount"},
+        {{"unlock_keys_config", "UnlockMap", "1"}, -3, "unlock_keys_config.UnlockMap.1"},
+        {{"daily_prize_sectors"}, Json::array(), "daily_prize_sectors"},
+        {{"daily_prize_sectors", "0"}, -100, "daily_prize_sectors[0]"},
+        {{"purchase_successful_sectors"}, Json::array(), "purchase_successful_sectors"},
+        {{"vip_powerups_reward", "WildCell"}, -1, "vip_powerups_reward.WildCell"},
+        {{"powerup_manager_cooldown"}, -1, "powerup_manager_cooldown"},
+        {{"frames", "Frames", "0", "Mode"}, 99, "frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Json tags = BuiltInTags();
+        Json* at = &tags;
+        for (std::size_t i = 0; i < c.path.size(); ++i) {
+            const std::string& step = c.path[i];
+            if (at->is_array()) {
+                at = &(*at)[std::stoul(step)];
+            } else {
+                ASSERT_TRUE(at->is_object());
+                if (i + 1 < c.path.size()) {
+                    ASSERT_TRUE(at->contains(step)) << step;
+                }
+                at = &(*at)[step];
+            }
+        }
+        *at = c.value;
+        const std::string error = ReadError(tags);
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        BingoConfig config;
+        config.Initialize(*ProviderOf(BuiltInTags()));
+        const float period = config.RoomsConfig()->NewGameTimeDays;
+        engine::LogCapture log;
+        EXPECT_FALSE(config.TryInitialize(*ProviderOf(tags)));
+        EXPECT_EQ(config.RoomsConfig()->NewGameTimeDays, period);
+    }
+}
+
+// The room lists are checked before a configuration is cached: bots' error rates are
+// probabilities, their power-up counts are not negative, and special patterns stay on the card.
+TEST(BingoConfigTest, RoomListsOutOfRangeAreRejectedByTheChecker) {
+    const std::string classic = "games_" + Configuration::Instance().bundleIdentifier;
+    struct Case {
+        std::string tag;
+        std::vector<std::string> member;
+        Json value;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"games_exotic_bingo", {"BotsErrorRate"}, 2, "BotsErrorRate"},
+        {"games_exotic_bingo", {"BotsErrorRate"}, "NaN", "BotsErrorRate"},
+        {"games_exotic_bingo", {"BotsPowerups", "WildCell"}, -4, "BotsPowerups"},
+        {classic, {"SpecialPattern", "Mask"}, 1 << 25, "Mask"},
+        {classic, {"SpecialPattern", "Mask"}, -1, "Mask"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag + " " + c.named);
+        Json tags = BuiltInTags();
+        Json* room = nullptr;
+        for (Json& entry : tags[c.tag]) {
+            Json* at = &entry;
+            bool found = true;
+            for (std::size_t i = 0; i + 1 < c.member.size() && found; ++i) {
+                found = at->contains(c.member[i]);
+                if (found) at = &(*at)[c.member[i]];
+            }
+            if (found) {
+                room = at;
+                break;
+            }
+        }
+        ASSERT_NE(room, nullptr);
+        (*room)[c.member.back()] = c.value;
+        Json object;
+        std::string error;
+        engine::LogCapture log;
+        EXPECT_FALSE(BingoTagConfigChecker().CheckTagConfig(tags.dump(), object, error));
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
 }
 
 }  // namespace
