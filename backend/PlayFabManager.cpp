@@ -19,6 +19,12 @@ bool PlayFabManager::TrySendChanges() {
     return false;
 }
 
+void PlayFabManager::UpdateStatistic(const PlayerStatistic& /*statistic*/) {}
+
+void PlayFabManager::SetLastUsers(std::vector<User> users) {
+    if (!users.empty()) lastUsers = std::move(users);
+}
+
 std::string PlayFabManager::PlayFabId() const {
     std::string id = PersistenceManager::GetString(PLAYFAB_ID_KEY, "");
     if (id.empty() && applicationMode == PlayfabMode::Disabled)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/IBackendSession.h"
 #include "core/ApplicationModes.h"
 #include "core/Singleton.h"
 #include "engine/Event.h"
@@ -23,7 +24,7 @@ class PlayFabClient;
 // Until the login states exist the facade reaches no logged-in state by itself: in the enabled mode it
 // stays not connected (the game plays offline) unless a session state reports a login through
 // SetSessionConnected. In the disabled mode it is never connected.
-class PlayFabManager : public Singleton<PlayFabManager> {
+class PlayFabManager : public Singleton<PlayFabManager>, public IBackendSession {
 public:
     static constexpr const char* PLAYFAB_ID_KEY = "PlayFabIdKey";
 
@@ -42,7 +43,14 @@ public:
 
     // Sends the pending player update when the listening state is current; false (nothing sent) in
     // any other state. No state listens yet, so it is always false for now.
-    bool TrySendChanges();
+    bool TrySendChanges() override;
+    // Needs an initialised state: nothing is sent until the login states exist.
+    void UpdateStatistic(const PlayerStatistic& statistic) override;
+    const std::optional<std::vector<User>>& LastUsers() const override { return lastUsers; }
+    // Replaced only by a non-empty list.
+    void SetLastUsers(std::vector<User> users);
+    bool CanPauseGame() const { return canPauseGame; }
+    void SetCanPauseGame(bool value) override { canPauseGame = value; }
 
     // The backend id stored under "PlayFabIdKey" (empty when none); in the disabled mode an empty value
     // is replaced by the device id.
@@ -67,4 +75,6 @@ private:
     PlayfabMode applicationMode = PlayfabMode::Enabled;
     float initializationTimeout = 15;
     bool isConnected = false;
+    bool canPauseGame = true;
+    std::optional<std::vector<User>> lastUsers;
 };

@@ -73,26 +73,34 @@ public:
     void Remove(int token) { core_->Remove(token); }
     void RemoveOwner(const void* owner) { core_->RemoveOwner(owner); }
     void Clear() { core_->Clear(); }
-    std::size_t Count() const { return core_->entries.size(); }
-    bool Empty() const { return core_->entries.empty(); }
+    std::size_t Count() const { return core_->AliveCount(); }
+    bool Empty() const { return core_->AliveCount() == 0; }
 
     // Exceptions from a handler propagate, as a multicast delegate does.
     void Invoke(Args... args) const {
         if (core_->entries.empty()) return;
-        auto snapshot = core_->entries;
-        for (auto& entry : snapshot)
-            if (entry->alive) entry->handler(args...);
+        // Held for the raise: a handler may destroy the object that owns this event.
+        std::shared_ptr<Core> core = core_;
+        Raising raising(*core);
+        const std::size_t count = core->entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Entry& entry = *core->entries[i];
+            if (entry.alive) entry.handler(args...);
+        }
     }
 
     // Each handler runs in isolation: a throwing one is reported to onError and the rest still run.
     template <class OnError>
     void InvokeIsolated(OnError&& onError, Args... args) const {
         if (core_->entries.empty()) return;
-        auto snapshot = core_->entries;
-        for (auto& entry : snapshot) {
-            if (!entry->alive) continue;
+        std::shared_ptr<Core> core = core_;
+        Raising raising(*core);
+        const std::size_t count = core->entries.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Entry& entry = *core->entries[i];
+            if (!entry.alive) continue;
             try {
-                entry->handler(args...);
+                entry.handler(args...);
             } catch (...) {
                 onError(std::current_exception());
             }
@@ -106,33 +114,61 @@ private:
         Handler handler;
         bool alive = true;
     };
+    // A raise walks the handlers present when it began, by position: handlers added meanwhile wait for
+    // the next raise, removed ones are skipped and only taken out of the list once no raise is running.
+    // So a raise allocates nothing.
     struct Core : detail::EventCore {
         std::vector<std::shared_ptr<Entry>> entries;
         int next = 1;
+        int raising = 0;
+        bool removedDuringRaise = false;
         int Add(Handler handler, const void* owner) {
             int token = next++;
             entries.push_back(std::make_shared<Entry>(Entry{token, owner, std::move(handler)}));
             return token;
         }
+        void Drop(std::size_t index) {
+            entries[index]->alive = false;
+            if (raising > 0)
+                removedDuringRaise = true;
+            else
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+        }
         void Remove(int token) override {
-            for (auto it = entries.begin(); it != entries.end(); ++it)
-                if ((*it)->token == token) {
-                    (*it)->alive = false;
-                    entries.erase(it);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i]->token == token && entries[i]->alive) {
+                    Drop(i);
                     return;
                 }
         }
         void RemoveOwner(const void* owner) {
-            std::erase_if(entries, [owner](auto& e) {
-                if (e->owner != owner) return false;
-                e->alive = false;
-                return true;
-            });
+            for (std::size_t i = entries.size(); i-- > 0;)
+                if (entries[i]->owner == owner && entries[i]->alive) Drop(i);
         }
         void Clear() {
             for (auto& e : entries) e->alive = false;
-            entries.clear();
+            if (raising > 0)
+                removedDuringRaise = true;
+            else
+                entries.clear();
         }
+        std::size_t AliveCount() const {
+            std::size_t n = 0;
+            for (auto& e : entries) n += e->alive ? 1 : 0;
+            return n;
+        }
+    };
+    struct Raising {
+        Core& core;
+        explicit Raising(Core& c) : core(c) { ++core.raising; }
+        ~Raising() {
+            if (--core.raising == 0 && core.removedDuringRaise) {
+                core.removedDuringRaise = false;
+                std::erase_if(core.entries, [](auto& e) { return !e->alive; });
+            }
+        }
+        Raising(const Raising&) = delete;
+        Raising& operator=(const Raising&) = delete;
     };
     std::shared_ptr<Core> core_;
 };

@@ -389,10 +389,10 @@ std::int64_t Player::ExtraTimesOrVIPInfinity() const {
 
 void Player::AddCoins(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
     if (!hasData) {
-        coinsToAdd = engine::UncheckedAdd(coinsToAdd, count);
+        coinsToAdd = engine::SaturatingAdd(coinsToAdd, count);
         return;
     }
-    data->SetCoins(engine::UncheckedAdd(data->Coins(), count));
+    data->SetCoins(engine::SaturatingAdd(data->Coins(), count));
     if (source)
         Analytic::ItemAcquired(*source, Amount(count), "coins", data->Coins(), realMoney,
                                       std::nullopt);
@@ -401,7 +401,7 @@ void Player::AddCoins(std::int64_t count, const std::optional<std::string>& sour
 
 void Player::AddBingos(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
     if (!hasData) return;
-    data->SetBingo(engine::UncheckedAdd(data->Bingo(), count));
+    data->SetBingo(engine::SaturatingAdd(data->Bingo(), count));
     if (source)
         Analytic::ItemAcquired(*source, Amount(count), "bingo_chips", data->Bingo(), realMoney,
                                       std::nullopt);
@@ -410,7 +410,7 @@ void Player::AddBingos(std::int64_t count, const std::optional<std::string>& sou
 
 void Player::AddKeys(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
     if (!hasData) return;
-    data->SetKeys(engine::UncheckedAdd(data->Keys(), count));
+    data->SetKeys(engine::SaturatingAdd(data->Keys(), count));
     if (source)
         Analytic::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
     SaveAndNotifyChanges(PlayerField::Keys);
@@ -419,7 +419,7 @@ void Player::AddKeys(std::int64_t count, const std::optional<std::string>& sourc
 
 void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
     if (!hasData) return;
-    data->SetExtraTimes(engine::UncheckedAdd(data->ExtraTimes(), count));
+    data->SetExtraTimes(engine::SaturatingAdd(data->ExtraTimes(), count));
     if (source)
         Analytic::ItemAcquired(*source, Amount(count), "extra_times", data->ExtraTimes(), realMoney,
                                       std::nullopt);
@@ -429,10 +429,10 @@ void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>&
 
 void Player::CoinsBought(std::int32_t count, bool realMoney) {
     if (!hasData) {
-        coinsToAdd = engine::UncheckedAdd<std::int64_t>(coinsToAdd, count);
+        coinsToAdd = engine::SaturatingAdd<std::int64_t>(coinsToAdd, count);
         return;
     }
-    data->SetCoins(engine::UncheckedAdd<std::int64_t>(data->Coins(), count));
+    data->SetCoins(engine::SaturatingAdd<std::int64_t>(data->Coins(), count));
     if (realMoney) {
         Analytic::ItemAcquired("shop_rm", count, "coins", data->Coins(), true, std::nullopt);
         auto& bought = data->Statistic().BoughtCoinsForMoneyInCurrentRound;
@@ -447,13 +447,13 @@ void Player::CoinsBought(std::int32_t count, bool realMoney) {
 void Player::BingoBought(std::int32_t count, bool realMoney) {
     if (!hasData) return;
     if (realMoney) {
-        data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), count));
+        data->SetBingo(engine::SaturatingAdd<std::int64_t>(data->Bingo(), count));
         Analytic::ItemAcquired("shop_rm", count, "bingo_chips", data->Bingo(), true, std::nullopt);
         SaveAndNotifyChanges(PlayerField::BingoChips);
     } else {
         auto& bought = data->Statistic().BoughtBingosForCoinsInCurrentRound;
         bought = engine::UncheckedAdd(bought, count);
-        data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), count));
+        data->SetBingo(engine::SaturatingAdd<std::int64_t>(data->Bingo(), count));
         Analytic::ItemAcquired("shop", count, "bingo_chips", data->Bingo(), false, std::nullopt);
         SaveAndNotifyChanges(PlayerField::BingoChips, PlayerField::Statistic);
     }
@@ -514,12 +514,12 @@ void Player::AddPowerups(std::int32_t count, PowerUpType type, bool logEvent, bo
     auto& powerups = data->Powerups();
     if (type != PowerUpType::Undefined) {
         auto& entry = powerups[type];
-        entry = engine::UncheckedAdd(entry, count);
+        entry = engine::SaturatingAdd(entry, count);
         return;
     }
     for (std::int32_t i = 0; i < count; ++i) {
         auto& entry = powerups[MathUtility::SelectRandomValue(std::span<const PowerUpType>(kValidPowerUps))];
-        entry = engine::UncheckedAdd(entry, 1);
+        entry = engine::SaturatingAdd(entry, 1);
     }
 }
 
@@ -667,9 +667,9 @@ void Player::AddBonusWheelSpins() {
 void Player::AddBonusWheelReward(std::int32_t coins, std::int32_t bingos) {
     if (!hasData) return;
     data->DailyPrizes().Spins = engine::UncheckedSubtract(data->DailyPrizes().Spins, 1);
-    data->SetCoins(engine::UncheckedAdd<std::int64_t>(data->Coins(), coins));
+    data->SetCoins(engine::SaturatingAdd<std::int64_t>(data->Coins(), coins));
     Analytic::ItemAcquired("bonus_wheel", coins, "coins", data->Coins(), false, std::nullopt);
-    data->SetBingo(engine::UncheckedAdd<std::int64_t>(data->Bingo(), bingos));
+    data->SetBingo(engine::SaturatingAdd<std::int64_t>(data->Bingo(), bingos));
     Analytic::ItemAcquired("bonus_wheel", bingos, "bingo_chips", data->Bingo(), false, std::nullopt);
     std::vector<PlayerField> fields = TakeList();
     fields.push_back(PlayerField::Coins);

@@ -5,14 +5,20 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "engine/Event.h"
+#include "engine/Object.h"
+#include "game/PatternsMode.h"
+#include "game/PowerUpType.h"
 #include "player/MiddleValue.h"
+#include "player/PlayerField.h"
 
-// How a round's winning lines are chosen.
-enum class PatternsMode : std::int32_t { Standard = 0, Special = 1, Exotic = 2 };
-BINGO_JSON_ENUM(PatternsMode, Standard, Special, Exotic)
+class BingoCardUIController;
+class GameController;
+class Player;
 
-// How the player handled one classic round, as the play statistics fold it in. The round's recorder
-// fills it from the round's events; the computed means below read its cards.
+// How the player handled one classic round, as the play statistics fold it in. Made with the round
+// controller when a round starts, it records from the round's events (times are the engine's game
+// time in seconds) until it is disposed; the computed means below read its cards.
 class RoundStatistic {
 public:
     static constexpr std::int32_t MAX_CARDS_COUNT = 4;
@@ -48,6 +54,20 @@ public:
 
     std::vector<Card> cards;
     std::int32_t badCallCount = 0;
+    // The last moment a power-up became ready; the round's start until the first one.
+    float lastPowerupIsReadyTime = 0;
+    std::int32_t lastPowerupsCount = 0;
+
+    // An empty record (nothing listens).
+    RoundStatistic() = default;
+    // Records the round of the controller on the player's cards, in the controller's order.
+    RoundStatistic(GameController& game, Player* player, const std::vector<engine::Ref<BingoCardUIController>>& cardViews,
+                   bool isLastAvailableGame);
+    RoundStatistic(RoundStatistic&&) = default;
+    RoundStatistic& operator=(RoundStatistic&&) = default;
+    ~RoundStatistic();
+    // Removes every handler creation added.
+    void Dispose();
 
     // The share of called numbers (on enabled cards) that were marked.
     MiddleValue GetMarkedShare() const;
@@ -57,4 +77,25 @@ public:
     MiddleValue GetMissedBingoRate() const;
     // Bad calls among claimed bingos and bad calls.
     MiddleValue GetCombinationError() const;
+
+    // The round's events.
+    void Game_NumberWasCalled(std::uint8_t number);
+    void Game_BingoIsReady(std::uint8_t cardIndex);
+    void Game_CalledNumberWasMarked(std::uint8_t cardIndex, std::uint8_t number);
+    void Game_NotCalledNumberWasMarked(std::uint8_t cardIndex, std::uint8_t number);
+    void Game_NumberWasUnmarked(std::uint8_t cardIndex, std::uint8_t number);
+    void Game_CardBlocked(std::uint8_t cardIndex);
+    void Game_CardUnblocked(std::uint8_t cardIndex);
+    void Game_CardBingo(std::uint8_t cardIndex, int place);
+    void Game_PowerUpIsReady();
+    void Game_PowerUpWasUsed(PowerUpType type);
+    void Player_EntitiesChanged(const std::vector<PlayerField>& fields);
+
+private:
+    static float Now();
+    Card& CardAt(std::uint8_t cardIndex);
+    NumberInfo& InfoAt(std::uint8_t cardIndex, std::uint8_t number);
+
+    engine::Ref<Player> player;
+    std::vector<engine::Subscription> subscriptions;
 };

@@ -8,6 +8,7 @@
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 #include "ui/RewardView.h"
+#include "round_ui/RoundPopups.h"
 
 void RegisterPopupComponents() {
     using R = engine::ComponentRegistry;
@@ -30,4 +31,6 @@ void RegisterPopupComponents() {
     R::Register<RewardView>("RewardView");
     R::Register<GameCharacterProvider>("GameCharacterProvider");
     R::Register<CameraController>("CameraController");
+    // The round's popups and screen parts.
+    RegisterRoundComponents();
 }

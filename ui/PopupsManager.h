@@ -23,7 +23,23 @@ namespace engine {
 class Camera;
 }
 class BingoConfig;
+class BingoGameConfig;
 class BingoResourcesManager;
+class CantUseBoosterController;
+class DoublePayoutPopupController;
+class DoubleXPPopupController;
+class ExtraTimeMessagePopupController;
+class Game;
+class GoPopupController;
+class IBingoUser;
+class LetsPlayPopupController;
+class ReadyPopupController;
+class RewardData;
+class RoundOverExtraTimePopupController;
+class RoundOverPopupController;
+class RoundRewardsPopupController;
+class UnlockLocationPopupController;
+enum class PatternsMode : std::int32_t;
 class CameraController;
 class CharacterMessagePopupController;
 class ConfirmationPopupController;
@@ -141,6 +157,27 @@ public:
     MessagePopupController* ShowCantChangeGameSpeed();
     MessagePopupController* ShowFacebookLogoutPopup();
     CharacterMessagePopupController* ShowVerifyYourAgePopup();
+
+    // ----- the round's popups -----
+    LetsPlayPopupController* ShowLetsPlayPopup(std::shared_ptr<Game> game, int specialPatternMaxCount,
+                                               std::shared_ptr<BingoGameConfig> gameConfig, bool hasSpecialBonus,
+                                               PopupMode popupMode);
+    RoundRewardsPopupController* ShowRoundRewards(std::vector<std::shared_ptr<RewardData>> rewardsTypesData,
+                                                  std::shared_ptr<Game> game, PatternsMode gameMode,
+                                                  int notRewardedPatterns, int specialPatternTaskCount,
+                                                  int newPuzzleParts, std::vector<std::shared_ptr<IBingoUser>> topUsers,
+                                                  PopupMode popupMode);
+    RoundOverPopupController* ShowRoundOverPopup(float duration, PopupMode mode);
+    RoundOverExtraTimePopupController* ShowRoundOverExtraTimePopup(PopupMode mode);
+    ReadyPopupController* ShowReadyPopup(float duration);
+    GoPopupController* ShowGoMessagePopup(float duration);
+    ExtraTimeMessagePopupController* ShowExtraTimeMessage();
+    DoubleXPPopupController* ShowDoubleXpMessagePopup(float duration, int multiplier);
+    DoublePayoutPopupController* ShowDoublePayoutMessagePopup(float duration, int multiplier);
+    UnlockLocationPopupController* ShowUnlockedLocationPopup(std::shared_ptr<Game> unlockedGame, PopupMode popupMode);
+    CantUseBoosterController* ShowCantUseBoosterPopup(engine::GameObject* positionTarget);
+    // Whether a popup waits in the queue, or is its shown head.
+    bool HasWaitingPopups() const;
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);

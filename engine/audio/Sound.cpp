@@ -107,9 +107,13 @@ const SoundGroup* SoundSystem::FindGroup(std::string_view name) const {
 }
 
 bool SoundSystem::PlaySound(std::string_view group, float volume, std::optional<std::string> variation) {
+    PlayRequested.Invoke(group, volume);
     const SoundGroup* g = FindGroup(group);
     if (!g || g->variations.empty()) {
-        Debug::LogWarning("No sound group named '" + std::string(group) + "'");
+        if (warnedGroups_.find(group) == warnedGroups_.end()) {
+            warnedGroups_.emplace(group);
+            Debug::LogWarning("No sound group named '" + std::string(group) + "'");
+        }
         return false;
     }
     if (paused_) return false;

@@ -2,9 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/Event.h"
 
 #include "engine/World.h"
 
@@ -111,7 +114,11 @@ public:
     void AddPlaylist(Playlist playlist);
     const SoundGroup* FindGroup(std::string_view name) const;
 
-    // Plays one variation (a random one unless named); false when the group is unknown.
+    // Raised for every play asked for, known group or not, before it is played (sound tests listen).
+    Event<std::string_view, float> PlayRequested;
+
+    // Plays one variation (a random one unless named); false when the group is unknown (warned once
+    // per name).
     bool PlaySound(std::string_view group, float volume = 1,
                    std::optional<std::string> variation = std::nullopt);
     void StopAllOfSound(std::string_view group);
@@ -160,6 +167,7 @@ private:
     bool fading_ = false;
     bool paused_ = false;
     unsigned random_ = 12345;
+    std::set<std::string, std::less<>> warnedGroups_;
     int hook_ = 0;
 };
 

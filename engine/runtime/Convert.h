@@ -66,6 +66,20 @@ constexpr T UncheckedNegate(T a) {
     return static_cast<T>(U{0} - static_cast<U>(a));
 }
 
+// Stop at the type's limits instead of wrapping.
+template <WideInteger T>
+constexpr T SaturatingAdd(T a, T b) {
+    T result{};
+    if (!__builtin_add_overflow(a, b, &result)) return result;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+template <WideInteger T>
+constexpr T SaturatingMultiply(T a, T b) {
+    T result{};
+    if (!__builtin_mul_overflow(a, b, &result)) return result;
+    return (a < 0) != (b < 0) ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
 // Throw std::overflow_error(kArithmeticOverflow) instead of wrapping.
 template <WideInteger T>
 T CheckedAdd(T a, T b) {

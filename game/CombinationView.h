@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/template/Template.h"
+#include "game/CardData.h"
+#include "game/PatternsMode.h"
+
+namespace engine {
+class Fields;
+}
+class SpecialPattern;
+
+// The round screen's patterns panel: the classic lines, the room's special pattern, or an exotic
+// game's rules.
+class CombinationView : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> standardPicture;
+    engine::Ref<engine::GameObject> specialPatternView;
+
+    void InitializeToStandardMode(const std::vector<BingoLine>& lines, const std::string& gameName);
+    void InitializeToSpecialMode(std::shared_ptr<SpecialPattern> specialPattern, const std::string& gameName);
+    // The mode is left as it is.
+    void InitializeToCustomLogic(engine::TemplatePtr rules, const std::string& gameName);
+
+    PatternsMode CurrentMode() const { return currentMode; }
+    const std::vector<BingoLine>& Combinations() const { return combinations; }
+    const std::shared_ptr<SpecialPattern>& Pattern() const { return pattern; }
+    const engine::TemplatePtr& RulesTemplate() const { return rulesTemplate; }
+    const std::string& GameName() const { return game; }
+
+    void Reflect(engine::Fields& f);
+
+private:
+    PatternsMode currentMode = PatternsMode::Standard;
+    std::vector<BingoLine> combinations;
+    std::shared_ptr<SpecialPattern> pattern;
+    engine::TemplatePtr rulesTemplate;
+    std::string game;
+};

@@ -1,0 +1,13 @@
+#include "monetization/OffersManager.h"
+
+bool OffersManager::EnterToOfferLocation(ScenarioLocation /*location*/, const RewardDictionary* /*rewardContext*/) {
+    return false;
+}
+
+bool OffersManager::EnterToOfferLocationInSeparateScene(ScenarioLocation /*location*/) {
+    return false;
+}
+
+bool OffersManager::CanShowOffer(ScenarioLocation /*location*/) const {
+    return false;
+}

@@ -1,0 +1,101 @@
+// The Show operations of the round's popups.
+#include "game/PatternsMode.h"
+#include "game/UserData.h"
+#include "player/Player.h"
+#include "round_ui/LetsPlayPopupController.h"
+#include "round_ui/RoundPopups.h"
+#include "ui/GameCharacterProvider.h"
+#include "ui/PopupsManager.h"
+
+namespace {
+
+template <class T, class SetUp>
+T* Open(PopupsManager& manager, const char* key, PopupMode mode, const SetUp& setUp) {
+    auto path = manager.GetPath(key);
+    if (!path) return nullptr;
+    T* popup = manager.GetPopup<T>(*path, mode);
+    if (!popup) return nullptr;
+    setUp(*popup);
+    manager.ShowPopup(popup, mode);
+    return popup;
+}
+
+}  // namespace
+
+LetsPlayPopupController* PopupsManager::ShowLetsPlayPopup(std::shared_ptr<Game> game, int specialPatternMaxCount,
+                                                          std::shared_ptr<BingoGameConfig> gameConfig,
+                                                          bool hasSpecialBonus, PopupMode popupMode) {
+    return Open<LetsPlayPopupController>(*this, Popup::LETS_PLAY, popupMode, [&](LetsPlayPopupController& p) {
+        p.Initialize(game, player.Get(), this, specialPatternMaxCount, gameConfig, hasSpecialBonus, false);
+    });
+}
+
+RoundRewardsPopupController* PopupsManager::ShowRoundRewards(std::vector<std::shared_ptr<RewardData>> rewardsTypesData,
+                                                             std::shared_ptr<Game> game, PatternsMode gameMode,
+                                                             int notRewardedPatterns, int specialPatternTaskCount,
+                                                             int newPuzzleParts,
+                                                             std::vector<std::shared_ptr<IBingoUser>> topUsers,
+                                                             PopupMode popupMode) {
+    return Open<RoundRewardsPopupController>(*this, Popup::ROUND_REWARDS, popupMode, [&](RoundRewardsPopupController& p) {
+        p.Setup(std::move(rewardsTypesData), std::move(game), gameMode, notRewardedPatterns, specialPatternTaskCount,
+                newPuzzleParts, std::move(topUsers), player.Get());
+    });
+}
+
+RoundOverPopupController* PopupsManager::ShowRoundOverPopup(float duration, PopupMode mode) {
+    return Open<RoundOverPopupController>(*this, Popup::ROUND_OVER, mode,
+                                          [&](RoundOverPopupController& p) { p.Setup(duration); });
+}
+
+RoundOverExtraTimePopupController* PopupsManager::ShowRoundOverExtraTimePopup(PopupMode mode) {
+    return Open<RoundOverExtraTimePopupController>(*this, Popup::ROUND_OVER_EXTRA_TIME, mode,
+                                                   [&](RoundOverExtraTimePopupController& p) {
+                                                       p.Initialize(player.Get(), this);
+                                                   });
+}
+
+ReadyPopupController* PopupsManager::ShowReadyPopup(float duration) {
+    return Open<ReadyPopupController>(*this, Popup::READY_MESSAGE, PopupMode::Unique,
+                                      [&](ReadyPopupController& p) { p.duration = duration; });
+}
+
+GoPopupController* PopupsManager::ShowGoMessagePopup(float duration) {
+    return Open<GoPopupController>(*this, Popup::GO_MESSAGE, PopupMode::Unique,
+                                   [&](GoPopupController& p) { p.duration = duration; });
+}
+
+ExtraTimeMessagePopupController* PopupsManager::ShowExtraTimeMessage() {
+    return Open<ExtraTimeMessagePopupController>(*this, Popup::EXTRA_TIME_MESSAGE, PopupMode::Unique,
+                                                 [](ExtraTimeMessagePopupController& p) { p.duration = 1; });
+}
+
+DoubleXPPopupController* PopupsManager::ShowDoubleXpMessagePopup(float duration, int multiplier) {
+    return Open<DoubleXPPopupController>(*this, Popup::DOUBLE_XP_MESSAGE, PopupMode::Unique,
+                                         [&](DoubleXPPopupController& p) { p.Initialize(duration, multiplier); });
+}
+
+DoublePayoutPopupController* PopupsManager::ShowDoublePayoutMessagePopup(float duration, int multiplier) {
+    return Open<DoublePayoutPopupController>(*this, Popup::DOUBLE_PAYOUT_MESSAGE, PopupMode::Unique,
+                                             [&](DoublePayoutPopupController& p) { p.Setup(duration, multiplier); });
+}
+
+UnlockLocationPopupController* PopupsManager::ShowUnlockedLocationPopup(std::shared_ptr<Game> unlockedGame,
+                                                                        PopupMode popupMode) {
+    return Open<UnlockLocationPopupController>(*this, Popup::UNLOCK_LOCATION, popupMode,
+                                               [&](UnlockLocationPopupController& p) { p.Setup(unlockedGame, false); });
+}
+
+CantUseBoosterController* PopupsManager::ShowCantUseBoosterPopup(engine::GameObject* positionTarget) {
+    return Open<CantUseBoosterController>(*this, Popup::CANT_USE_BOOSTER, PopupMode::Unique,
+                                          [&](CantUseBoosterController& p) {
+                                              p.Setup(GameCharacterProvider::GetCharacter(
+                                                          GameCharacterProvider::CharacterType::SmallRounded),
+                                                      positionTarget);
+                                          });
+}
+
+bool PopupsManager::HasWaitingPopups() const {
+    for (const auto& popup : waitingPopups)
+        if (popup.IsAlive()) return true;
+    return false;
+}
