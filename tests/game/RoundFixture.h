@@ -147,6 +147,7 @@ protected:
         engine::Template::ClearCache();
         GameControllerBase::ResetForTests();
         analytics = std::make_shared<RoundAnalytic>();
+        analytic = analytics;
         Analytic::SetServices({analytics});
         player = &StartPlayer();
         GameContext::SetBingoConfig(config);
