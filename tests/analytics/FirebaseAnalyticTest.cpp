@@ -22,7 +22,7 @@ TEST_F(FirebaseAnalyticTest, SuccessfulDependencyCheckPublishesTheAppOnTheMainTh
     EXPECT_TRUE(FirebaseAnalytic::IsFirebaseAvailable());
     FirebaseAnalytic::CheckDependencies();
     EXPECT_FALSE(FirebaseAnalytic::IsDependenciesChecked());  // never inside the call
-    ASSERT_TRUE(testsupport::StepUntil(world, [] { return Dispatcher::PendingCount() > 0; }));
+    ASSERT_TRUE(testsupport::WaitWithoutFrames([] { return Dispatcher::PendingCount() > 0; }));
     EXPECT_FALSE(FirebaseAnalytic::IsDependenciesChecked());
     Frame();
     Frame();

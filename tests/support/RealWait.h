@@ -21,4 +21,16 @@ inline bool StepUntil(engine::World& world, const std::function<bool()>& done, d
     return true;
 }
 
+// For a worker thread that hands work to the main loop: waits in real time without running a frame,
+// so a test can count the frames the handed-over work waits for. True when done.
+inline bool WaitWithoutFrames(const std::function<bool()>& done, double limitSeconds = 10.0) {
+    auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limitSeconds))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 }  // namespace testsupport
