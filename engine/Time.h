@@ -44,6 +44,9 @@ public:
     static float timeScale();
     static void SetTimeScale(float scale);  // 0 freezes scaled time
     static std::int64_t frameCount();
+    // The length of one step of physics (scaled seconds).
+    static float fixedDeltaTime();
+    static void SetFixedDeltaTime(float seconds);
 };
 
 }  // namespace engine

@@ -377,6 +377,7 @@ void World::RunFrame() {
     ProcessSceneLoad();
     RunHooks(FramePhase::Input);
     RunStarts();
+    RunFixedSteps();
     std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = updateList_[i];
@@ -400,6 +401,22 @@ void World::RunFrame() {
     }
     inFrame_ = false;
     current_ = saved;
+}
+
+void World::RunFixedSteps() {
+    fixedAccumulator_ += static_cast<double>(deltaTime_);
+    int steps = 0;
+    while (fixedAccumulator_ >= fixedDeltaTime_ && steps < maximumFixedSteps) {
+        fixedAccumulator_ -= fixedDeltaTime_;
+        ++steps;
+        std::size_t n = updateList_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = updateList_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) Guarded("FixedUpdate", *c, [&] { c->FixedUpdate(); });
+        }
+    }
+    // A frame too long for the steps allowed does not leave a debt for the frames after it.
+    if (steps == maximumFixedSteps && fixedAccumulator_ >= fixedDeltaTime_) fixedAccumulator_ = 0;
 }
 
 void World::Step(double seconds) {
@@ -735,6 +752,12 @@ float Time::timeScale() {
 }
 void Time::SetTimeScale(float scale) {
     World::Current().SetTimeScale(scale);
+}
+float Time::fixedDeltaTime() {
+    return World::Current().fixedDeltaTime();
+}
+void Time::SetFixedDeltaTime(float seconds) {
+    World::Current().SetFixedDeltaTime(seconds);
 }
 std::int64_t Time::frameCount() {
     return World::Current().frameCount();

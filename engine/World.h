@@ -75,6 +75,11 @@ public:
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     std::int64_t frameCount() const { return frameCount_; }
+    // Steps of physics: every fixedDeltaTime of scaled time runs FixedUpdate once, at most
+    // maximumFixedSteps times in one frame (the rest of a long frame is dropped).
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    void SetFixedDeltaTime(float seconds) { fixedDeltaTime_ = seconds > 0.0001f ? seconds : 0.0001f; }
+    static constexpr int maximumFixedSteps = 16;
 
     // --- objects ---
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -152,6 +157,7 @@ private:
     void RunPosted();
     void RunHooks(FramePhase phase);
     void RunStarts();
+    void RunFixedSteps();
     void ResumeRoutines(bool endOfFrame);
     void Resume(RoutineState& state);
     void FinishRoutine(RoutineState& state);
@@ -172,6 +178,8 @@ private:
     float unscaledDeltaTime_ = 0;
     double unscaledTime_ = 0;
     float timeScale_ = 1;
+    float fixedDeltaTime_ = 0.02f;
+    double fixedAccumulator_ = 0;
     std::int64_t frameCount_ = 0;
     bool inFrame_ = false;
 

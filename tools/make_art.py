@@ -307,6 +307,39 @@ def sprite_clock(size=48):
     ]))
 
 
+def write_atlas(name, sprites, width=512):
+    """Packs (name, pixels, border) sprites on shelves into Atlases/<name>.png and its description."""
+    x, y, shelf = 1, 1, 0
+    placed = []
+    for sprite_name, px, border in sprites:
+        h, w = len(px), len(px[0])
+        if x + w + 1 > width:
+            x, y, shelf = 1, y + shelf + 2, 0
+        placed.append((sprite_name, x, y, w, h, px, border))
+        x += w + 2
+        shelf = max(shelf, h)
+    height = 1
+    while height < y + shelf + 2:
+        height *= 2
+    canvas = [[0] * (width * 4) for _ in range(height)]
+    for sprite_name, sx, sy, w, h, px, border in placed:
+        for j in range(h):
+            for i in range(w):
+                r, g, b, a = px[j][i]
+                o = (sx + i) * 4
+                canvas[sy + j][o:o + 4] = [round(r * 255), round(g * 255), round(b * 255), round(a * 255)]
+    write_png(os.path.join(ROOT, "Atlases", name + ".png"), width, height, canvas)
+    desc = {"texture": "Atlases/" + name + ".png", "width": width, "height": height, "sprites": []}
+    for sprite_name, sx, sy, w, h, px, border in placed:
+        entry = {"name": sprite_name, "x": sx, "y": sy, "w": w, "h": h}
+        if border:
+            entry["border"] = list(border)
+        desc["sprites"].append(entry)
+    with open(os.path.join(ROOT, "Atlases", name + ".json"), "w") as f:
+        json.dump(desc, f, indent=1)
+        f.write("\n")
+
+
 def build_atlas():
     sprites = [
         ("white", sprite_white(), None),
@@ -332,39 +365,133 @@ def build_atlas():
         ("key", sprite_key(), None),
         ("clock", sprite_clock(), None),
     ]
-    # shelf packing
-    width, x, y, shelf = 512, 1, 1, 0
-    placed = []
-    for name, px, border in sprites:
-        h, w = len(px), len(px[0])
-        if x + w + 1 > width:
-            x, y, shelf = 1, y + shelf + 2, 0
-        placed.append((name, x, y, w, h, px, border))
-        x += w + 2
-        shelf = max(shelf, h)
-    height = 1
-    while height < y + shelf + 2:
-        height *= 2
-    canvas = [[0] * (width * 4) for _ in range(height)]
-    for name, sx, sy, w, h, px, border in placed:
-        for j in range(h):
-            for i in range(w):
-                r, g, b, a = px[j][i]
-                o = (sx + i) * 4
-                canvas[sy + j][o:o + 4] = [round(r * 255), round(g * 255), round(b * 255), round(a * 255)]
-    write_png(os.path.join(ROOT, "Atlases", "UI.png"), width, height, canvas)
-    desc = {"texture": "Atlases/UI.png", "width": width, "height": height, "sprites": []}
-    for name, sx, sy, w, h, px, border in placed:
-        s = {"name": name, "x": sx, "y": sy, "w": w, "h": h}
-        if border:
-            s["border"] = list(border)
-        desc["sprites"].append(s)
-    with open(os.path.join(ROOT, "Atlases", "UI.json"), "w") as f:
-        json.dump(desc, f, indent=1)
-        f.write("\n")
+    write_atlas("UI", sprites)
     with open(os.path.join(ROOT, "UI", "Palette.json"), "w") as f:
         json.dump(PALETTE, f, indent=1)
         f.write("\n")
+
+
+def polygon(pts):
+    def inside_poly(x, y):
+        n, hit = len(pts), False
+        for i in range(n):
+            (x0, y0), (x1, y1) = pts[i], pts[(i + 1) % n]
+            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
+                hit = not hit
+        return hit
+    return inside_poly
+
+
+def star_points(cx, cy, r_out, r_in, n=5):
+    pts = []
+    for k in range(2 * n):
+        a = -math.pi / 2 + k * math.pi / n
+        r = r_out if k % 2 == 0 else r_in
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def sprite_star(size=64, fill="#ffb627", edge="#c98a00"):
+    c = size / 2
+    return render(size, size, layered([
+        (polygon(star_points(c, c + 2, c - 1, c * 0.5)), rgb(edge)),
+        (polygon(star_points(c, c + 2, c - 5, c * 0.5 - 3)), rgb(fill)),
+    ]))
+
+
+def sprite_crown(size=64):
+    pts = [(6, 50), (6, 18), (20, 34), (32, 10), (44, 34), (58, 18), (58, 50)]
+    return render(size, size, layered([
+        (polygon(pts), rgb("#c98a00")),
+        (polygon([(10, 46), (10, 28), (20, 40), (32, 20), (44, 40), (54, 28), (54, 46)]), rgb("#ffc93c")),
+        (box(6, 50, 58, 58, 2), rgb("#c98a00")),
+        (circle(32, 34, 4), rgb("#e2495b")),
+    ]))
+
+
+def sprite_gift(size=56):
+    return render(size, size, layered([
+        (box(6, 22, 50, 52, 4), rgb("#e2495b")),
+        (box(3, 14, 53, 25, 3), rgb("#ff6b7d")),
+        (box(24, 14, 32, 52, 0), rgb("#ffb627")),
+        (ellipse(19, 10, 9, 6), rgb("#ffb627")),
+        (ellipse(37, 10, 9, 6), rgb("#ffb627")),
+        (ellipse(19, 10, 4, 2.5), rgb("#e2495b")),
+        (ellipse(37, 10, 4, 2.5), rgb("#e2495b")),
+    ]))
+
+
+def sprite_menu(size=48):
+    return render(size, size, layered([
+        (box(8, 11, 40, 17, 3), (1, 1, 1)),
+        (box(8, 21, 40, 27, 3), (1, 1, 1)),
+        (box(8, 31, 40, 37, 3), (1, 1, 1)),
+    ]))
+
+
+def sprite_plus(size=36):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), rgb("#1f8f52")),
+        (circle(c, c - 1, c - 3), rgb("#2fbf71")),
+        (box(c - 3, 8, c + 3, size - 9, 2), (1, 1, 1)),
+        (box(8, c - 4, size - 8, c + 2, 2), (1, 1, 1)),
+    ]))
+
+
+def sprite_arrow(left, size=64):
+    if left:
+        pts = [(44, 8), (16, 32), (44, 56)]
+    else:
+        pts = [(20, 8), (48, 32), (20, 56)]
+    return render(size, size, layered([
+        (circle(32, 32, 31), rgb("#1b2340")),
+        (circle(32, 32, 28), rgb("#ffb627")),
+        (polygon([(x, y) for x, y in pts]), (1, 1, 1)),
+    ]))
+
+
+def sprite_dot(on, size=24):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), (1, 1, 1) if on else (0.55, 0.6, 0.78)),
+        (circle(c, c, c - 5), rgb("#ffb627") if on else (0.35, 0.4, 0.6)),
+    ]))
+
+
+def sprite_hint(size=48):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), rgb("#8e44ad")),
+        (circle(c, 20, 11), rgb("#ffe14d")),
+        (box(c - 6, 28, c + 6, 38, 2), rgb("#ffe14d")),
+        (box(c - 5, 39, c + 5, 42, 1), (1, 1, 1)),
+    ]))
+
+
+def sprite_pill(w=64, h=40):
+    def shade(x, y):
+        d = rounded_box(x, y, w, h, h / 2 - 1)
+        if d > 0:
+            return (0, 0, 0, 0)
+        return (0.8, 0.8, 0.8, 1) if d > -2.5 else (1, 1, 1, 1)
+    return render(w, h, shade)
+
+
+def build_hud_atlas():
+    write_atlas("Hud", [
+        ("star", sprite_star(), None),
+        ("crown", sprite_crown(), None),
+        ("gift", sprite_gift(), None),
+        ("menu", sprite_menu(), None),
+        ("plus", sprite_plus(), None),
+        ("arrow_left", sprite_arrow(True), None),
+        ("arrow_right", sprite_arrow(False), None),
+        ("dot_off", sprite_dot(False), None),
+        ("dot_on", sprite_dot(True), None),
+        ("hint", sprite_hint(), None),
+        ("pill", sprite_pill(), (19, 19, 19, 19)),
+    ], width=256)
 
 
 def write_wav(path, samples, rate=22050):
@@ -397,4 +524,5 @@ def build_sounds():
 
 if __name__ == "__main__":
     build_atlas()
+    build_hud_atlas()
     build_sounds()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
 #include "content/DownloadManager.h"
 #include "core/config/BingoResourcesManager.h"
@@ -400,4 +401,16 @@ MessagePopupController* PopupsManager::ShowFacebookLogoutPopup() {
 CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {
     return ShowPopupWithoutInitialization<CharacterMessagePopupController>(Popup::VERIFY_YOUR_AGE,
                                                                            PopupMode::Unique);
+}
+
+ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups) {
+    // Reported whether or not a shop can be made.
+    Analytic::SendEvent("store_open");
+    auto path = GetPath(Popup::SHOP);
+    if (!path) return nullptr;
+    // The shop's controller and its set-up come with the shop itself; until then no popup is made.
+    Logger::LogError("The shop cannot open on tab " + std::to_string(static_cast<int>(activeTab)) +
+                         (fromEquipPowerups ? " (from the power-ups)" : "") + ": the game has no shop popup",
+                     LoggerGroups::POPUPS_MANAGER);
+    return nullptr;
 }

@@ -14,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/template/Template.h"
 #include "monetization/RewardUtility.h"
+#include "monetization/ShopTab.h"
 #include "player/XPMode.h"
 #include "ui/Popup.h"
 #include "ui/PopupController.h"
@@ -50,6 +51,7 @@ class NotificationMessagePopupController;
 class NotificationPopupController;
 class Player;
 class PlayFabManager;
+class ShopPopupController;
 
 // The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
 // key's template on the current experience track, makes the popup under one parent, puts it on top of
@@ -178,6 +180,11 @@ public:
     CantUseBoosterController* ShowCantUseBoosterPopup(engine::GameObject* positionTarget);
     // Whether a popup waits in the queue, or is its shown head.
     bool HasWaitingPopups() const;
+
+    // ----- the shop -----
+    // Reports "store_open", then opens the shop (key "Shop") on the tab; none while the game has no
+    // shop popup.
+    ShopPopupController* ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups);
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);

@@ -214,3 +214,49 @@ TEST_F(LifecycleTest, NamedMessagesReachRegisteredHandlers) {
     EXPECT_FALSE(go->SendMessage("Missing", std::nullopt, true));
     EXPECT_TRUE(log.ContainsError("Missing"));
 }
+
+namespace {
+class Stepper : public Component {
+public:
+    int steps = 0;
+    int updates = 0;
+    std::vector<std::string>* order = nullptr;
+
+protected:
+    void FixedUpdate() override {
+        ++steps;
+        if (order) order->push_back("Fixed");
+    }
+    void Update() override {
+        ++updates;
+        if (order) order->push_back("Update");
+    }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, PhysicsStepsFollowScaledTimeInFixedSteps) {
+    auto* s = GameObject::Create("S")->AddComponent<Stepper>();
+    std::vector<std::string> order;
+    s->order = &order;
+    Frame(0.05);  // first frame starts the component: 0.05 s = two steps, 0.01 s carried over
+    EXPECT_EQ(s->steps, 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"Fixed", "Fixed", "Update"}));
+    Frame(0.01);  // 0.02 reached
+    EXPECT_EQ(s->steps, 3);
+    Frame(0.005);
+    EXPECT_EQ(s->steps, 3);
+    // Frozen time runs no step.
+    Time::SetTimeScale(0);
+    Frame(1);
+    EXPECT_EQ(s->steps, 3);
+    Time::SetTimeScale(1);
+    // A very long frame runs a bounded number of steps and leaves no debt behind.
+    Frame(10);
+    EXPECT_EQ(s->steps, 3 + World::maximumFixedSteps);
+    Frame(0.001);
+    EXPECT_EQ(s->steps, 3 + World::maximumFixedSteps);
+    // Inactive objects take no step.
+    s->gameObject().SetActive(false);
+    Frame(0.1);
+    EXPECT_EQ(s->steps, 3 + World::maximumFixedSteps);
+}

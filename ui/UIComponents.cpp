@@ -1,0 +1,12 @@
+#include "ui/UIComponents.h"
+
+#include "engine/template/ComponentRegistry.h"
+#include "game/DaubsTimerController.h"
+#include "ui/HudUIController.h"
+
+void RegisterUIComponents() {
+    using R = engine::ComponentRegistry;
+    R::Register<HudUIController>("HudUIController");
+    R::Register<HudPowerupView>("HudPowerupView");
+    R::Register<DaubsTimerController>("DaubsTimerController");
+}
