@@ -2,32 +2,9 @@
 // dispatcher reads one flag and the frame must not allocate or lock.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "core/Dispatcher.h"
 #include "engine/World.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions; the pair is malloc/free throughout.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 static void BM_IdleFrameWithDispatcher(benchmark::State& state) {
     engine::WorldOptions options;
@@ -38,9 +15,9 @@ static void BM_IdleFrameWithDispatcher(benchmark::State& state) {
     Dispatcher::ExecuteInUpdate([] {}, 0);
     world.StepFrames(3);
 
-    long long before = allocations.load();
+    long long before = AllocationCount();
     for (auto _ : state) world.Step(1.0 / 60.0);
-    long long made = allocations.load() - before;
+    long long made = AllocationCount() - before;
     state.counters["allocations_per_frame"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
 }

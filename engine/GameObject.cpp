@@ -147,16 +147,12 @@ Vector3 GameObject::TransformPoint(Vector3 p) const {
 }
 
 Vector3 GameObject::InverseTransformPoint(Vector3 p) const {
-    std::vector<const GameObject*> chain;
-    for (const GameObject* o = this; o; o = o->parent_) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const GameObject* o = *it;
-        p = p - o->localPosition_;
-        p = Rotate(p, -o->localRotationZ_);
-        auto inv = [](float v, float s) { return s == 0 ? 0.0f : v / s; };
-        p = {inv(p.x, o->localScale_.x), inv(p.y, o->localScale_.y), inv(p.z, o->localScale_.z)};
-    }
-    return p;
+    // From the root down, without a list of the ancestors (this runs for many objects a frame).
+    if (parent_) p = parent_->InverseTransformPoint(p);
+    p = p - localPosition_;
+    p = Rotate(p, -localRotationZ_);
+    auto inv = [](float v, float s) { return s == 0 ? 0.0f : v / s; };
+    return {inv(p.x, localScale_.x), inv(p.y, localScale_.y), inv(p.z, localScale_.z)};
 }
 
 Vector3 GameObject::position() const {

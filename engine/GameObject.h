@@ -232,9 +232,12 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, b
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    // Depth first, without a list: views look their parts up as they are lent out.
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (auto& child : children_)
+        if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
 }
 
 template <class T>

@@ -192,8 +192,26 @@ void CollectChanging(GameObject& object, bool becomeActive, std::vector<Ref<Game
 }
 }  // namespace
 
+// The lists of objects changing activity are kept for reuse (lists swap views every frame); a
+// callback that changes activity again takes the next list.
+struct World::ScratchList {
+    World& w;
+    std::vector<Ref<GameObject>>& list;
+    explicit ScratchList(World& world) : w(world), list(Take(world)) {}
+    ~ScratchList() {
+        list.clear();
+        --w.scratchDepth_;
+    }
+    static std::vector<Ref<GameObject>>& Take(World& world) {
+        if (world.scratchDepth_ == world.scratchLists_.size())
+            world.scratchLists_.push_back(std::make_unique<std::vector<Ref<GameObject>>>());
+        return *world.scratchLists_[world.scratchDepth_++];
+    }
+};
+
 void World::Activate(GameObject& object) {
-    std::vector<Ref<GameObject>> changed;
+    ScratchList scratch(*this);
+    auto& changed = scratch.list;
     CollectChanging(object, true, changed);
     for (auto& o : changed) o->activeInHierarchy_ = true;
     for (auto& ref : changed) {
@@ -208,7 +226,8 @@ void World::Activate(GameObject& object) {
 }
 
 void World::Deactivate(GameObject& object) {
-    std::vector<Ref<GameObject>> changed;
+    ScratchList scratch(*this);
+    auto& changed = scratch.list;
     CollectChanging(object, false, changed);
     for (auto& o : changed) {
         // Children that were already inactive on their own stay as they are.
@@ -315,21 +334,36 @@ void World::FlushDestroyed() {
 // --- frame ---
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
-    hooks_.push_back({nextHook_, phase, std::move(hook)});
+    hooks_.push_back(std::make_shared<Hook>(Hook{nextHook_, phase, std::move(hook)}));
     return nextHook_++;
 }
 
 void World::RemoveFrameHook(int token) {
-    std::erase_if(hooks_, [token](const Hook& h) { return h.token == token; });
+    for (auto& h : hooks_)
+        if (h->token == token) h->removed = true;
+    // While hooks run, the list is walked by position: it is tidied afterwards.
+    if (runningHooks_ == 0) std::erase_if(hooks_, [](const std::shared_ptr<Hook>& h) { return h->removed; });
 }
 
 void World::RunHooks(FramePhase phase) {
     if (hooks_.empty()) return;
-    auto snapshot = hooks_;
+    // Hooks added meanwhile wait for the next frame; removed ones no longer run. No copy of the list:
+    // this runs three times a frame.
+    struct Running {
+        World& w;
+        explicit Running(World& world) : w(world) { ++w.runningHooks_; }
+        ~Running() {
+            if (--w.runningHooks_ == 0)
+                std::erase_if(w.hooks_, [](const std::shared_ptr<Hook>& h) { return h->removed; });
+        }
+    } running(*this);
     static constexpr const char* names[] = {"an Input frame hook", "an Animate frame hook",
                                             "a Render frame hook"};
-    for (auto& h : snapshot)
-        if (h.phase == phase) engine::Guarded(names[static_cast<int>(phase)], nullptr, h.fn);
+    std::size_t n = hooks_.size();
+    for (std::size_t i = 0; i < n && i < hooks_.size(); ++i) {
+        std::shared_ptr<Hook> h = hooks_[i];  // alive through its own call, even if removed there
+        if (h->phase == phase && !h->removed) engine::Guarded(names[static_cast<int>(phase)], nullptr, h->fn);
+    }
 }
 
 void World::Post(std::function<void()> work) {

@@ -213,8 +213,13 @@ private:
         int token;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;
     };
-    std::vector<Hook> hooks_;
+    std::vector<std::shared_ptr<Hook>> hooks_;
+    struct ScratchList;
+    std::vector<std::unique_ptr<std::vector<Ref<GameObject>>>> scratchLists_;
+    std::size_t scratchDepth_ = 0;
+    int runningHooks_ = 0;
     int nextHook_ = 1;
 
     std::shared_ptr<MainThreadQueue> posted_ = std::make_shared<MainThreadQueue>();

@@ -187,6 +187,8 @@ void UIProgressBar::Start() {
         fullHeight_ = ref->height();
     }
     ForceUpdate();
+    // As the toolkit does, the change list runs once at the start, so listeners see the first value.
+    if (!currentBar && !onChange.empty()) RunAsCurrent(currentBar, this, onChange);
 }
 
 void UIProgressBar::Set(float v, bool notify) {

@@ -109,15 +109,17 @@ void UISystem::MarkChanged(UIWidget& widget) {
 
 void UISystem::FillChanged() {
     if (changed_.empty()) return;
-    std::vector<Ref<UIWidget>> batch;
-    batch.swap(changed_);
-    for (auto& ref : batch) {
+    // The two lists trade places and keep their capacity: widgets change every frame in lists.
+    // Widgets marked during the fill wait in changed_ for the next frame.
+    fillBatch_.swap(changed_);
+    for (auto& ref : fillBatch_) {
         UIWidget* w = ref.Get();
         if (!w || !w->changed_) continue;
         w->changed_ = false;
         Guarded("OnFill", &w->gameObject(), [&] { w->OnFill(); });
         Guarded("onPostFill", &w->gameObject(), [&] { w->onPostFill.Invoke(*w); });
     }
+    fillBatch_.clear();
 }
 
 void UISystem::RunRender() {

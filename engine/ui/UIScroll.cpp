@@ -567,6 +567,8 @@ void UIGrid::Reposition() {
     }
     if (keepWithinPanel)
         if (UIPanel* p = UIPanel::Find(gameObject())) p->ConstrainTargetToBounds(gameObject(), true);
+    // A scroll view over this layout measures its content again.
+    if (UIPanel* p = UIPanel::Find(gameObject())) p->OnChildrenChanged();
     if (onReposition) onReposition();
 }
 
@@ -641,6 +643,8 @@ void UITable::Reposition() {
     }
     if (keepWithinPanel)
         if (UIPanel* p = UIPanel::Find(gameObject())) p->ConstrainTargetToBounds(gameObject(), true);
+    // A scroll view over this layout measures its content again.
+    if (UIPanel* p = UIPanel::Find(gameObject())) p->OnChildrenChanged();
     if (onReposition) onReposition();
 }
 

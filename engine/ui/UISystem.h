@@ -88,6 +88,7 @@ private:
     std::vector<AnimatedEntry> animated_;
     bool animatedDirty_ = false;
     std::vector<Ref<UIWidget>> changed_;
+    std::vector<Ref<UIWidget>> fillBatch_;
     std::vector<Ref<UIRoot>> roots_;
     std::unique_ptr<UIInputRouter> input_;
     std::unique_ptr<DrawList> drawList_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "engine/Debug.h"
@@ -130,4 +131,47 @@ TEST(EventTest, SubscriptionOutlivingItsEventAndIsolatedInvoke) {
     event.AddToken([&] { ++after; }, &owner);
     event.RemoveOwner(&owner);
     EXPECT_TRUE(event.Empty());
+}
+
+TEST(EventTest, ManyHandlersRaiseFromASnapshotToo) {
+    Event<> event;
+    std::vector<int> calls;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < 6; ++i)
+        subs.push_back(event.Add([&, i] {
+            calls.push_back(i);
+            if (i == 1) subs[5].Reset();  // removed during the raise: not called afterwards
+            if (i == 2) event.AddToken([&] { calls.push_back(99); });
+        }));
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(WorldTest, FrameHooksAddedOrRemovedWhileHooksRun) {
+    std::vector<std::string> calls;
+    int second = 0, late = 0;
+    int first = world.AddFrameHook(FramePhase::Animate, [&] {
+        calls.push_back("first");
+        world.RemoveFrameHook(second);  // not called afterwards
+        if (late == 0)
+            late = world.AddFrameHook(FramePhase::Animate, [&] { calls.push_back("late"); });  // next frame
+    });
+    second = world.AddFrameHook(FramePhase::Animate, [&] { calls.push_back("second"); });
+    world.AddFrameHook(FramePhase::Render, [&] { calls.push_back("render"); });
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "render"}));
+    calls.clear();
+    world.RemoveFrameHook(first);
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"late", "render"}));
+    // A hook removing itself while it runs.
+    int self = 0;
+    self = world.AddFrameHook(FramePhase::Input, [&] {
+        calls.push_back("self");
+        world.RemoveFrameHook(self);
+    });
+    calls.clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "self"), 1);
 }
