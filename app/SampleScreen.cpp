@@ -3,7 +3,11 @@
 #include <functional>
 #include <string>
 
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "engine/Application.h"
+#include "engine/storage/TextResources.h"
 #include "engine/audio/Sound.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -17,7 +21,10 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "player/Player.h"
+#include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"
+#include "ui/PoolableScrollView.h"
 #include "ui/PopupsManager.h"
 
 namespace {
@@ -26,15 +33,86 @@ using namespace engine;
 
 const char* const kLetters = "bingo";
 
+// A row of the rooms list: the heavy part, lent to whichever room is in view.
+class SampleRoomView : public PoolableObject {
+public:
+    int room = 0;
+    std::function<void(int)> onChosen;
+
+protected:
+    void Awake() override {
+        if (auto* b = GetComponent<UIButton>())
+            EventDelegate::Add(b->onClick, [this] {
+                if (onChosen) onChosen(room);
+            });
+    }
+};
+
+class SampleRoomItem : public ScrollItem<SampleRoomView, int> {
+public:
+    std::function<void(int)> onChosen;
+    std::string GetNameForSearching() override { return "room " + std::to_string(Model()); }
+
+protected:
+    void InitializeView(SampleRoomView& view) override {
+        view.room = Model();
+        view.onChosen = onChosen;
+        if (GameObject* label = view.gameObject().Find("Label"))
+            label->GetComponent<UILabel>()->SetText("Room " + std::to_string(Model()));
+        if (GameObject* ball = view.gameObject().Find("Ball"))
+            ball->GetComponent<UISprite>()->SetSpriteName(std::string("ball_") + kLetters[(Model() - 1) % 5]);
+    }
+};
+
+// A thousand rooms, of which only those in view hold a row.
+class SampleRoomsList : public PoolableScrollView<SampleRoomItem, SampleRoomView, int> {
+public:
+    std::function<void(int)> onChosen;
+    void EnableScroll(bool isPossibleToScroll) override {
+        if (UIScrollView* sv = scrollView.Get()) sv->SetEnabled(isPossibleToScroll);
+    }
+    void Reflect(Fields& f) { PoolableScrollView::Reflect(f); }
+
+protected:
+    void InitializeItem(SampleRoomItem& item, int model) override {
+        item.onChosen = [this](int room) {
+            if (onChosen) onChosen(room);
+        };
+        item.Initialize(viewTemplate, viewsPool, model);
+    }
+};
+
+// The sample screen shows the player's balances; until the start-up builds the player, it makes one
+// from the built-in configuration.
+Player* EnsurePlayer() {
+    if (Player* existing = Player::Instance(); existing && existing->IsInitialized()) return existing;
+    auto text = TextResources::Load("Configuration/TagConfig");
+    if (!text) return nullptr;
+    auto config = GameContext::BingoConfig();
+    if (!config) {
+        LocalTagConfigProvider tags(*text);
+        config = std::make_shared<BingoConfig>();
+        if (!config->TryInitialize(tags)) return nullptr;
+        GameContext::SetBingoConfig(config);
+    }
+    Player* player = Player::Instance();
+    if (!player) {
+        GameObject* o = GameObject::Create("Player");
+        player = o->AddComponent<Player>();
+    }
+    player->Initialize(*config, false);
+    return player;
+}
+
 class SampleScreen : public Component {
 public:
     Ref<UILabel> title, status;
     Ref<UIButton> callButton, quitButton, messageButton, noticeButton, giftButton;
     Ref<UIToggle> soundToggle, vipToggle;
-    Ref<UIGrid> list, card;
+    Ref<SampleRoomsList> list;
+    Ref<UIGrid> card;
     Ref<UIScrollView> listScroll;
     Ref<GameObject> ballStrip;
-    TemplatePtr itemTemplate;
 
     void Reflect(Fields& f) {
         f.Ref("title", title);
@@ -50,11 +128,11 @@ public:
         f.Ref("card", card);
         f.Ref("listScroll", listScroll);
         f.Ref("ballStrip", ballStrip);
-        f.Asset("itemTemplate", itemTemplate);
     }
 
 protected:
     void Awake() override {
+        player_ = EnsurePlayer();
         atlas_ = UIAtlas::Load("Atlases/UI");
         if (auto bank = SoundBank::Load("Audio/SoundGroups")) SoundSystem::Get().Load(*bank);
         BuildCard();
@@ -77,6 +155,14 @@ protected:
                 SoundSystem::Get().masterVolume = on ? 1.0f : 0.0f;
                 SetStatus(on ? "Sound on" : "Sound off");
             });
+    }
+
+    void Start() override {
+        if (HudUIController* hud = HudUIController::Instance()) {
+            hud->Show(true);
+            if (UIButton* menu = hud->MenuButton())
+                EventDelegate::Add(menu->onClick, [this] { SetStatus("The settings come soon"); });
+        }
     }
 
     void Update() override {
@@ -137,21 +223,15 @@ private:
     }
 
     void BuildList() {
-        UIGrid* grid = list.Get();
-        if (!grid || !itemTemplate) return;
-        for (int i = 1; i <= 20; ++i) {
-            GameObject* item = Instantiate(itemTemplate, &grid->gameObject(), Placement::Reset);
-            item->SetName("Item" + std::to_string(i));
-            if (auto* label = item->Find("Label")->GetComponent<UILabel>())
-                label->SetText("Room " + std::to_string(i));
-            if (auto* ball = item->Find("Ball")->GetComponent<UISprite>())
-                ball->SetSpriteName(std::string("ball_") + kLetters[(i - 1) % 5]);
-            EventDelegate::Add(item->GetComponent<UIButton>()->onClick, [this, i] {
-                SetStatus("Room " + std::to_string(i) + " opens soon");
-                SoundSystem::Get().PlaySound("Click");
-            });
-        }
-        grid->Reposition();
+        SampleRoomsList* rooms = list.Get();
+        if (!rooms) return;
+        rooms->onChosen = [this](int room) {
+            SetStatus("Room " + std::to_string(room) + " opens soon");
+            SoundSystem::Get().PlaySound("Click");
+        };
+        std::vector<int> numbers;
+        for (int i = 1; i <= 1000; ++i) numbers.push_back(i);
+        rooms->AddItems(numbers);
         if (UIScrollView* sv = listScroll.Get()) sv->ResetPosition();
     }
 
@@ -193,7 +273,8 @@ private:
                 --alive;
             }
         SetStatus("Called " + std::string(1, static_cast<char>(kLetters[(number - 1) / 15] - 32)) + " " +
-                  std::to_string(number));
+                  std::to_string(number) + ": +25 XP");
+        if (Player* p = player_.Get()) p->AddXp(25);
         SoundSystem::Get().PlaySound("Ding");
     }
 
@@ -232,7 +313,8 @@ private:
         if (PopupsManager* popups = PopupsManager::Instance())
             if (auto* popup = popups->ShowWelcomeBonusCoinsPopup(1000))
                 Listen(*popup, [](SampleScreen& screen, MessagePopupController&) {
-                    screen.SetStatus("Gift collected");
+                    screen.SetStatus("Gift collected: +1,000 coins");
+                    if (Player* p = screen.player_.Get()) p->AddCoins(1000, std::nullopt, false);
                 });
     }
 
@@ -251,6 +333,7 @@ private:
     }
 
     std::shared_ptr<const UIAtlas> atlas_;
+    Ref<Player> player_;
     int called_ = 0;
 };
 
@@ -258,6 +341,9 @@ private:
 
 void RegisterSampleScreen() {
     ComponentRegistry::Register<SampleScreen>("SampleScreen");
+    ComponentRegistry::RegisterWithoutValues<SampleRoomView>("SampleRoomView");
+    ComponentRegistry::RegisterWithoutValues<SampleRoomItem>("SampleRoomItem");
+    ComponentRegistry::Register<SampleRoomsList>("SampleRoomsList");
 }
 
 GameObject* CreateSampleScreen() {

@@ -18,6 +18,7 @@
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupComponents.h"
 #include "ui/PopupsManager.h"
+#include "ui/UIComponents.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ std::vector<SingletonTemplate> ManagerTemplates() {
 
 void RegisterStartScene(engine::World& world) {
     RegisterPopupComponents();
+    RegisterUIComponents();
     world.RegisterScene(StartSceneName, [](engine::World&) {
         // The manager templates of the start scene; each later manager adds its own.
         engine::GameObject* managers = engine::GameObject::Create("SingletonManager");

@@ -478,6 +478,12 @@ def sprite_pill(w=64, h=40):
     return render(w, h, shade)
 
 
+def sprite_thumb(w=12, h=48):
+    def shade(x, y):
+        return (1, 1, 1, 1) if rounded_box(x, y, w, h, w / 2 - 0.5) <= 0 else (0, 0, 0, 0)
+    return render(w, h, shade)
+
+
 def build_hud_atlas():
     write_atlas("Hud", [
         ("star", sprite_star(), None),
@@ -491,6 +497,7 @@ def build_hud_atlas():
         ("dot_on", sprite_dot(True), None),
         ("hint", sprite_hint(), None),
         ("pill", sprite_pill(), (19, 19, 19, 19)),
+        ("thumb", sprite_thumb(), (0, 20, 0, 20)),
     ], width=256)
 
 

@@ -285,6 +285,7 @@ void UIScrollBar::ForceUpdate() {
         float full = d.z - d.x;
         int w = std::max(2, static_cast<int>(std::lround(full * barSize_)));
         fg->SetWidth(w);
+        w = fg->width();  // a thumb keeps its smallest size
         float centre = d.x + static_cast<float>(w) * 0.5f + (full - static_cast<float>(w)) * v;
         Vector3 world = bg->gameObject().TransformPoint({centre, (d.y + d.w) * 0.5f, 0});
         Vector3 shift = fg->worldCenter() - fg->gameObject().position();
@@ -293,6 +294,7 @@ void UIScrollBar::ForceUpdate() {
         float full = d.w - d.y;
         int h = std::max(2, static_cast<int>(std::lround(full * barSize_)));
         fg->SetHeight(h);
+        h = fg->height();
         // Vertical bars run from the top.
         float centre = d.w - static_cast<float>(h) * 0.5f - (full - static_cast<float>(h)) * v;
         Vector3 world = bg->gameObject().TransformPoint({(d.x + d.z) * 0.5f, centre, 0});
