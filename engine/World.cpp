@@ -473,6 +473,17 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) {
     scenes_[name] = std::move(builder);
 }
 
+void World::RegisterContentScene(const std::string& name, std::uint64_t owner, SceneBuilder builder) {
+    contentScenes_[name].emplace_back(owner, std::move(builder));
+}
+
+void World::UnregisterContentScene(const std::string& name, std::uint64_t owner) {
+    auto it = contentScenes_.find(name);
+    if (it == contentScenes_.end()) return;
+    std::erase_if(it->second, [owner](const auto& entry) { return entry.first == owner; });
+    if (it->second.empty()) contentScenes_.erase(it);
+}
+
 AsyncOperationPtr World::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
     if (!HasScene(name)) {
@@ -490,6 +501,19 @@ void World::ProcessSceneLoad() {
     PendingLoad load = std::move(pendingLoads_.front());
     pendingLoads_.erase(pendingLoads_.begin());
 
+    // The builder is copied: building may unregister it (a bundle closed by the new scene).
+    SceneBuilder builder;
+    if (auto content = contentScenes_.find(load.name); content != contentScenes_.end())
+        builder = content->second.back().second;
+    else if (auto found = scenes_.find(load.name); found != scenes_.end())
+        builder = found->second;
+    if (!builder) {
+        // Its bundle was closed after the load was asked for: the current scene stays.
+        Debug::LogError("Scene '" + load.name + "' couldn't be loaded because it is no longer registered");
+        load.operation->Fail(1, "Scene '" + load.name + "' is not registered");
+        return;
+    }
+
     std::vector<Ref<GameObject>> doomed;
     for (auto& root : roots_)
         if (!root->dontDestroyOnLoad_) doomed.emplace_back(root.get());
@@ -497,7 +521,6 @@ void World::ProcessSceneLoad() {
         if (GameObject* o = ref.Get()) DestroyImmediate(o);
 
     activeScene_ = load.name;
-    auto builder = scenes_[load.name];
     try {
         builder(*this);
     } catch (...) {

@@ -97,7 +97,13 @@ public:
     // --- scenes ---
     using SceneBuilder = std::function<void(World&)>;
     void RegisterScene(const std::string& name, SceneBuilder builder);
-    bool HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+    // A scene brought by content (an asset bundle) under its owner's id: while registered it is built
+    // in place of a scene of that name registered in code; the latest registration wins.
+    void RegisterContentScene(const std::string& name, std::uint64_t owner, SceneBuilder builder);
+    void UnregisterContentScene(const std::string& name, std::uint64_t owner);
+    bool HasScene(const std::string& name) const {
+        return scenes_.count(name) > 0 || contentScenes_.count(name) > 0;
+    }
     // Single mode, at least one frame later: everything not marked to survive is destroyed, the scene
     // is built and becomes active.
     AsyncOperationPtr LoadSceneAsync(const std::string& name);
@@ -197,6 +203,7 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
 
     std::map<std::string, SceneBuilder> scenes_;
+    std::map<std::string, std::vector<std::pair<std::uint64_t, SceneBuilder>>> contentScenes_;
     std::string activeScene_;
     struct PendingLoad {
         std::string name;

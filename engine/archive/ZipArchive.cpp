@@ -91,6 +91,15 @@ std::optional<std::size_t> ZipArchive::FindEntry(std::string_view name) const {
     return static_cast<std::size_t>(index);
 }
 
+std::uint64_t ZipArchive::EntrySize(std::size_t index) const {
+    if (index >= EntryCount()) throw ZipException("No entry " + std::to_string(index) + " in the archive");
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throw ZipException("Cannot read entry " + std::to_string(index) + ": " + ArchiveErrorText(archive_));
+    return stat.size;
+}
+
 ZipArchive::Bytes ZipArchive::ReadEntry(std::size_t index, std::uint64_t maxBytes) const {
     if (index >= EntryCount()) throw ZipException("No entry " + std::to_string(index) + " in the archive");
     auto zipIndex = static_cast<zip_uint64_t>(index);

@@ -45,6 +45,8 @@ public:
     std::size_t EntryCount() const;
     std::string EntryName(std::size_t index) const;
     std::optional<std::size_t> FindEntry(std::string_view name) const;
+    // The unpacked size the archive declares for the entry (reading still checks what really comes).
+    std::uint64_t EntrySize(std::size_t index) const;
 
     // Throws ZipException for a missing entry, a damaged one or one above maxBytes.
     Bytes ReadEntry(std::size_t index, std::uint64_t maxBytes = DefaultMaxEntryBytes) const;

@@ -15,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/template/AssetSource.h"
 #include "engine/ui/Geometry.h"
 
 namespace engine {
@@ -39,6 +40,8 @@ public:
         GameObject* root = nullptr;
         std::string nodePath;
         std::string componentKind;
+        // The template's own assets (a bundle's), asked before the built-in resources.
+        const AssetSource* assets = nullptr;
         bool failed = false;
         void Error(const std::string& message);
     };
@@ -292,7 +295,11 @@ void Fields::Asset(const char* name, P& v) {
     }
     if (!j->is_string()) return TypeError(name, "a resource path");
     auto path = j->get<std::string>();
-    auto loaded = Kind::Load(path);
+    P loaded;
+    if (context_->assets)
+        if (auto found = context_->assets->FindAsset(typeid(Kind), path))
+            loaded = std::const_pointer_cast<Kind>(std::static_pointer_cast<const Kind>(found));
+    if (!loaded) loaded = Kind::Load(path);
     if (!loaded) {
         context_->Error("value '" + std::string(name) + "' names the resource '" + path +
                         "', which cannot be loaded");

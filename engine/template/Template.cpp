@@ -181,7 +181,8 @@ struct Parser {
 };
 }  // namespace
 
-TemplatePtr Template::Parse(std::string_view text, std::string sourceName) {
+TemplatePtr Template::Parse(std::string_view text, std::string sourceName,
+                            std::shared_ptr<const AssetSource> assets) {
     json j = JsonNestsTooDeep(text) ? json(nlohmann::json::value_t::discarded)
                                    : json::parse(text, nullptr, false);
     if (j.is_discarded()) {
@@ -190,6 +191,7 @@ TemplatePtr Template::Parse(std::string_view text, std::string sourceName) {
     }
     auto t = std::make_shared<Template>();
     t->path = sourceName;
+    t->assets = std::move(assets);
     Parser parser{sourceName};
     parser.Node(j, t->root, "", 0);
     // Problems inside a readable tree were reported; the tree is still usable with safe defaults.
@@ -273,7 +275,16 @@ struct PendingValues {
     GameObject* refRoot;
     const std::string* templatePath;
     std::string nodePath;
+    const AssetSource* assets;
 };
+
+// A nested template: from the owner's own assets first, then from the resources.
+TemplatePtr LoadNested(const Template& owner, const std::string& name) {
+    if (owner.assets)
+        if (auto found = owner.assets->FindAsset(typeid(Template), name))
+            return std::static_pointer_cast<const Template>(found);
+    return Template::Load(name);
+}
 
 struct Builder {
     std::vector<PendingValues> pending;
@@ -287,7 +298,7 @@ struct Builder {
                                 "': templates nest more than 16 deep (a cycle?)");
                 return;
             }
-            TemplatePtr inner = Template::Load(node.nested);
+            TemplatePtr inner = LoadNested(owner, node.nested);
             if (!inner) {
                 Debug::LogError("Template '" + owner.path + "', node '" + nodePath + "': the template '" +
                                 node.nested + "' cannot be loaded");
@@ -323,7 +334,7 @@ struct Builder {
                 continue;
             }
             Component* c = kind->make(object);
-            pending.push_back({c, &values, kind, &refRoot, &owner.path, nodePath});
+            pending.push_back({c, &values, kind, &refRoot, &owner.path, nodePath, owner.assets.get()});
         }
     }
 
@@ -345,6 +356,7 @@ struct Builder {
             context.root = p.refRoot;
             context.nodePath = p.nodePath;
             context.componentKind = p.kind->name;
+            context.assets = p.assets;
             Fields fields(*p.values, context);
             p.kind->reflect(*c, fields);
             fields.CheckUnknown();
@@ -367,7 +379,7 @@ GameObject* Instantiate(const Template& source, GameObject* parent, Placement pl
     }
     bool active = source.root.active;
     if (!source.root.nested.empty()) {
-        if (auto inner = Template::Load(source.root.nested)) active = active && inner->root.active;
+        if (auto inner = LoadNested(source, source.root.nested)) active = active && inner->root.active;
     }
     root->SetActive(active);
     return root;

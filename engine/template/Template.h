@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/template/AssetSource.h"
 
 namespace engine {
 
@@ -33,6 +34,8 @@ class Template {
 public:
     std::string path;  // the resource path or source name, used in error messages
     TemplateNode root;
+    // The assets its references name first (a bundle's); null for the built-in resources only.
+    std::shared_ptr<const AssetSource> assets;
 
     const std::string& name() const { return root.name; }
     int layer() const { return root.layer; }
@@ -41,7 +44,8 @@ public:
     // missing or broken.
     static std::shared_ptr<const Template> Load(std::string_view path);
     // From text of any source (asset bundles); null with an error when broken.
-    static std::shared_ptr<const Template> Parse(std::string_view text, std::string sourceName);
+    static std::shared_ptr<const Template> Parse(std::string_view text, std::string sourceName,
+                                                 std::shared_ptr<const AssetSource> assets = nullptr);
     // A template of a live object tree (every component kind must be registered); references that
     // leave the tree cannot be kept and are reported when instantiated.
     static std::shared_ptr<const Template> FromObject(const GameObject& object);

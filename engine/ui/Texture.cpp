@@ -1,5 +1,6 @@
 #include "engine/ui/Texture.h"
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -59,7 +60,10 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::vector<
     t->pixels = std::move(rgba);
     t->pixels.resize(static_cast<std::size_t>(std::max(0, width)) *
                      static_cast<std::size_t>(std::max(0, height)) * 4);
-    t->version = 1;
+    // Unique among all textures made, so a drawer that keys its uploads by address never mistakes a new
+    // texture for a dead one that had the same address.
+    static std::atomic<std::uint64_t> nextVersion{1};
+    t->version = nextVersion.fetch_add(1);
     return t;
 }
 

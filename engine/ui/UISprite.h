@@ -25,6 +25,8 @@ class UIAtlas {
 public:
     std::string path;
     std::string texturePath;
+    // The picture itself when it does not come from the resources (an atlas of an asset bundle).
+    std::shared_ptr<const Texture2D> texture;
     int textureWidth = 0, textureHeight = 0;
     std::vector<UISpriteData> sprites;
 

@@ -244,7 +244,7 @@ void SdlPainter::Paint(const DrawList& list) {
             case DrawCommand::Kind::Texture: {
                 SDL_Texture* t = nullptr;
                 if (c.kind == DrawCommand::Kind::Sprite && c.atlas)
-                    t = LoadFile(c.atlas->texturePath);
+                    t = c.atlas->texture ? TextureOf(*c.atlas->texture) : LoadFile(c.atlas->texturePath);
                 else if (c.texture)
                     t = TextureOf(*c.texture);
                 if (!t) break;
