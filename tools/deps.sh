@@ -1,7 +1,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # Sourced by tools/test and tools/run.
 BINGO_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache mold
+  build-essential cmake ninja-build pkg-config ccache mold python3
   nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core

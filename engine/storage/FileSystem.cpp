@@ -245,7 +245,7 @@ FileSystem::Path FileSystem::ShippedDataPath() {
         if (!shippedOverride.empty()) return shippedOverride;
     }
     if (const char* dir = NonEmptyEnv("BINGO_SHIPPED_DIR")) return dir;
-    return Path(BINGO_RESOURCES_DIR) / "StreamingAssets";
+    return Path(BINGO_SHIPPED_DIR);
 }
 
 void FileSystem::SetShippedDataPath(Path folder) {

@@ -24,8 +24,8 @@ public:
     // $XDG_DATA_HOME/bingo, else $HOME/.local/share/bingo, else "./data". Set by the world.
     static Path PersistentDataPath();
     static void SetPersistentDataPath(Path folder);  // empty restores the default
-    // The read-only folder shipped with the game. Default: $BINGO_SHIPPED_DIR, else
-    // BINGO_RESOURCES_DIR/StreamingAssets.
+    // The read-only folder shipped with the game (the packed content bundles). Default:
+    // $BINGO_SHIPPED_DIR, else the build's StreamingAssets folder.
     static Path ShippedDataPath();
     static void SetShippedDataPath(Path folder);
 

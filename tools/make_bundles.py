@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Makes the sources of the built-in room bundles in resources/Bundles/ and lists the bundles in
+resources/Configuration/Configuration.json ("localAssetBundles").
+
+Every bundle address of the rooms in the built-in tag configuration ("rooms/x/portal.bundle") gets a
+folder of that path without ".bundle": the room's templates and placeholder art. The build packs each
+folder into the shipped folder (tools/pack_bundle.py), so the rooms load through the bundle path
+without a content server. Run it again after adding a room; the output is kept in the repository.
+"""
+import json
+import math
+import os
+import shutil
+
+import make_art
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+RESOURCES = os.path.join(TOOLS, "..", "resources")
+BUNDLES = os.path.join(RESOURCES, "Bundles")
+EXOTIC_COLORS = ["#d4a017", "#3fa7d6", "#e8a33d", "#d9472b", "#7a5230"]
+
+
+def shade_of(color, k):
+    """The colour lightened (k > 0) or darkened (k < 0), as floats 0..1."""
+    r, g, b = [c / 255 for c in make_art.hex_rgb(color)]
+    if k >= 0:
+        return (r + (1 - r) * k, g + (1 - g) * k, b + (1 - b) * k)
+    return (r * (1 + k), g * (1 + k), b * (1 + k))
+
+
+def render(w, h, shade, samples=2):
+    """shade(x, y) -> (r, g, b, a); a few samples per pixel for soft edges."""
+    rows = []
+    step = 1 / samples
+    n = samples * samples
+    for j in range(h):
+        row = []
+        for i in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sj in range(samples):
+                for si in range(samples):
+                    r, g, b, a = shade(i + (si + 0.5) * step, j + (sj + 0.5) * step)
+                    acc[0] += r * a; acc[1] += g * a; acc[2] += b * a; acc[3] += a
+            a = acc[3] / n
+            if a > 0:
+                row += [round(255 * min(1, acc[0] / acc[3])), round(255 * min(1, acc[1] / acc[3])),
+                        round(255 * min(1, acc[2] / acc[3])), round(255 * a)]
+            else:
+                row += [0, 0, 0, 0]
+        rows.append(row)
+    return rows
+
+
+def write(path, w, h, shade, samples=2):
+    make_art.write_png(path, w, h, render(w, h, shade, samples))
+
+
+def portal_art(color, motif, w=160, h=200):
+    base, light, dark = shade_of(color, 0), shade_of(color, 0.45), shade_of(color, -0.35)
+    dots = [(w * (0.2 + 0.6 * ((k * 37) % 100) / 100), h * (0.12 + 0.3 * ((k * 61) % 100) / 100), 4 + k % 3)
+            for k in range(motif + 3)]
+
+    def shade(x, y):
+        d = make_art.rounded_box(x, y, w, h, 18)
+        if d > 0:
+            return (0, 0, 0, 0)
+        if d > -4:
+            return dark + (1,)
+        if math.hypot(x - w / 2, y - h * 0.52) < w * 0.3:
+            ring = math.hypot(x - w / 2, y - h * 0.52) > w * 0.24
+            return (light if ring else (1, 1, 1)) + (1,)
+        for cx, cy, r in dots:
+            if math.hypot(x - cx, y - cy) < r:
+                return light + (1,)
+        if y > h * 0.78:
+            return dark + (1,)
+        return base + (1,)
+    return shade
+
+
+def splash_art(color, motif, w=320, h=180):
+    sky, hill, far, sun = shade_of(color, -0.55), shade_of(color, -0.15), shade_of(color, -0.35), shade_of(color, 0.6)
+    sun_x = w * (0.25 + 0.1 * (motif % 5))
+
+    def shade(x, y):
+        ground = h * 0.7 + 10 * math.sin(x / w * math.pi * (2 + motif % 3))
+        if y > ground:
+            return hill + (1,)
+        if y > h * 0.58 + 14 * math.sin(x / w * math.pi * 3 + motif):
+            return far + (1,)
+        if math.hypot(x - sun_x, y - h * 0.3) < h * 0.16:
+            return sun + (1,)
+        return sky + (1,)
+    return shade
+
+
+def puzzle_art(color, motif, w=192, h=256):
+    a, b, mark = shade_of(color, 0.1), shade_of(color, -0.2), shade_of(color, 0.7)
+
+    def shade(x, y):
+        col, row = int(x // (w / 3)), int(y // (h / 4))
+        if (x % (w / 3)) < 2 or (y % (h / 4)) < 2:
+            return shade_of(color, -0.6) + (1,)
+        if math.hypot(x - w / 2, y - h / 2) < w * (0.25 + 0.03 * (motif % 3)):
+            return mark + (1,)
+        return (a if (col + row) % 2 == 0 else b) + (1,)
+    return shade
+
+
+def logo_art(color, w=256, h=96):
+    base, edge = shade_of(color, 0), shade_of(color, 0.5)
+
+    def shade(x, y):
+        d = make_art.rounded_box(x, y, w, h, 30)
+        if d > 0:
+            return (0, 0, 0, 0)
+        return (edge if d > -5 else base) + (1,)
+    return shade
+
+
+def label(text, size, position, depth=2, color="#ffffff"):
+    return {"name": "Title", "position": position,
+            "components": [{"type": "UILabel", "text": text, "fontSize": size, "bold": True, "color": color,
+                            "overflow": "ResizeFreely", "depth": depth}]}
+
+
+def texture_node(name, texture, width, height, depth=1):
+    return {"name": name, "layer": "UI",
+            "components": [{"type": "UITexture", "texture": texture, "width": width, "height": height,
+                            "depth": depth}]}
+
+
+def write_json(path, value):
+    with open(path, "w") as f:
+        json.dump(value, f, indent=2)
+        f.write("\n")
+
+
+def portal_bundle(folder, asset, room, color, motif, width, height):
+    os.makedirs(folder)
+    write(os.path.join(folder, "PortalArt.png"), 160, 200, portal_art(color, motif))
+    tree = texture_node(asset, "PortalArt", width, height)
+    tree["children"] = [label(room["Title"], 20 if width < 200 else 28, [0, -height * 0.38])]
+    write_json(os.path.join(folder, asset + ".template.json"), tree)
+
+
+def room_bundles(room, color, motif, kind):
+    """kind -> folder name of each bundle; writes the bundle folders of one room."""
+    made = []
+    for key, value in room.items():
+        if not isinstance(value, dict) or "Url" not in value or not value["Url"]:
+            continue
+        url = value["Url"]
+        folder = os.path.join(BUNDLES, url[: -len(".bundle")])
+        title = room["Title"]
+        if key == "Scene":
+            os.makedirs(folder)
+            write(os.path.join(folder, "SplashArt.png"), 320, 180, splash_art(color, motif))
+            scene = {"name": value["Name"], "layer": "UI",
+                     "components": [{"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0}],
+                     "children": [texture_node("Background", "SplashArt", 1280, 720, -10),
+                                  label(title, 48, [0, 300])]}
+            write_json(os.path.join(folder, value["Name"] + ".scene.json"), scene)
+        elif key == "Splash":
+            os.makedirs(folder)
+            write(os.path.join(folder, "SplashArt.png"), 320, 180, splash_art(color, motif))
+            tree = texture_node("Background", "SplashArt", 1280, 720, 0)
+            tree["children"] = [label(title, 48, [0, 0])]
+            write_json(os.path.join(folder, "Background.template.json"), tree)
+        elif key == "Puzzle":
+            os.makedirs(folder)
+            write(os.path.join(folder, "PuzzleArt.png"), 192, 256, puzzle_art(color, motif), samples=1)
+            write_json(os.path.join(folder, "Puzzle.template.json"), texture_node("Puzzle", "PuzzleArt", 192, 256))
+        elif key == "Logo":
+            os.makedirs(folder)
+            write(os.path.join(folder, "LogoArt.png"), 256, 96, logo_art(color))
+            tree = texture_node("Logo", "LogoArt", 256, 96)
+            tree["children"] = [label(title, 26, [0, 0])]
+            write_json(os.path.join(folder, "Logo.template.json"), tree)
+        elif key == "Portal":
+            portal_bundle(folder, "Portal", room, color, motif, 160, 200)
+        elif key == "Portal2":
+            portal_bundle(folder, "Portal2", room, color, motif, 330, 200)
+        elif key == "Portal4":
+            portal_bundle(folder, "Portal4", room, color, motif, 330, 410)
+        elif key == "LobbyPortal":
+            portal_bundle(folder, "LobbyPortal", room, color, motif, 200, 120)
+        elif key == "PortalQuest":
+            portal_bundle(folder, "PortalQuest", room, color, motif, 120, 150)
+        else:
+            raise SystemExit(f"{room['Name']}: no art for the bundle {key}")
+        made.append(url)
+    return made
+
+
+def main():
+    with open(os.path.join(RESOURCES, "Configuration", "Configuration.json")) as f:
+        configuration = json.load(f)
+    with open(os.path.join(RESOURCES, "Configuration", "TagConfig.json")) as f:
+        tags = json.load(f)
+    bundle_id = configuration["bundleIdentifier"]
+    rooms = [(r, r.get("PortalColor") or "#5566aa") for r in tags["games_" + bundle_id]]
+    rooms += [(r, r.get("PortalColor") or "#7a3fb5") for r in tags.get("vip_games_" + bundle_id, [])]
+    rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)]) for i, r in enumerate(tags["games_exotic_bingo"])]
+
+    if os.path.isdir(BUNDLES):
+        shutil.rmtree(BUNDLES)
+    shipped = []
+    for motif, (room, color) in enumerate(rooms):
+        shipped += room_bundles(room, color, motif, "room")
+    configuration["localAssetBundles"] = shipped
+    write_json(os.path.join(RESOURCES, "Configuration", "Configuration.json"), configuration)
+    print(f"{len(shipped)} bundles of {len(rooms)} rooms")
+
+
+if __name__ == "__main__":
+    main()
