@@ -11,3 +11,8 @@ bool OffersManager::EnterToOfferLocationInSeparateScene(ScenarioLocation /*locat
 bool OffersManager::CanShowOffer(ScenarioLocation /*location*/) const {
     return false;
 }
+
+void OffersManager::SetOffersConfig(::OffersConfig config) {
+    offersConfig = std::move(config);
+    Initialized.Invoke();
+}

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
+#include "monetization/OfferData.h"
 #include "monetization/RewardUtility.h"
 
 // The places in the game where offers are asked for (the ones named so far).
@@ -23,11 +28,19 @@ struct OfferFinishedEventArgs {
     bool SuccessfulResult = false;
 };
 
+// The offers configuration: every offer by id, in configuration order.
+struct OffersConfig {
+    std::vector<std::pair<std::string, OfferData>> Items;
+};
+
 // The offers engine as the rest of the game asks it. This first cut knows no offer scenarios yet, so
-// every location answers that no offer was started; the offers engine fills these in.
+// every location answers that no offer was started; it keeps the offers configuration once read and
+// the layout of the player's smart-offer price state; the offers engine fills these in.
 class OffersManager : public Singleton<OffersManager> {
 public:
     engine::Event<OffersManager&, const OfferFinishedEventArgs&> OfferFinished;
+    // The offers configuration is read.
+    engine::Event<> Initialized;
 
     // True when an offer of the location was selected and started.
     bool EnterToOfferLocation(ScenarioLocation location, const RewardDictionary* rewardContext);
@@ -36,4 +49,16 @@ public:
     bool CanShowOffer(ScenarioLocation location) const;
     // Whether an offer is on screen.
     bool IsOfferShowing() const { return false; }
+
+    // None until the offers engine has read its configuration.
+    const std::optional<::OffersConfig>& OffersConfig() const { return offersConfig; }
+    // The layout of the player's smart-offer price state ("welcome" when none is set), or none.
+    virtual std::optional<std::string> GetCurrentSmartOffersLayout() const { return smartOffersLayout; }
+    // Keeps the configuration and raises Initialized.
+    void SetOffersConfig(::OffersConfig config);
+    void SetCurrentSmartOffersLayout(std::optional<std::string> layout) { smartOffersLayout = std::move(layout); }
+
+private:
+    std::optional<::OffersConfig> offersConfig;
+    std::optional<std::string> smartOffersLayout;
 };

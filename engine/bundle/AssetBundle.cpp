@@ -480,6 +480,25 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(std::fi
     });
 }
 
+std::shared_ptr<AsyncOperation> AssetBundle::VerifyAsync(Bytes bytes, std::uint32_t crc) {
+    auto operation = std::make_shared<AsyncOperation>();
+    MainThreadPoster poster = World::Current().Poster();
+    std::weak_ptr<AsyncOperation> weak = operation;
+    std::thread([bytes = std::move(bytes), crc, poster, weak]() mutable {
+        std::string error;
+        bool sound = static_cast<bool>(Content::Open(std::move(bytes), crc, error));
+        PostToMain(poster, [weak, sound, error = std::move(error)] {
+            auto operation = weak.lock();
+            if (!operation) return;
+            if (sound)
+                operation->Complete();
+            else
+                operation->Fail(1, error);
+        });
+    }).detach();
+    return operation;
+}
+
 std::vector<AssetBundlePtr> AssetBundle::GetAllLoadedAssetBundles() {
     std::vector<AssetBundlePtr> all;
     if (auto* loaded = WorldService<LoadedBundles>::Find(World::Current()))

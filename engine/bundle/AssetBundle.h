@@ -115,6 +115,10 @@ public:
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(std::filesystem::path path,
                                                                        std::uint32_t crc = 0);
 
+    // Checks, on a worker thread, that the bytes would open as a bundle (checksum, archive, entries,
+    // manifest) without loading them; the operation fails with the reason.
+    static std::shared_ptr<AsyncOperation> VerifyAsync(Bytes bytes, std::uint32_t crc = 0);
+
     // The bundles loaded in the current world.
     static std::vector<AssetBundlePtr> GetAllLoadedAssetBundles();
     static void UnloadAllAssetBundles(bool unloadAllLoadedObjects);
