@@ -74,8 +74,7 @@ void AssetBundlesStatistic::AddFile(const std::string& fileName, float size, boo
 void AssetBundlesStatistic::RemoveFile(const std::string& fileName) {
     auto it = filesDictionary.find(fileName);
     if (it != filesDictionary.end()) filesDictionary.erase(it);
-    auto place = std::find(orderToRemove.begin(), orderToRemove.end(), fileName);
-    if (place != orderToRemove.end()) orderToRemove.erase(place);
+    std::erase(orderToRemove, fileName);
     Sum();
 }
 

@@ -34,7 +34,7 @@ public:
 
     // Creates or replaces the entry; a file that is not required becomes the most recently used.
     void AddFile(const std::string& fileName, float size, bool required);
-    // Drops the entry and the first place of the name in the removal order.
+    // Drops the entry and the name from the removal order.
     void RemoveFile(const std::string& fileName);
     // Moves the name to the end of the removal order; false when it was not there or already last.
     bool MarkFileAsUsed(const std::string& fileName);

@@ -48,7 +48,7 @@ std::string Cache::CacheFileName(const std::string& fileName) {
     if (escaped == ".") escaped = "%2E";
     if (escaped == "..") escaped = "%2E%2E";
     if (escaped.empty() || escaped.size() > 200 || !FileSystem::IsSinglePathSegment(escaped))
-        return "h-" + engine::Md5Hex(fileName);
+        return "%H" + engine::Md5Hex(fileName);  // escaping never writes "%H", so no name gives this
     return escaped;
 }
 
@@ -244,7 +244,7 @@ std::shared_ptr<engine::AssetBundleCreateRequest> Cache::LoadFromFile(const std:
 
 bool Cache::RemoveFileInternal(const std::string& fileName) {
     std::filesystem::path path = CacheFilePath(fileName);
-    if (!path.empty() && FileSystem::FileExists(path)) {
+    if (!path.empty() && FileSystem::Exists(path)) {
         if (!FileSystem::Delete(path)) {
             engine::Debug::Log("Failed to remove file " + fileName + " " + path.string() + " could not be deleted");
             return false;

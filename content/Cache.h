@@ -25,7 +25,7 @@ class PrivacyPolicyManager;
 //
 // A record name ("rooms/x/portal.bundle") never becomes a path as it stands: the file in the
 // folder is named by its percent-escaped form (one path segment, reversible, so distinct names never
-// share a file), or by "h-" and its MD5 when that form is too long. Shipped bundles are found below
+// share a file), or by "%H" and its MD5 when that form is too long. Shipped bundles are found below
 // the shipped folder only when every segment of their name is a plain name.
 class Cache : public engine::Component, public ICache {
 public:

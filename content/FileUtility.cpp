@@ -17,12 +17,10 @@ std::shared_ptr<engine::AsyncOperation> FileUtility::WriteAllBytesAsync(const Pa
     if (path.empty()) throw std::invalid_argument("Value cannot be null. (Parameter 'path')");
     auto operation = std::make_shared<engine::AsyncOperation>();
     engine::MainThreadPoster poster = engine::World::Current().Poster();
-    std::weak_ptr<engine::AsyncOperation> weak = operation;
+    // The write holds the operation until it has ended, so nobody needs to keep it to learn the end.
     engine::FileSystem::WriteAllBytesAsync(
         path, std::move(bytes),
-        [weak, path](bool written) {
-            auto live = weak.lock();
-            if (!live) return;
+        [live = operation, path](bool written) {
             if (written)
                 live->Complete();
             else

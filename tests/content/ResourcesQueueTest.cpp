@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "content/ResourcesQueue.h"
 #include "core/Dispatcher.h"
 #include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -34,14 +37,22 @@ protected:
     void SetUp() override {
         Dispatcher::ClearPending();
         Dispatcher::Initialize();
+        // The cache reads and tidies its folder when initialised: never the player's own.
+        folder = std::filesystem::temp_directory_path() / ("bingo-queue-" + std::to_string(::getpid()));
+        world.SetDataPath(folder.string());
     }
-    void TearDown() override { Dispatcher::ClearPending(); }
+    void TearDown() override {
+        Dispatcher::ClearPending();
+        engine::FileSystem::SetPersistentDataPath({});
+        std::filesystem::remove_all(folder);
+    }
     std::shared_ptr<ManualRequest> Make(const std::string& name) {
         return std::make_shared<ManualRequest>(name, started);
     }
 
     ResourcesQueue queue;
     std::vector<std::string> started;
+    std::filesystem::path folder;
 };
 
 class Host : public engine::Component {};
@@ -62,6 +73,32 @@ TEST_F(ResourcesQueueTest, OneRequestAtATimeTwoFramesApart) {
     EXPECT_EQ(started.size(), 1u);
     Frame();
     EXPECT_EQ(started, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(ResourcesQueueTest, AQueueNeverStartsASecondRequestWhileOneIsInFlight) {
+    RequestsQueue disk(2);
+    RequestsQueueWithPriority network(2);
+    auto first = Make("first");
+    auto second = Make("second");
+    auto firstNet = Make("firstNet");
+    auto secondNet = Make("secondNet");
+    disk.AddRequest(first);
+    disk.AddRequest(second);
+    network.AddHighPriorityRequest(firstNet);
+    network.AddLowPriorityRequest(secondNet);
+    // However often it is asked to go on, and unblocked meanwhile, the one in flight stays alone.
+    disk.CheckNextRequest();
+    network.CheckNextRequest();
+    disk.SetIsBlocked(true);
+    disk.SetIsBlocked(false);
+    network.SetIsLowPriorityQueueBlocked(true);
+    network.SetIsLowPriorityQueueBlocked(false);
+    Frames(4);
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "firstNet"}));
+    first->Finish();
+    firstNet->Finish();
+    Frames(3);
+    EXPECT_EQ(started, (std::vector<std::string>{"first", "firstNet", "second", "secondNet"}));
 }
 
 TEST_F(ResourcesQueueTest, HighPriorityGoesBeforeWaitingAdsAndAdsCanBeBlocked) {
@@ -160,7 +197,7 @@ TEST_F(ResourcesQueueTest, DownloadManagerCanLoadWithNetworkAndAnOpenCache) {
     EXPECT_FALSE(ran);
     EXPECT_TRUE(log.ContainsError("[CACHE] Cache is not initialized: request TagConfig dropped"));
 
-    manager->gameObject().GetComponent<Cache>()->Initialize({}, CacheSettings{}, &queue);
+    manager->gameObject().GetComponent<Cache>()->Initialize({}, CacheSettings{}, &queue, nullptr);
     manager->Cache()->AddNetworkRequest(
         [](bool& ran) -> engine::Routine {
             ran = true;
