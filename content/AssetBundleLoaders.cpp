@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #include "analytics/Analytic.h"
@@ -78,7 +79,8 @@ engine::Routine AssetBundleLoaderBase::WriteToCache(std::shared_ptr<AssetBundleL
     if (first->Result()) co_return;
     // The write failed: a blocked cache waits for space (the not-enough-disk-space popup is up);
     // otherwise the second try starts at once.
-    co_await engine::WaitWhile{[cache] { return cache->IsCacheBlocked(); }};
+    auto blocked = [cache] { return cache->IsCacheBlocked(); };
+    co_await engine::WaitWhile{std::ref(blocked)};
     auto second = cache->WriteAsync(file, std::move(data), required, needConsent);
     co_await std::static_pointer_cast<engine::AsyncOperation>(second);
     if (!second->Result()) self->error = "DiskError";

@@ -1,6 +1,7 @@
 #include "content/DownloadManager.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "analytics/Analytic.h"
@@ -171,12 +172,14 @@ void DownloadManager::LoadAssetBundle(const std::string& url) {
 
 engine::Routine DownloadManager::LoadAssetBundleRoutine(engine::Ref<DownloadManager> self, std::string url) {
     // The preload is fetching this very bundle: it goes first, then the bundle opens from the cache.
-    co_await engine::WaitWhile{[self, url] {
+    auto preloadingIt = [&] {
         DownloadManager* manager = self.Get();
         return manager && manager->preloadBundleInformation &&
                manager->preloadBundleInformation->AssetBundleUrl == url && manager->preloadBundleInformation->Loader &&
                !manager->preloadBundleInformation->Loader->IsDone();
-    }};
+    };
+    // Waits take their condition by reference: g++ 12 destroys captures of a co_await temporary twice.
+    co_await engine::WaitWhile{std::ref(preloadingIt)};
     DownloadManager* manager = self.Get();
     if (!manager) co_return;
     std::string error;
@@ -332,7 +335,11 @@ float DownloadManager::GetAssetBundlePreloadProgress(const std::string& url) {
 
 bool DownloadManager::IsFileCachedOrLocal(const std::string& url) const {
     ICache* live = Cache();
-    return live && live->IsFileCachedOrLocal(UrlUtilities::GetFileNameByUrl(url));
+    if (!live) return false;
+    // A registered bundle is known by its own file name: the address's last segment is shared by
+    // the same bundle of every room.
+    const AssetBundleData* data = FindBundleData(url);
+    return live->IsFileCachedOrLocal(data ? data->FileName : UrlUtilities::GetFileNameByUrl(url));
 }
 
 bool DownloadManager::CanLoadBundle(const std::string& url) const {
@@ -396,10 +403,11 @@ engine::Routine DownloadManager::PreloadRoutine(engine::Ref<DownloadManager> sel
 
 engine::Routine DownloadManager::PreloadBundle(engine::Ref<DownloadManager> self, AssetBundleData data) {
     // On-demand loads always go first; without network or with a blocked cache it waits.
-    co_await engine::WaitWhile{[self] {
+    auto mustWait = [&] {
         DownloadManager* manager = self.Get();
         return manager && (!manager->loadingBundles.empty() || !manager->CanLoad());
-    }};
+    };
+    co_await engine::WaitWhile{std::ref(mustWait)};
     DownloadManager* manager = self.Get();
     if (!manager || !manager->IsNeedToPreloadAssetBundle(data.Url)) co_return;
     manager->preloadBundleInformation = PreloadBundleInformation{data.Url, nullptr};

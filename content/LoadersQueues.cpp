@@ -1,6 +1,7 @@
 #include "content/LoadersQueues.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "content/DownloadManager.h"
@@ -99,7 +100,7 @@ engine::Routine AssetBundlesLoadersQueue::LoadingLoop(engine::Ref<AssetBundlesLo
                 }
                 if (manager->CanLoadBundle(url)) {
                     queue->StartLoad(i);
-                    co_await engine::WaitWhile{waitForCurrent};
+                    co_await engine::WaitWhile{std::ref(waitForCurrent)};
                     break;
                 }
             }
@@ -117,7 +118,7 @@ engine::Routine AssetBundlesLoadersQueue::LoadingLoop(engine::Ref<AssetBundlesLo
                 }
                 if (manager->IsFileCachedOrLocal(url)) {
                     queue->StartLoad(i);
-                    co_await engine::WaitWhile{waitForCurrent};
+                    co_await engine::WaitWhile{std::ref(waitForCurrent)};
                     continue;  // the URL now at this place
                 }
                 ++i;
