@@ -1,8 +1,12 @@
 #include "content/LoadAssetBundlesAction.h"
 
+#include <utility>
+
+#include "content/CheckAssetBundleAction.h"
 #include "content/DownloadManager.h"
-#include "core/Logger.h"
 #include "core/config/GameFlow.h"
+
+// ----- LoadAssetBundlesAction --------------------------------------------------------------------
 
 LoadAssetBundlesAction::LoadAssetBundlesAction(std::shared_ptr<Game> game, DownloadManager* downloadManager,
                                                std::string downloadKey)
@@ -21,10 +25,20 @@ std::vector<std::string> LoadAssetBundlesAction::Bundles() const {
 void LoadAssetBundlesAction::Execute() {
     std::vector<std::string> bundles = Bundles();
     if (bundles.empty()) {
-        InvokeNextActions();
-        return;
+        executingAction = ExecutingAction::Empty();
+    } else {
+        std::vector<ExecutingActionPtr> checks;
+        std::weak_ptr<ExecutingAction> weak = weak_from_this();
+        for (const auto& url : bundles) {
+            auto check = std::make_shared<CheckAssetBundleAction>(url, downloadManager.Get(), downloadKey);
+            // The subscription lives as long as the check, which the chain holds.
+            check->FailedToLoadBundle.AddToken([weak] {
+                if (auto self = std::static_pointer_cast<LoadAssetBundlesAction>(weak.lock())) self->FailedToLoad.Invoke();
+            });
+            checks.push_back(std::move(check));
+        }
+        executingAction = std::make_shared<LinearMultyAction>(std::move(checks));
     }
-    Logger::LogError("Failed to load the asset bundle " + bundles.front() + ": bundles cannot be downloaded yet",
-                     LoggerGroups::ASSET_BUNDLES);
-    FailedToLoad.Invoke();
+    executingAction->SetNextActions(NextActions());
+    executingAction->Execute();
 }

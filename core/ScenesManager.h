@@ -68,6 +68,8 @@ protected:
     virtual std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene);
     virtual std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game);
 
+    bool isLoading = false;
+
 private:
     // What a failed scene step does.
     enum class OnFailure { ReleaseOverlay, ReturnToLobby };
@@ -81,7 +83,6 @@ private:
     void BundlesFailed(const std::string& what, std::function<void()> retry);
     void EndFailedLoad();
 
-    bool isLoading = false;
     std::string previousScene;
     std::shared_ptr<Game> lastGame;
     std::shared_ptr<GameFlow> gameFlow;

@@ -35,7 +35,7 @@ struct GameRun {
         FirebaseAnalytic::ResetForTests();
         FacebookManager::ResetForTests();
         downloads = engine::GameObject::Create("DownloadManager")->AddComponent<DownloadManager>();
-        downloads->gameObject().GetComponent<Cache>()->Initialize({}, CacheSettings{}, &queue);
+        downloads->gameObject().GetComponent<Cache>()->Initialize({}, CacheSettings{}, &queue, nullptr);
         resources =
             engine::GameObject::Create("BingoResourcesManager")->AddComponent<BingoResourcesManager>();
         resources->Initialize(&launch, std::make_shared<BingoTagConfigChecker>(), downloads);

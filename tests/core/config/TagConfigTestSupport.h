@@ -116,7 +116,7 @@ protected:
         FacebookManager::ResetForTests();
         FirebaseAnalytic::ResetForTests();
         downloadManager = engine::GameObject::Create("DownloadManager")->AddComponent<DownloadManager>();
-        CacheOf(*downloadManager).Initialize({}, CacheSettings{}, &queue);
+        CacheOf(*downloadManager).Initialize({}, CacheSettings{}, &queue, nullptr);
     }
     void TearDown() override {
         remote->Reset();
