@@ -4,17 +4,18 @@
 #include "core/Persistence.h"
 
 void PrivacyPolicyManager::UniqueSetUp() {
-    data = LoadData();
+    LoadData();
 }
 
-PrivacyPolicyManager::PrivacyPolicyData PrivacyPolicyManager::LoadData() {
+void PrivacyPolicyManager::LoadData() {
+    data = {};
     std::string text = PersistenceManager::GetString(PRIVACY_POLICY_DATA_KEY, "");
-    if (text.empty()) return {};
+    if (text.empty()) return;
     try {
-        return JSONDataSerializer::FromJson<PrivacyPolicyData>(text);
+        data = JSONDataSerializer::FromJson<PrivacyPolicyData>(text);
     } catch (const std::exception& e) {
         Logger::LogError(std::string("Failed to read the privacy record: ") + e.what(), LoggerGroups::UNGROUPED);
-        return {};
+        data = {};
     }
 }
 
@@ -35,5 +36,5 @@ void PrivacyPolicyManager::AddDownloadedFile(float size) {
 }
 
 bool PrivacyPolicyManager::CanLoadFile() const {
-    return data.AvailableDataSize - data.DownloadedDataSize > MIN_AVAILABLE_DATA_SIZE;
+    return data.AvailableDataSize - data.DownloadedDataSize > 10;
 }
