@@ -1,53 +1,53 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/runtime/DateTime.h"
+#include "services/playfab/PlayFabModels.h"
 
 namespace services {
 
-// A failed client call, as the backend reports it.
-struct PlayFabError {
-    // The backend's numeric error code.
-    std::int32_t Error = 0;
-    std::string ErrorMessage;
-};
-
-struct GetTimeResult {
-    // The server's UTC time when it answered, kind Utc.
-    engine::DateTime Time;
-};
-
-// How the stand-in answers the next call: a failure with its code and text, a delay on the worker
-// thread, or held back until ReleaseHeld (so a test decides when it completes).
+// How the client answers the next call (of one call name, when given): a failure with its code and
+// text without reaching the server, a delay or a hold before the call goes out (a hold lasts until
+// ReleaseHeld), or a given HTTP answer in place of the server's (to feed the client a broken body).
 struct PlayFabCallScript {
     bool fail = false;
     std::int32_t errorCode = 1123;  // the backend's "ServiceUnavailable"
     std::string error = "The service is unavailable";
     double delaySeconds = 0;
     bool hold = false;
+    // The call this script is for ("ExecuteCloudScript"); none: the next call of any name.
+    std::optional<std::string> api;
+    // The HTTP body (and status) answered instead of the server's.
+    std::optional<std::string> body;
+    int status = 200;
 };
 
-// The stand-in of the backend's client API, as far as the game uses it so far: the server's time.
+// The game's client of its backend, shaped like the backend's client SDK: every call is asynchronous,
+// its result or error callback runs on the main loop of the world that made the call (dropped once
+// that world is gone), errors carry the backend's codes and texts. The client keeps the session
+// ticket of the last login and sends it with every later call.
 //
-// Calls are made on the main thread and answered on worker threads, each on its own; the answer is
-// handed to the main loop of the world that made the call (the client delivers its callbacks on the
-// main loop, as the game expects). An answer that arrives after that world is gone is dropped.
-// The server's clock is the device's system clock unless a test gives one of its own. Every call
-// received is written to "playfab.log" in the world's data folder (when it has one).
+// Calls go as HTTP POST with JSON to the backend server at ServerUrl(), one worker thread per call.
+// Without a server address every call fails at once with ServiceUnavailable (the game then plays
+// offline). GetTime is answered by the client itself while a test gives it a server clock.
+// Every call is written to "playfab.log" in the world's data folder: its name, number and outcome,
+// never a ticket, a token or a body.
 class PlayFabClient {
 public:
     static constexpr const char* LOG_FILE = "playfab.log";
+    // The backend title of the game.
+    static constexpr const char* DEFAULT_TITLE_ID = "bingo";
 
-    using TimeCallback = std::function<void(const GetTimeResult&)>;
+    template <class T>
+    using ResultCallback = std::function<void(const T&)>;
     using ErrorCallback = std::function<void(const PlayFabError&)>;
+    using TimeCallback = ResultCallback<GetTimeResult>;
     using ServerClock = std::function<engine::DateTime()>;
 
     static std::shared_ptr<PlayFabClient> DefaultInstance();
@@ -56,24 +56,84 @@ public:
     PlayFabClient(const PlayFabClient&) = delete;
     PlayFabClient& operator=(const PlayFabClient&) = delete;
 
-    // The client call "GetTime". Main thread, inside a world.
-    void GetTime(TimeCallback onResult, ErrorCallback onError);
+    // ---- settings ----
+    // "http://127.0.0.1:8390"; empty: no server.
+    void SetServerUrl(std::string url);
+    std::string ServerUrl() const;
+    void SetTitleId(std::string titleId);
+    std::string TitleId() const;
+    // The whole-call time-out in seconds (15 by default).
+    void SetTimeout(double seconds);
+    bool IsClientLoggedIn() const;
+    void ForgetAllCredentials();
+
+    // ---- calls (main thread, inside a world) ----
+    void LoginWithAndroidDeviceID(const LoginWithAndroidDeviceIDRequest& request, ResultCallback<LoginResult> onResult,
+                                  ErrorCallback onError);
+    void LoginWithCustomID(const LoginWithCustomIDRequest& request, ResultCallback<LoginResult> onResult,
+                           ErrorCallback onError);
+    void LoginWithFacebook(const LoginWithFacebookRequest& request, ResultCallback<LoginResult> onResult,
+                           ErrorCallback onError);
+    void LoginWithApple(const LoginWithAppleRequest& request, ResultCallback<LoginResult> onResult,
+                        ErrorCallback onError);
+    void LinkAndroidDeviceID(const LinkAndroidDeviceIDRequest& request, ResultCallback<EmptyResult> onResult,
+                             ErrorCallback onError);
+    void LinkCustomID(const LinkCustomIDRequest& request, ResultCallback<EmptyResult> onResult, ErrorCallback onError);
+    void LinkFacebookAccount(const LinkFacebookAccountRequest& request, ResultCallback<EmptyResult> onResult,
+                             ErrorCallback onError);
+    void LinkApple(const LinkAppleRequest& request, ResultCallback<EmptyResult> onResult, ErrorCallback onError);
+    void ExecuteCloudScript(const ExecuteCloudScriptRequest& request, ResultCallback<ExecuteCloudScriptResult> onResult,
+                            ErrorCallback onError);
+    void GetTime(const GetTimeRequest& request, TimeCallback onResult, ErrorCallback onError);
+    void GetTime(TimeCallback onResult, ErrorCallback onError) { GetTime(GetTimeRequest{}, std::move(onResult), std::move(onError)); }
+    void UpdateUserTitleDisplayName(const UpdateUserTitleDisplayNameRequest& request,
+                                    ResultCallback<UpdateUserTitleDisplayNameResult> onResult, ErrorCallback onError);
+    void UpdateAvatarUrl(const UpdateAvatarUrlRequest& request, ResultCallback<EmptyResult> onResult,
+                         ErrorCallback onError);
+    void GetPlayerProfile(const GetPlayerProfileRequest& request, ResultCallback<GetPlayerProfileResult> onResult,
+                          ErrorCallback onError);
+    void SetFriendTags(const SetFriendTagsRequest& request, ResultCallback<EmptyResult> onResult, ErrorCallback onError);
+    void GetUserData(const GetUserDataRequest& request, ResultCallback<GetUserDataResult> onResult, ErrorCallback onError);
+    void GetUserInventory(const GetUserInventoryRequest& request, ResultCallback<GetUserInventoryResult> onResult,
+                          ErrorCallback onError);
+    void GetFriendsList(const GetFriendsListRequest& request, ResultCallback<GetFriendsListResult> onResult,
+                        ErrorCallback onError);
+    void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                    ResultCallback<GetLeaderboardAroundPlayerResult> onResult, ErrorCallback onError);
 
     // ---- the stand-in's controls (tests, tools) ----
-    // Read on the worker thread when the answer is made; nullptr goes back to the system clock.
+    // While set, GetTime is answered from this clock without the server; nullptr asks the server.
     void SetServerClock(ServerClock clock);
-    // The next call follows the script; later ones follow the next scripts, then succeed.
+    // The next call (of the script's name) follows the script; later ones the next scripts.
     void ScriptNextCall(PlayFabCallScript script);
-    // Lets every held call complete.
+    // Lets every held call go on.
     void ReleaseHeld();
     // Blocks until no call is in flight (held ones are released first).
     void WaitForIdle();
-    // Back to a fresh service: no scripts, the system clock, the counters at 0.
+    // Back to a fresh client: no scripts, no ticket, the server's clock, the counters at 0.
     void Reset();
     std::size_t GetTimeCount() const;
+    // Calls made so far, of one name.
+    std::size_t CallCount(const std::string& api) const;
+
+    // The answer of one call on the wire: "data" of a success, or the error.
+    struct Outcome {
+        bool ok = false;
+        PlayFabJson data;
+        PlayFabError error;
+    };
+    // The call as the worker makes it (synchronous): no scripts, no main loop. Used by the client
+    // itself and by tools that drive many clients from their own threads.
+    static Outcome Post(const std::string& serverUrl, const std::string& api, const std::string& ticket,
+                        const std::string& body, double timeoutSeconds);
 
 private:
     struct Shared;
+    using DataCallback = std::function<void(const PlayFabJson&)>;
+    void Call(const char* api, PlayFabJson body, bool login, DataCallback onData, ErrorCallback onError);
+    template <class Result>
+    void Typed(const char* api, PlayFabJson body, bool login, ResultCallback<Result> onResult, ErrorCallback onError);
+
     std::shared_ptr<Shared> shared_;
 };
 

@@ -1,0 +1,813 @@
+#include "server/BackendService.h"
+
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace backendserver {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A refused call: its HTTP status and the backend's error name, code and text.
+struct ApiError {
+    int status;
+    std::string name;
+    int code;
+    std::string message;
+};
+
+[[noreturn]] void Fail(int code, const std::string& name, const std::string& message, int status = 400) {
+    throw ApiError{status, name, code, message};
+}
+
+[[noreturn]] void InvalidParams(const std::string& message) {
+    Fail(ErrorCode::InvalidParams, "InvalidParams", message);
+}
+
+// A function that refuses its input ends with a script error, as a cloud function that throws does.
+struct ScriptError {
+    std::string message;
+};
+
+std::string Hex(const unsigned char* data, std::size_t size) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 15]);
+    }
+    return out;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::size_t CodePoints(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// A text member of the request: absent or null gives none; any other kind is refused.
+std::optional<std::string> OptText(const Json& object, const char* name, std::size_t maxBytes = 256) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) InvalidParams(std::string(name) + " must be a text");
+    const std::string& value = it->get_ref<const std::string&>();
+    if (value.size() > maxBytes) InvalidParams(std::string(name) + " is too long");
+    return value;
+}
+
+std::string Text(const Json& object, const char* name, std::size_t maxBytes = 256) {
+    auto value = OptText(object, name, maxBytes);
+    if (!value || value->empty()) InvalidParams(std::string(name) + " is required");
+    return *value;
+}
+
+bool Flag(const Json& object, const char* name) {
+    if (!object.is_object()) return false;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return false;
+    if (!it->is_boolean()) InvalidParams(std::string(name) + " must be true or false");
+    return it->get<bool>();
+}
+
+// Names the game stores things under: user-data keys, statistics, item ids, tags.
+bool IsName(const std::string& text, std::size_t maxLength = 64) {
+    if (text.empty() || text.size() > maxLength) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+}
+
+std::vector<std::string> TextList(const Json& object, const char* name, std::size_t maxCount,
+                                  std::size_t maxBytes = 64) {
+    std::vector<std::string> out;
+    if (!object.is_object()) return out;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return out;
+    if (!it->is_array() || it->size() > maxCount) InvalidParams(std::string(name) + " must be a short list");
+    for (const Json& item : *it) {
+        if (!item.is_string() || item.get_ref<const std::string&>().size() > maxBytes)
+            InvalidParams(std::string(name) + " must hold texts");
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::string IsoTime(std::int64_t ms) {
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    return buffer;
+}
+
+const char* StatusName(int status) {
+    switch (status) {
+        case 400: return "BadRequest";
+        case 401: return "Unauthorized";
+        case 404: return "NotFound";
+        default: return "InternalServerError";
+    }
+}
+
+Json ErrorBody(int status, const std::string& name, int code, const std::string& message) {
+    return Json{{"code", status}, {"status", StatusName(status)}, {"error", name}, {"errorCode", code},
+                {"errorMessage", message}};
+}
+
+}  // namespace
+
+std::string Sha256Hex(const std::string& text) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    return Hex(digest, sizeof digest);
+}
+
+std::string RandomHex(std::size_t count) {
+    std::vector<unsigned char> bytes(count);
+    if (RAND_bytes(bytes.data(), static_cast<int>(count)) != 1) {
+        std::random_device device;
+        for (auto& b : bytes) b = static_cast<unsigned char>(device());
+    }
+    return Hex(bytes.data(), bytes.size());
+}
+
+// A prepared statement of the cache, reset and unbound when the call is done with it.
+struct BackendService::Statement {
+    sqlite3* db;
+    sqlite3_stmt* stmt;
+
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
+    Statement(const Statement&) = delete;
+    ~Statement() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(stmt, index, value);
+        return *this;
+    }
+    // True while a row is there.
+    bool Step() {
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db));
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    std::string TextAt(int column) const {
+        const unsigned char* text = sqlite3_column_text(stmt, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+                    : std::string();
+    }
+    std::int64_t IntAt(int column) const { return sqlite3_column_int64(stmt, column); }
+};
+
+BackendService::BackendService(ServiceOptions options) : options_(std::move(options)) {
+    if (sqlite3_open(options_.databasePath.c_str(), &db_) != SQLITE_OK) {
+        std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open the database " + options_.databasePath + ": " + error);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // WAL with NORMAL sync: a commit survives the server being killed; only a power cut may lose the
+    // last commits.
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("CREATE TABLE IF NOT EXISTS accounts(playfab_id TEXT PRIMARY KEY, entity_id TEXT NOT NULL, "
+         "created INTEGER NOT NULL, display_name TEXT NOT NULL DEFAULT '', avatar_url TEXT NOT NULL DEFAULT '')");
+    Exec("CREATE TABLE IF NOT EXISTS identities(kind TEXT NOT NULL, external_id TEXT NOT NULL, "
+         "playfab_id TEXT NOT NULL, PRIMARY KEY(kind, external_id))");
+    Exec("CREATE TABLE IF NOT EXISTS sessions(ticket_hash TEXT PRIMARY KEY, playfab_id TEXT NOT NULL, "
+         "expires INTEGER NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS user_data(playfab_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+         "permission TEXT NOT NULL, updated INTEGER NOT NULL, PRIMARY KEY(playfab_id, key))");
+    Exec("CREATE TABLE IF NOT EXISTS statistics(playfab_id TEXT NOT NULL, name TEXT NOT NULL, "
+         "value INTEGER NOT NULL, PRIMARY KEY(playfab_id, name))");
+    Exec("CREATE TABLE IF NOT EXISTS friends(playfab_id TEXT NOT NULL, friend_id TEXT NOT NULL, "
+         "tags TEXT NOT NULL, PRIMARY KEY(playfab_id, friend_id))");
+    Exec("CREATE TABLE IF NOT EXISTS inventory(instance_id TEXT PRIMARY KEY, playfab_id TEXT NOT NULL, "
+         "item_id TEXT NOT NULL, sender_id TEXT NOT NULL, sender_name TEXT NOT NULL, created INTEGER NOT NULL)");
+    Exec("CREATE INDEX IF NOT EXISTS inventory_owner ON inventory(playfab_id)");
+    Exec("CREATE TABLE IF NOT EXISTS locks(playfab_id TEXT PRIMARY KEY, token TEXT NOT NULL, "
+         "device_id TEXT NOT NULL, platform TEXT NOT NULL, model TEXT NOT NULL, session_hash TEXT NOT NULL)");
+    std::string expired = "DELETE FROM sessions WHERE expires < " + std::to_string(NowMs());
+    Exec(expired.c_str());
+}
+
+BackendService::~BackendService() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+std::int64_t BackendService::NowMs() const {
+    if (options_.clockMs) return options_.clockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void BackendService::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string text = error ? error : "unknown";
+        sqlite3_free(error);
+        throw std::runtime_error("database: " + text);
+    }
+}
+
+BackendService::Statement BackendService::Prepare(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
+        it = statements_.emplace(sql, stmt).first;
+    }
+    return Statement(db_, it->second);
+}
+
+void BackendService::AddFacebookTestUser(const std::string& accessToken, const std::string& facebookId,
+                                         const std::string& name) {
+    std::lock_guard lock(mutex_);
+    facebookUsers_[accessToken] = {facebookId, name};
+}
+
+std::uint64_t BackendService::CallCount(const std::string& api) const {
+    std::lock_guard lock(countsMutex_);
+    auto it = callCounts_.find(api);
+    return it == callCounts_.end() ? 0 : it->second;
+}
+
+Reply BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body) {
+    ++calls_;
+    {
+        std::lock_guard lock(countsMutex_);
+        ++callCounts_[api];
+    }
+    Json request;
+    try {
+        request = body.empty() ? Json::object() : Json::parse(body);
+    } catch (const std::exception&) {
+        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not JSON").dump()};
+    }
+    if (!request.is_object())
+        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not an object")
+                         .dump()};
+    std::lock_guard lock(mutex_);
+    try {
+        Exec("BEGIN IMMEDIATE");
+        Json data;
+        try {
+            data = Dispatch(api, ticket, request);
+            Exec("COMMIT");
+        } catch (...) {
+            Exec("ROLLBACK");
+            throw;
+        }
+        return {200, Json{{"code", 200}, {"status", "OK"}, {"data", data}}.dump()};
+    } catch (const ApiError& error) {
+        return {error.status, ErrorBody(error.status, error.name, error.code, error.message).dump()};
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bingo-backend: %s failed: %s\n", api.c_str(), error.what());
+        return {500, ErrorBody(500, "InternalServerError", ErrorCode::InternalServerError,
+                               "The backend failed to handle the call")
+                         .dump()};
+    }
+}
+
+BackendService::Session BackendService::Authenticate(const std::string& ticket) {
+    if (ticket.empty())
+        Fail(ErrorCode::NotAuthenticated, "NotAuthenticated", "This call needs a session ticket", 401);
+    std::string hash = Sha256Hex(ticket);
+    auto statement = Prepare("SELECT playfab_id, expires FROM sessions WHERE ticket_hash = ?");
+    statement.Bind(1, hash);
+    if (!statement.Step() || statement.IntAt(1) < NowMs())
+        Fail(ErrorCode::NotAuthenticated, "NotAuthenticated", "The session ticket is not valid", 401);
+    return {statement.TextAt(0), hash};
+}
+
+Json BackendService::Dispatch(const std::string& api, const std::string& ticket, const Json& request) {
+    if (api == "LoginWithAndroidDeviceID")
+        return Login("AndroidDevice", Text(request, "AndroidDeviceId", 128), Flag(request, "CreateAccount"), request);
+    if (api == "LoginWithCustomID")
+        return Login("CustomId", Text(request, "CustomId", 128), Flag(request, "CreateAccount"), request);
+    if (api == "LoginWithFacebook")
+        return Login("Facebook", FacebookUser(Text(request, "AccessToken", 4096)), Flag(request, "CreateAccount"),
+                     request);
+    if (api == "LoginWithApple")
+        Fail(ErrorCode::TokenSigningKeyNotFound, "TokenSigningKeyNotFound",
+             "The Apple identity token cannot be verified");
+
+    Session session = Authenticate(ticket);
+    if (api == "LinkAndroidDeviceID") {
+        Link(session, "AndroidDevice", Text(request, "AndroidDeviceId", 128), Flag(request, "ForceLink"));
+        return Json::object();
+    }
+    if (api == "LinkCustomID") {
+        Link(session, "CustomId", Text(request, "CustomId", 128), Flag(request, "ForceLink"));
+        return Json::object();
+    }
+    if (api == "LinkFacebookAccount") {
+        Link(session, "Facebook", FacebookUser(Text(request, "AccessToken", 4096)), Flag(request, "ForceLink"));
+        return Json::object();
+    }
+    if (api == "LinkApple")
+        Fail(ErrorCode::TokenSigningKeyNotFound, "TokenSigningKeyNotFound",
+             "The Apple identity token cannot be verified");
+    if (api == "GetTime") return Json{{"Time", IsoTime(NowMs())}};
+    if (api == "UpdateUserTitleDisplayName") {
+        std::string name = Text(request, "DisplayName", 200);
+        std::size_t length = CodePoints(name);
+        if (length < 3 || length > 25) InvalidParams("DisplayName must have 3 to 25 characters");
+        Prepare("UPDATE accounts SET display_name = ? WHERE playfab_id = ?").Bind(1, name).Bind(2, session.playFabId).Run();
+        return Json{{"DisplayName", name}};
+    }
+    if (api == "UpdateAvatarUrl") {
+        std::string url = OptText(request, "ImageUrl", 2048).value_or("");
+        Prepare("UPDATE accounts SET avatar_url = ? WHERE playfab_id = ?").Bind(1, url).Bind(2, session.playFabId).Run();
+        return Json::object();
+    }
+    if (api == "GetPlayerProfile") {
+        std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
+        if (!IsName(id)) InvalidParams("PlayFabId is not a player id");
+        if (!AccountExists(id)) Fail(ErrorCode::PlayerNotInGame, "PlayerNotInGame", "No such player in this title");
+        return Json{{"PlayerProfile", PlayerProfile(id, request.value("ProfileConstraints", Json::object()))}};
+    }
+    if (api == "SetFriendTags") {
+        std::string friendId = Text(request, "FriendPlayFabId", 64);
+        std::vector<std::string> tags = TextList(request, "Tags", 20);
+        for (const auto& tag : tags)
+            if (!IsName(tag)) InvalidParams("A tag must be a short name");
+        auto statement = Prepare("UPDATE friends SET tags = ? WHERE playfab_id = ? AND friend_id = ?");
+        statement.Bind(1, Json(tags).dump()).Bind(2, session.playFabId).Bind(3, friendId).Run();
+        if (sqlite3_changes(db_) == 0) InvalidParams("The player is not on the friends list");
+        return Json::object();
+    }
+    if (api == "GetUserData") {
+        std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
+        if (id.empty()) id = session.playFabId;
+        if (!AccountExists(id)) Fail(ErrorCode::AccountNotFound, "AccountNotFound", "No such player");
+        const Json* keys = request.contains("Keys") && !request["Keys"].is_null() ? &request["Keys"] : nullptr;
+        if (keys && !keys->is_array()) InvalidParams("Keys must be a list");
+        return Json{{"Data", ReadUserData(id, keys, id != session.playFabId)}, {"DataVersion", 0}};
+    }
+    if (api == "GetUserInventory") {
+        Json items = Json::array();
+        auto statement = Prepare(
+            "SELECT instance_id, item_id, sender_id, sender_name, created FROM inventory WHERE playfab_id = ? "
+            "ORDER BY created, instance_id");
+        statement.Bind(1, session.playFabId);
+        while (statement.Step())
+            items.push_back(Json{{"ItemInstanceId", statement.TextAt(0)},
+                                 {"ItemId", statement.TextAt(1)},
+                                 {"PurchaseDate", IsoTime(statement.IntAt(4))},
+                                 {"CustomData",
+                                  {{"SenderId", statement.TextAt(2)}, {"SenderName", statement.TextAt(3)}}}});
+        return Json{{"Inventory", items}, {"VirtualCurrency", Json::object()}};
+    }
+    if (api == "GetFriendsList") {
+        Json constraints = request.value("ProfileConstraints", Json::object());
+        std::vector<std::pair<std::string, std::string>> rows;
+        {
+            auto statement = Prepare("SELECT friend_id, tags FROM friends WHERE playfab_id = ? ORDER BY rowid");
+            statement.Bind(1, session.playFabId);
+            while (statement.Step()) rows.emplace_back(statement.TextAt(0), statement.TextAt(1));
+        }
+        Json friends = Json::array();
+        for (const auto& [friendId, tags] : rows) {
+            Json entry{{"FriendPlayFabId", friendId}, {"Tags", Json::parse(tags)}};
+            if (AccountExists(friendId)) entry["Profile"] = PlayerProfile(friendId, constraints);
+            if (auto facebook = [&]() -> std::optional<std::string> {
+                    auto statement = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
+                    statement.Bind(1, friendId);
+                    if (statement.Step()) return statement.TextAt(0);
+                    return std::nullopt;
+                }())
+                entry["FacebookInfo"] = Json{{"FacebookId", *facebook}};
+            friends.push_back(entry);
+        }
+        return Json{{"Friends", friends}};
+    }
+    if (api == "GetLeaderboardAroundPlayer") {
+        std::string statistic = Text(request, "StatisticName", 64);
+        std::string center = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
+        std::int64_t max = request.value("MaxResultsCount", 10);
+        if (max < 1 || max > 100) InvalidParams("MaxResultsCount must be 1 to 100");
+        std::vector<std::pair<std::string, std::int64_t>> board;
+        {
+            auto statement = Prepare("SELECT playfab_id, value FROM statistics WHERE name = ? ORDER BY value DESC, playfab_id");
+            statement.Bind(1, statistic);
+            while (statement.Step()) board.emplace_back(statement.TextAt(0), statement.IntAt(1));
+        }
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < board.size(); ++i)
+            if (board[i].first == center) at = i;
+        std::size_t count = static_cast<std::size_t>(max);
+        std::size_t first = at > count / 2 ? at - count / 2 : 0;
+        if (board.size() > count && first + count > board.size()) first = board.size() - count;
+        Json constraints = request.value("ProfileConstraints", Json::object());
+        Json entries = Json::array();
+        for (std::size_t i = first; i < board.size() && i < first + count; ++i)
+            entries.push_back(Json{{"PlayFabId", board[i].first},
+                                   {"StatValue", board[i].second},
+                                   {"Position", i},
+                                   {"Profile", PlayerProfile(board[i].first, constraints)}});
+        return Json{{"Leaderboard", entries}, {"Version", 0}};
+    }
+    if (api == "ExecuteCloudScript") return ExecuteCloudScript(session, ticket, request);
+    Fail(ErrorCode::InvalidParams, "APINotFound", "Unknown call " + api, 404);
+}
+
+Json BackendService::Login(const std::string& kind, const std::string& externalId, bool createAccount,
+                           const Json& request) {
+    if (auto title = OptText(request, "TitleId", 64); title && !title->empty() && *title != options_.titleId)
+        InvalidParams("Unknown title");
+    std::optional<std::string> account = FindIdentity(kind, externalId);
+    bool created = false;
+    if (!account) {
+        if (!createAccount) Fail(ErrorCode::AccountNotFound, "AccountNotFound", "User not found");
+        account = Upper(RandomHex(8));
+        Prepare("INSERT INTO accounts(playfab_id, entity_id, created) VALUES(?, ?, ?)")
+            .Bind(1, *account)
+            .Bind(2, Upper(RandomHex(8)))
+            .Bind(3, NowMs())
+            .Run();
+        Prepare("INSERT INTO identities(kind, external_id, playfab_id) VALUES(?, ?, ?)")
+            .Bind(1, kind)
+            .Bind(2, externalId)
+            .Bind(3, *account)
+            .Run();
+        created = true;
+    }
+    std::string ticket = RandomHex(32);
+    Prepare("INSERT INTO sessions(ticket_hash, playfab_id, expires) VALUES(?, ?, ?)")
+        .Bind(1, Sha256Hex(ticket))
+        .Bind(2, *account)
+        .Bind(3, NowMs() + options_.sessionSeconds * 1000)
+        .Run();
+    std::string entityId;
+    {
+        auto statement = Prepare("SELECT entity_id FROM accounts WHERE playfab_id = ?");
+        statement.Bind(1, *account);
+        if (statement.Step()) entityId = statement.TextAt(0);
+    }
+    Json result{{"PlayFabId", *account},
+                {"SessionTicket", ticket},
+                {"NewlyCreated", created},
+                {"EntityToken",
+                 {{"Entity", {{"Id", entityId}, {"Type", "title_player_account"}}}, {"EntityToken", RandomHex(16)}}}};
+    Json info = request.value("InfoRequestParameters", Json::object());
+    if (info.is_object() && info.value("GetPlayerProfile", false))
+        result["InfoResultPayload"] =
+            Json{{"PlayerProfile", PlayerProfile(*account, info.value("ProfileConstraints", Json::object()))}};
+    return result;
+}
+
+void BackendService::Link(const Session& session, const std::string& kind, const std::string& externalId,
+                          bool forceLink) {
+    std::optional<std::string> owner = FindIdentity(kind, externalId);
+    if (owner == session.playFabId) return;
+    if (owner && !forceLink)
+        Fail(ErrorCode::AccountAlreadyLinked, "AccountAlreadyLinked", "The identity is linked to another account");
+    // One identity of a kind per account: a new one replaces the old.
+    Prepare("DELETE FROM identities WHERE kind = ? AND (external_id = ? OR playfab_id = ?)")
+        .Bind(1, kind)
+        .Bind(2, externalId)
+        .Bind(3, session.playFabId)
+        .Run();
+    Prepare("INSERT INTO identities(kind, external_id, playfab_id) VALUES(?, ?, ?)")
+        .Bind(1, kind)
+        .Bind(2, externalId)
+        .Bind(3, session.playFabId)
+        .Run();
+}
+
+std::string BackendService::FacebookUser(const std::string& accessToken) {
+    auto it = facebookUsers_.find(accessToken);
+    if (it == facebookUsers_.end())
+        Fail(ErrorCode::InvalidFacebookToken, "InvalidFacebookToken", "The Facebook access token is not valid");
+    return it->second.first;
+}
+
+std::optional<std::string> BackendService::FindIdentity(const std::string& kind, const std::string& externalId) {
+    auto statement = Prepare("SELECT playfab_id FROM identities WHERE kind = ? AND external_id = ?");
+    statement.Bind(1, kind).Bind(2, externalId);
+    if (statement.Step()) return statement.TextAt(0);
+    return std::nullopt;
+}
+
+bool BackendService::AccountExists(const std::string& playFabId) {
+    auto statement = Prepare("SELECT 1 FROM accounts WHERE playfab_id = ?");
+    statement.Bind(1, playFabId);
+    return statement.Step();
+}
+
+Json BackendService::PlayerProfile(const std::string& playFabId, const Json& constraints) {
+    auto show = [&](const char* name) { return constraints.is_object() && constraints.value(name, false); };
+    Json profile{{"PlayerId", playFabId}};
+    auto statement = Prepare("SELECT display_name, avatar_url FROM accounts WHERE playfab_id = ?");
+    statement.Bind(1, playFabId);
+    if (statement.Step()) {
+        if (show("ShowDisplayName") && !statement.TextAt(0).empty()) profile["DisplayName"] = statement.TextAt(0);
+        if (show("ShowAvatarUrl") && !statement.TextAt(1).empty()) profile["AvatarUrl"] = statement.TextAt(1);
+    }
+    if (show("ShowStatistics")) {
+        Json statistics = Json::array();
+        auto rows = Prepare("SELECT name, value FROM statistics WHERE playfab_id = ? ORDER BY name");
+        rows.Bind(1, playFabId);
+        while (rows.Step()) statistics.push_back(Json{{"Name", rows.TextAt(0)}, {"Value", rows.IntAt(1)}});
+        profile["Statistics"] = statistics;
+    }
+    if (show("ShowLinkedAccounts")) {
+        // Only the social identities are shown to others; device ids stay private.
+        Json linked = Json::array();
+        auto rows = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
+        rows.Bind(1, playFabId);
+        while (rows.Step()) linked.push_back(Json{{"Platform", "Facebook"}, {"PlatformUserId", rows.TextAt(0)}});
+        profile["LinkedAccounts"] = linked;
+    }
+    return profile;
+}
+
+Json BackendService::ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly) {
+    Json data = Json::object();
+    auto statement = Prepare("SELECT key, value, permission, updated FROM user_data WHERE playfab_id = ? ORDER BY key");
+    statement.Bind(1, playFabId);
+    while (statement.Step()) {
+        std::string key = statement.TextAt(0);
+        std::string permission = statement.TextAt(2);
+        if (publicOnly && permission != "Public") continue;
+        if (keys && std::find(keys->begin(), keys->end(), Json(key)) == keys->end()) continue;
+        data[key] = Json{{"Value", statement.TextAt(1)},
+                         {"LastUpdated", IsoTime(statement.IntAt(3))},
+                         {"Permission", permission}};
+    }
+    return data;
+}
+
+void BackendService::WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission) {
+    if (!data.is_object() || data.size() > 50) throw ScriptError{"Data must be an object of at most 50 keys"};
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (!IsName(it.key())) throw ScriptError{"A user-data key must be a short name"};
+        if (!it->is_string() || it->get_ref<const std::string&>().size() > 300000)
+            throw ScriptError{"A user-data value must be a text of at most 300000 bytes"};
+    }
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        Prepare("INSERT INTO user_data(playfab_id, key, value, permission, updated) VALUES(?, ?, ?, ?, ?) "
+                "ON CONFLICT(playfab_id, key) DO UPDATE SET value = excluded.value, permission = excluded.permission, "
+                "updated = excluded.updated")
+            .Bind(1, playFabId)
+            .Bind(2, it.key())
+            .Bind(3, it->get<std::string>())
+            .Bind(4, permission)
+            .Bind(5, NowMs())
+            .Run();
+        // The level leaderboards follow the stored experience.
+        if (it.key() == "Experience") {
+            Json experience = Json::parse(it->get<std::string>(), nullptr, false);
+            if (experience.is_object() && experience.contains("Level") && experience["Level"].is_number_integer()) {
+                std::int64_t level = experience["Level"].get<std::int64_t>();
+                for (const char* name : {"Level", "LevelMonthly"})
+                    Prepare("INSERT INTO statistics(playfab_id, name, value) VALUES(?, ?, ?) "
+                            "ON CONFLICT(playfab_id, name) DO UPDATE SET value = excluded.value")
+                        .Bind(1, playFabId)
+                        .Bind(2, name)
+                        .Bind(3, level)
+                        .Run();
+            }
+        }
+    }
+}
+
+void BackendService::AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+                             const std::string& senderName) {
+    Prepare("INSERT INTO inventory(instance_id, playfab_id, item_id, sender_id, sender_name, created) "
+            "VALUES(?, ?, ?, ?, ?, ?)")
+        .Bind(1, Upper(RandomHex(8)))
+        .Bind(2, receiver)
+        .Bind(3, itemId)
+        .Bind(4, senderId)
+        .Bind(5, senderName)
+        .Bind(6, NowMs())
+        .Run();
+}
+
+Json BackendService::ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request) {
+    std::string name = Text(request, "FunctionName", 64);
+    Json parameter = request.value("FunctionParameter", Json::object());
+    if (!parameter.is_object()) InvalidParams("FunctionParameter must be an object");
+    // Every message carries the caller's own ticket.
+    auto token = OptText(parameter, "Token", 256);
+    if (!token || *token != ticket)
+        Fail(ErrorCode::NotAuthenticated, "NotAuthenticated", "The message's token is not the session's", 401);
+    Json answer{{"FunctionName", name}, {"Revision", 1}, {"Logs", Json::array()}, {"ExecutionTimeSeconds", 0}};
+    try {
+        answer["FunctionResult"] = CloudFunction(session, name, parameter);
+    } catch (const ScriptError& error) {
+        answer["FunctionResult"] = nullptr;
+        answer["Error"] = Json{{"Error", "JavascriptException"}, {"Message", error.message}, {"StackTrace", ""}};
+    } catch (const ApiError& error) {
+        if (error.code == ErrorCode::CloudScriptNotFound) throw;
+        answer["FunctionResult"] = nullptr;
+        answer["Error"] = Json{{"Error", error.name}, {"Message", error.message}, {"StackTrace", ""}};
+    }
+    return answer;
+}
+
+std::optional<Json> BackendService::LockRefusal(const Session& session) {
+    auto statement = Prepare("SELECT token, platform, model, session_hash FROM locks WHERE playfab_id = ?");
+    statement.Bind(1, session.playFabId);
+    if (!statement.Step()) return Json{{"Result", false}};
+    if (statement.TextAt(3) == session.ticketHash) return std::nullopt;
+    return Json{{"Result", false},
+                {"Token", statement.TextAt(0)},
+                {"Platform", statement.TextAt(1)},
+                {"Model", statement.TextAt(2)}};
+}
+
+Json BackendService::LockAnswer(const Session& session, const Json& parameter) {
+    std::string deviceId = Text(parameter, "DeviceID", 128);
+    std::string platform = OptText(parameter, "Platform", 32).value_or("");
+    std::string model = OptText(parameter, "Model", 128).value_or("");
+    std::optional<std::string> lastToken = OptText(parameter, "LastToken", 64);
+    std::vector<std::string> keys = TextList(parameter, "Keys", 20);
+
+    auto statement = Prepare("SELECT token, device_id, platform, model FROM locks WHERE playfab_id = ?");
+    statement.Bind(1, session.playFabId);
+    if (statement.Step()) {
+        bool sameDevice = statement.TextAt(1) == deviceId;
+        bool takesOver = lastToken && !lastToken->empty() && *lastToken == statement.TextAt(0);
+        if (!sameDevice && !takesOver)
+            return Json{{"Result", false},
+                        {"Token", statement.TextAt(0)},
+                        {"Platform", statement.TextAt(2)},
+                        {"Model", statement.TextAt(3)}};
+    }
+    Prepare("INSERT INTO locks(playfab_id, token, device_id, platform, model, session_hash) VALUES(?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT(playfab_id) DO UPDATE SET token = excluded.token, device_id = excluded.device_id, "
+            "platform = excluded.platform, model = excluded.model, session_hash = excluded.session_hash")
+        .Bind(1, session.playFabId)
+        .Bind(2, RandomHex(16))
+        .Bind(3, deviceId)
+        .Bind(4, platform)
+        .Bind(5, model)
+        .Bind(6, session.ticketHash)
+        .Run();
+    Json keyList = keys;
+    return Json{{"Result", true},
+                {"Data", ReadUserData(session.playFabId, &keyList, false)},
+                {"AdditionalData", {{"CountryCode", options_.countryCode}}}};
+}
+
+Json BackendService::CloudFunction(const Session& session, const std::string& name, const Json& parameter) {
+    if (name == "LockIfFree") {
+        Json free = parameter;
+        free.erase("LastToken");
+        return LockAnswer(session, free);
+    }
+    if (name == "LockAccount") return LockAnswer(session, parameter);
+    static const char* known[] = {"GetUserData", "UpdateUserData", "UpdatePlayerStatistics",
+                                  "AddFriend",   "SendGifts",      "ClaimGifts"};
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return name == k; }) == std::end(known))
+        Fail(ErrorCode::CloudScriptNotFound, "CloudScriptNotFound", "No cloud function " + name);
+    if (auto refusal = LockRefusal(session)) return *refusal;
+
+    if (name == "GetUserData") return Json{{"Result", true}, {"Data", ReadUserData(session.playFabId, nullptr, false)}};
+    if (name == "UpdateUserData") {
+        std::string permission = OptText(parameter, "Permission", 16).value_or("Private");
+        if (permission != "Public" && permission != "Private") throw ScriptError{"Permission must be Public or Private"};
+        WriteUserData(session.playFabId, parameter.value("Data", Json::object()), permission);
+        return Json{{"Result", true}};
+    }
+    if (name == "UpdatePlayerStatistics") {
+        Json statistics = parameter.value("Statistics", Json::array());
+        if (!statistics.is_array() || statistics.size() > 50) throw ScriptError{"Statistics must be a short list"};
+        for (const Json& statistic : statistics) {
+            if (!statistic.is_object()) throw ScriptError{"A statistic must be an object"};
+            std::string statisticName = statistic.value("StatisticName", "");
+            if (!IsName(statisticName) || !statistic.contains("Value") || !statistic["Value"].is_number_integer())
+                throw ScriptError{"A statistic needs a name and a whole value"};
+            std::int64_t value = statistic["Value"].get<std::int64_t>();
+            if (value < INT32_MIN || value > INT32_MAX) throw ScriptError{"A statistic value must fit 32 bits"};
+            Prepare("INSERT INTO statistics(playfab_id, name, value) VALUES(?, ?, ?) "
+                    "ON CONFLICT(playfab_id, name) DO UPDATE SET value = excluded.value")
+                .Bind(1, session.playFabId)
+                .Bind(2, statisticName)
+                .Bind(3, value)
+                .Run();
+        }
+        return Json{{"Result", true}};
+    }
+    if (name == "AddFriend") {
+        std::string playerId = OptText(parameter, "PlayerId", 64).value_or("");
+        std::string friendId = OptText(parameter, "FriendId", 64).value_or("");
+        if (playerId != session.playFabId) return Json{{"Result", true}, {"ErrorCode", ErrorCode::NotAuthorized}};
+        if (friendId.empty() || friendId == playerId) return Json{{"Result", true}, {"ErrorCode", ErrorCode::InvalidParams}};
+        if (!AccountExists(friendId)) return Json{{"Result", true}, {"ErrorCode", ErrorCode::AccountNotFound}};
+        auto existing = Prepare("SELECT tags FROM friends WHERE playfab_id = ? AND friend_id = ?");
+        existing.Bind(1, playerId).Bind(2, friendId);
+        if (existing.Step())
+            return Json{{"Result", true},
+                        {"ErrorCode", ErrorCode::UsersAlreadyFriends},
+                        {"FriendTags", Json::parse(existing.TextAt(0))}};
+        Prepare("INSERT INTO friends(playfab_id, friend_id, tags) VALUES(?, ?, '[]')").Bind(1, playerId).Bind(2, friendId).Run();
+        // The other player sees the request as an invitation.
+        Prepare("INSERT OR IGNORE INTO friends(playfab_id, friend_id, tags) VALUES(?, ?, '[\"requester\"]')")
+            .Bind(1, friendId)
+            .Bind(2, playerId)
+            .Run();
+        return Json{{"Result", true}, {"FriendTags", Json::array()}};
+    }
+    if (name == "SendGifts") {
+        std::string itemId = OptText(parameter, "ItemId", 64).value_or("");
+        if (!IsName(itemId)) throw ScriptError{"ItemId must be a short name"};
+        std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
+        for (const std::string& friendId : TextList(parameter, "Friends", 100)) {
+            // Gifts go to the sender's own friends only.
+            auto isFriend = Prepare("SELECT 1 FROM friends WHERE playfab_id = ? AND friend_id = ?");
+            isFriend.Bind(1, session.playFabId).Bind(2, friendId);
+            if (isFriend.Step()) AddGift(friendId, itemId, session.playFabId, senderName);
+        }
+        return Json{{"Result", true}};
+    }
+    // ClaimGifts
+    std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
+    Json items = parameter.value("Items", Json::array());
+    if (!items.is_array() || items.size() > 200) throw ScriptError{"Items must be a short list"};
+    for (const Json& item : items) {
+        if (!item.is_object()) throw ScriptError{"A gift must be an object"};
+        std::string instance = OptText(item, "InstanceId", 64).value_or("");
+        auto owned = Prepare("SELECT item_id, sender_id FROM inventory WHERE instance_id = ? AND playfab_id = ?");
+        owned.Bind(1, instance).Bind(2, session.playFabId);
+        // Only the claimer's own gifts are consumed; anything else is skipped.
+        if (!owned.Step()) continue;
+        std::string itemId = owned.TextAt(0);
+        std::string senderId = owned.TextAt(1);
+        Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, instance).Run();
+        if (Flag(item, "SendBack") && AccountExists(senderId) && senderId != session.playFabId)
+            AddGift(senderId, itemId, session.playFabId, senderName);
+    }
+    return Json{{"Result", true}};
+}
+
+std::optional<std::string> BackendService::UserDataValue(const std::string& playFabId, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto statement = Prepare("SELECT value FROM user_data WHERE playfab_id = ? AND key = ?");
+    statement.Bind(1, playFabId).Bind(2, key);
+    if (statement.Step()) return statement.TextAt(0);
+    return std::nullopt;
+}
+
+std::optional<std::string> BackendService::UserDataPermission(const std::string& playFabId, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto statement = Prepare("SELECT permission FROM user_data WHERE playfab_id = ? AND key = ?");
+    statement.Bind(1, playFabId).Bind(2, key);
+    if (statement.Step()) return statement.TextAt(0);
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> BackendService::StatisticValue(const std::string& playFabId, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto statement = Prepare("SELECT value FROM statistics WHERE playfab_id = ? AND name = ?");
+    statement.Bind(1, playFabId).Bind(2, name);
+    if (statement.Step()) return statement.IntAt(0);
+    return std::nullopt;
+}
+
+std::optional<std::string> BackendService::AccountOfDevice(const std::string& deviceId) {
+    std::lock_guard lock(mutex_);
+    return FindIdentity("AndroidDevice", deviceId);
+}
+
+}  // namespace backendserver

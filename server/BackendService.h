@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace backendserver {
+
+// The backend's error codes the game knows by number.
+namespace ErrorCode {
+inline constexpr int InvalidParams = 1000;
+inline constexpr int AccountNotFound = 1001;
+inline constexpr int AccountAlreadyLinked = 1011;
+inline constexpr int InvalidFacebookToken = 1013;
+inline constexpr int PlayerNotInGame = 1033;
+inline constexpr int NotAuthenticated = 1074;
+inline constexpr int NotAuthorized = 1089;
+inline constexpr int InternalServerError = 1110;
+inline constexpr int CloudScriptNotFound = 1117;
+inline constexpr int UsersAlreadyFriends = 1183;
+inline constexpr int TokenSigningKeyNotFound = 1568;
+}  // namespace ErrorCode
+
+struct ServiceOptions {
+    // The SQLite file that keeps everything; ":memory:" keeps nothing past the process.
+    std::string databasePath = ":memory:";
+    // Logins naming another title are refused.
+    std::string titleId = "bingo";
+    // What the lock answer reports as the player's country (a real backend looks the address up).
+    std::string countryCode = "US";
+    // How long a session ticket stays valid.
+    std::int64_t sessionSeconds = 24 * 3600;
+    // Unix milliseconds; the system clock unless a test gives its own.
+    std::function<std::int64_t()> clockMs;
+};
+
+// An HTTP answer: status and JSON body.
+struct Reply {
+    int status = 200;
+    std::string body;
+};
+
+// The backend's logic, independent of HTTP: accounts and their linked identities (device, Facebook,
+// Apple, custom id), session tickets, the account lock that keeps one device at a time on an account,
+// user data with permissions, statistics and the level leaderboard, friends with tags, gifts as
+// inventory items, and the game's cloud functions. Everything is kept in SQLite.
+//
+// Every call other than the logins needs a valid session ticket, and acts only on the ticket's own
+// account: other players' data is reachable only where the call is meant to show it (public user
+// data, profiles, the leaderboard). Tickets are kept as SHA-256 digests, never in the clear.
+// Thread-safe: calls are serialised on the one database connection.
+class BackendService {
+public:
+    explicit BackendService(ServiceOptions options = {});
+    ~BackendService();
+    BackendService(const BackendService&) = delete;
+    BackendService& operator=(const BackendService&) = delete;
+
+    // One client call: api is its name ("LoginWithAndroidDeviceID"), ticket the caller's session
+    // ticket (empty for none), body the JSON request.
+    Reply Handle(const std::string& api, const std::string& ticket, const std::string& body);
+
+    // A Facebook access token the backend accepts as the given Facebook user (a real backend asks
+    // Facebook; this one knows only the test users it is given).
+    void AddFacebookTestUser(const std::string& accessToken, const std::string& facebookId,
+                             const std::string& name);
+
+    // ---- inspection (tests, tools) ----
+    std::optional<std::string> UserDataValue(const std::string& playFabId, const std::string& key);
+    std::optional<std::string> UserDataPermission(const std::string& playFabId, const std::string& key);
+    std::optional<std::int64_t> StatisticValue(const std::string& playFabId, const std::string& name);
+    std::uint64_t CallCount() const { return calls_.load(); }
+    std::uint64_t CallCount(const std::string& api) const;
+    // The account a device id is linked to.
+    std::optional<std::string> AccountOfDevice(const std::string& deviceId);
+
+private:
+    struct Session {
+        std::string playFabId;
+        std::string ticketHash;
+    };
+    struct Statement;
+    using Json = nlohmann::json;
+
+    Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
+    Session Authenticate(const std::string& ticket);
+
+    Json Login(const std::string& kind, const std::string& externalId, bool createAccount,
+               const Json& request);
+    void Link(const Session& session, const std::string& kind, const std::string& externalId,
+              bool forceLink);
+    std::string FacebookUser(const std::string& accessToken);
+    std::optional<std::string> FindIdentity(const std::string& kind, const std::string& externalId);
+    Json PlayerProfile(const std::string& playFabId, const Json& constraints);
+    bool AccountExists(const std::string& playFabId);
+    Json ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly);
+    void WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission);
+    void AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+                 const std::string& senderName);
+
+    Json ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request);
+    Json CloudFunction(const Session& session, const std::string& name, const Json& parameter);
+    // The lock check every cloud function but the two lock calls makes: none when the session holds
+    // the account's lock, else the refusal naming the holder.
+    std::optional<Json> LockRefusal(const Session& session);
+    Json LockAnswer(const Session& session, const Json& parameter);
+
+    std::int64_t NowMs() const;
+    Statement Prepare(const char* sql);
+    void Exec(const char* sql);
+
+    ServiceOptions options_;
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::map<std::string, sqlite3_stmt*> statements_;
+    std::map<std::string, std::pair<std::string, std::string>> facebookUsers_;
+    std::atomic<std::uint64_t> calls_{0};
+    mutable std::mutex countsMutex_;
+    std::map<std::string, std::uint64_t> callCounts_;
+};
+
+// Lower-case hex SHA-256 of the text.
+std::string Sha256Hex(const std::string& text);
+// count random bytes from the system's source, as lower-case hex.
+std::string RandomHex(std::size_t count);
+
+}  // namespace backendserver

@@ -1,0 +1,86 @@
+// bingo-backend: the game's backend server. Keeps accounts, the account lock, user data,
+// statistics, friends and gifts in one SQLite file.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "server/BackendServer.h"
+
+namespace {
+
+backendserver::BackendServer* running = nullptr;
+
+void OnSignal(int) {
+    if (running) running->Stop();
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE] [--verbose]\n"
+           "  --port N        the port to listen on (default 8390)\n"
+           "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
+           "  --db FILE       the SQLite file (default bingo-backend.db)\n"
+           "  --title ID      the title logins must name (default bingo)\n"
+           "  --country CODE  the country reported to the game (default US)\n"
+           "  --verbose       print each call and its status\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    backendserver::ServiceOptions options;
+    options.databasePath = "bingo-backend.db";
+    int port = 8390;
+    std::string host = "127.0.0.1";
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "bingo-backend: " << arg << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--port") {
+            port = std::atoi(value().c_str());
+            if (port <= 0 || port > 65535) {
+                std::cerr << "bingo-backend: --port needs a port number\n";
+                return 2;
+            }
+        } else if (arg == "--host") {
+            host = value();
+        } else if (arg == "--db") {
+            options.databasePath = value();
+        } else if (arg == "--title") {
+            options.titleId = value();
+        } else if (arg == "--country") {
+            options.countryCode = value();
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            PrintUsage(std::cout);
+            return 0;
+        } else {
+            std::cerr << "bingo-backend: unknown option " << arg << "\n";
+            PrintUsage(std::cerr);
+            return 2;
+        }
+    }
+    try {
+        backendserver::BackendServer server(options);
+        server.SetVerbose(verbose);
+        running = &server;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::cerr << "bingo-backend: listening on http://" << host << ":" << port << " (" << options.databasePath
+                  << ")\n";
+        int code = server.Listen(port, host);
+        running = nullptr;
+        if (code != 0) std::cerr << "bingo-backend: cannot listen on " << host << ":" << port << "\n";
+        return code;
+    } catch (const std::exception& error) {
+        std::cerr << "bingo-backend: " << error.what() << "\n";
+        return 1;
+    }
+}
