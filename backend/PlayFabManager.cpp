@@ -1,25 +1,140 @@
 #include "backend/PlayFabManager.h"
 
+#include "analytics/Analytic.h"
+#include "backend/AuthorizedState.h"
+#include "backend/DeviceIdentity.h"
+#include "backend/LoginStates.h"
+#include "backend/PlayFabPlayerConverter.h"
+#include "backend/PlayerListenerState.h"
+#include "core/Constants.h"
+#include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
+#include "core/config/BingoConfig.h"
 #include "engine/Application.h"
+#include "engine/Time.h"
+#include "engine/storage/FileSystem.h"
 #include "services/playfab/PlayFabClient.h"
+#include "ui/MessagePopupControllers.h"
+#include "ui/PopupsManager.h"
 
-void PlayFabManager::Initialize(float timeOut, Player* player, std::shared_ptr<BingoConfig> config,
-                                PlayfabMode mode) {
+namespace {
+
+engine::Routine QuitAfter(float seconds) {
+    co_await engine::WaitForSecondsRealtime{seconds};
+    engine::Application::Quit(0);
+}
+
+}  // namespace
+
+PlayFabManager::PlayFabManager() = default;
+PlayFabManager::~PlayFabManager() = default;
+
+void PlayFabManager::OnDestroy() {
+    if (currentState) {
+        currentState->Exited.Remove(exitedToken);
+        currentState->Dispose();
+    }
+    currentState.reset();
+    updatableState = nullptr;
+}
+
+PopupsManager* PlayFabManager::Popups() const {
+    if (PopupsManager* popups = popupsManager.Get()) return popups;
+    return PopupsManager::Instance();
+}
+
+LoadingScreen* PlayFabManager::Loading() const {
+    if (LoadingScreen* loading = loadingScreen.Get()) return loading;
+    return LoadingScreen::Instance();
+}
+
+void PlayFabManager::Initialize(float timeOut, Player* player, PopupsManager* popups, LoadingScreen* loading,
+                                std::shared_ptr<BingoConfig> config, PlayfabMode mode) {
     applicationMode = mode;
-    this->config = std::move(config);
+    this->config = config;
     this->player = player;
+    converter = std::make_unique<PlayFabPlayerConverter>(config);
+    popupsManager = popups;
+    loadingScreen = loading;
     initializationTimeout = timeOut;
-    // Disabled: no state is ever created, IsConnected stays false and every request answers its
-    // fallback. Enabled: the login states take over from here once they exist.
+    if (!application.IsStartScene)
+        application.IsStartScene = [] { return engine::SceneManager::GetActiveSceneName() == "Start"; };
+    auto load = [](const std::string& scene, bool forceReload) {
+        if (!engine::World::Current().HasScene(scene)) {
+            Logger::Log("No scene " + scene + " to start", LoggerGroups::PLAY_FAB);
+            return;
+        }
+        if (!forceReload && engine::SceneManager::GetActiveSceneName() == scene) return;
+        engine::SceneManager::LoadSceneAsync(scene);
+    };
+    if (!application.LoadScene) application.LoadScene = load;
+    if (!application.LoadLobby) application.LoadLobby = load;
+    if (!application.QuitWithDelay) application.QuitWithDelay = [this] { StartCoroutine(QuitAfter(0.1f)); };
+    if (mode == PlayfabMode::Disabled) {
+        PlayFabState::StartGameIfNotStarted(player);
+        return;
+    }
+    SetCurrentState(std::make_shared<PrepareToLoginState>(player, converter.get(), true, false, canPauseGame));
+}
+
+void PlayFabManager::SetConfig(std::shared_ptr<BingoConfig> value) {
+    config = std::move(value);
+    if (converter) converter->SetConfig(config);
+}
+
+void PlayFabManager::SetCurrentState(std::shared_ptr<IPlayFabManagerState> newState) {
+    if (currentState) currentState->Exited.Remove(exitedToken);
+    updatableState = dynamic_cast<IUpdatable*>(newState.get());
+    bool loggedIn = dynamic_cast<InitializedState*>(newState.get()) != nullptr;
+    bool wasConnected = isConnected;
+    currentState = newState;
+    exitedToken = currentState->Exited.AddToken(
+        [this](IPlayFabManagerState& sender, const ExitPlayFabManagerStateEventArgs& e) { State_Exited(sender, e); });
+    currentState->Enter();
+    if (currentState != newState) return;
+    if (loggedIn && (!lastUsers || lastUsers->empty())) UpdateUsers(99);
+    isConnected = loggedIn;
+    if (!wasConnected && isConnected) {
+        CheckFirstSynchronization();
+        auto freeSpace = engine::FileSystem::FreeSpaceMB(engine::Application::persistentDataPath());
+        Analytic::Login(PlayFabId(), GetLoginData() && GetLoginData()->PlayFabIdChanged,
+                        {{"free_space", std::int64_t(freeSpace.value_or(0))}});
+        Connected.Invoke();
+    }
+}
+
+void PlayFabManager::State_Exited(IPlayFabManagerState& sender, const ExitPlayFabManagerStateEventArgs& e) {
+    // A state that is no longer current (a late answer after a time-out) changes nothing.
+    if (&sender != currentState.get() || !e.NextState) return;
+    if (dynamic_cast<InitializedState*>(e.NextState.get())) e.NextState->SetCanPauseGame(canPauseGame);
+    SetCurrentState(e.NextState);
+}
+
+void PlayFabManager::SetCanPauseGame(bool value) {
+    canPauseGame = value;
+    if (currentState) currentState->SetCanPauseGame(value);
+    if (value) CheckFirstSynchronization();
+}
+
+void PlayFabManager::CheckFirstSynchronization() {
+    if (canPauseGame && !PersistenceManager::GetBool(WAS_FIRST_SYNCHRONIZATION_KEY, false) && TrySendChanges()) {
+        PersistenceManager::SetBool(WAS_FIRST_SYNCHRONIZATION_KEY, true);
+        PersistenceManager::Save();
+    }
 }
 
 bool PlayFabManager::TrySendChanges() {
-    return false;
+    auto* listener = dynamic_cast<PlayerListenerState*>(currentState.get());
+    if (!listener) return false;
+    listener->SendChanges();
+    return true;
 }
 
-void PlayFabManager::UpdateStatistic(const PlayerStatistic& /*statistic*/) {}
+PlayFabLoginData* PlayFabManager::GetLoginData() const {
+    auto* authorized = dynamic_cast<AuthorizedState*>(currentState.get());
+    return authorized ? authorized->LoginData.get() : nullptr;
+}
 
 void PlayFabManager::SetLastUsers(std::vector<User> users) {
     if (!users.empty()) lastUsers = std::move(users);
@@ -27,18 +142,94 @@ void PlayFabManager::SetLastUsers(std::vector<User> users) {
 
 std::string PlayFabManager::PlayFabId() const {
     std::string id = PersistenceManager::GetString(PLAYFAB_ID_KEY, "");
-    if (id.empty() && applicationMode == PlayfabMode::Disabled)
-        id = engine::SystemInfo::State().deviceUniqueIdentifier;
+    if (id.empty() && applicationMode == PlayfabMode::Disabled) id = DeviceIdentity::GetDeviceId();
     return id;
+}
+
+InitializedState* PlayFabManager::LoggedIn() const {
+    return dynamic_cast<InitializedState*>(currentState.get());
+}
+
+void PlayFabManager::GetFriendsList(std::function<void(std::optional<std::vector<FriendData>>)> callback) {
+    if (auto* state = LoggedIn()) return state->GetFriendsList(config ? config->FramesConfig().get() : nullptr, callback);
+    if (callback) callback(std::nullopt);
+}
+
+void PlayFabManager::GetUserInventory(std::function<void(bool, const services::GetUserInventoryResult*)> callback) {
+    if (auto* state = LoggedIn()) return state->GetUserInventory(callback);
+    if (callback) callback(false, nullptr);
+}
+
+void PlayFabManager::ClaimGifts(const std::vector<GiftItemDTO>& gifts, const std::string& senderName,
+                                std::function<void()> callback, std::function<void()> errorCallback) {
+    if (auto* state = LoggedIn()) return state->ClaimGifts(gifts, senderName, callback, errorCallback);
+    if (errorCallback) errorCallback();
+}
+
+void PlayFabManager::SendGifts(const std::vector<std::string>& friends, const std::string& itemId,
+                               const std::string& senderName, std::function<void()> callback,
+                               std::function<void()> errorCallback) {
+    if (auto* state = LoggedIn()) return state->SendGifts(friends, itemId, senderName, callback, errorCallback);
+    if (errorCallback) errorCallback();
+}
+
+void PlayFabManager::SetFriendTags(const std::string& playFabId, const std::vector<std::string>& tags,
+                                   std::function<void(bool)> callback) {
+    if (auto* state = LoggedIn()) return state->SetFriendTags(playFabId, tags, callback);
+    // Not logged in nothing reached the backend: that is a failure, never a success.
+    if (callback) callback(false);
+}
+
+void PlayFabManager::GetFriendInfo(const std::string& playFabId,
+                                   std::function<void(std::shared_ptr<IPlayerData>)> callback) {
+    if (auto* state = LoggedIn()) return state->GetFriendInfo(playFabId, callback, config);
+    if (callback) callback(nullptr);
+}
+
+void PlayFabManager::GetPlayerProfile(const std::string& playfabId, std::function<void(const FriendData&)> callback,
+                                      std::function<void()> wrongUserIdErrorCallback,
+                                      std::function<void()> errorCallback,
+                                      std::vector<services::PlayFabErrorCode> ignoreCodes) {
+    if (auto* state = LoggedIn())
+        return state->GetPlayerProfile(playfabId, config ? config->FramesConfig().get() : nullptr, callback,
+                                       wrongUserIdErrorCallback, errorCallback, std::move(ignoreCodes));
+    if (errorCallback) errorCallback();
+}
+
+void PlayFabManager::AddFriend(const std::string& playerId, const std::string& friendId,
+                               std::function<void(const AddFriendResponseDto&)> callback,
+                               std::function<void()> errorCallback) {
+    if (auto* state = LoggedIn()) return state->AddFriend(playerId, friendId, callback, errorCallback);
+    if (errorCallback) errorCallback();
+}
+
+void PlayFabManager::SetDisplayName(const std::string& displayName) {
+    if (auto* state = LoggedIn()) state->SetDisplayName(displayName);
+}
+
+void PlayFabManager::UpdateStatistic(const PlayerStatistic& statistic) {
+    if (auto* state = LoggedIn()) state->UpdateStatistic(statistic);
+}
+
+void PlayFabManager::UpdateUsers(int count) {
+    auto* state = LoggedIn();
+    if (!state) return;
+    engine::Ref<PlayFabManager> self = this;
+    state->GetUsers(count, PlayFabId(), config ? config->FramesConfig().get() : nullptr,
+                    [self](const std::vector<User>& users) {
+                        if (PlayFabManager* manager = self.Get())
+                            if (!users.empty()) manager->lastUsers = users;
+                    });
 }
 
 void PlayFabManager::GetTime(std::function<void(std::optional<engine::DateTime>)> callback) {
     if (!callback) return;
-    if (!isConnected) {
+    if (auto* state = LoggedIn()) return state->GetTime(callback);
+    if (!externalSession) {
         callback(std::nullopt);
         return;
     }
-    // The answers arrive on the main loop; they hold no reference to this manager.
+    // Connected outside the state machine (tests of callers): the client call itself.
     Client()->GetTime([callback](const services::GetTimeResult& result) { callback(result.Time); },
                       [callback](const services::PlayFabError& error) {
                           Logger::LogError("PlayFabError from GetTime code " + std::to_string(error.Error) +
@@ -48,14 +239,87 @@ void PlayFabManager::GetTime(std::function<void(std::optional<engine::DateTime>)
                       });
 }
 
+void PlayFabManager::FacebookLogin() {
+    if (auto* state = LoggedIn()) return state->FacebookLogin();
+    if (PopupsManager* popups = Popups()) popups->TryShowCheckInternetConnectionPopup(true);
+}
+
+void PlayFabManager::SignInWithApple() {
+    if (auto* state = LoggedIn()) return state->SignInWithApple();
+    if (PopupsManager* popups = Popups()) popups->TryShowCheckInternetConnectionPopup(true);
+}
+
+void PlayFabManager::FacebookLogout() {
+    PopupsManager* popups = Popups();
+    if (!LoggedIn()) {
+        if (popups) popups->TryShowCheckInternetConnectionPopup(true);
+        return;
+    }
+    MessagePopupController* popup = popups ? popups->ShowFacebookLogoutPopup() : nullptr;
+    if (!popup) return;
+    // The state current when the confirmation opened is the one that logs out.
+    std::shared_ptr<IPlayFabManagerState> captured = currentState;
+    popup->Hidden.AddToken([captured](PopupController& sender, const EventArgs&) {
+        auto* message = dynamic_cast<MessagePopupController*>(&sender);
+        if (!message || message->DialogResult() != MessagePopupController::Result::Ok) return;
+        LoadingScreen::Show(Constants::LoadingSource::PLAY_FAB);
+        auto* state = dynamic_cast<InitializedState*>(captured.get());
+        // A logout the state ignores changes no state, so nothing else would release the overlay.
+        if (!state || !state->FacebookLogout()) LoadingScreen::Hide(Constants::LoadingSource::PLAY_FAB);
+    });
+}
+
+void PlayFabManager::StartTimeoutCounting() {
+    if (isTimeoutCountingEnabled) return;
+    curTime = timeoutWasFired ? initializationTimeout * 2 : initializationTimeout;
+    prevTime = static_cast<float>(engine::Time::time());
+    isTimeoutCountingEnabled = true;
+}
+
+void PlayFabManager::PauseTimeoutCounting() {
+    isTimeoutCountingEnabled = false;
+}
+
+void PlayFabManager::ResumeTimeoutCounting() {
+    isTimeoutCountingEnabled = true;
+}
+
+void PlayFabManager::StopTimeoutCounting() {
+    curTime = 0;
+    isTimeoutCountingEnabled = false;
+}
+
+void PlayFabManager::Update() {
+    if (updatableState) updatableState->Update();
+    float now = static_cast<float>(engine::Time::time());
+    if (isTimeoutCountingEnabled && curTime > 0) {
+        float remaining = curTime - (now - prevTime);
+        if (remaining > 0) {
+            curTime = remaining;
+        } else {
+            LoadingScreen* loading = Loading();
+            bool showing = loading ? loading->IsShowing() : true;
+            float since = loading ? now - loading->StartShowingTime() : now;
+            if (showing && since > initializationTimeout) {
+                curTime = remaining;
+                if (currentState) currentState->Interrupt();
+                curTime = 0;
+                isTimeoutCountingEnabled = false;
+                timeoutWasFired = true;
+            }
+        }
+    }
+    prevTime = now;
+}
+
 void PlayFabManager::SetSessionConnected(bool connected) {
-    const bool wasConnected = isConnected;
-    isConnected = connected;
+    const bool wasConnected = IsConnected();
+    externalSession = connected;
     if (connected && !wasConnected) Connected.Invoke();
 }
 
-void PlayFabManager::SetClient(std::shared_ptr<services::PlayFabClient> client) {
-    this->client = std::move(client);
+void PlayFabManager::SetClient(std::shared_ptr<services::PlayFabClient> value) {
+    client = std::move(value);
 }
 
 std::shared_ptr<services::PlayFabClient> PlayFabManager::Client() const {

@@ -16,3 +16,7 @@ void OffersManager::SetOffersConfig(::OffersConfig config) {
     offersConfig = std::move(config);
     Initialized.Invoke();
 }
+
+std::optional<DatabaseStatistic> OffersManager::CleanUp(std::int32_t, std::int32_t) {
+    return std::nullopt;
+}

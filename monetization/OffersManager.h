@@ -10,6 +10,9 @@
 #include "engine/Event.h"
 #include "monetization/OfferData.h"
 #include "monetization/RewardUtility.h"
+#include "player/SmartOfferState.h"
+
+#include <optional>
 
 // The places in the game where offers are asked for (the ones named so far).
 enum class ScenarioLocation : std::int32_t {
@@ -57,6 +60,8 @@ public:
     // Keeps the configuration and raises Initialized.
     void SetOffersConfig(::OffersConfig config);
     void SetCurrentSmartOffersLayout(std::optional<std::string> layout) { smartOffersLayout = std::move(layout); }
+    // Trims the offers history and returns its row counts; none while there is no database.
+    std::optional<DatabaseStatistic> CleanUp(std::int32_t minItemsToCleanUp, std::int32_t maxItemsAfterCleanUp);
 
 private:
     std::optional<::OffersConfig> offersConfig;

@@ -175,6 +175,17 @@ void Player::SetStartBalance(PlayerData& target, const PlayerConfig& config, con
     target.GamesData().SetGamesCountVIP(rooms.StartGamesCountVIP);
 }
 
+std::unique_ptr<PlayerData> Player::CreateNewPlayerData() {
+    auto fresh = std::make_unique<PlayerData>();
+    if (userConfig && roomsConfig) SetStartBalance(*fresh, *userConfig, *roomsConfig);
+    if (imagesConfiguration) fresh->PersonalData().GenerateFields(*imagesConfiguration);
+    fresh->SetGameSpeed(3);
+    fresh->DailyPrizes().GiftNextTime = TimeManager::UnixTime();
+    fresh->DailyPrizes().StartTrackingDateUtc = TimeManager::UtcTime();
+    fresh->SetLastActivityDateUtc(TimeManager::UtcTime());
+    return fresh;
+}
+
 void Player::CreateNewProfile() {
     recordHandlers.clear();
     data = std::make_unique<PlayerData>();

@@ -60,6 +60,9 @@ public:
     void SetValues(IPlayerData& playerData);
     // A deep snapshot: changing it never changes the live profile.
     std::unique_ptr<PlayerData> ToData() const;
+    // A fresh default record from the player configuration (start balances, spins and power-ups, a
+    // generated guest name and avatar); the live profile is not touched.
+    std::unique_ptr<PlayerData> CreateNewPlayerData();
     // Released-room counts derived from the classic level.
     void CalculateGamesDataFromExperience();
     // The per-room pattern counts and puzzle masks of the catalogue's rooms.

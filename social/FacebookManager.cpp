@@ -14,6 +14,70 @@ void FacebookManager::SetIsDisabled(bool value) {
     PersistenceManager::Save();
 }
 
+bool FacebookManager::IsAvailable() {
+    return sdk && !IsDisabled();
+}
+
+bool FacebookManager::IsInitialized() {
+    return IsAvailable() && sdk->IsInitialized();
+}
+
+bool FacebookManager::IsLoggedIn() {
+    return IsAvailable() && sdk->IsLoggedIn();
+}
+
+bool FacebookManager::IsLoggedPreviously() {
+    return IsAvailable() && PersistenceManager::GetBool(LOGGED_PREVIOUSLY_KEY, false);
+}
+
+bool FacebookManager::CanShowFacebookPopup(const std::string&) {
+    return IsAvailable();
+}
+
+void FacebookManager::RecordFacebookPopupShowing(const std::string&) {}
+
+void FacebookManager::GetCurrentAccessTokenString(std::function<void(std::optional<std::string>)> callback) {
+    if (!IsAvailable()) return;
+    sdk->GetAccessToken(std::move(callback));
+}
+
+void FacebookManager::GetFacebookUserInformation(std::function<void(FacebookFields)> callback,
+                                                 std::function<void(std::string)> errorCallback) {
+    if (!IsAvailable()) {
+        if (errorCallback) errorCallback("");
+        return;
+    }
+    sdk->GetUserInformation(std::move(callback), std::move(errorCallback));
+}
+
+void FacebookManager::LogInWithReadPermissions(const std::vector<std::string>& permissions,
+                                               std::function<void()> success, std::function<void(std::string)> error) {
+    if (!IsAvailable()) {
+        if (error) error("");
+        return;
+    }
+    sdk->LogIn(permissions, [success, error](std::optional<std::string> failure) {
+        if (failure) {
+            if (error) error(*failure);
+        } else if (!IsLoggedIn()) {
+            if (error) error("Canceled by User");
+        } else {
+            PersistenceManager::SetBool(LOGGED_PREVIOUSLY_KEY, true);
+            PersistenceManager::Save();
+            if (success) success();
+        }
+    });
+}
+
+void FacebookManager::LogOut() {
+    if (IsAvailable()) sdk->LogOut();
+}
+
+void FacebookManager::SetSdk(std::shared_ptr<IFacebookSdk> value) {
+    sdk = std::move(value);
+}
+
 void FacebookManager::ResetForTests() {
     isDisabled.reset();
+    sdk.reset();
 }

@@ -5,12 +5,14 @@
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
+#include "backend/popups/BackendPopups.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 #include "ui/RewardView.h"
 #include "round_ui/RoundPopups.h"
 
 void RegisterPopupComponents() {
+    RegisterBackendPopupComponents();
     using R = engine::ComponentRegistry;
     R::Register<PopupController>("PopupController");
     R::Register<AnimatedPopupController>("AnimatedPopupController");

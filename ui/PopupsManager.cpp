@@ -4,6 +4,9 @@
 
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
+#include "backend/popups/BackendPopups.h"
+#include "core/config/BingoConfig.h"
+#include "monetization/VIPManager.h"
 #include "content/DownloadManager.h"
 #include "core/config/BingoResourcesManager.h"
 #include "core/LoadingScreen.h"
@@ -396,6 +399,35 @@ MessagePopupController* PopupsManager::ShowCantChangeGameSpeed() {
 
 MessagePopupController* PopupsManager::ShowFacebookLogoutPopup() {
     return ShowPopupWithoutInitialization<MessagePopupController>(Popup::FACEBOOK_LOGOUT, PopupMode::Unique);
+}
+
+LoginPopupController* PopupsManager::ShowLoginPopup() {
+    return ShowPopupWithoutInitialization<LoginPopupController>(Popup::LOGIN, PopupMode::Unique);
+}
+
+ConnectionConflictPopupController* PopupsManager::ShowConnectionConflictPopup(const std::string& model,
+                                                                             const std::string& platform) {
+    auto path = GetPath(Popup::CONNECTION_CONFLICT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ConnectionConflictPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(model, platform);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* localPlayer, const Device& localDevice,
+                                                                      std::shared_ptr<IPlayerData> secondPlayer,
+                                                                      const Device& secondDevice) {
+    auto path = GetPath(Popup::COMPARE_PLAYERS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    VIPManager* vip = VIPManager::Instance();
+    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, vip && vip->IsGameSupportVIP(),
+                 config ? config->LevelsConfig().get() : nullptr);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }
 
 CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {

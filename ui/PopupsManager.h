@@ -52,6 +52,11 @@ class NotificationPopupController;
 class Player;
 class PlayFabManager;
 class ShopPopupController;
+class LoginPopupController;
+class ConnectionConflictPopupController;
+class ComparePlayersPopupController;
+class IPlayerData;
+struct Device;
 
 // The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
 // key's template on the current experience track, makes the popup under one parent, puts it on top of
@@ -180,6 +185,13 @@ public:
     CantUseBoosterController* ShowCantUseBoosterPopup(engine::GameObject* positionTarget);
     // Whether a popup waits in the queue, or is its shown head.
     bool HasWaitingPopups() const;
+    // ----- the backend's popups -----
+    LoginPopupController* ShowLoginPopup();
+    ConnectionConflictPopupController* ShowConnectionConflictPopup(const std::string& model, const std::string& platform);
+    // The second player is kept alive by the popup while it is open.
+    ComparePlayersPopupController* ShowComparePlayersPopup(Player* localPlayer, const Device& localDevice,
+                                                           std::shared_ptr<IPlayerData> secondPlayer,
+                                                           const Device& secondDevice);
 
     // ----- the shop -----
     // Reports "store_open", then opens the shop (key "Shop") on the tab; none while the game has no

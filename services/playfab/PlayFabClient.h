@@ -22,9 +22,9 @@ struct PlayFabCallScript {
     double delaySeconds = 0;
     bool hold = false;
     // The call this script is for ("ExecuteCloudScript"); none: the next call of any name.
-    std::optional<std::string> api;
+    std::optional<std::string> api = {};
     // The HTTP body (and status) answered instead of the server's.
-    std::optional<std::string> body;
+    std::optional<std::string> body = {};
     int status = 200;
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/AuthorizedState.h"
+
+class ITagConfigProvider;
+class OffersConfiguration;
+
+// The state the game normally runs in while logged in: writes the facts of this login into the
+// player, merges every change of the player into one pending update, and sends it when the game asks,
+// held back while the game cannot pause and throttled to one "UpdateUserData" per interval.
+class PlayerListenerState : public InitializedState, public IUpdatable {
+public:
+    PlayerListenerState(Player* player, PlayFabPlayerConverter* converter, std::shared_ptr<PlayFabLoginData> loginData,
+                        bool canPauseGame);
+
+    void Enter() override;
+    std::string GetName() const override { return "PlayerListener"; }
+    void OnExit(const ExitPlayFabManagerStateEventArgs& e) override;
+    void ProcessRequest(std::shared_ptr<IRequestData> request) override;
+    void Update() override;
+    void Dispose() override;
+
+    void SendChanges();
+    void ProcessRequestFromQueue();
+    void ExitFromUpdateTimeOut();
+
+    const std::optional<std::map<std::string, std::string>>& PendingChanges() const { return playerChangesData; }
+    bool IsHoldingUpdate() const { return waitUserUpdateTimeOut; }
+    float MinimumTimeBetweenUserUpdates() const { return minimumTimeBetweenUserUpdates; }
+
+private:
+    void InitializePlayer();
+    void SetFacebookData();
+    void SetPrivacyConsent();
+    void SetDatabaseStatistic();
+    void SetTagConfig();
+    void CheckPrivacyPolicyVersion();
+    void Unsubscribe();
+    static float Now();
+
+    float minimumTimeBetweenUserUpdates = 3;
+    float nextAllowUserUpdate = 0;
+    bool waitUserUpdateTimeOut = false;
+    bool playerInitialization = false;
+    ITagConfigProvider* tagConfigProvider = nullptr;
+    std::optional<std::map<std::string, std::string>> playerChangesData;
+    std::int32_t databaseMinItemsToCleanup = 200;
+    std::int32_t databaseMaxItemsAfterCleanup = 100;
+    engine::Subscription entitiesChanged;
+    engine::Subscription canPauseChanged;
+    engine::Subscription privacyUpdated;
+    engine::Subscription configChanged;
+};
