@@ -170,7 +170,13 @@ void PlayerListenerState::ProcessRequest(std::shared_ptr<IRequestData> request) 
         return;
     }
     if (!waitUserUpdateTimeOut) {
-        if (isUpdate && !executingRequest) {
+        // The private half of an upload (the personal data) travels with its public half and takes
+        // no throttle slot of its own.
+        bool privateHalf = false;
+        if (auto* cloud = dynamic_cast<RequestCloudScriptData*>(request.get()))
+            if (auto* message = dynamic_cast<UpdateUserDataRequestDto*>(cloud->Message.get()))
+                privateHalf = message->Permission == UserDataPermission::Private;
+        if (isUpdate && !privateHalf && !executingRequest) {
             if (Now() < nextAllowUserUpdate) {
                 waitUserUpdateTimeOut = true;
                 AddRequestToQueue(std::move(request));

@@ -214,6 +214,8 @@ TEST_F(GameFlowManagerTest, TheServersClockConfirmsTheRelease) {
     client->SetServerClock([device = deviceClock] { return device->UtcNow().AddSeconds(-120); });
     Step(31);
     EXPECT_TRUE(manager->IsGettingServerTime());
+    // The answer is on its way to the main loop before the next frame, whatever the threads do.
+    client->WaitForIdle();
     Step(1);
     EXPECT_EQ(client->GetTimeCount(), 1u);  // one request while one is pending
     Answer();

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <fstream>
+
+#include "backend/AuthorizedState.h"
+#include "backend/DeviceIdentity.h"
+#include "backend/LoginStates.h"
+#include "backend/PlayFabManager.h"
+#include "backend/PlayFabPlayerConverter.h"
+#include "backend/PlayerListenerState.h"
+#include "core/Dispatcher.h"
+#include "player/PlayerFixture.h"
+#include "server/BackendServer.h"
+#include "services/playfab/PlayFabClient.h"
+#include "social/FacebookManager.h"
+
+namespace {
+
+using player_test::PlayerFixture;
+
+// A game on a data folder of its own and a backend server on loopback with its database in that
+// folder, so both survive a restart of the game and of the server.
+class BackendClientTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        ResetStatics();
+        StartServer();
+        world->Device().deviceUniqueIdentifier = "phone-a";
+    }
+    void TearDown() override {
+        client->WaitForIdle();
+        if (PlayFabManager* manager = PlayFabManager::Instance()) engine::DestroyImmediate(&manager->gameObject());
+        server.reset();
+        ResetStatics();
+        PlayerFixture::TearDown();
+    }
+    static void ResetStatics() {
+        DeviceIdentity::ResetForTests();
+        PlayFabDeviceUtility::ResetForTests();
+        OfflineState::ResetForTests();
+        FacebookManager::ResetForTests();
+        Dispatcher::ClearPending();
+    }
+
+    void StartServer(int port = 0) {
+        backendserver::ServiceOptions options;
+        options.databasePath = (folder.path() / "server.db").string();
+        server = std::make_unique<backendserver::BackendServer>(options);
+        ASSERT_GT(server->Start(port), 0);
+        client->SetServerUrl(server->Url());
+    }
+
+    // Starts the player and the backend facade as the application does.
+    PlayFabManager& StartGame() {
+        Player& player = StartPlayer();
+        GameContext::SetBingoConfig(config);
+        Dispatcher::Initialize();
+        auto* manager = engine::GameObject::Create("PlayFabManager")->AddComponent<PlayFabManager>();
+        manager->SetClient(client);
+        manager->SetCanPauseGame(true);
+        manager->Initialize(20, &player, nullptr, nullptr, config, PlayfabMode::Enabled);
+        return *manager;
+    }
+
+    std::string StateName() {
+        PlayFabManager* manager = PlayFabManager::Instance();
+        return manager && manager->CurrentState() ? manager->CurrentState()->GetName() : "";
+    }
+    // Frames of no game time until the state is reached (the answers come over the network).
+    bool WaitForState(const std::string& name, double limit = 10) {
+        auto start = std::chrono::steady_clock::now();
+        while (StateName() != name) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit)) return false;
+            world->Step(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool WaitUntil(const std::function<bool()>& done, double limit = 10) {
+        auto start = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit)) return false;
+            world->Step(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string Account() { return PersistenceManager::GetString("PlayFabIdKey", ""); }
+    bool Uploaded() {
+        return server->Service().UserDataValue(Account(), "DataVersion").has_value() &&
+               server->Service().UserDataValue(Account(), "PersonalData").has_value();
+    }
+    std::optional<std::int64_t> ServerCoins() {
+        auto text = server->Service().UserDataValue(Account(), "Currencies");
+        if (!text) return std::nullopt;
+        return nlohmann::json::parse(*text)["Coins"].get<std::int64_t>();
+    }
+
+    std::shared_ptr<services::PlayFabClient> client = std::make_shared<services::PlayFabClient>();
+    std::unique_ptr<backendserver::BackendServer> server;
+};
+
+TEST_F(BackendClientTest, ANewPlayerLogsInLocksTheAccountAndUploadsItself) {
+    PlayFabManager& manager = StartGame();
+    int connections = 0;
+    auto connected = manager.Connected.Add([&] { ++connections; });
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    EXPECT_TRUE(manager.IsConnected());
+    EXPECT_EQ(connections, 1);
+    EXPECT_FALSE(Account().empty());
+    EXPECT_EQ(server->Service().AccountOfDevice(DeviceIdentity::GetDeviceId()), Account());
+    EXPECT_EQ(analytic->Count("first_open_new_playfab_user"), 1);
+    // The facts of the login reach the server with the first synchronisation, the personal data
+    // privately.
+    ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));
+    EXPECT_EQ(server->Service().UserDataPermission(Account(), "PersonalData"), "Private");
+    EXPECT_EQ(server->Service().UserDataPermission(Account(), "DataVersion"), "Public");
+    EXPECT_EQ(manager.GetLoginData()->CountryCode, "US");
+}
+
+TEST_F(BackendClientTest, ChangesLeaveOnlyWhenAskedAndRestartsReconcileWithTheServer) {
+    PlayFabManager& manager = StartGame();
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));
+    std::int64_t before = Player::Instance()->Coins();
+    Player::Instance()->AddCoins(500, std::nullopt, false);
+    Step(0.1);
+    EXPECT_FALSE(ServerCoins().has_value());
+    Step(5);  // past the throttle of the first upload
+    EXPECT_TRUE(manager.TrySendChanges());
+    ASSERT_TRUE(WaitUntil([&] { return ServerCoins() == before + 500; }));
+
+    // A new start of the game on the same data folder: same account, nothing replaced.
+    std::string account = Account();
+    client->WaitForIdle();
+    Restart();
+    ResetStatics();
+    world->Device().deviceUniqueIdentifier = "phone-a";
+    PlayFabManager& again = StartGame();
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    EXPECT_EQ(Account(), account);
+    EXPECT_FALSE(again.GetLoginData()->PlayFabIdChanged);
+    EXPECT_FALSE(again.GetLoginData()->PlayerWasLoadedFromServer);
+    EXPECT_EQ(Player::Instance()->Coins(), before + 500);
+}
+
+TEST_F(BackendClientTest, TheGameGoesOfflineWhenTheServerStopsAndUploadsWhatItKeptWhenItReturns) {
+    PlayFabManager& manager = StartGame();
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));
+    int port = server->Port();
+    client->WaitForIdle();
+    server->Stop();
+    server.reset();
+
+    Player::Instance()->AddCoins(250, std::nullopt, false);
+    std::int64_t kept = Player::Instance()->Coins();
+    Step(5);
+    EXPECT_TRUE(manager.TrySendChanges());
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_FALSE(manager.IsConnected());
+
+    StartServer(port);
+    // The offline state tries the whole login again after its wait.
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    ASSERT_TRUE(WaitUntil([&] { return ServerCoins() == kept; }));
+}
+
+TEST_F(BackendClientTest, AnotherDeviceTakingTheLockEndsThisSession) {
+    PlayFabManager& manager = StartGame();
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    client->WaitForIdle();
+    // Another phone logs in to the same account and takes the lock over.
+    auto login = services::PlayFabClient::Post(
+        server->Url(), "LoginWithAndroidDeviceID", "",
+        nlohmann::json{{"AndroidDeviceId", DeviceIdentity::GetDeviceId()}}.dump(), 5);
+    ASSERT_TRUE(login.ok);
+    std::string ticket = login.data["SessionTicket"];
+    auto lockOther = [&](nlohmann::json parameter) {
+        parameter["Token"] = ticket;
+        return services::PlayFabClient::Post(server->Url(), "ExecuteCloudScript", ticket,
+                                             nlohmann::json{{"FunctionName", "LockAccount"}, {"FunctionParameter", parameter}}.dump(), 5);
+    };
+    auto refused = lockOther({{"DeviceID", "phone-b"}, {"Model", "Tablet"}, {"Keys", nlohmann::json::array()}});
+    ASSERT_TRUE(refused.ok);
+    std::string token = refused.data["FunctionResult"]["Token"];
+    ASSERT_TRUE(lockOther({{"DeviceID", "phone-b"}, {"Model", "Tablet"}, {"LastToken", token}})
+                    .data["FunctionResult"]["Result"]
+                    .get<bool>());
+
+    engine::LogCapture log;
+    Player::Instance()->AddCoins(1, std::nullopt, false);
+    Step(5);
+    manager.TrySendChanges();
+    // Nobody can be asked here (no popups): the game plays on offline.
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_TRUE(log.ContainsError("The connection conflict cannot be shown"));
+}
+
+TEST_F(BackendClientTest, WithoutAServerTheGamePlaysOfflineAndEveryCallGetsItsFallback) {
+    client->SetServerUrl("");
+    PlayFabManager& manager = StartGame();
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_FALSE(manager.IsConnected());
+    std::optional<bool> tagged;
+    manager.SetFriendTags("X", {"accepted"}, [&](bool ok) { tagged = ok; });
+    EXPECT_EQ(tagged, false);
+    bool failed = false;
+    manager.SendGifts({"X"}, "gift", "me", [] {}, [&] { failed = true; });
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(manager.TrySendChanges());
+}
+
+// ---- the pipeline, on a logged-in state with scripted answers ----
+
+class PipelineState : public InitializedState {
+public:
+    using InitializedState::InitializedState;
+    std::string GetName() const override { return "Pipeline"; }
+};
+
+class PipelineTest : public BackendClientTest {
+protected:
+    std::shared_ptr<PipelineState> Enter() {
+        StartPlayer();
+        auto* manager = engine::GameObject::Create("PlayFabManager")->AddComponent<PlayFabManager>();
+        manager->SetClient(client);
+        auto login = std::make_shared<PlayFabLoginData>();
+        login->Token = "ticket";
+        manager->SetLastUsers(std::vector<User>{User{}});
+        auto state = std::make_shared<PipelineState>(Player::Instance(), manager->Converter(), login, true);
+        manager->SetCurrentState(state);
+        return state;
+    }
+    static std::shared_ptr<UpdateUserDataRequestDto> Update(std::map<std::string, std::string> data) {
+        auto message = std::make_shared<UpdateUserDataRequestDto>();
+        message->Data = std::move(data);
+        message->Permission = UserDataPermission::Public;
+        return message;
+    }
+};
+
+TEST_F(PipelineTest, UpdatesWaitingLastAreMergedAndAnswersOfGivenUpRequestsChangeNothing) {
+    auto state = Enter();
+    client->ScriptNextCall({.hold = true, .api = "GetTime"});
+    int timeErrors = 0;
+    state->GetTime([&](std::optional<engine::DateTime> time) { timeErrors += !time; });
+    state->ExecuteCloudScript<ResponseDto>("UpdateUserData", Update({{"A", "1"}, {"B", "1"}}), nullptr, nullptr);
+    state->ExecuteCloudScript<ResponseDto>("UpdateUserData", Update({{"B", "2"}}), nullptr, nullptr);
+    state->ExecuteCloudScript<ResponseDto>("UpdateUserData", Update({{"C", "3"}}), nullptr, nullptr);
+    auto privateUpdate = Update({{"D", "4"}});
+    privateUpdate->Permission = UserDataPermission::Private;
+    state->ExecuteCloudScript<ResponseDto>("UpdateUserData", privateUpdate, nullptr, nullptr);
+    ASSERT_EQ(state->RequestsQueue().size(), 2u);
+    auto* merged = dynamic_cast<RequestCloudScriptData*>(state->RequestsQueue().front().get());
+    auto* data = dynamic_cast<UpdateUserDataRequestDto*>(merged->Message.get());
+    EXPECT_EQ(data->Data, (std::map<std::string, std::string>{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
+
+    // Given up: the caller hears once; the late answer of the held call is dropped.
+    state->InterruptAndClearRequestsQueue();
+    EXPECT_EQ(timeErrors, 1);
+    client->ReleaseHeld();
+    client->WaitForIdle();
+    world->Step(0);
+    EXPECT_EQ(timeErrors, 1);
+}
+
+TEST_F(PipelineTest, AnAnswerThatCannotBeReadReleasesItsRequestAndTheQueueMovesOn) {
+    auto state = Enter();
+    client->ScriptNextCall({.api = "ExecuteCloudScript",
+                            .body = R"({"code":200,"data":{"FunctionName":"AddFriend","FunctionResult":{"Result":"yes"}}})"});
+    client->ScriptNextCall({.api = "ExecuteCloudScript",
+                            .body = R"({"code":200,"data":{"FunctionName":"SendGifts","FunctionResult":{"Result":true}}})"});
+    engine::LogCapture log;
+    bool sent = false;
+    state->AddFriend("me", "you", [](const AddFriendResponseDto&) { FAIL(); }, nullptr);
+    state->SendGifts({"you"}, "gift", "me", [&] { sent = true; }, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return sent; }));
+    EXPECT_TRUE(log.ContainsError("Process Function result error from Pipeline"));
+    EXPECT_EQ(analytic->errors, std::vector<std::string>{"error_playfab_process_function_result"});
+}
+
+TEST_F(PipelineTest, AClientCallWithAnIgnoredCodeIsNotResentAndTheStateStaysLoggedIn) {
+    auto state = Enter();
+    client->ScriptNextCall({.fail = true, .errorCode = 1033, .api = "GetPlayerProfile"});
+    bool wrongId = false;
+    state->GetPlayerProfile("someone", nullptr, [](const FriendData&) {}, [&] { wrongId = true; }, [] {},
+                            {services::PlayFabErrorCode::PlayerNotInGame});
+    ASSERT_TRUE(WaitUntil([&] { return wrongId; }));
+    EXPECT_EQ(client->CallCount("GetPlayerProfile"), 1u);
+    EXPECT_EQ(StateName(), "Pipeline");
+
+    // Without the code on the list it is sent twice, then the state goes offline.
+    client->ScriptNextCall({.fail = true, .errorCode = 1033, .api = "GetPlayerProfile"});
+    client->ScriptNextCall({.fail = true, .errorCode = 1033, .api = "GetPlayerProfile"});
+    bool failed = false;
+    state->GetPlayerProfile("someone", nullptr, [](const FriendData&) {}, [&] { failed = true; }, [] {}, {});
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(client->CallCount("GetPlayerProfile"), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "server/BackendService.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using backendserver::BackendService;
+
+// Calls the service as the HTTP layer does and reads the envelope.
+struct Caller {
+    BackendService& service;
+
+    Json Call(const std::string& api, const std::string& ticket, const Json& body, int* status = nullptr) {
+        auto reply = service.Handle(api, ticket, body.dump());
+        if (status) *status = reply.status;
+        return Json::parse(reply.body);
+    }
+    // A device login: its account id and ticket.
+    std::pair<std::string, std::string> Login(const std::string& device) {
+        Json answer = Call("LoginWithAndroidDeviceID", "", {{"AndroidDeviceId", device}, {"CreateAccount", true}});
+        return {answer["data"]["PlayFabId"], answer["data"]["SessionTicket"]};
+    }
+    Json Cloud(const std::string& ticket, const std::string& name, Json parameter) {
+        parameter["Token"] = ticket;
+        return Call("ExecuteCloudScript", ticket, {{"FunctionName", name}, {"FunctionParameter", parameter}})["data"];
+    }
+    Json Lock(const std::string& ticket, const std::string& device) {
+        return Cloud(ticket, "LockIfFree", {{"DeviceID", device}, {"Platform", "Android"}, {"Model", "Phone"},
+                                            {"Keys", {"PersonalData", "DataVersion"}}})["FunctionResult"];
+    }
+};
+
+TEST(BackendService, EveryCallButTheLoginsNeedsAValidSessionTicket) {
+    BackendService service;
+    Caller caller{service};
+    int status = 0;
+    Json answer = caller.Call("GetTime", "", Json::object(), &status);
+    EXPECT_EQ(status, 401);
+    EXPECT_EQ(answer["errorCode"], 1074);
+    caller.Call("GetUserData", "forged", Json::object(), &status);
+    EXPECT_EQ(status, 401);
+
+    auto [id, ticket] = caller.Login("device-1");
+    caller.Call("GetTime", ticket, Json::object(), &status);
+    EXPECT_EQ(status, 200);
+    // A message carrying another ticket than the session's is refused.
+    Json cloud = caller.Call("ExecuteCloudScript", ticket,
+                             {{"FunctionName", "GetUserData"}, {"FunctionParameter", {{"Token", "someone-else"}}}}, &status);
+    EXPECT_EQ(status, 401);
+    // The same device logs in to the same account; an unknown one without CreateAccount is refused.
+    EXPECT_EQ(caller.Login("device-1").first, id);
+    caller.Call("LoginWithAndroidDeviceID", "", {{"AndroidDeviceId", "nobody"}}, &status);
+    EXPECT_EQ(status, 400);
+}
+
+TEST(BackendService, ASecondDeviceIsRefusedTheLockUntilItTakesItOverWithTheToken) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, first] = caller.Login("device-1");
+    auto second = caller.Login("device-1").second;  // the same account from another phone
+    EXPECT_TRUE(caller.Lock(first, "device-1")["Result"].get<bool>());
+    Json refused = caller.Lock(second, "device-2");
+    ASSERT_FALSE(refused["Result"].get<bool>());
+    EXPECT_EQ(refused["Model"], "Phone");
+    // The holder writes; the other is refused every call until it takes the lock over.
+    auto write = [&](const std::string& ticket, const std::string& coins) {
+        return caller.Cloud(ticket, "UpdateUserData",
+                            {{"Data", {{"Currencies", coins}}}, {"Permission", "Public"}})["FunctionResult"];
+    };
+    EXPECT_TRUE(write(first, "{\"Coins\":1}")["Result"].get<bool>());
+    EXPECT_FALSE(write(second, "{\"Coins\":2}")["Result"].get<bool>());
+    Json taken = caller.Cloud(second, "LockAccount",
+                              {{"DeviceID", "device-2"}, {"LastToken", refused["Token"]}, {"Keys", Json::array()}})["FunctionResult"];
+    EXPECT_TRUE(taken["Result"].get<bool>());
+    EXPECT_EQ(taken["AdditionalData"]["CountryCode"], "US");
+    EXPECT_FALSE(write(first, "{\"Coins\":3}")["Result"].get<bool>());
+    EXPECT_TRUE(write(second, "{\"Coins\":4}")["Result"].get<bool>());
+    EXPECT_EQ(service.UserDataValue(id, "Currencies"), "{\"Coins\":4}");
+}
+
+TEST(BackendService, APlayerReachesOnlyHisOwnPrivateDataFriendsAndGifts) {
+    BackendService service;
+    Caller caller{service};
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Lock(ticketB, "device-b");
+    caller.Cloud(ticketA, "UpdateUserData", {{"Data", {{"PersonalData", "{\"secret\":1}"}}}, {"Permission", "Private"}});
+    caller.Cloud(ticketA, "UpdateUserData", {{"Data", {{"Currencies", "{\"Coins\":5}"}}}, {"Permission", "Public"}});
+    Json seen = caller.Call("GetUserData", ticketB, {{"PlayFabId", a}})["data"]["Data"];
+    EXPECT_FALSE(seen.contains("PersonalData"));
+    EXPECT_EQ(seen["Currencies"]["Value"], "{\"Coins\":5}");
+    EXPECT_TRUE(caller.Call("GetUserData", ticketA, Json::object())["data"]["Data"].contains("PersonalData"));
+
+    // B cannot add a friend in A's name, nor send a gift to a player who is not his friend.
+    Json forged = caller.Cloud(ticketB, "AddFriend", {{"PlayerId", a}, {"FriendId", b}})["FunctionResult"];
+    EXPECT_EQ(forged["ErrorCode"], 1089);
+    caller.Cloud(ticketB, "SendGifts", {{"Friends", {a}}, {"ItemId", "gift_bingos"}, {"SenderName", "B"}});
+    EXPECT_TRUE(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].empty());
+
+    // Friends: A adds B; B sees the request; A's gift reaches B, whose claim of it sends one back.
+    Json added = caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}})["FunctionResult"];
+    EXPECT_FALSE(added.contains("ErrorCode"));
+    Json again = caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}})["FunctionResult"];
+    EXPECT_EQ(again["ErrorCode"], 1183);
+    Json friendsOfB = caller.Call("GetFriendsList", ticketB, Json::object())["data"]["Friends"];
+    ASSERT_EQ(friendsOfB.size(), 1u);
+    EXPECT_EQ(friendsOfB[0]["Tags"], Json::array({"requester"}));
+    caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
+    Json inventory = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(inventory.size(), 1u);
+    EXPECT_EQ(inventory[0]["CustomData"]["SenderId"], a);
+    std::string instance = inventory[0]["ItemInstanceId"];
+    // A cannot claim B's gift; B can, once.
+    caller.Cloud(ticketA, "ClaimGifts", {{"Items", {{{"InstanceId", instance}, {"SendBack", true}}}}});
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 1u);
+    caller.Cloud(ticketB, "ClaimGifts", {{"Items", {{{"InstanceId", instance}, {"SendBack", true}}}}, {"SenderName", "B"}});
+    EXPECT_TRUE(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].empty());
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
+}
+
+TEST(BackendService, ABadValueEndsTheFunctionWithAScriptErrorAndChangesNothing) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device-1");
+    caller.Lock(ticket, "device-1");
+    Json answer = caller.Cloud(ticket, "UpdateUserData", {{"Data", {{"bad key!", "{}"}}}});
+    EXPECT_TRUE(answer["FunctionResult"].is_null());
+    EXPECT_TRUE(answer.contains("Error"));
+    EXPECT_FALSE(service.UserDataValue(id, "bad key!"));
+    // The stored experience feeds the level leaderboard.
+    caller.Cloud(ticket, "UpdateUserData", {{"Data", {{"Experience", "{\"Level\":7}"}}}, {"Permission", "Public"}});
+    EXPECT_EQ(service.StatisticValue(id, "LevelMonthly"), 7);
+}
+
+}  // namespace
