@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "app/StartScene.h"
+#include "services/playfab/PlayFabClient.h"
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/audio/Sound.h"
@@ -26,6 +29,7 @@ struct Options {
     std::string screenshot;
     std::optional<long long> frames;
     std::string dataDir;
+    std::string backend;
 };
 
 std::atomic<bool> interrupted{false};
@@ -41,7 +45,8 @@ void PrintUsage(std::ostream& out) {
            "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F "
            "(PNG)\n"
            "  --frames N      stop after N frames\n"
-           "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n";
+           "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n"
+           "  --backend URL   the backend server (default: $BINGO_BACKEND_URL; none plays offline)\n";
 }
 
 std::string DefaultDataDir() {
@@ -84,6 +89,14 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             options.frames = n;
+        } else if (arg == "--backend") {
+            auto v = value();
+            if (!v || v->empty()) {
+                std::cerr << "bingo: --backend needs a server address\n";
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.backend = *v;
         } else if (arg == "--data-dir") {
             auto v = value();
             if (!v || v->empty()) {
@@ -104,6 +117,8 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
         }
     }
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    if (options.backend.empty())
+        if (const char* url = std::getenv("BINGO_BACKEND_URL"); url && *url) options.backend = url;
     return options;
 }
 
@@ -125,7 +140,10 @@ int main(int argc, char** argv) {
     engine::WorldOptions worldOptions;
     if (shot) worldOptions.clock = std::make_unique<engine::ManualClock>();
     engine::World world(std::move(worldOptions));
+    // Whatever the game writes (preferences with login tokens among them) is the user's alone.
+    ::umask(077);
     world.SetDataPath(options->dataDir);
+    services::PlayFabClient::DefaultInstance()->SetServerUrl(options->backend);
 
     std::unique_ptr<engine::GameWindow> window;
     if (shot || options->window) {

@@ -10,6 +10,7 @@
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
+#include "core/ScenesManager.h"
 #include "core/config/BingoConfig.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
@@ -58,9 +59,20 @@ void PlayFabManager::Initialize(float timeOut, Player* player, PopupsManager* po
     popupsManager = popups;
     loadingScreen = loading;
     initializationTimeout = timeOut;
+    // The scene loader when the application has one, else the engine's scenes by name.
     if (!application.IsStartScene)
-        application.IsStartScene = [] { return engine::SceneManager::GetActiveSceneName() == "Start"; };
-    auto load = [](const std::string& scene, bool forceReload) {
+        application.IsStartScene = [] {
+            if (ScenesManager* scenes = ScenesManager::Instance()) return scenes->IsStartScene();
+            return engine::SceneManager::GetActiveSceneName() == "Start";
+        };
+    auto load = [](const std::string& scene, bool forceReload, bool lobby) {
+        if (ScenesManager* scenes = ScenesManager::Instance()) {
+            if (lobby)
+                scenes->LoadLobby(scene, forceReload);
+            else
+                scenes->LoadScene(scene, forceReload);
+            return;
+        }
         if (!engine::World::Current().HasScene(scene)) {
             Logger::Log("No scene " + scene + " to start", LoggerGroups::PLAY_FAB);
             return;
@@ -68,8 +80,10 @@ void PlayFabManager::Initialize(float timeOut, Player* player, PopupsManager* po
         if (!forceReload && engine::SceneManager::GetActiveSceneName() == scene) return;
         engine::SceneManager::LoadSceneAsync(scene);
     };
-    if (!application.LoadScene) application.LoadScene = load;
-    if (!application.LoadLobby) application.LoadLobby = load;
+    if (!application.LoadScene)
+        application.LoadScene = [load](const std::string& scene, bool force) { load(scene, force, false); };
+    if (!application.LoadLobby)
+        application.LoadLobby = [load](const std::string& scene, bool force) { load(scene, force, true); };
     if (!application.QuitWithDelay) application.QuitWithDelay = [this] { StartCoroutine(QuitAfter(0.1f)); };
     if (mode == PlayfabMode::Disabled) {
         PlayFabState::StartGameIfNotStarted(player);

@@ -765,6 +765,9 @@ void World::SetDataPath(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) Debug::LogError("Cannot create the data folder " + folder + ": " + ec.message());
+    // The folder holds login tokens among the preferences: only its user may enter it.
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    if (ec) Debug::LogError("Cannot make the data folder " + folder + " private: " + ec.message());
     preferences_ = std::make_unique<PreferenceStore>(dir / "prefs.db");
     sharedPreferences_ = std::make_unique<PreferenceStore>(dir / "shared_prefs.db");
     PreferenceStore::SetMain(preferences_.get());

@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -200,6 +201,8 @@ BackendService::BackendService(ServiceOptions options) : options_(std::move(opti
         throw std::runtime_error("cannot open the database " + options_.databasePath + ": " + error);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Session digests and players' data: readable by the server's user alone.
+    if (options_.databasePath != ":memory:" && !options_.databasePath.empty()) ::chmod(options_.databasePath.c_str(), 0600);
     // WAL with NORMAL sync: a commit survives the server being killed; only a power cut may lose the
     // last commits.
     Exec("PRAGMA journal_mode=WAL");

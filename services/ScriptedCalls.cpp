@@ -45,7 +45,12 @@ void ScriptedCalls::Log(const std::filesystem::path& folder, const char* fileNam
     std::lock_guard lock(logMutex_);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::ofstream out(folder / fileName, std::ios::app);
+    const std::filesystem::path file = folder / fileName;
+    if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::app).close();
+    // Logs stay with their user, like everything else in the data folder.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    std::ofstream out(file, std::ios::app);
     if (!out) return;
     out << engine::DateTime::UtcNow().ToString("o") << " " << line << "\n";
 }

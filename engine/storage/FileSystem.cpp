@@ -65,7 +65,7 @@ bool WriteFileReplacing(const FileSystem::Path& path, std::span<const std::uint8
         return false;
     };
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail("cannot create " + temp, errno);
     int error = 0;
     bool ok = WriteAll(fd, bytes.data(), bytes.size(), error);

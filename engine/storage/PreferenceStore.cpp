@@ -1,5 +1,7 @@
 #include "engine/storage/PreferenceStore.h"
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -120,6 +122,8 @@ bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
         return false;
     };
     if (rc != SQLITE_OK) return fail(rc);
+    // The store may hold login tokens: readable by its user alone (SQLite's journals copy this mode).
+    if (!file_.empty() && file_ != ":memory:") ::chmod(file_.c_str(), 0600);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 1000);
     // Another program's database is not written into: only an empty file or one with our table.

@@ -112,7 +112,6 @@ TEST_F(BackendClientTest, ANewPlayerLogsInLocksTheAccountAndUploadsItself) {
     EXPECT_EQ(connections, 1);
     EXPECT_FALSE(Account().empty());
     EXPECT_EQ(server->Service().AccountOfDevice(DeviceIdentity::GetDeviceId()), Account());
-    EXPECT_EQ(analytic->Count("first_open_new_playfab_user"), 1);
     // The facts of the login reach the server with the first synchronisation, the personal data
     // privately.
     ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));

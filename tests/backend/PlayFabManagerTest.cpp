@@ -77,7 +77,7 @@ TEST_F(PlayFabManagerTest, TheServerTimeArrivesOnTheMainLoopOrNotAtAll) {
 
     engine::LogCapture capture;
     answer.reset();
-    client->ScriptNextCall({.fail = true, .errorCode = 1001, .error = "busy"});
+    client->ScriptNextCall({.fail = true, .errorCode = 1001, .error = "busy", .api = "GetTime"});
     playFab->GetTime([&](std::optional<engine::DateTime> time) { answer = time; });
     client->WaitForIdle();
     Frame();
@@ -97,7 +97,7 @@ TEST(PlayFabClientTest, AnAnswerAfterItsWorldIsGoneIsDropped) {
     bool answered = false;
     {
         engine::World world(ManualOptions());
-        client->ScriptNextCall({.hold = true});
+        client->ScriptNextCall({.hold = true, .api = "GetTime"});
         client->GetTime([&](const services::GetTimeResult&) { answered = true; }, nullptr);
     }
     client->WaitForIdle();

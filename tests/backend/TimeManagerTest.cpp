@@ -79,7 +79,7 @@ TEST_F(TimeManagerTest, AServerClockAheadMovesEveryTimeAheadWithOneRequestAtATim
     playFab->SetSessionConnected(true);
     time->Initialize(playFab, PlayfabMode::Enabled);
 
-    client->ScriptNextCall({.hold = true});
+    client->ScriptNextCall({.hold = true, .api = "GetTime"});
     time->UpdateTime();
     time->UpdateTime();
     EXPECT_TRUE(TimeManager::IsUpdating());
@@ -103,7 +103,7 @@ TEST_F(TimeManagerTest, AFailedRequestRaisesTheErrorKeepsTheOffsetAndAllowsTheNe
     Answer();
     ASSERT_EQ(updates, 1);
 
-    client->ScriptNextCall({.fail = true});
+    client->ScriptNextCall({.fail = true, .api = "GetTime"});
     client->SetServerClock([device = device] { return device->UtcNow() + TimeSpan::FromSeconds(500); });
     time->UpdateTime();
     Answer();

@@ -208,14 +208,12 @@ TEST_F(GameFlowManagerTest, TheServersClockConfirmsTheRelease) {
     auto gameFlow = Start(PlayfabMode::Enabled);
     // The connection asks for the time at once. Held, the stand-in reads its clock only when the
     // test lets it answer; otherwise its worker may read it before the clock below is set.
-    client->ScriptNextCall({.hold = true});
+    client->ScriptNextCall({.hold = true, .api = "GetTime"});
     backend->SetSessionConnected(true);
     // The server is two minutes behind the device: the room is not due on its clock yet.
     client->SetServerClock([device = deviceClock] { return device->UtcNow().AddSeconds(-120); });
     Step(31);
     EXPECT_TRUE(manager->IsGettingServerTime());
-    // The answer is on its way to the main loop before the next frame, whatever the threads do.
-    client->WaitForIdle();
     Step(1);
     EXPECT_EQ(client->GetTimeCount(), 1u);  // one request while one is pending
     Answer();
@@ -234,7 +232,7 @@ TEST_F(GameFlowManagerTest, TheServersClockConfirmsTheRelease) {
 TEST_F(GameFlowManagerTest, AFailedServerTimeRequestDoesNotStopTheReleases) {
     ReleasedAgo(2 * kDay - 30, kHour);
     auto gameFlow = Start(PlayfabMode::Enabled);
-    client->ScriptNextCall({.fail = true});
+    client->ScriptNextCall({.fail = true, .api = "GetTime"});
     engine::LogCapture capture;
     backend->SetSessionConnected(true);  // the connection asks at once
     EXPECT_TRUE(manager->IsGettingServerTime());
