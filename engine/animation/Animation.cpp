@@ -590,7 +590,10 @@ bool Animation::Play(std::string_view name) {
                           "'");
         return false;
     }
-    for (auto& s : states_) s.enabled = false;
+    for (auto& s : states_) {
+        s.enabled = false;
+        s.driven = false;
+    }
     state->enabled = true;
     state->time = 0;
     fired_[state->name].assign(state->clip ? state->clip->events.size() : 0, false);
@@ -601,6 +604,7 @@ bool Animation::Play(std::string_view name) {
 void Animation::Stop() {
     for (auto& s : states_) {
         s.enabled = false;
+        s.driven = false;
         s.time = 0;
     }
 }
@@ -608,6 +612,7 @@ void Animation::Stop() {
 void Animation::Stop(std::string_view name) {
     if (AnimationState* s = GetState(name)) {
         s->enabled = false;
+        s->driven = false;
         s->time = 0;
     }
 }
@@ -631,7 +636,7 @@ void Animation::Advance(float seconds) {
     Ref<Component> self(this);
     for (std::size_t i = 0; i < states_.size(); ++i) {
         AnimationState& s = states_[i];
-        if (!s.enabled || !s.clip) continue;
+        if (!s.enabled || !s.clip || s.driven) continue;
         float len = s.clip->length;
         float from = s.time;
         float to = from + seconds * s.speed;

@@ -223,6 +223,9 @@ struct AnimationState {
     float weight = 1;
     bool enabled = false;
     WrapMode wrapMode = WrapMode::Once;
+    // Moved from outside (real-time playback): the clip component neither advances it nor fires its
+    // events, but samples it and reports it playing.
+    bool driven = false;
     float length() const { return clip ? clip->length : 0; }
     float normalizedTime() const { return length() > 0 ? time / length() : 1; }
     void SetNormalizedTime(float t) { time = t * length(); }
