@@ -16,7 +16,11 @@ BackendServer::~BackendServer() {
 }
 
 void BackendServer::Route() {
-    http_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Each kept-alive connection holds a worker: enough of them for many clients at once.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(128); };
+    http_->set_keep_alive_timeout(2);
+    // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     http_->set_payload_max_length(1024 * 1024);
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(10, 0);
