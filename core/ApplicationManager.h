@@ -2,6 +2,7 @@
 
 #include "core/ApplicationModes.h"
 #include "core/Singleton.h"
+#include "engine/Routine.h"
 
 // The root of the running game. This first cut keeps the application-wide state that a round reads
 // and changes: the application mode and whether the game may be interrupted now; the start-up
@@ -16,7 +17,12 @@ public:
     bool CanPauseGame() const { return canPauseGame; }
     void SetCanPauseGame(bool value);
 
+    // The game quits 0.1 s of real time later (the popup that asked has time to hide).
+    void QuitWithDelay();
+
 private:
+    static engine::Routine QuitAfterDelay();
+
     ApplicationMode mode = ApplicationMode::Full;
     bool canPauseGame = true;
 };

@@ -57,17 +57,18 @@ def write(path, w, h, shade, samples=2):
 
 def portal_art(color, motif, w=160, h=200):
     base, light, dark = shade_of(color, 0), shade_of(color, 0.45), shade_of(color, -0.35)
-    dots = [(w * (0.2 + 0.6 * ((k * 37) % 100) / 100), h * (0.12 + 0.3 * ((k * 61) % 100) / 100), 4 + k % 3)
-            for k in range(motif + 3)]
+    side = min(w, h)
+    dots = [(w * (0.2 + 0.6 * ((k * 37) % 100) / 100), h * (0.12 + 0.3 * ((k * 61) % 100) / 100),
+             side * (0.025 + 0.008 * (k % 3))) for k in range(motif + 3)]
 
     def shade(x, y):
-        d = make_art.rounded_box(x, y, w, h, 18)
+        d = make_art.rounded_box(x, y, w, h, side * 0.11)
         if d > 0:
             return (0, 0, 0, 0)
-        if d > -4:
+        if d > -max(2, side * 0.025):
             return dark + (1,)
-        if math.hypot(x - w / 2, y - h * 0.52) < w * 0.3:
-            ring = math.hypot(x - w / 2, y - h * 0.52) > w * 0.24
+        if math.hypot(x - w / 2, y - h * 0.45) < side * 0.3:
+            ring = math.hypot(x - w / 2, y - h * 0.45) > side * 0.24
             return (light if ring else (1, 1, 1)) + (1,)
         for cx, cy, r in dots:
             if math.hypot(x - cx, y - cy) < r:
@@ -78,15 +79,15 @@ def portal_art(color, motif, w=160, h=200):
     return shade
 
 
-def splash_art(color, motif, w=320, h=180):
+def splash_art(color, motif, w=640, h=360):
     sky, hill, far, sun = shade_of(color, -0.55), shade_of(color, -0.15), shade_of(color, -0.35), shade_of(color, 0.6)
     sun_x = w * (0.25 + 0.1 * (motif % 5))
 
     def shade(x, y):
-        ground = h * 0.7 + 10 * math.sin(x / w * math.pi * (2 + motif % 3))
+        ground = h * 0.7 + h * 0.055 * math.sin(x / w * math.pi * (2 + motif % 3))
         if y > ground:
             return hill + (1,)
-        if y > h * 0.58 + 14 * math.sin(x / w * math.pi * 3 + motif):
+        if y > h * 0.58 + h * 0.078 * math.sin(x / w * math.pi * 3 + motif):
             return far + (1,)
         if math.hypot(x - sun_x, y - h * 0.3) < h * 0.16:
             return sun + (1,)
@@ -118,10 +119,25 @@ def logo_art(color, w=256, h=96):
     return shade
 
 
-def label(text, size, position, depth=2, color="#ffffff"):
-    return {"name": "Title", "position": position,
-            "components": [{"type": "UILabel", "text": text, "fontSize": size, "bold": True, "color": color,
-                            "overflow": "ResizeFreely", "depth": depth}]}
+SPLASHES = {}
+
+
+def write_splash(path, color, motif):
+    """The room's background; the scene and the splash bundle share one picture."""
+    key = (color, motif)
+    if key not in SPLASHES:
+        SPLASHES[key] = render(640, 360, splash_art(color, motif))
+    make_art.write_png(path, 640, 360, SPLASHES[key])
+
+
+def label(text, size, position, depth=2, color="#ffffff", width=None):
+    component = {"type": "UILabel", "text": text, "fontSize": size, "bold": True, "color": color, "depth": depth}
+    if width:
+        # Long titles shrink to the width they have.
+        component.update({"overflow": "ShrinkContent", "width": width, "height": size + 8})
+    else:
+        component["overflow"] = "ResizeFreely"
+    return {"name": "Title", "position": position, "components": [component]}
 
 
 def texture_node(name, texture, width, height, depth=1):
@@ -138,9 +154,10 @@ def write_json(path, value):
 
 def portal_bundle(folder, asset, room, color, motif, width, height):
     os.makedirs(folder)
-    write(os.path.join(folder, "PortalArt.png"), 160, 200, portal_art(color, motif))
+    # Drawn at the portal's own size and proportions.
+    write(os.path.join(folder, "PortalArt.png"), width, height, portal_art(color, motif, width, height))
     tree = texture_node(asset, "PortalArt", width, height)
-    tree["children"] = [label(room["Title"], 20 if width < 200 else 28, [0, -height * 0.38])]
+    tree["children"] = [label(room["Title"], 20 if width < 200 else 28, [0, -height * 0.38], width=width - 16)]
     write_json(os.path.join(folder, asset + ".template.json"), tree)
 
 
@@ -155,7 +172,7 @@ def room_bundles(room, color, motif, kind):
         title = room["Title"]
         if key == "Scene":
             os.makedirs(folder)
-            write(os.path.join(folder, "SplashArt.png"), 320, 180, splash_art(color, motif))
+            write_splash(os.path.join(folder, "SplashArt.png"), color, motif)
             scene = {"name": value["Name"], "layer": "UI",
                      "components": [{"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0}],
                      "children": [texture_node("Background", "SplashArt", 1280, 720, -10),
@@ -163,7 +180,7 @@ def room_bundles(room, color, motif, kind):
             write_json(os.path.join(folder, value["Name"] + ".scene.json"), scene)
         elif key == "Splash":
             os.makedirs(folder)
-            write(os.path.join(folder, "SplashArt.png"), 320, 180, splash_art(color, motif))
+            write_splash(os.path.join(folder, "SplashArt.png"), color, motif)
             tree = texture_node("Background", "SplashArt", 1280, 720, 0)
             tree["children"] = [label(title, 48, [0, 0])]
             write_json(os.path.join(folder, "Background.template.json"), tree)

@@ -1,5 +1,6 @@
 #include "ui/PopupComponents.h"
 
+#include "content/DiskSpacePopups.h"
 #include "engine/template/ComponentRegistry.h"
 #include "ui/CameraController.h"
 #include "ui/GameCharacterProvider.h"
@@ -35,4 +36,6 @@ void RegisterPopupComponents() {
     R::Register<CameraController>("CameraController");
     // The round's popups and screen parts.
     RegisterRoundComponents();
+    // The disk-space popups of the content downloads.
+    RegisterDiskSpacePopupComponents();
 }

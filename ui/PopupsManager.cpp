@@ -5,6 +5,7 @@
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
 #include "backend/popups/BackendPopups.h"
+#include "content/DiskSpacePopups.h"
 #include "core/config/BingoConfig.h"
 #include "monetization/VIPManager.h"
 #include "content/DownloadManager.h"
@@ -315,6 +316,28 @@ bool PopupsManager::TryStampWarning(WarningStamp& stamp, bool immediately, bool 
 MessagePopupController* PopupsManager::TryShowCheckInternetConnectionPopup(bool immediately) {
     if (!TryStampWarning(lastCheckInternetConnectionPopupTime, immediately, true)) return nullptr;
     return ShowErrorMessagePopup("Check your Internet Connection", "Ok", "Warning");
+}
+
+LowDiskSpacePopupController* PopupsManager::ShowLowDiskSpacePopup(bool immediately) {
+    if (!TryStampWarning(lastCheckDiskSpacePopupTime, immediately, true)) return nullptr;
+    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<LowDiskSpacePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup();
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+NotEnoughDiskSpacePopupController* PopupsManager::ShowNotEnoughDiskSpacePopup(ApplicationManager* applicationManager) {
+    TryStampWarning(lastCheckDiskSpacePopupTime, true, true);
+    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE_CRITICAL);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<NotEnoughDiskSpacePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Initialize(downloadManager.Get(), applicationManager);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }
 
 // ----- the message popups -----

@@ -43,10 +43,13 @@ class UnlockLocationPopupController;
 enum class PatternsMode : std::int32_t;
 class CameraController;
 class CharacterMessagePopupController;
+class ApplicationManager;
 class ConfirmationPopupController;
 class DownloadManager;
 class LoadingScreen;
 class MessagePopupController;
+class LowDiskSpacePopupController;
+class NotEnoughDiskSpacePopupController;
 class NotificationMessagePopupController;
 class NotificationPopupController;
 class Player;
@@ -200,6 +203,11 @@ public:
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);
+    // The warning that little storage is left (key "NotEnoughDiskSpace"); shares its interval with the
+    // not-enough popup, which stamps it too.
+    LowDiskSpacePopupController* ShowLowDiskSpacePopup(bool immediately);
+    // The cache is blocked (key "NotEnoughDiskSpaceCritical"): always shown.
+    NotEnoughDiskSpacePopupController* ShowNotEnoughDiskSpacePopup(ApplicationManager* applicationManager);
 
 protected:
     void UniqueSetUp() override;

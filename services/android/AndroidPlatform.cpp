@@ -56,6 +56,17 @@ bool AndroidPlatform::IsLowRamDevice() {
     return engine::SystemInfo::State().isLowRamDevice;
 }
 
+std::string AndroidPlatform::GetStaticStringField(const std::string& className, const std::string& field) {
+    Called("getStatic " + className + "." + field, "getStatic");
+    if (className == "android.os.storage.StorageManager" && field == "ACTION_MANAGE_STORAGE")
+        return "android.os.storage.action.MANAGE_STORAGE";
+    throw JavaException("java.lang.NoSuchFieldError: " + className + "." + field);
+}
+
+void AndroidPlatform::StartActivityForResult(const std::string& intentAction, std::int32_t requestCode) {
+    Called("startActivityForResult " + intentAction + " " + std::to_string(requestCode), "startActivityForResult");
+}
+
 void AndroidPlatform::RequestPermission(const std::string& permission,
                                         std::function<void(PermissionResult)> onResult) {
     Called("requestPermission " + permission, "requestPermission");

@@ -52,6 +52,14 @@ public:
     // The answer arrives on a platform thread.
     void RequestPermission(const std::string& permission, std::function<void(PermissionResult)> onResult);
 
+    // ---- the activity (main thread) ----
+    // A static text field of an Android class (the storage manager's "ACTION_MANAGE_STORAGE" is known
+    // here; any other throws JavaException as the missing field would).
+    std::string GetStaticStringField(const std::string& className, const std::string& field);
+    // The current activity's startActivityForResult with a new intent of that action; the result is
+    // not awaited. Nothing opens on this machine: the call is recorded.
+    void StartActivityForResult(const std::string& intentAction, std::int32_t requestCode);
+
     // ---- the game's bridge class (main thread) ----
     void BridgeInit();
     // Answers later (on a following frame of the calling world): "OnReferrerFetched" with the referrer,
@@ -61,8 +69,9 @@ public:
     std::string BridgeGetLocale();
 
     // ---- the stand-in's controls (tests, tools) ----
-    // The next call of that method ("SDK_INT", "isLowRamDevice", "requestPermission", "Init",
-    // "GetInstallReferrer", "IsAppInstalled", "GetLocale") throws JavaException with the message.
+    // The next call of that method ("SDK_INT", "isLowRamDevice", "requestPermission", "getStatic",
+    // "startActivityForResult", "Init", "GetInstallReferrer", "IsAppInstalled", "GetLocale") throws
+    // JavaException with the message.
     void FailNext(const std::string& method, std::string message);
     void SetPermissionAnswer(PermissionResult answer);
     // nullopt: no referrer.
