@@ -12,6 +12,8 @@
 #include "engine/ui/ImageCodec.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UISystem.h"
+#include "engine/window/Window.h"
 #include "support/BundleBuilder.h"
 #include "support/LoopbackServer.h"
 #include "support/RealWait.h"
@@ -277,4 +279,46 @@ TEST(ImageCodecTest, PicturesRoundTripAndOversizedOnesAreRefusedUnread) {
     EXPECT_FALSE(engine::ImageCodec::Decode(huge, &error));
     EXPECT_NE(error.find("larger than"), std::string::npos);
     EXPECT_FALSE(engine::ImageCodec::Decode(ZipBuilder::Bytes("GIF89a"), &error));
+}
+
+TEST_F(AssetBundleTest, TheBundlesPicturesAreDrawnAndVanishWithTheBundle) {
+    world.Device().screenWidth = 320;
+    world.Device().screenHeight = 180;
+    auto painter = engine::Painter::CreateOffscreen(320, 180);
+    ASSERT_TRUE(painter);
+    // A red texture and an atlas over a green one, side by side on a 360-unit-high screen.
+    std::string green = BundleBuilder::Png(4, 4, 0);
+    json atlas = {{"texture", "Green"}, {"sprites", json::array({{{"name", "g"}, {"x", 0}, {"y", 0}, {"w", 4}, {"h", 4}}})}};
+    json screen = {{"name", "Screen"},
+                   {"layer", "UI"},
+                   {"components", json::array({{{"type", "UIRoot"}, {"manualHeight", 360}}, {{"type", "UIPanel"}}})},
+                   {"children", json::array({{{"name", "Red"}, {"layer", "UI"}, {"position", {-160, 0}},
+                                              {"components", json::array({{{"type", "UITexture"}, {"texture", "Red"},
+                                                                           {"width", 100}, {"height", 100}}})}},
+                                             {{"name", "Green"}, {"layer", "UI"}, {"position", {160, 0}},
+                                              {"components", json::array({{{"type", "UISprite"}, {"atlas", "Atlas"},
+                                                                           {"spriteName", "g"}, {"width", 100},
+                                                                           {"height", 100}}})}}})}};
+    auto bundle = AssetBundle::LoadFromMemory(BundleBuilder("screen")
+                                                  .Texture("Red", 4, 4)
+                                                  .Asset("Green", "Texture", "Green.png", green)
+                                                  .Asset("Atlas", "Atlas", "Atlas.atlas.json", atlas.dump())
+                                                  .Template("Screen", screen)
+                                                  .Build());
+    ASSERT_TRUE(bundle);
+    engine::Instantiate(bundle->LoadAsset<engine::Template>("Screen"));
+    Frame();
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    std::uint8_t px[4];
+    ASSERT_TRUE(painter->ReadPixel(80, 90, px));
+    EXPECT_GT(px[0], 150);  // red
+    ASSERT_TRUE(painter->ReadPixel(240, 90, px));
+    EXPECT_LT(px[0], 50);  // the atlas's green
+    EXPECT_GT(px[1], 200);
+
+    bundle->Unload(true);
+    Frame();
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    ASSERT_TRUE(painter->ReadPixel(80, 90, px));
+    EXPECT_LT(px[0], 50);  // gone with the bundle
 }
