@@ -1,20 +1,31 @@
 #include "app/StartScene.h"
 
-#include "app/SampleScreen.h"
-
+#include "app/HeadlessPlayer.h"
+#include "app/PlaceholderScenes.h"
 #include "backend/PlayFabManager.h"
+#include "backend/TimeManager.h"
 #include "content/DownloadManager.h"
-#include "core/config/BingoResourcesManager.h"
-#include "core/Constants.h"
-#include "core/Dispatcher.h"
-#include "core/GameContext.h"
+#include "core/ApplicationManager.h"
+#include "core/AudioManager.h"
+#include "core/InputManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "core/PrivacyPolicyManager.h"
+#include "core/QualityManager.h"
+#include "core/ScenesManager.h"
 #include "core/Singleton.h"
+#include "core/ZizoBridge.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/Configuration.h"
+#include "core/config/GameFlowManager.h"
 #include "devtools/DebugManager.h"
+#include "engine/audio/Sound.h"
+#include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
+#include "monetization/VIPManager.h"
 #include "player/Player.h"
+#include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupComponents.h"
 #include "ui/PopupsManager.h"
@@ -22,7 +33,7 @@
 
 namespace {
 
-// Where popups start drawing: above every panel of the scenes.
+// Where popups start drawing: above every panel of the scenes and of the loading overlay.
 constexpr int kStartPopupDepth = 10;
 
 // The popups live under the manager, in a UI tree of their own that outlives the scenes.
@@ -34,34 +45,65 @@ void SetUpPopupsManager(PopupsManager& manager) {
     manager.SetStartPopupDepth(kStartPopupDepth);
 }
 
+// The overlay's views: up from the start (it counts as showing until the first release), the wait
+// view and the splash hidden.
+void SetUpLoadingScreen(LoadingScreen& overlay) {
+    engine::GameObject* views = engine::Instantiate(engine::Template::Load("Screens/LoadingScreen"),
+                                                    &overlay.gameObject(), engine::Placement::Reset);
+    if (!views) return;
+    overlay.SetView(views->Find("View"));
+    overlay.SetWaitView(views->Find("WaitView"));
+    overlay.SetPopupView(views->Find("Splash"));
+}
+
+// The sound groups and playlists of the audio package.
+void SetUpAudio(AudioManager&) {
+    if (auto bank = engine::SoundBank::Load("Audio/SoundGroups")) engine::SoundSystem::Get().Load(*bank);
+}
+
+// Every manager exists before the privacy manager starts the launch, which therefore comes last.
 std::vector<SingletonTemplate> ManagerTemplates() {
     return {
-        SingletonTemplate::Of<LoadingScreen>("LoadingScreen"),
+        SingletonTemplate::Of<LoadingScreen>("LoadingScreen", SetUpLoadingScreen),
         SingletonTemplate::Of<PopupsManager>("PopupsManager", SetUpPopupsManager),
         SingletonTemplate::Of<DebugManager>("DebugManager"),
+        SingletonTemplate::Of<BingoResourcesManager>("BingoResourcesManager"),
+        SingletonTemplate::Of<Player>("Player"),
+        SingletonTemplate::Of<PlayFabManager>("PlayFabManager"),
+        SingletonTemplate::Of<TimeManager>("TimeManager"),
+        SingletonTemplate::Of<GameFlowManager>("GameFlowManager"),
+        SingletonTemplate::Of<DownloadManager>("DownloadManager"),
+        SingletonTemplate::Of<VIPManager>("VIPManager"),
+        SingletonTemplate::Of<ScenesManager>("ScenesManager"),
+        SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
+        SingletonTemplate::Of<InputManager>("InputManager"),
+        SingletonTemplate::Of<QualityManager>("QualityManager"),
+        SingletonTemplate::Of<ZizoBridge>("ZizoBridge"),
+        SingletonTemplate::Of<ApplicationManager>("ApplicationManager"),
+        SingletonTemplate::Of<PrivacyPolicyManager>("PrivacyPolicyManager"),
     };
 }
 
 }  // namespace
 
-void RegisterStartScene(engine::World& world) {
+void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterPopupComponents();
     RegisterUIComponents();
-    world.RegisterScene(StartSceneName, [](engine::World&) {
-        // The manager templates of the start scene; each later manager adds its own.
+    RegisterPlaceholderScenes(world);
+    auto& consent = services::UserMessagingPlatform::Instance();
+    consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA
+                                       : services::UserMessagingPlatform::Region::InsideEEA);
+    consent.SetAppName(Configuration::Instance().applicationNameForDialogs);
+    world.RegisterScene(StartSceneName, [options](engine::World&) {
         engine::GameObject* managers = engine::GameObject::Create("SingletonManager");
         managers->AddComponent<SingletonManager>(ManagerTemplates());
-        Dispatcher::Initialize();
         if (!GameCharacterProvider::Instance())
             engine::Instantiate(engine::Template::Load("Characters/GameCharacterProvider"));
-        if (PopupsManager* popups = PopupsManager::Instance())
-            popups->Initialize(Player::Instance(), GameContext::BingoConfig(),
-                               BingoResourcesManager::Instance(), PlayFabManager::Instance(),
-                               DownloadManager::Instance(), LoadingScreen::Instance());
-        // The toolkit's sample screen, until the game's own screens take its place.
-        CreateSampleScreen();
-        // The start scene is up: the overlay's first release lets waiting popups show.
-        LoadingScreen::Hide(Constants::LoadingSource::SCENE_LOADER);
+        if (options.headless) {
+            engine::GameObject* player = engine::GameObject::Create("HeadlessPlayer");
+            player->DontDestroyOnLoad();
+            player->AddComponent<HeadlessPlayer>();
+        }
         Logger::Log("Start scene loaded", LoggerGroups::SCENES);
     });
 }

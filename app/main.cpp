@@ -17,6 +17,7 @@
 #include "app/StartScene.h"
 #include "services/playfab/PlayFabClient.h"
 #include "engine/Debug.h"
+#include "engine/DesktopLinkOpener.h"
 #include "engine/World.h"
 #include "engine/audio/Sound.h"
 #include "engine/window/Window.h"
@@ -158,11 +159,16 @@ int main(int argc, char** argv) {
                 std::cerr << "bingo: the window cannot be opened (see the log)\n";
             return 1;
         }
-        if (!shot)
+        if (!shot) {
             if (auto sound = engine::CreateMixerSoundBackend())
                 engine::SoundSystem::Get(world).SetBackend(std::move(sound));
+            // Links (policies, store pages, support mails) open in the desktop's own programs.
+            world.App().urlOpener = engine::DesktopLinkOpener();
+        }
     }
-    RegisterStartScene(world);
+    StartOptions startOptions;
+    startOptions.headless = !shot && !options->window;
+    RegisterStartScene(world, startOptions);
     world.LoadSceneAsync(StartSceneName);
 
     // The engine guards every callback; should anything still escape a frame, the game saves before

@@ -1,19 +1,319 @@
 #include "core/ApplicationManager.h"
 
-#include "engine/Application.h"
+#include <stdexcept>
 
+#include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
+#include "backend/TimeManager.h"
+#include "content/Cache.h"
+#include "content/DownloadManager.h"
+#include "content/ResourcesQueue.h"
+#include "core/AudioManager.h"
+#include "core/ConsentPopups.h"
+#include "core/Dispatcher.h"
+#include "core/InputManager.h"
+#include "core/LoadingScreen.h"
+#include "core/Logger.h"
+#include "core/PrivacyPolicyManager.h"
+#include "core/ScenesManager.h"
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/BingoTagConfigChecker.h"
+#include "core/config/Configuration.h"
+#include "core/config/GameFlowManager.h"
+#include "engine/Application.h"
+#include "player/Player.h"
+#include "ui/PopupsManager.h"
+
+ApplicationManager::ApplicationManager() = default;
+ApplicationManager::~ApplicationManager() = default;
+
+// ----- Initialize -----
+
+void ApplicationManager::CacheManagers() {
+    resourcesManager = BingoResourcesManager::Instance();
+    player = Player::Instance();
+    loadingScreen = LoadingScreen::Instance();
+    popupsManager = PopupsManager::Instance();
+    scenesManager = ScenesManager::Instance();
+    playfabManager = PlayFabManager::Instance();
+    downloadManager = DownloadManager::Instance();
+    audioManager = AudioManager::Instance();
+    timeProvider = TimeManager::Instance();
+    gameFlowManager = GameFlowManager::Instance();
+    inputManager = InputManager::Instance();
+    privacyPolicyManager = PrivacyPolicyManager::Instance();
+    // The offers engine, the VIP mode, payments, daily tasks, the tutorial and Sign in with Apple are
+    // cached here too as their subsystems arrive.
+}
+
+void ApplicationManager::Initialize() {
+    if (initialized) return;
+    initialized = true;
+    CacheManagers();
+    Step("Managers");
+
+    Dispatcher::Initialize();
+    Step("Dispatcher");
+
+    auto& app = engine::Application::State();
+    app.runInBackground = true;
+    engine::Application::SetTargetFrameRate(LIGHT_MODE_TARGET_FRAME_RATE);
+    app.sleepTimeout = -1;
+    Step("ApplicationSettings");
+
+    // The analytics facade and its services are created here (Analytic.Create) with the analytics
+    // subsystem.
+
+    Player* playerData = player.Get();
+    BingoResourcesManager* resources = resourcesManager.Get();
+    if (resources) {
+        resources->Initialize(playerData, std::make_shared<BingoTagConfigChecker>(), downloadManager.Get());
+        Step("BingoResourcesManager");
+    }
+
+    bingoConfig = std::make_shared<BingoConfig>();
+    if (resources) bingoConfig->Initialize(*resources);
+    GameContext::SetBingoConfig(bingoConfig);
+    Step("BingoConfig");
+
+    if (LoadingScreen* overlay = loadingScreen.Get()) {
+        overlay->SetConfig(*bingoConfig->ApplicationConfig());
+        Step("LoadingScreen");
+    }
+
+    if (PopupsManager* popups = popupsManager.Get()) {
+        popups->Initialize(playerData, bingoConfig, resources, playfabManager.Get(), downloadManager.Get(),
+                           loadingScreen.Get(), scenesManager.Get(), audioManager.Get(), this,
+                           privacyPolicyManager.Get());
+        Step("PopupsManager");
+    }
+
+    if (resources) configChanged = resources->Changed().Add([this] { OnConfigChanged(); });
+
+    if (playerData) {
+        // A cached or downloaded configuration is in use only when the provider says so.
+        playerData->Initialize(*bingoConfig, resources && resources->LoadedConfigData().has_value());
+        Step("Player");
+    }
+}
+
+// ----- StartGame -----
+
+void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
+    if (gameStarted) return;
+    lastGDPRData = gdprData;
+    mode = modes;
+    gameStarted = true;
+    if (Player* p = player.Get()) lastDoNotSellMyPersonalInformation = p->PersonalData().DoNotSellMyPersonalInformation();
+
+    SetCanPauseGame(true);
+
+    switch (mode.Main) {
+        case ApplicationMode::Light:
+            engine::Application::SetTargetFrameRate(LIGHT_MODE_TARGET_FRAME_RATE);
+            break;
+        case ApplicationMode::Full:
+            engine::Application::SetTargetFrameRate(FULL_MODE_TARGET_FRAME_RATE);
+            break;
+        case ApplicationMode::WithoutConsent:
+            engine::Application::SetTargetFrameRate(LIGHT_MODE_TARGET_FRAME_RATE);
+            break;
+        default:
+            throw std::out_of_range("Main");
+    }
+    Step("FrameRate");
+
+    // The freeze watchdog (AnrManager) starts here with the analytics subsystem, and Facebook
+    // (FacebookManager.Init with the backend mode) with the social subsystem.
+
+    InitializeGame();
+
+    // Push messages and dynamic links (notifications mode Enabled), the welcome-back reward, and the
+    // payments with the VIP mode start here with their subsystems.
+
+    if (PlayFabManager* backend = playfabManager.Get()) {
+        backend->Initialize(bingoConfig->ApplicationConfig()->PlayFabInitializationTimeOut(), player.Get(),
+                            bingoConfig, mode.PlayfabMode);
+        Step("PlayFabManager");
+    }
+
+    // Analytics (Analytic.StartApplication, and the first interaction of the installation under the
+    // preference "wasStart") and the tutorial (TutorialController.Initialize) follow here with their
+    // subsystems.
+
+    if (mode.Main == ApplicationMode::Light) {
+        lowMemorySubscribed = true;
+        Step("LowMemory");
+    }
+
+    if (!gdprData.HasValidPublisherConsent) {
+        if (PopupsManager* popups = popupsManager.Get()) popups->ShowConsentRequiredPopup();
+        Step("ConsentRequiredPopup");
+    }
+}
+
+void ApplicationManager::InitializeGame() {
+    if (TimeManager* clock = timeProvider.Get()) {
+        clock->Initialize(playfabManager.Get(), mode.PlayfabMode);
+        Step("TimeManager");
+    }
+    // The payments' interrupted-transaction time-out is copied here with the payments.
+
+    if (GameFlowManager* flowManager = gameFlowManager.Get()) {
+        gameFlow = flowManager->Initialize(*bingoConfig, player.Get(), resourcesManager.Get(), playfabManager.Get(),
+                                           mode.PlayfabMode);
+        if (Player* p = player.Get(); p && gameFlow) p->ReloadGames(*gameFlow);
+        flowManager->ClearProgressForUnavailableGames();
+        Step("GameFlowManager");
+    }
+
+    // Friends and gifts (GameContext.FriendsList, GiftsList, the invites handler; started only with
+    // friends Enabled) are created here with the social subsystem.
+
+    resourcesQueue = std::make_unique<ResourcesQueue>();
+    Step("ResourcesQueue");
+
+    // The offers engine (OffersManager.Initialize) starts here with the offers subsystem.
+
+    if (DownloadManager* downloads = downloadManager.Get()) {
+        // Until the download manager takes its whole start-up (queue, lists, settings, preload), the disk
+        // cache gets what the configuration refresh and the content requests need.
+        if (auto* cache = dynamic_cast<::Cache*>(downloads->Cache()))
+            cache->Initialize(Configuration::Instance().localAssetBundles,
+                              bingoConfig->ApplicationConfig()->CacheSettings(), resourcesQueue.get());
+        Step("DownloadManager");
+    }
+
+    // The bundle preloader (PreloadBundlesProvider) and the daily tasks (DailyTasksManager.Initialize)
+    // start here with their subsystems.
+
+    if (!sessionStatus) {
+        sessionStatus = true;
+        SessionStart.Invoke();
+    }
+    Step("SessionStart");
+}
+
+// ----- state -----
 
 void ApplicationManager::SetCanPauseGame(bool value) {
     canPauseGame = value;
-    if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->SetCanPauseGame(value);
+    if (!playfabManager) playfabManager = PlayFabManager::Instance();
+    if (PlayFabManager* backend = playfabManager.Get()) backend->SetCanPauseGame(value);
+}
+
+bool ApplicationManager::IsAppOpenedByNotificationOrLink(std::int64_t maxTime, std::int64_t now) const {
+    // No push-message or dynamic-link manager exists yet: no arrival counts.
+    (void)maxTime;
+    (void)now;
+    return false;
+}
+
+void ApplicationManager::StartAssetBundlesPreload() {
+    // The bundle preload arrives with the download manager's preload lists.
+}
+
+// ----- consent -----
+
+void ApplicationManager::UpdateConsent(const GDPRData& newGDPRData, bool doNotSellMyPersonalInformation) {
+    // The do-not-sell flag counts too: an opt-out alone is a change that must reach the ad networks.
+    if (newGDPRData == lastGDPRData && doNotSellMyPersonalInformation == lastDoNotSellMyPersonalInformation) return;
+    if (newGDPRData.HasValidPublisherConsent == lastGDPRData.HasValidPublisherConsent) {
+        lastGDPRData = newGDPRData;
+        lastDoNotSellMyPersonalInformation = doNotSellMyPersonalInformation;
+        Analytic::SendEvent("consent_changed");
+        // Every ad provider gets both (OffersManager.UpdateConsent) with the offers engine.
+        return;
+    }
+    Analytic::SendEvent("consent_changed_critical");
+    PopupsManager* popups = popupsManager.Get();
+    ConsentRestartRequiredPopupController* popup = popups ? popups->ShowConsentRestartRequiredPopup() : nullptr;
+    if (!popup) {
+        // The game cannot go on under a consent that changed this much; without the message it ends now.
+        engine::Application::Quit(0);
+        return;
+    }
+    restartPopupHidden = popup->Hidden.Add([](PopupController&, const EventArgs&) { engine::Application::Quit(0); });
+}
+
+// ----- configuration changes -----
+
+void ApplicationManager::OnConfigChanged() {
+    BingoResourcesManager* resources = resourcesManager.Get();
+    if (!resources || !bingoConfig) return;
+    // A configuration that cannot be read keeps the last good one (logged).
+    bingoConfig->TryInitialize(*resources);
+    if (LoadingScreen* overlay = loadingScreen.Get()) overlay->SetConfig(*bingoConfig->ApplicationConfig());
+    if (gameStarted) UpdateTags();
+    ConfigsWasUpdated.Invoke();
+}
+
+void ApplicationManager::UpdateTags() {
+    // The watchdog, the offers engine and the download manager's cache settings get the new values
+    // here with their subsystems.
+    if (Player* p = player.Get()) {
+        auto& statistic = p->Statistic();
+        const auto& installSource = p->PersonalData().InstallSource();
+        bool untouched = statistic.RoundsPlayed <= 0 && (!installSource || installSource->empty()) &&
+                         statistic.PurchaseCount() == 0;
+        if (untouched) {
+            p->UpdateStartBalance(*bingoConfig);
+            Analytic::SendEvent("player_created_from_remote_config");
+            Analytic::SendEvent("update_start_balance");
+        }
+    }
+    if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->UpdateTags(*bingoConfig);
+    // The payments' time-out and the daily tasks' configuration follow here with their subsystems.
+    if (PlayFabManager* backend = playfabManager.Get()) backend->SetConfig(bingoConfig);
+    if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->ClearProgressForUnavailableGames();
+}
+
+// ----- pause, low memory, quit -----
+
+void ApplicationManager::OnApplicationPause(bool paused) {
+    if (paused) BlockResourcesQueue();
+}
+
+void ApplicationManager::BlockResourcesQueue() {
+    if (!resourcesQueue) return;
+    resourcesQueue->SetIsBlocked(true);
+    if (unblockResourcesQueueRoutine) StopCoroutine(unblockResourcesQueueRoutine);
+    unblockResourcesQueueRoutine = {};
+    std::int32_t frames = bingoConfig ? bingoConfig->ApplicationConfig()->BlockResourcesQueueFrames() : 0;
+    if (gameObject().activeInHierarchy()) unblockResourcesQueueRoutine = StartCoroutine(UnblockResourcesQueue(frames));
+}
+
+engine::Routine ApplicationManager::UnblockResourcesQueue(std::int32_t frames) {
+    // Frames stand still while the application is paused, so the count runs after it resumes.
+    for (std::int32_t i = 0; i < frames; ++i) co_await engine::NextFrame{};
+    if (resourcesQueue) resourcesQueue->SetIsBlocked(false);
+    unblockResourcesQueueRoutine = {};
+}
+
+void ApplicationManager::OnLowMemory() {
+    if (!lowMemorySubscribed) return;
+    // In Light mode the ads are blocked for the configured time (OffersManager.BlockAd, released by
+    // unblockAdRoutine after low_memory_block_ad_time seconds) once the offers engine exists.
+}
+
+void ApplicationManager::OnApplicationQuit() {
+    // A freeze recorded by the watchdog in this run also keeps the session open.
+    if (!sessionStatus) return;
+    sessionStatus = false;
+    SessionEnd.Invoke();
 }
 
 void ApplicationManager::QuitWithDelay() {
+    if (!gameObject().activeInHierarchy()) {
+        engine::Application::Quit(0);
+        return;
+    }
     StartCoroutine(QuitAfterDelay());
 }
 
 engine::Routine ApplicationManager::QuitAfterDelay() {
-    co_await engine::WaitForSecondsRealtime{0.1f};
+    co_await engine::WaitForSecondsRealtime{QUIT_DELAY};
     engine::Application::Quit(0);
 }

@@ -1,28 +1,124 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/ApplicationModes.h"
+#include "core/GDPRData.h"
 #include "core/Singleton.h"
+#include "engine/Event.h"
 #include "engine/Routine.h"
 
-// The root of the running game. This first cut keeps the application-wide state that a round reads
-// and changes: the application mode and whether the game may be interrupted now; the start-up
-// sequence joins it with the application's launch.
+class AudioManager;
+class BingoConfig;
+class BingoResourcesManager;
+class DownloadManager;
+class GameFlow;
+class GameFlowManager;
+class InputManager;
+class LoadingScreen;
+class Player;
+class PlayFabManager;
+class PopupsManager;
+class PrivacyPolicyManager;
+class ResourcesQueue;
+class ScenesManager;
+class TimeManager;
+
+// The root of the running game. Driven by the privacy manager: Initialize builds the configuration and
+// wires the managers to their collaborators, the consent chain runs, and StartGame starts the
+// subsystems the chosen modes allow, in a fixed order. Afterwards it keeps the application-wide state
+// (Mode, CanPauseGame), raises the session and configuration events, reacts to pause, quit and low
+// memory, and offers the delayed quit.
 class ApplicationManager : public Singleton<ApplicationManager> {
 public:
-    ApplicationMode Mode() const { return mode; }
-    void SetMode(ApplicationMode value) { mode = value; }
+    static constexpr int LIGHT_MODE_TARGET_FRAME_RATE = 30;
+    static constexpr int FULL_MODE_TARGET_FRAME_RATE = 60;
+    // Real seconds between the request to quit and the quit.
+    static constexpr float QUIT_DELAY = 0.1f;
 
-    // False while a round is played. Setting it is passed on to the backend, which holds player
-    // updates back while the game may not pause.
+    engine::Event<> SessionEnd;
+    engine::Event<> SessionStart;
+    engine::Event<> ConfigsWasUpdated;
+
+    ApplicationManager();
+    ~ApplicationManager() override;
+
+    // One-time wiring before the consents; a second call does nothing.
+    void Initialize();
+    // One-time start of the game with the modes after the consent and the consent record just read;
+    // a second call does nothing. A main mode outside the three throws std::out_of_range.
+    void StartGame(ApplicationModes mode, GDPRData gdprData);
+
+    const ApplicationModes& Mode() const { return mode; }
     bool CanPauseGame() const { return canPauseGame; }
     void SetCanPauseGame(bool value);
 
-    // The game quits 0.1 s of real time later (the popup that asked has time to hide).
+    // A changed ad consent, or a changed do-not-sell flag: applied while the publisher consent keeps
+    // its validity; a gained or lost publisher consent restarts the application.
+    void UpdateConsent(const GDPRData& newGDPRData, bool doNotSellMyPersonalInformation);
+    // Quits after 0.1 s of real time.
     void QuitWithDelay();
+    bool IsAppOpenedByNotificationOrLink(std::int64_t maxTime, std::int64_t now) const;
+    void StartAssetBundlesPreload();
+
+    bool IsInitialized() const { return initialized; }
+    bool IsGameStarted() const { return gameStarted; }
+    bool SessionStatus() const { return sessionStatus; }
+    const GDPRData& LastGDPRData() const { return lastGDPRData; }
+    const std::shared_ptr<BingoConfig>& Config() const { return bingoConfig; }
+    const std::shared_ptr<::GameFlow>& GameFlow() const { return gameFlow; }
+    ResourcesQueue* Queue() const { return resourcesQueue.get(); }
+
+    // The start-up steps carried out so far, in order (diagnostics).
+    const std::vector<std::string>& StartUpSteps() const { return startUpSteps; }
+
+protected:
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnLowMemory() override;
 
 private:
-    static engine::Routine QuitAfterDelay();
+    void Step(const char* name) { startUpSteps.emplace_back(name); }
+    void CacheManagers();
+    void InitializeGame();
+    void OnConfigChanged();
+    void UpdateTags();
+    void BlockResourcesQueue();
+    engine::Routine UnblockResourcesQueue(std::int32_t frames);
+    engine::Routine QuitAfterDelay();
 
-    ApplicationMode mode = ApplicationMode::Full;
-    bool canPauseGame = true;
+    std::shared_ptr<BingoConfig> bingoConfig;
+    bool gameStarted = false;
+    bool initialized = false;
+    engine::Ref<Player> player;
+    engine::Ref<BingoResourcesManager> resourcesManager;
+    bool sessionStatus = false;
+    engine::Ref<DownloadManager> downloadManager;
+    bool canPauseGame = false;
+    engine::Ref<PlayFabManager> playfabManager;
+    engine::Ref<LoadingScreen> loadingScreen;
+    engine::Ref<PopupsManager> popupsManager;
+    std::shared_ptr<::GameFlow> gameFlow;
+    engine::Ref<ScenesManager> scenesManager;
+    engine::Ref<AudioManager> audioManager;
+    engine::Ref<TimeManager> timeProvider;
+    engine::Ref<GameFlowManager> gameFlowManager;
+    engine::Ref<InputManager> inputManager;
+    engine::Ref<PrivacyPolicyManager> privacyPolicyManager;
+    engine::RoutineHandle unblockAdRoutine;
+    std::unique_ptr<ResourcesQueue> resourcesQueue;
+    GDPRData lastGDPRData;
+    // The do-not-sell flag last applied with the consent.
+    bool lastDoNotSellMyPersonalInformation = false;
+    ApplicationModes mode;
+
+    engine::RoutineHandle unblockResourcesQueueRoutine;
+    engine::Subscription configChanged;
+    engine::Subscription restartPopupHidden;
+    bool lowMemorySubscribed = false;
+    std::vector<std::string> startUpSteps;
 };

@@ -32,6 +32,8 @@ struct ApplicationState {
     // Schemes OpenURL accepts; everything else is refused.
     std::vector<std::string> allowedUrlSchemes{"https", "http", "mailto", "market"};
     std::vector<std::string> openedUrls;
+    // Where accepted links leave the process; none: they are only recorded (tests).
+    std::function<bool(const std::string&)> urlOpener;
     bool quitRequested = false;
     int exitCode = 0;
 };
@@ -66,8 +68,10 @@ public:
     static bool IsQuitRequested() { return State().quitRequested; }
     static Event<int>& QuitRequested();
 
-    // Opens a URL with an allowed scheme (never through a shell); false when refused.
+    // Opens a URL with an allowed scheme (never through a shell) through the link opener; false when
+    // refused. Every accepted link is recorded in openedUrls.
     static bool OpenURL(std::string_view url);
+    static void SetUrlOpener(std::function<bool(const std::string&)> opener) { State().urlOpener = std::move(opener); }
 };
 
 class SystemInfo {

@@ -870,6 +870,7 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     state.openedUrls.emplace_back(url);
+    if (state.urlOpener) return state.urlOpener(std::string(url));
     return true;
 }
 

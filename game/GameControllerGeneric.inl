@@ -641,7 +641,7 @@ void GameControllerGeneric<TCardView, TCardCell>::PopupsManager_NoWaitingPopups(
     noWaitingPopups.Reset();
     const ScenarioLocation location = GetOfferLocation(roundReward.Rewards.NewLevel > 0);
     ApplicationManager* application = ApplicationManager::Instance();
-    const ApplicationMode mode = application ? application->Mode() : ApplicationMode::Full;
+    const ApplicationMode mode = application ? application->Mode().Main : ApplicationMode::Full;
     if (EnterToFinishRoundOfferLocation(location, mode)) {
         if (OffersManager* offers = offersManager.Get())
             offerFinished = offers->OfferFinished.Add(

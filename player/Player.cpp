@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
+#include "core/AudioManager.h"
 #include "backend/DeviceClock.h"
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
@@ -141,6 +142,8 @@ void Player::Initialize(const BingoConfig& config, bool remoteConfig) {
     imagesConfiguration = config.ImagesConfiguration();
 
     if (PersistenceManager::GetInt(PlayerStorage::INIT_USER_KEY, -1) == -1) {
+        // A new player hears the number calls.
+        if (AudioManager* audio = AudioManager::Instance(); audio && !audio->IsDestroyed()) audio->SetVoice(true);
         CreateNewProfile();
         if (remoteConfig) data->Statistic().SetWasCreatedFromRemoteConfig(true);
         PersistenceManager::SetInt(PlayerStorage::INIT_USER_KEY, 1);

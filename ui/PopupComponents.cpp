@@ -1,7 +1,9 @@
 #include "ui/PopupComponents.h"
 
 #include "content/DiskSpacePopups.h"
+#include "core/ConsentPopups.h"
 #include "engine/template/ComponentRegistry.h"
+#include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/CameraController.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
@@ -38,4 +40,6 @@ void RegisterPopupComponents() {
     RegisterRoundComponents();
     // The disk-space popups of the content downloads.
     RegisterDiskSpacePopupComponents();
+    RegisterConsentPopupComponents();
+    RegisterConfirmGameExitComponents();
 }

@@ -12,7 +12,14 @@
 #include "core/config/BingoResourcesManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "core/ApplicationManager.h"
+#include "core/AudioManager.h"
+#include "core/ConsentPopups.h"
+#include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
+#include "core/config/BingoConfig.h"
+#include "core/GameContext.h"
+#include "round_ui/ConfirmGameExitPopupController.h"
 #include "engine/Time.h"
 #include "engine/ui/Camera.h"
 #include "player/Player.h"
@@ -44,6 +51,36 @@ void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig>
     hiddenLayer = engine::Layers::NameToLayer(HIDDEN_LAYER_NAME);
     loadingScreenLayer = engine::Layers::NameToLayer(LOADING_SCREEN_LAYER_NAME);
     CreatePathProvider();
+}
+
+void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig> configValue,
+                               BingoResourcesManager* resourcesManagerValue, PlayFabManager* playFabManagerValue,
+                               DownloadManager* downloadManagerValue, LoadingScreen* loadingScreenValue,
+                               ScenesManager* scenesManagerValue, AudioManager* audioManagerValue,
+                               ApplicationManager* applicationManagerValue,
+                               PrivacyPolicyManager* privacyPolicyManagerValue) {
+    scenesManager = scenesManagerValue;
+    audioManager = audioManagerValue;
+    applicationManager = applicationManagerValue;
+    privacyPolicyManager = privacyPolicyManagerValue;
+    Initialize(playerValue, std::move(configValue), resourcesManagerValue, playFabManagerValue, downloadManagerValue,
+               loadingScreenValue);
+}
+
+ScenesManager* PopupsManager::Scenes() const {
+    return scenesManager ? scenesManager.Get() : ScenesManager::Instance();
+}
+
+AudioManager* PopupsManager::Audio() const {
+    return audioManager ? audioManager.Get() : AudioManager::Instance();
+}
+
+ApplicationManager* PopupsManager::Application() const {
+    return applicationManager ? applicationManager.Get() : ApplicationManager::Instance();
+}
+
+PrivacyPolicyManager* PopupsManager::PrivacyPolicy() const {
+    return privacyPolicyManager ? privacyPolicyManager.Get() : PrivacyPolicyManager::Instance();
 }
 
 void PopupsManager::CreatePathProvider() {
@@ -313,6 +350,11 @@ bool PopupsManager::TryStampWarning(WarningStamp& stamp, bool immediately, bool 
     return due;
 }
 
+DownloadingDataConsentPopupController* PopupsManager::TryShowDownloadingDataConsentPopup(bool immediately) {
+    if (!TryStampWarning(lastDownloadingDataConsentPopupTime, immediately, false)) return nullptr;
+    return ShowDownloadingDataConsentPopup();
+}
+
 MessagePopupController* PopupsManager::TryShowCheckInternetConnectionPopup(bool immediately) {
     if (!TryStampWarning(lastCheckInternetConnectionPopupTime, immediately, true)) return nullptr;
     return ShowErrorMessagePopup("Check your Internet Connection", "Ok", "Warning");
@@ -468,4 +510,88 @@ ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEq
                          (fromEquipPowerups ? " (from the power-ups)" : "") + ": the game has no shop popup",
                      LoggerGroups::POPUPS_MANAGER);
     return nullptr;
+}
+
+// ----- consent, privacy and memory -----
+
+ConsentRequiredPopupController* PopupsManager::ShowConsentRequiredPopup() {
+    auto path = GetPath(Popup::CONSENT_REQUIRED);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ConsentRequiredPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Initialize(PrivacyPolicy(), this, loadingScreen ? loadingScreen.Get() : LoadingScreen::Instance());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ConsentRestartRequiredPopupController* PopupsManager::ShowConsentRestartRequiredPopup() {
+    return ShowPopupWithoutInitialization<ConsentRestartRequiredPopupController>(Popup::CONSENT_RESTART_REQUIRED,
+                                                                                 PopupMode::Unique);
+}
+
+AllowNotificationsPopupController* PopupsManager::ShowAllowNotificationsPopup() {
+    return ShowPopupWithoutInitialization<AllowNotificationsPopupController>(Popup::ALLOW_NOTIFICATIONS,
+                                                                             PopupMode::Unique);
+}
+
+PrivacyPolicyAndTermsOfUsePopupController* PopupsManager::ShowPrivacyPolicyAndTermsOfUsePopup() {
+    auto path = GetPath(Popup::PRIVACY_POLICY_AND_TERMS_OF_USE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<PrivacyPolicyAndTermsOfUsePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(PrivacyPolicy());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+PrivacyPolicyAndTermsOfUsePopupController* PopupsManager::ShowTermsAndPrivacyUpdatePopup() {
+    auto path = GetPath(Popup::TERMS_AND_PRIVACY_UPDATE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<PrivacyPolicyAndTermsOfUsePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(PrivacyPolicy());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+DoNotSellMyPersonalInformationPopupController* PopupsManager::ShowDoNotSellMyPersonalInformationPopup() {
+    auto path = GetPath(Popup::DO_NOT_SELL_MY_PERSONAL_INFORMATION);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<DoNotSellMyPersonalInformationPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Initialize(PrivacyPolicy());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+DownloadingDataConsentPopupController* PopupsManager::ShowDownloadingDataConsentPopup() {
+    auto path = GetPath(Popup::DOWNLOADING_DATA_CONSENT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<DownloadingDataConsentPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    if (settings && settings->ApplicationConfig())
+        popup->Initialize(PrivacyPolicy(), *settings->ApplicationConfig());
+    else
+        popup->Initialize(PrivacyPolicy(), ApplicationConfig());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+LowMemoryPopupController* PopupsManager::ShowLowMemoryPopup(ApplicationManager* manager) {
+    auto* popup = ShowPopupWithoutInitialization<LowMemoryPopupController>(Popup::LOW_MEMORY, PopupMode::Unique);
+    if (popup) popup->Initialize(manager);
+    return popup;
+}
+
+// ----- leaving a room or the game -----
+
+ConfirmGameExitPopupController* PopupsManager::ShowConfirmGameExitPopup(const std::string& description) {
+    auto path = GetPath(Popup::CONFIRM_GAME_EXIT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ConfirmGameExitPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(description);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }

@@ -23,6 +23,9 @@
 namespace engine {
 class Camera;
 }
+class AllowNotificationsPopupController;
+class ApplicationManager;
+class AudioManager;
 class BingoConfig;
 class BingoGameConfig;
 class BingoResourcesManager;
@@ -41,6 +44,15 @@ class RoundOverPopupController;
 class RoundRewardsPopupController;
 class UnlockLocationPopupController;
 enum class PatternsMode : std::int32_t;
+class ConfirmGameExitPopupController;
+class ConsentRequiredPopupController;
+class ConsentRestartRequiredPopupController;
+class DoNotSellMyPersonalInformationPopupController;
+class DownloadingDataConsentPopupController;
+class LowMemoryPopupController;
+class PrivacyPolicyAndTermsOfUsePopupController;
+class PrivacyPolicyManager;
+class ScenesManager;
 class CameraController;
 class CharacterMessagePopupController;
 class ApplicationManager;
@@ -82,6 +94,17 @@ public:
     void Initialize(Player* player, std::shared_ptr<BingoConfig> config,
                     BingoResourcesManager* resourcesManager, PlayFabManager* playFabManager,
                     DownloadManager* downloadManager, LoadingScreen* loadingScreen);
+    // The same with the application's managers the popups hand on (the start-up's form).
+    void Initialize(Player* player, std::shared_ptr<BingoConfig> config,
+                    BingoResourcesManager* resourcesManager, PlayFabManager* playFabManager,
+                    DownloadManager* downloadManager, LoadingScreen* loadingScreen, ScenesManager* scenesManager,
+                    AudioManager* audioManager, ApplicationManager* applicationManager,
+                    PrivacyPolicyManager* privacyPolicyManager);
+    // The collaborators; the managers' own instances when none was handed in.
+    ScenesManager* Scenes() const;
+    AudioManager* Audio() const;
+    ApplicationManager* Application() const;
+    PrivacyPolicyManager* PrivacyPolicy() const;
 
     // ----- set up with the manager's object (a template's values) -----
     // The object every popup is made under; made below the manager's own object when none is set.
@@ -195,6 +218,18 @@ public:
     ComparePlayersPopupController* ShowComparePlayersPopup(Player* localPlayer, const Device& localDevice,
                                                            std::shared_ptr<IPlayerData> secondPlayer,
                                                            const Device& secondDevice);
+    // ----- consent, privacy and memory -----
+    ConsentRequiredPopupController* ShowConsentRequiredPopup();
+    ConsentRestartRequiredPopupController* ShowConsentRestartRequiredPopup();
+    AllowNotificationsPopupController* ShowAllowNotificationsPopup();
+    PrivacyPolicyAndTermsOfUsePopupController* ShowPrivacyPolicyAndTermsOfUsePopup();
+    PrivacyPolicyAndTermsOfUsePopupController* ShowTermsAndPrivacyUpdatePopup();
+    DoNotSellMyPersonalInformationPopupController* ShowDoNotSellMyPersonalInformationPopup();
+    DownloadingDataConsentPopupController* ShowDownloadingDataConsentPopup();
+    LowMemoryPopupController* ShowLowMemoryPopup(ApplicationManager* applicationManager);
+
+    // ----- leaving a room or the game -----
+    ConfirmGameExitPopupController* ShowConfirmGameExitPopup(const std::string& description);
 
     // ----- the shop -----
     // Reports "store_open", then opens the shop (key "Shop") on the tab; none while the game has no
@@ -208,6 +243,8 @@ public:
     LowDiskSpacePopupController* ShowLowDiskSpacePopup(bool immediately);
     // The cache is blocked (key "NotEnoughDiskSpaceCritical"): always shown.
     NotEnoughDiskSpacePopupController* ShowNotEnoughDiskSpacePopup(ApplicationManager* applicationManager);
+    // Nothing opens in the first 300 s of the game clock unless asked at once.
+    DownloadingDataConsentPopupController* TryShowDownloadingDataConsentPopup(bool immediately);
 
 protected:
     void UniqueSetUp() override;
@@ -259,6 +296,10 @@ private:
     engine::Ref<PlayFabManager> playFabManager;
     engine::Ref<DownloadManager> downloadManager;
     engine::Ref<LoadingScreen> loadingScreen;
+    engine::Ref<ScenesManager> scenesManager;
+    engine::Ref<AudioManager> audioManager;
+    engine::Ref<ApplicationManager> applicationManager;
+    engine::Ref<PrivacyPolicyManager> privacyPolicyManager;
 
     std::vector<engine::Ref<PopupController>> popupsStack;
     std::deque<engine::Ref<PopupController>> waitingPopups;

@@ -31,6 +31,8 @@ public:
     std::vector<std::string> localAssetBundles;
     // The name of the built-in tag configuration.
     std::string configFileName;
+    // Where support mails go when the tag configuration names no address.
+    std::string supportMail;
 
     // The record read from ASSET_NAME on first use. A missing or unreadable resource is logged and
     // answered with the initial values; the next call tries to load it again.
@@ -43,7 +45,8 @@ public:
 };
 BINGO_JSON_RECORD(Configuration, enableServerStatistic, applicationNameForDialogs, vipClubName,
                   appsFlyerDevKey, devToDevAppKey, iosAppId, applicationVersion, bundleIdentifier,
-                  androidBundleIdentifier, iosBundleIdentifier, gameFlow, localAssetBundles, configFileName)
+                  androidBundleIdentifier, iosBundleIdentifier, gameFlow, localAssetBundles, configFileName,
+                  supportMail)
 
 // A second settings record kind, without settings of its own.
 class EditorConfiguration : public SerializableConfiguration<EditorConfiguration> {};

@@ -142,7 +142,9 @@ TEST_F(Messages, TheAgeCheckAsksForTheFullSizeFigureWhenMade) {
     engine::GameObject* figure = age->CharacterMessagePopupView()->Character();
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->name(), "FullSize");
-    EXPECT_EQ(figure->layer(), engine::Layers::UI);
+    // On its container's layer: the age check is drawn above the loading overlay of the start.
+    EXPECT_EQ(figure->layer(), age->CharacterMessagePopupView()->characterContainer->layer());
+    EXPECT_EQ(figure->layer(), engine::Layers::NameToLayer("LoadingScreen"));
     auto answer = Answer(age);
     EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
     EXPECT_EQ(*answer, Result::Cancel);  // backing out of the age check does not confirm the age

@@ -167,7 +167,15 @@ TEST_F(Manager, AQueueWhoseHeadWasDestroyedDoesNotHoldUpTheNext) {
 
 TEST_F(Manager, PopupsWaitForTheOverlayUnlessDrawnAboveIt) {
     LoadingScreen::Show("PLAY_FAB");
-    MessagePopupController* held = manager->ShowErrorMessagePopup("Held", "Ok", "Held");
+    // Error messages are drawn above the overlay; a popup of the scenes' layer waits for it.
+    Template("Test/Held", R"({ "name": "Held", "layer": "UI", "components": [
+        { "type": "UIPanel" }, { "type": "MessagePopupController" }, { "type": "MessagePopupView" } ] })");
+    auto showHeld = [this] {
+        auto* popup = manager->GetPopup<MessagePopupController>("Test/Held", PopupMode::AllowDuplication);
+        manager->ShowPopup(popup, PopupMode::AllowDuplication);
+        return popup;
+    };
+    MessagePopupController* held = showHeld();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(manager->GetCurrentPopup(), held);
     EXPECT_EQ(Depth(held), 10);
@@ -180,7 +188,7 @@ TEST_F(Manager, PopupsWaitForTheOverlayUnlessDrawnAboveIt) {
     manager->ShowPopup(above, PopupMode::AllowDuplication);
     EXPECT_TRUE(above->IsShowing());
 
-    MessagePopupController* dropped = manager->ShowErrorMessagePopup("Dropped", "Ok", "Dropped");
+    MessagePopupController* dropped = showHeld();
     engine::DestroyImmediate(&dropped->gameObject());
     LoadingScreen::Show("SCENE_LOADER");
     LoadingScreen::Hide("PLAY_FAB");
@@ -188,6 +196,11 @@ TEST_F(Manager, PopupsWaitForTheOverlayUnlessDrawnAboveIt) {
     LoadingScreen::Hide("SCENE_LOADER");
     EXPECT_TRUE(held->IsShowing());
     EXPECT_EQ(shownNames.size(), 2u);  // the one above, then the held one; the destroyed one not
+    // An error message shows at once, above the overlay.
+    LoadingScreen::Show("SCENE_LOADER");
+    EXPECT_TRUE(manager->ShowErrorMessagePopup("Error", "Ok", "Error")->IsShowing());
+    LoadingScreen::Hide("SCENE_LOADER");
+    shownNames.pop_back();
     // A later release of the overlay does not show it twice.
     LoadingScreen::Hide("SCENE_LOADER");
     EXPECT_EQ(shownNames.size(), 2u);

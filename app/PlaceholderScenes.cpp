@@ -1,13 +1,16 @@
-#include "app/SampleScreen.h"
+#include "app/PlaceholderScenes.h"
 
 #include <functional>
 #include <string>
 
+#include "core/ApplicationManager.h"
+#include "core/AudioManager.h"
 #include "core/GameContext.h"
-#include "core/config/BingoConfig.h"
-#include "core/config/LocalTagConfigProvider.h"
+#include "core/InputManager.h"
+#include "core/ScenesManager.h"
+#include "core/config/Configuration.h"
+#include "core/config/GameFlow.h"
 #include "engine/Application.h"
-#include "engine/storage/TextResources.h"
 #include "engine/audio/Sound.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -23,6 +26,7 @@
 #include "engine/ui/UIToggle.h"
 #include "player/Player.h"
 #include "ui/HudUIController.h"
+#include "ui/EscapeButtonHandler.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PoolableScrollView.h"
 #include "ui/PopupsManager.h"
@@ -34,7 +38,7 @@ using namespace engine;
 const char* const kLetters = "bingo";
 
 // A row of the rooms list: the heavy part, lent to whichever room is in view.
-class SampleRoomView : public PoolableObject {
+class LobbyRoomView : public PoolableObject {
 public:
     int room = 0;
     std::function<void(int)> onChosen;
@@ -48,24 +52,35 @@ protected:
     }
 };
 
-class SampleRoomItem : public ScrollItem<SampleRoomView, int> {
+// The released rooms of the catalogue, by their titles.
+std::vector<std::string>& RoomNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+std::string RoomName(int index) {
+    const auto& names = RoomNames();
+    return index >= 0 && static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)]
+                                                                        : std::string();
+}
+
+class LobbyRoomItem : public ScrollItem<LobbyRoomView, int> {
 public:
     std::function<void(int)> onChosen;
-    std::string GetNameForSearching() override { return "room " + std::to_string(Model()); }
+    std::string GetNameForSearching() override { return RoomName(Model()); }
 
 protected:
-    void InitializeView(SampleRoomView& view) override {
+    void InitializeView(LobbyRoomView& view) override {
         view.room = Model();
         view.onChosen = onChosen;
         if (GameObject* label = view.gameObject().Find("Label"))
-            label->GetComponent<UILabel>()->SetText("Room " + std::to_string(Model()));
+            label->GetComponent<UILabel>()->SetText(RoomName(Model()));
         if (GameObject* ball = view.gameObject().Find("Ball"))
-            ball->GetComponent<UISprite>()->SetSpriteName(std::string("ball_") + kLetters[(Model() - 1) % 5]);
+            ball->GetComponent<UISprite>()->SetSpriteName(std::string("ball_") + kLetters[Model() % 5]);
     }
 };
 
-// A thousand rooms, of which only those in view hold a row.
-class SampleRoomsList : public PoolableScrollView<SampleRoomItem, SampleRoomView, int> {
+// The catalogue's rooms; only those in view hold a row.
+class LobbyRoomsList : public PoolableScrollView<LobbyRoomItem, LobbyRoomView, int> {
 public:
     std::function<void(int)> onChosen;
     void EnableScroll(bool isPossibleToScroll) override {
@@ -74,7 +89,7 @@ public:
     void Reflect(Fields& f) { PoolableScrollView::Reflect(f); }
 
 protected:
-    void InitializeItem(SampleRoomItem& item, int model) override {
+    void InitializeItem(LobbyRoomItem& item, int model) override {
         item.onChosen = [this](int room) {
             if (onChosen) onChosen(room);
         };
@@ -82,34 +97,14 @@ protected:
     }
 };
 
-// The sample screen shows the player's balances; until the start-up builds the player, it makes one
-// from the built-in configuration.
-Player* EnsurePlayer() {
-    if (Player* existing = Player::Instance(); existing && existing->IsInitialized()) return existing;
-    auto text = TextResources::Load("Configuration/TagConfig");
-    if (!text) return nullptr;
-    auto config = GameContext::BingoConfig();
-    if (!config) {
-        LocalTagConfigProvider tags(*text);
-        config = std::make_shared<BingoConfig>();
-        if (!config->TryInitialize(tags)) return nullptr;
-        GameContext::SetBingoConfig(config);
-    }
-    Player* player = Player::Instance();
-    if (!player) {
-        GameObject* o = GameObject::Create("Player");
-        player = o->AddComponent<Player>();
-    }
-    player->Initialize(*config, false);
-    return player;
-}
-
-class SampleScreen : public Component {
+// The lobby until the lobby's own screen arrives: the top bar, a card to daub, the catalogue's rooms,
+// the popups, the sound switch, and the lobby's back-key rule (the quit confirmation).
+class PlaceholderLobby : public Component {
 public:
     Ref<UILabel> title, status;
     Ref<UIButton> callButton, quitButton, messageButton, noticeButton, giftButton;
     Ref<UIToggle> soundToggle, vipToggle;
-    Ref<SampleRoomsList> list;
+    Ref<LobbyRoomsList> list;
     Ref<UIGrid> card;
     Ref<UIScrollView> listScroll;
     Ref<GameObject> ballStrip;
@@ -132,13 +127,18 @@ public:
 
 protected:
     void Awake() override {
-        player_ = EnsurePlayer();
+        player_ = Player::Instance();
         atlas_ = UIAtlas::Load("Atlases/UI");
-        if (auto bank = SoundBank::Load("Audio/SoundGroups")) SoundSystem::Get().Load(*bank);
+        if (UILabel* l = title.Get())
+            if (const std::string& name = Configuration::Instance().applicationNameForDialogs; !name.empty())
+                l->SetText(name);
         BuildCard();
         BuildList();
         if (UIButton* b = callButton.Get()) EventDelegate::Add(b->onClick, [this] { CallBall(); });
-        if (UIButton* b = quitButton.Get()) EventDelegate::Add(b->onClick, [this] { AskToQuit(); });
+        if (UIButton* b = quitButton.Get())
+            EventDelegate::Add(b->onClick, [this] {
+                if (escapeButtonHandler) escapeButtonHandler->HandleEscapeButton();
+            });
         if (UIButton* b = messageButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowMessage(); });
         if (UIButton* b = noticeButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowNotice(); });
         if (UIButton* b = giftButton.Get()) EventDelegate::Add(b->onClick, [this] { ShowGift(); });
@@ -152,12 +152,20 @@ protected:
         if (UIToggle* t = soundToggle.Get())
             EventDelegate::Add(t->onChange, [this] {
                 bool on = UIToggle::current()->value();
-                SoundSystem::Get().masterVolume = on ? 1.0f : 0.0f;
+                if (AudioManager* audio = AudioManager::Instance()) {
+                    audio->SetMusic(on);
+                    audio->SetSound(on);
+                }
                 SetStatus(on ? "Sound on" : "Sound off");
             });
     }
 
     void Start() override {
+        if (UIToggle* t = soundToggle.Get())
+            if (AudioManager* audio = AudioManager::Instance()) t->Set(audio->Sound(), false);
+        escapeButtonHandler = std::make_unique<LobbyEscapeButtonHandler>(
+            InputManager::Instance(), PopupsManager::Instance(), ApplicationManager::Instance());
+        AudioManager::ChangePlaylist("Lobby");
         if (HudUIController* hud = HudUIController::Instance()) {
             hud->Show(true);
             if (UIButton* menu = hud->MenuButton())
@@ -165,12 +173,9 @@ protected:
         }
     }
 
-    void Update() override {
-        // The back key closes the top popup; with none open it asks whether to quit.
-        if (!Input::GetKeyUp(KeyCode::Escape)) return;
-        PopupsManager* popups = PopupsManager::Instance();
-        if (popups && popups->HideCurrentPopupWithEscapeButton()) return;
-        AskToQuit();
+    void OnDestroy() override {
+        if (escapeButtonHandler) escapeButtonHandler->Dispose();
+        escapeButtonHandler.reset();
     }
 
 private:
@@ -217,21 +222,26 @@ private:
                     if (!mark) return;
                     mark->SetActive(!mark->activeSelf());
                     SetStatus("Daubed " + std::to_string(number));
-                    SoundSystem::Get().PlaySound("Daub");
+                    AudioManager::PlaySound("Daub", 1);
                 });
             }
     }
 
     void BuildList() {
-        SampleRoomsList* rooms = list.Get();
+        LobbyRoomsList* rooms = list.Get();
         if (!rooms) return;
         rooms->onChosen = [this](int room) {
-            SetStatus("Room " + std::to_string(room) + " opens soon");
-            SoundSystem::Get().PlaySound("Click");
+            SetStatus(RoomName(room) + " opens in a later version");
+            AudioManager::PlaySound("Click", 1);
         };
-        std::vector<int> numbers;
-        for (int i = 1; i <= 1000; ++i) numbers.push_back(i);
-        rooms->AddItems(numbers);
+        auto& names = RoomNames();
+        names.clear();
+        if (const auto& flow = GameContext::GameFlow())
+            for (const auto& game : flow->Games())
+                if (game) names.push_back(game->Title.empty() ? game->Name : game->Title);
+        std::vector<int> indexes;
+        for (std::size_t i = 0; i < names.size(); ++i) indexes.push_back(static_cast<int>(i));
+        rooms->AddItems(indexes);
         if (UIScrollView* sv = listScroll.Get()) sv->ResetPosition();
     }
 
@@ -275,23 +285,7 @@ private:
         SetStatus("Called " + std::string(1, static_cast<char>(kLetters[(number - 1) / 15] - 32)) + " " +
                   std::to_string(number) + ": +25 XP");
         if (Player* p = player_.Get()) p->AddXp(25);
-        SoundSystem::Get().PlaySound("Ding");
-    }
-
-    void AskToQuit() {
-        PopupsManager* popups = PopupsManager::Instance();
-        if (!popups) return;
-        ConfirmationPopupController* popup = popups->ShowConfirmationPopupBig();
-        if (!popup) return;
-        if (auto* verdane = dynamic_cast<VerdaneConfirmationPopupController*>(popup))
-            verdane->Setup("Leave now and keep your daily bonus for tomorrow?", "Quit", "Quit the Game",
-                           1000);
-        else
-            popup->Setup("Do you really want to quit the game?", "Quit", "Quit the Game");
-        Listen(*popup, [](SampleScreen&, MessagePopupController& answered) {
-            if (answered.DialogResult() == MessagePopupController::Result::Ok) Application::Quit(0);
-        });
-        SetStatus("Quit? (Escape to stay)");
+        AudioManager::PlaySound("Ding", 1);
     }
 
     void ShowMessage() {
@@ -300,7 +294,7 @@ private:
         if (MessagePopupController* popup = popups->ShowErrorMessagePopup(
                 "This room opens at level 5.\nKeep playing to unlock it!", "Ok", "Locked"))
             Listen(*popup,
-                   [](SampleScreen& screen, MessagePopupController&) { screen.SetStatus("Message closed"); });
+                   [](PlaceholderLobby& screen, MessagePopupController&) { screen.SetStatus("Message closed"); });
     }
 
     void ShowNotice() {
@@ -312,7 +306,7 @@ private:
     void ShowGift() {
         if (PopupsManager* popups = PopupsManager::Instance())
             if (auto* popup = popups->ShowWelcomeBonusCoinsPopup(1000))
-                Listen(*popup, [](SampleScreen& screen, MessagePopupController&) {
+                Listen(*popup, [](PlaceholderLobby& screen, MessagePopupController&) {
                     screen.SetStatus("Gift collected: +1,000 coins");
                     if (Player* p = screen.player_.Get()) p->AddCoins(1000, std::nullopt, false);
                 });
@@ -320,11 +314,11 @@ private:
 
     // Tells the status line how a message popup was answered.
     void Listen(MessagePopupController& popup,
-                std::function<void(SampleScreen&, MessagePopupController&)> then) {
-        Ref<SampleScreen> self(this);
+                std::function<void(PlaceholderLobby&, MessagePopupController&)> then) {
+        Ref<PlaceholderLobby> self(this);
         popup.Hidden.AddToken([self, then](PopupController& sender, const EventArgs&) {
             auto& answered = static_cast<MessagePopupController&>(sender);
-            SampleScreen* screen = self.Get();
+            PlaceholderLobby* screen = self.Get();
             if (!screen) return;
             bool ok = answered.DialogResult() == MessagePopupController::Result::Ok;
             screen->SetStatus(ok ? "Answered Ok" : "Answered Cancel");
@@ -335,19 +329,45 @@ private:
     std::shared_ptr<const UIAtlas> atlas_;
     Ref<Player> player_;
     int called_ = 0;
+    std::unique_ptr<LobbyEscapeButtonHandler> escapeButtonHandler;
+};
+
+// The bonus wheel until its scene arrives: it says so and leads to the lobby (also with the back key).
+class PlaceholderBonusWheel : public Component {
+public:
+    Ref<UIButton> lobbyButton;
+    void Reflect(Fields& f) { f.Ref("lobbyButton", lobbyButton); }
+
+protected:
+    void Awake() override {
+        if (UIButton* b = lobbyButton.Get()) EventDelegate::Add(b->onClick, [] { GoToLobby(); });
+    }
+    void Start() override {
+        escapeButtonHandler = std::make_unique<SlotEscapeButtonHandler>(
+            InputManager::Instance(), ScenesManager::Instance(), PopupsManager::Instance());
+    }
+    void OnDestroy() override {
+        if (escapeButtonHandler) escapeButtonHandler->Dispose();
+        escapeButtonHandler.reset();
+    }
+
+private:
+    static void GoToLobby() {
+        if (ScenesManager* scenes = ScenesManager::Instance()) scenes->LoadLobby(Scene::Lobby, false);
+    }
+    std::unique_ptr<SlotEscapeButtonHandler> escapeButtonHandler;
 };
 
 }  // namespace
 
-void RegisterSampleScreen() {
-    ComponentRegistry::Register<SampleScreen>("SampleScreen");
-    ComponentRegistry::RegisterWithoutValues<SampleRoomView>("SampleRoomView");
-    ComponentRegistry::RegisterWithoutValues<SampleRoomItem>("SampleRoomItem");
-    ComponentRegistry::Register<SampleRoomsList>("SampleRoomsList");
-}
-
-GameObject* CreateSampleScreen() {
-    RegisterSampleScreen();
-    auto screen = Template::Load("Screens/Sample");
-    return Instantiate(screen, nullptr);
+void RegisterPlaceholderScenes(World& world) {
+    ComponentRegistry::Register<PlaceholderLobby>("PlaceholderLobby");
+    ComponentRegistry::RegisterWithoutValues<LobbyRoomView>("LobbyRoomView");
+    ComponentRegistry::RegisterWithoutValues<LobbyRoomItem>("LobbyRoomItem");
+    ComponentRegistry::Register<LobbyRoomsList>("LobbyRoomsList");
+    ComponentRegistry::Register<PlaceholderBonusWheel>("PlaceholderBonusWheel");
+    for (const char* lobby : {Scene::Lobby, Scene::LobbyVIP})
+        world.RegisterScene(lobby, [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });
+    world.RegisterScene(Scene::BonusWheel,
+                        [](World&) { Instantiate(Template::Load("Screens/PlaceholderBonusWheel"), nullptr); });
 }

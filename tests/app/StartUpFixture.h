@@ -1,0 +1,168 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analytics/Analytic.h"
+#include "analytics/FirebaseAnalytic.h"
+#include "app/StartScene.h"
+#include "backend/TimeManager.h"
+#include "core/AndroidUtility.h"
+#include "core/ApplicationManager.h"
+#include "core/AudioManager.h"
+#include "core/Dispatcher.h"
+#include "core/GameContext.h"
+#include "core/LoadingScreen.h"
+#include "core/PrivacyPolicyManager.h"
+#include "core/ScenesManager.h"
+#include "core/UmpConsentManager.h"
+#include "core/ZizoBridge.h"
+#include "engine/animation/Animation.h"
+#include "engine/template/Template.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UIWidget.h"
+#include "engine/World.h"
+#include "services/android/AndroidPlatform.h"
+#include "services/consent/UserMessagingPlatform.h"
+#include "social/FacebookManager.h"
+#include "support/RealWait.h"
+#include "support/RecordingAnalytic.h"
+#include "ui/PopupsManager.h"
+
+// The whole launch in a world of its own on a manual clock, with a data folder that outlives the
+// world so a test can launch again as the next start of the same installation.
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("bingo-startup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ResetProcess();
+        analytic = std::make_shared<testsupport::RecordingAnalytic>();
+        engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
+        NewWorld();
+    }
+    ~StartUpTest() override {
+        services::AndroidPlatform::Instance().WaitForIdle();
+        world.reset();
+        ResetProcess();
+        engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    static void ResetProcess() {
+        Dispatcher::ClearPending();
+        UmpConsentManager::ResetForTests();
+        services::UserMessagingPlatform::Instance().Reset();
+        services::AndroidPlatform::Instance().Reset();
+        AndroidUtility::ResetForTests();
+        AudioManager::ResetForTests();
+        ZizoBridge::ResetForTests();
+        TimeManager::ResetForTests();
+        FacebookManager::ResetForTests();
+        FirebaseAnalytic::ResetForTests();
+        GameContext::Reset();
+        Analytic::ClearServices();
+    }
+
+    // A new process start: a fresh world on the same data folder.
+    void NewWorld() {
+        if (world) {
+            world->SendApplicationQuit();
+            services::AndroidPlatform::Instance().WaitForIdle();
+            world.reset();
+            ResetProcess();
+        }
+        engine::WorldOptions options;
+        options.clock = std::make_unique<engine::ManualClock>();
+        world.emplace(std::move(options));
+        world->Device().screenWidth = 1280;
+        world->Device().screenHeight = 720;
+        world->Device().systemMemorySize = 4096;
+        world->SetDataPath(folder.string());
+        analytic->events.clear();
+        analytic->errors.clear();
+        Analytic::SetServices({analytic});
+    }
+
+    // The start scene and as many frames as the launch needs to get to its first question.
+    void Launch(StartOptions options = {}) {
+        RegisterStartScene(*world, options);
+        world->LoadSceneAsync(StartSceneName);
+        Frames(4);
+    }
+
+    // After a headless start: the test answers the popups itself from here on.
+    void StopHeadlessPlayer() {
+        if (engine::GameObject* player = world->FindObject("HeadlessPlayer", true)) engine::DestroyImmediate(player);
+    }
+
+    void Frame(double seconds = 1.0 / 60.0) { world->Step(seconds); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    PopupController* Top() const {
+        PopupsManager* popups = PopupsManager::Instance();
+        return popups ? popups->GetCurrentPopup() : nullptr;
+    }
+    std::string TopPath() const {
+        PopupController* popup = Top();
+        return popup ? popup->Path : std::string("<none>");
+    }
+
+    // A tap on the middle of a widget of the top popup, as a player's finger gives it.
+    void Press(const std::string& path) {
+        Frame();
+        PopupController* popup = Top();
+        ASSERT_NE(popup, nullptr) << "no popup to press " << path;
+        engine::GameObject* object = popup->gameObject().Find(path);
+        ASSERT_NE(object, nullptr) << popup->Path << " has no " << path;
+        auto* widget = object->GetComponent<engine::UIWidget>();
+        ASSERT_NE(widget, nullptr);
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(widget->worldCenter()));
+        Frames(3);
+    }
+
+    // Runs frames until the condition holds (some answers arrive on platform threads).
+    bool Until(const std::function<bool()>& done, int frames = 600) {
+        for (int i = 0; i < frames && !done(); ++i) {
+            Frame();
+            if (i > 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // The first launch's questions answered as a consenting player does.
+    void AnswerFirstLaunch(const services::ConsentAnswer& answer = services::ConsentAnswer::ConsentToAll()) {
+        ASSERT_EQ(TopPath(), "Popups/VerifyYourAge");
+        Press("Window/Ok");
+        ASSERT_EQ(TopPath(), "Popups/PrivacyPolicyAndTermsOfUse");
+        Press("Window/Ok");
+        ASSERT_TRUE(Until([] { return services::UserMessagingPlatform::Instance().IsFormShowing(); }));
+        services::UserMessagingPlatform::Instance().Answer(answer);
+        ASSERT_TRUE(Until([this] { return TopPath() == "Popups/DownloadingDataConsent"; }));
+        Press("Window/Ok");
+    }
+
+    bool Sent(const std::string& event) const {
+        for (auto& e : analytic->events)
+            if (e == event || e.rfind(event + "{", 0) == 0) return true;
+        return false;
+    }
+
+    std::filesystem::path folder;
+    std::optional<engine::World> world;
+    std::shared_ptr<testsupport::RecordingAnalytic> analytic;
+    static inline int counter = 0;
+};

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "StartUpFixture.h"
+#include "core/ConsentPopups.h"
+#include "core/GDPRApplicationPreferencesReader.h"
+#include "core/NotificationsPermissionConsentManager.h"
+#include "core/Persistence.h"
+#include "engine/Debug.h"
+#include "engine/storage/PreferenceStore.h"
+#include "player/Player.h"
+
+namespace {
+
+bool GameStarted() {
+    ApplicationManager* app = ApplicationManager::Instance();
+    return app && app->IsGameStarted();
+}
+
+bool SceneReady(const std::string& scene) {
+    ScenesManager* scenes = ScenesManager::Instance();
+    LoadingScreen* overlay = LoadingScreen::Instance();
+    return scenes && scenes->LoadedScene() == scene && !scenes->IsLoading() && overlay && !overlay->IsShowing();
+}
+
+TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThroughTheChain) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    const std::vector<std::string> order{
+        // Initialize, before any consent step.
+        "Managers", "Dispatcher", "ApplicationSettings", "BingoResourcesManager", "BingoConfig", "LoadingScreen",
+        "PopupsManager", "Player",
+        // StartGame.
+        "FrameRate", "TimeManager", "GameFlowManager", "ResourcesQueue", "DownloadManager", "SessionStart",
+        "PlayFabManager"};
+    EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
+    // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    EXPECT_EQ(ScenesManager::Instance()->PreviousScene(), "Start");
+    EXPECT_TRUE(LoadingScreen::Instance()->Sources().empty());
+    EXPECT_TRUE(ApplicationManager::Instance()->SessionStatus());
+    EXPECT_TRUE(ApplicationManager::Instance()->CanPauseGame());
+    EXPECT_EQ(GameContext::BingoConfig(), ApplicationManager::Instance()->Config());
+    EXPECT_TRUE(GameContext::GameFlow() != nullptr);
+}
+
+TEST_F(StartUpTest, AFirstRunAsksEachQuestionOnceAndLaterRunsRememberTheAnswers) {
+    Launch();
+    // The questions show above the loading overlay, which stays up through the start scene.
+    EXPECT_TRUE(LoadingScreen::Instance()->IsShowing());
+    AnswerFirstLaunch();
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+
+    const auto& data = PrivacyPolicyManager::Instance()->Data();
+    EXPECT_TRUE(data.AgeVerification);
+    EXPECT_TRUE(data.GDPRConsent);
+    EXPECT_EQ(data.PrivacyPolicyVersion, 1);
+    ASSERT_TRUE(data.GDPRConsentLog);
+    EXPECT_EQ(data.GDPRConsentLog->size(), 2u);  // the policy closed, then the consent form
+    EXPECT_FLOAT_EQ(data.AvailableDataSize, 150);
+    for (const char* event : {"verify_your_age_show", "verify_your_age_ok", "privacy_policy_show",
+                              "privacy_policy_accept", "ump_consent_load", "ump_consent_show"})
+        EXPECT_TRUE(Sent(event)) << event;
+    const ApplicationModes& mode = ApplicationManager::Instance()->Mode();
+    EXPECT_EQ(mode.Main, ApplicationMode::Full);
+    EXPECT_EQ(mode.PlayfabMode, PlayfabMode::Enabled);
+    EXPECT_EQ(world->App().targetFrameRate, 60);
+    EXPECT_EQ(ApplicationManager::Instance()->LastGDPRData(), GDPRData(true, 4, true, true, true, true, true));
+
+    // The second start: nothing is asked again but the notification permission (never on a first
+    // start), which settles whatever the system answers.
+    NewWorld();
+    Launch();
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/AllowNotifications"; }));
+    Press("Window/Ok");
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    EXPECT_EQ(services::AndroidPlatform::Instance().Calls().back(),
+              "requestPermission android.permission.POST_NOTIFICATIONS");
+    EXPECT_TRUE(PersistenceManager::GetBool(NotificationsPermissionConsentManager::PERSISTENCE_KEY, false));
+    EXPECT_FALSE(Sent("verify_your_age_show"));
+
+    // The third: straight to the first scene.
+    NewWorld();
+    Launch();
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    EXPECT_FALSE(Sent("ump_consent_load"));
+    EXPECT_EQ(Top(), nullptr);
+}
+
+TEST_F(StartUpTest, QuittingAtTheAgeQuestionQuitsAndAsksAgainNextTime) {
+    Launch();
+    ASSERT_EQ(TopPath(), "Popups/VerifyYourAge");
+    Press("Window/Cancel");
+    EXPECT_TRUE(world->App().quitRequested);
+    EXPECT_TRUE(Sent("verify_your_age_exit"));
+    EXPECT_FALSE(GameStarted());
+    NewWorld();
+    Launch();
+    EXPECT_EQ(TopPath(), "Popups/VerifyYourAge");
+}
+
+// What the consent form's answer makes of the launch.
+TEST_F(StartUpTest, ConsentOutcomes) {
+    struct Case {
+        const char* name;
+        services::UserMessagingPlatform::Region region;
+        services::ConsentAnswer answer;
+        ApplicationMode main;
+        bool consentRequiredPopup;
+    } cases[] = {
+        {"consent to all", services::UserMessagingPlatform::Region::InsideEEA,
+         services::ConsentAnswer::ConsentToAll(), ApplicationMode::Full, false},
+        {"do not consent", services::UserMessagingPlatform::Region::InsideEEA,
+         services::ConsentAnswer::DoNotConsent(), ApplicationMode::WithoutConsent, true},
+        {"storing on the device refused", services::UserMessagingPlatform::Region::InsideEEA,
+         {"01111111111", true}, ApplicationMode::WithoutConsent, true},
+        {"a purpose left to legitimate interest", services::UserMessagingPlatform::Region::InsideEEA,
+         {"10111111111", false}, ApplicationMode::Full, false},
+        {"outside the EEA: no form", services::UserMessagingPlatform::Region::OutsideEEA, {}, ApplicationMode::Full,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        NewWorld();
+        services::UserMessagingPlatform::Instance().SetRegion(c.region);
+        RegisterStartScene(*world, {});
+        services::UserMessagingPlatform::Instance().SetRegion(c.region);
+        world->LoadSceneAsync(StartSceneName);
+        Frames(4);
+        Press("Window/Ok");
+        Press("Window/Ok");
+        if (c.region == services::UserMessagingPlatform::Region::InsideEEA) {
+            ASSERT_TRUE(Until([] { return services::UserMessagingPlatform::Instance().IsFormShowing(); }));
+            services::UserMessagingPlatform::Instance().Answer(c.answer);
+        }
+        ASSERT_TRUE(Until([this] { return TopPath() == "Popups/DownloadingDataConsent"; }));
+        Press("Window/Cancel");
+        ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+        const ApplicationModes& mode = ApplicationManager::Instance()->Mode();
+        EXPECT_EQ(mode.Main, c.main);
+        bool without = c.main == ApplicationMode::WithoutConsent;
+        EXPECT_EQ(mode.PlayfabMode, without ? PlayfabMode::Disabled : PlayfabMode::Enabled);
+        EXPECT_EQ(mode.OffersMode, without ? OffersMode::Disabled : OffersMode::Full);
+        EXPECT_EQ(world->App().targetFrameRate, without ? 30 : 60);
+        EXPECT_EQ(dynamic_cast<ConsentRequiredPopupController*>(Top()) != nullptr, c.consentRequiredPopup);
+        // The download consent was declined: the budget is unchanged.
+        EXPECT_FLOAT_EQ(PrivacyPolicyManager::Instance()->Data().AvailableDataSize, 0);
+    }
+}
+
+TEST_F(StartUpTest, AFailingConsentPlatformRetriesThroughTheCheckInternetMessage) {
+    engine::LogCapture log;
+    services::UserMessagingPlatform::CallScript failure;
+    failure.fail = true;
+    services::UserMessagingPlatform::Instance().ScriptNextCall(services::UserMessagingPlatform::Call::Update,
+                                                              failure);
+    Launch();
+    Press("Window/Ok");
+    Press("Window/Ok");
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/MessageBox"; }));
+    EXPECT_TRUE(log.ContainsError("[UMP_CONSENT] ConsentInformation_Update Error Error making request."));
+    EXPECT_FALSE(services::UserMessagingPlatform::Instance().IsFormShowing());
+    // Closing the message asks the platform again; this time the form comes.
+    Press("Window/Ok");
+    ASSERT_TRUE(Until([] { return services::UserMessagingPlatform::Instance().IsFormShowing(); }));
+    services::UserMessagingPlatform::Instance().Answer(services::ConsentAnswer::ConsentToAll());
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/DownloadingDataConsent"; }));
+    EXPECT_EQ(services::UserMessagingPlatform::Instance().Calls(),
+              (std::vector<std::string>{"Update", "Update", "LoadForm", "ShowForm"}))
+        << ::testing::PrintToString(services::UserMessagingPlatform::Instance().Calls());
+}
+
+TEST_F(StartUpTest, AnOptOutOfTheSaleOfDataAloneIsAppliedAsAConsentChange) {
+    Launch();
+    AnswerFirstLaunch();
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    analytic->events.clear();
+    PrivacyPolicyManager::Instance()->SetDoNotSellMyPersonalInformation(true, true);
+    EXPECT_TRUE(Player::Instance()->PersonalData().DoNotSellMyPersonalInformation());
+    EXPECT_EQ(analytic->events, std::vector<std::string>{"consent_changed"});
+    PrivacyPolicyManager::Instance()->SetDoNotSellMyPersonalInformation(true, true);
+    EXPECT_EQ(analytic->events.size(), 1u);  // nothing changed the second time
+    EXPECT_FALSE(world->App().quitRequested);
+}
+
+TEST_F(StartUpTest, PrivacyOptionsThatFlipThePublisherConsentRestartTheGame) {
+    Launch();
+    AnswerFirstLaunch();
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    auto* privacy = PrivacyPolicyManager::Instance();
+    ASSERT_TRUE(privacy->CanShowPrivacyOptions());
+    EXPECT_TRUE(privacy->IsGDPRApplicable());
+    privacy->ShowPrivacyOptions();
+    ASSERT_TRUE(services::UserMessagingPlatform::Instance().IsFormShowing());
+    services::UserMessagingPlatform::Instance().Answer(services::ConsentAnswer::DoNotConsent());
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/ConsentRestartRequired"; }));
+    EXPECT_TRUE(Sent("consent_changed_critical"));
+    // The record in force stays the old one until the restart.
+    EXPECT_TRUE(ApplicationManager::Instance()->LastGDPRData().HasValidPublisherConsent);
+    EXPECT_FALSE(world->App().quitRequested);
+    Press("Window/Ok");
+    EXPECT_TRUE(world->App().quitRequested);
+}
+
+TEST_F(StartUpTest, APlayerWithoutConsentCanGiveItLaterFromTheConsentRequiredPopup) {
+    Launch();
+    AnswerFirstLaunch(services::ConsentAnswer::DoNotConsent());
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    ASSERT_NE(dynamic_cast<ConsentRequiredPopupController*>(Top()), nullptr);
+    // A later start: the consent-required popup again, and its options now open the form once the
+    // first scene has loaded (there is no backend to wait for).
+    NewWorld();
+    Launch();
+    // The notification question comes before the consent is applied.
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/AllowNotifications"; }));
+    Press("Window/Ok");
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    ASSERT_NE(dynamic_cast<ConsentRequiredPopupController*>(Top()), nullptr);
+    ASSERT_TRUE(Until([] { return UmpConsentManager::CanShowPrivacyOptionsForm(); }))
+        << ::testing::PrintToString(services::UserMessagingPlatform::Instance().Calls()) << " "
+        << (int)services::ConsentInformation::GetConsentStatus() << " " << (UmpConsentManager::CachedForm() != nullptr);
+    Press("Window/Options");
+    ASSERT_TRUE(services::UserMessagingPlatform::Instance().IsFormShowing());
+    services::UserMessagingPlatform::Instance().Answer(services::ConsentAnswer::ConsentToAll());
+    ASSERT_TRUE(Until([this] { return TopPath() == "Popups/ConsentRestartRequired"; }));
+}
+
+TEST_F(StartUpTest, ALaunchWithoutConsentShowsTheConsentRequiredPopupOverTheFirstScene) {
+    Launch();
+    std::vector<std::string> shown;
+    auto sub = PopupsManager::Instance()->PopupShown.Add([&shown](PopupController& popup) {
+        shown.push_back(popup.Path + (LoadingScreen::Instance()->IsShowing() ? " over the overlay" : ""));
+    });
+    AnswerFirstLaunch(services::ConsentAnswer::DoNotConsent());
+    ASSERT_TRUE(GameStarted());
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    Frames(2);
+    // The launch questions show above the overlay; the consent-required popup once it has gone.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Popups/PrivacyPolicyAndTermsOfUse over the overlay",
+                                               "Popups/DownloadingDataConsent over the overlay",
+                                               "Popups/ConsentRequired"}));
+    auto* popup = dynamic_cast<ConsentRequiredPopupController*>(Top());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsShowing());
+    Press("Window/Cancel");
+    EXPECT_EQ(Top(), nullptr);
+}
+
+TEST_F(StartUpTest, QuittingClosesTheSessionOnce) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    int ended = 0;
+    auto sub = ApplicationManager::Instance()->SessionEnd.Add([&ended] { ++ended; });
+    world->SendApplicationQuit();
+    world->SendApplicationQuit();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(ApplicationManager::Instance()->SessionStatus());
+}
+
+TEST_F(StartUpTest, TheDelayedQuitWaitsATenthOfASecondOfRealTime) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    world->SetTimeScale(0);
+    ApplicationManager::Instance()->QuitWithDelay();
+    Frame(0.05);
+    EXPECT_FALSE(world->App().quitRequested);
+    Frame(0.06);
+    EXPECT_TRUE(world->App().quitRequested);
+}
+
+TEST_F(StartUpTest, InitializeAndStartGameRunOnce) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    auto* app = ApplicationManager::Instance();
+    auto steps = app->StartUpSteps();
+    auto config = app->Config();
+    app->Initialize();
+    app->StartGame(ApplicationModes(ApplicationMode::Light), GDPRData());
+    EXPECT_EQ(app->StartUpSteps(), steps);
+    EXPECT_EQ(app->Config(), config);
+    EXPECT_EQ(app->Mode().Main, ApplicationMode::Full);
+}
+
+}  // namespace
