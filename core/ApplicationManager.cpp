@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
+#include "analytics/AnrManager.h"
+#include "analytics/BugSnagAnalytic.h"
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "content/Cache.h"
@@ -14,6 +16,7 @@
 #include "core/InputManager.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "core/Persistence.h"
 #include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
 #include "core/GameContext.h"
@@ -63,8 +66,10 @@ void ApplicationManager::Initialize() {
     app.sleepTimeout = -1;
     Step("ApplicationSettings");
 
-    // The analytics facade and its services are created here (Analytic.Create) with the analytics
-    // subsystem.
+    analyticHelper = std::make_shared<AnalyticHelper>();
+    // A host that set up services of its own (tests, tools) keeps them.
+    if (!Analytic::HasServices()) Analytic::Create(this);
+    Step("Analytic");
 
     Player* playerData = player.Get();
     BingoResourcesManager* resources = resourcesManager.Get();
@@ -125,8 +130,13 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
     }
     Step("FrameRate");
 
-    // The freeze watchdog (AnrManager) starts here with the analytics subsystem, and Facebook
-    // (FacebookManager.Init with the backend mode) with the social subsystem.
+    if (TimeManager* clock = timeProvider.Get()) {
+        anrManager = std::make_unique<::AnrManager>(Analytic::BugSnagAnalytic().get(), *clock, this,
+                                                    bingoConfig->ApplicationConfig()->AnrConfig(), mode.Main);
+        Step("AnrManager");
+    }
+
+    // Facebook (FacebookManager.Init with the backend mode) starts here with the social subsystem.
 
     InitializeGame();
 
@@ -139,9 +149,18 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
         Step("PlayFabManager");
     }
 
-    // Analytics (Analytic.StartApplication, and the first interaction of the installation under the
-    // preference "wasStart") and the tutorial (TutorialController.Initialize) follow here with their
-    // subsystems.
+    PlayFabManager* backend = playfabManager.Get();
+    // The friends list joins here with the social subsystem.
+    Analytic::StartApplication(player.Get(), backend ? backend->PlayFabId() : std::string(), anrManager.get(),
+                               mode.Main, nullptr);
+    if (PersistenceManager::GetInt(WAS_START_KEY, 0) == 0) {
+        PersistenceManager::SetInt(WAS_START_KEY, 1);
+        Analytic::FirstInteraction();
+        Analytic::FlushEvents();
+    }
+    Step("Analytic");
+
+    // The tutorial (TutorialController.Initialize) follows here with the lobby subsystem.
 
     if (mode.Main == ApplicationMode::Light) {
         lowMemorySubscribed = true;
@@ -251,8 +270,9 @@ void ApplicationManager::OnConfigChanged() {
 }
 
 void ApplicationManager::UpdateTags() {
-    // The watchdog, the offers engine and the download manager's cache settings get the new values
-    // here with their subsystems.
+    if (anrManager) anrManager->UpdateConfig(bingoConfig->ApplicationConfig()->AnrConfig());
+    // The offers engine and the download manager's cache settings get the new values here with their
+    // subsystems.
     if (Player* p = player.Get()) {
         auto& statistic = p->Statistic();
         const auto& installSource = p->PersonalData().InstallSource();
@@ -299,8 +319,8 @@ void ApplicationManager::OnLowMemory() {
 }
 
 void ApplicationManager::OnApplicationQuit() {
-    // A freeze recorded by the watchdog in this run also keeps the session open.
-    if (!sessionStatus) return;
+    // A freeze recorded by the watchdog in this run keeps the session open.
+    if ((anrManager && anrManager->WasAnr()) || !sessionStatus) return;
     sessionStatus = false;
     SessionEnd.Invoke();
 }

@@ -12,6 +12,8 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 
+class AnalyticHelper;
+class AnrManager;
 class AudioManager;
 class BingoConfig;
 class BingoResourcesManager;
@@ -72,6 +74,8 @@ public:
     const std::shared_ptr<BingoConfig>& Config() const { return bingoConfig; }
     const std::shared_ptr<::GameFlow>& GameFlow() const { return gameFlow; }
     ResourcesQueue* Queue() const { return resourcesQueue.get(); }
+    ::AnrManager* AnrManager() const { return anrManager.get(); }
+    static constexpr const char* WAS_START_KEY = "wasStart";
 
     // The start-up steps carried out so far, in order (diagnostics).
     const std::vector<std::string>& StartUpSteps() const { return startUpSteps; }
@@ -111,6 +115,8 @@ private:
     engine::Ref<PrivacyPolicyManager> privacyPolicyManager;
     engine::RoutineHandle unblockAdRoutine;
     std::unique_ptr<ResourcesQueue> resourcesQueue;
+    std::shared_ptr<AnalyticHelper> analyticHelper;
+    std::unique_ptr<::AnrManager> anrManager;
     GDPRData lastGDPRData;
     // The do-not-sell flag last applied with the consent.
     bool lastDoNotSellMyPersonalInformation = false;

@@ -92,6 +92,7 @@ protected:
         world->SetDataPath(folder.string());
         analytic->events.clear();
         analytic->errors.clear();
+        analytic->firstInteractions = 0;
         Analytic::SetServices({analytic});
     }
 

@@ -27,11 +27,11 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
     ASSERT_TRUE(Until(GameStarted));
     const std::vector<std::string> order{
         // Initialize, before any consent step.
-        "Managers", "Dispatcher", "ApplicationSettings", "BingoResourcesManager", "BingoConfig", "LoadingScreen",
-        "PopupsManager", "Player",
+        "Managers", "Dispatcher", "ApplicationSettings", "Analytic", "BingoResourcesManager", "BingoConfig",
+        "LoadingScreen", "PopupsManager", "Player",
         // StartGame.
-        "FrameRate", "TimeManager", "GameFlowManager", "ResourcesQueue", "DownloadManager", "SessionStart",
-        "PlayFabManager"};
+        "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "DownloadManager",
+        "SessionStart", "PlayFabManager", "Analytic"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
@@ -65,6 +65,7 @@ TEST_F(StartUpTest, AFirstRunAsksEachQuestionOnceAndLaterRunsRememberTheAnswers)
     EXPECT_EQ(mode.PlayfabMode, PlayfabMode::Enabled);
     EXPECT_EQ(world->App().targetFrameRate, 60);
     EXPECT_EQ(ApplicationManager::Instance()->LastGDPRData(), GDPRData(true, 4, true, true, true, true, true));
+    EXPECT_EQ(analytic->firstInteractions, 1);  // the first start of the installation
 
     // The second start: nothing is asked again but the notification permission (never on a first
     // start), which settles whatever the system answers.
@@ -77,6 +78,7 @@ TEST_F(StartUpTest, AFirstRunAsksEachQuestionOnceAndLaterRunsRememberTheAnswers)
               "requestPermission android.permission.POST_NOTIFICATIONS");
     EXPECT_TRUE(PersistenceManager::GetBool(NotificationsPermissionConsentManager::PERSISTENCE_KEY, false));
     EXPECT_FALSE(Sent("verify_your_age_show"));
+    EXPECT_EQ(analytic->firstInteractions, 0);
 
     // The third: straight to the first scene.
     NewWorld();

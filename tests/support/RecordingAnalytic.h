@@ -14,6 +14,7 @@ class RecordingAnalytic : public IBingoAnalytic {
 public:
     std::vector<std::string> events;
     std::vector<std::string> errors;
+    int firstInteractions = 0;
 
     std::string Name() const override { return "recording"; }
     void SendEvent(const std::string& eventName, const AnalyticParameters* parameters) override {
@@ -29,6 +30,7 @@ public:
         events.push_back(line);
     }
     void SendError(const std::string& eventName, std::exception_ptr) override { errors.push_back(eventName); }
+    void FirstInteraction() override { ++firstInteractions; }
 
     static std::string Text(const AnalyticValue& value) {
         if (auto* s = std::get_if<std::string>(&value)) return *s;
