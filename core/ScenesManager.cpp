@@ -10,6 +10,7 @@
 #include "core/Logger.h"
 #include "core/config/GameFlow.h"
 #include "engine/World.h"
+#include "game/GameControllerBase.h"
 #include "progression/KittyGiftShopControllerBase.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
@@ -181,9 +182,11 @@ void ScenesManager::LoadGame(const std::shared_ptr<Game>& game) {
         manager->isLoading = false;
         manager->LoadLastLobby(true);
     });
-    // The round controller's start joins the chain with the round engine.
-    loadingSceneAction = std::make_shared<LinearMultyAction>(
-        std::vector<ExecutingActionPtr>{bundles, SceneStep(game->Scene->Name, OnFailure::ReturnToLobby)});
+    std::shared_ptr<Game> room = game;
+    loadingSceneAction = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{
+        bundles, SceneStep(game->Scene->Name, OnFailure::ReturnToLobby), std::make_shared<FunctionalityAction>([room] {
+            if (GameControllerBase* controller = GameControllerBase::Instance()) controller->StartGame(room);
+        })});
     loadingSceneAction->Execute();
 }
 

@@ -1,9 +1,13 @@
 #include "ui/EscapeButtonHandler.h"
 
+#include "analytics/Analytic.h"
 #include "core/ApplicationManager.h"
 #include "core/InputManager.h"
 #include "core/ScenesManager.h"
+#include "core/config/GameFlow.h"
 #include "core/config/Localisation.h"
+#include "game/GameControllerBase.h"
+#include "round_ui/LetsPlayPopupController.h"
 #include "ui/PopupsManager.h"
 
 EscapeButtonHandler::EscapeButtonHandler(InputManager* inputManager, PopupsManager* popupsManager)
@@ -29,8 +33,8 @@ bool EscapeButtonHandler::PopupIsConfirmGameExit(PopupController* popup) {
 
 bool EscapeButtonHandler::TryHideCurrentPopup(PopupController* popup) {
     if (!popup || popup->IgnoreEscapeButton()) return false;
-    // The round's set-up popup stays; the screen's own rule runs instead. It joins this test with the
-    // round screen (LetsPlayPopupController).
+    // The round's set-up popup stays; the screen's own rule runs instead.
+    if (dynamic_cast<LetsPlayPopupController*>(popup)) return false;
     PopupsManager* popups = popupsManager.Get();
     if (!popups) return false;
     popups->HidePopupWithEscapeButton(popup);
@@ -75,6 +79,49 @@ void LobbyEscapeButtonHandler::HandleEscapeButton() {
 void LobbyEscapeButtonHandler::ProcessDialogResult(ConfirmGameExitPopupController::Result dialogResult) {
     if (dialogResult != ConfirmGameExitPopupController::Result::Quit) return;
     if (ApplicationManager* manager = applicationManager.Get()) manager->QuitWithDelay();
+}
+
+// ----- rounds -----
+
+GameEscapeButtonHandler::GameEscapeButtonHandler(GameControllerBase* gameController, InputManager* inputManager,
+                                                 ScenesManager* scenesManager, PopupsManager* popupsManager)
+    : EscapeButtonHandler(inputManager, popupsManager), gameController(gameController), scenesManager(scenesManager) {}
+
+void GameEscapeButtonHandler::HandleEscapeButton() {
+    GameControllerBase* controller = gameController.Get();
+    ExitToLobby(controller && controller->HasBoughtCards());
+}
+
+void GameEscapeButtonHandler::ExitToLobby(bool hasBoughtCards) {
+    if (!hasBoughtCards) {
+        LoadLobby();
+        return;
+    }
+    Analytic::SendEvent("round_exit_popup_show", GetGameAnalyticParams());
+    ShowConfirmGameExitPopup(Localisation::GetString("ConfirmGameExit_Description"));
+}
+
+const AnalyticParameters& GameEscapeButtonHandler::GetGameAnalyticParams() {
+    GameControllerBase* controller = gameController.Get();
+    std::string game = controller && controller->Game ? controller->Game->Name : std::string("Unknown");
+    if (gameAnalyticParams.empty())
+        gameAnalyticParams.emplace_back("game", game);
+    else
+        gameAnalyticParams.front().second = game;
+    return gameAnalyticParams;
+}
+
+void GameEscapeButtonHandler::ProcessDialogResult(ConfirmGameExitPopupController::Result dialogResult) {
+    if (dialogResult == ConfirmGameExitPopupController::Result::Quit) {
+        Analytic::SendEvent("round_exit_popup_exit", GetGameAnalyticParams());
+        LoadLobby();
+        return;
+    }
+    Analytic::SendEvent("round_exit_popup_resume", GetGameAnalyticParams());
+}
+
+void GameEscapeButtonHandler::LoadLobby() {
+    if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLastLobby(false);
 }
 
 // ----- slot rooms -----

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "core/ScenesManager.h"
 #include "engine/Debug.h"
+#include "game/GameControllerBase.h"
 #include "progression/KittyGiftShopControllerBase.h"
 #include "ScenesFixture.h"
 #include "ui/MessagePopupControllers.h"
@@ -164,6 +165,22 @@ TEST_F(ScenesManagerTest, ARoomLoadsItsSceneAndRemembersTheGame) {
     EXPECT_TRUE(scenes->IsGame());
     EXPECT_EQ(scenes->GetCurrentGame(), room);
     EXPECT_FALSE(overlay->IsShowing());
+}
+
+class FakeRound : public GameControllerBase {
+public:
+    void ApplyDaubStyle(const DaubStyle&) override {}
+    DaubStyle GetDaubStyle() override { return {}; }
+    bool HasBoughtCards() const override { return false; }
+};
+
+TEST_F(ScenesManagerTest, TheRoomsRoundControllerStartsWithTheRoomOnceLoaded) {
+    world.RegisterScene("MeadowFair", [](engine::World&) { engine::GameObject::Create("Round")->AddComponent<FakeRound>(); });
+    auto room = flow->Games()[0];
+    scenes->LoadGame(room);
+    Settle();
+    ASSERT_NE(GameControllerBase::Instance(), nullptr);
+    EXPECT_EQ(GameControllerBase::Instance()->Game, room);
 }
 
 TEST_F(ScenesManagerTest, AFailedRoomGoesBackToTheLastLobbyAndOnlyThenReleasesTheOverlay) {
