@@ -23,6 +23,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
+#include "monetization/OffersManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
@@ -74,6 +75,7 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<GameFlowManager>("GameFlowManager"),
         SingletonTemplate::Of<DownloadManager>("DownloadManager"),
         SingletonTemplate::Of<VIPManager>("VIPManager"),
+        SingletonTemplate::Of<OffersManager>("OffersManager"),
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),

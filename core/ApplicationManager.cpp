@@ -7,7 +7,7 @@
 #include "analytics/BugSnagAnalytic.h"
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
-#include "content/Cache.h"
+#include "content/PreloadBundlesProvider.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
 #include "core/AudioManager.h"
@@ -26,6 +26,8 @@
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowManager.h"
 #include "engine/Application.h"
+#include "monetization/OffersManager.h"
+#include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
 
@@ -47,8 +49,10 @@ void ApplicationManager::CacheManagers() {
     gameFlowManager = GameFlowManager::Instance();
     inputManager = InputManager::Instance();
     privacyPolicyManager = PrivacyPolicyManager::Instance();
-    // The offers engine, the VIP mode, payments, daily tasks, the tutorial and Sign in with Apple are
-    // cached here too as their subsystems arrive.
+    offersManager = OffersManager::Instance();
+    vipManager = VIPManager::Instance();
+    // Payments, daily tasks, the tutorial and Sign in with Apple are cached here too as their
+    // subsystems arrive.
 }
 
 void ApplicationManager::Initialize() {
@@ -196,23 +200,53 @@ void ApplicationManager::InitializeGame() {
 
     // The offers engine (OffersManager.Initialize) starts here with the offers subsystem.
 
-    if (DownloadManager* downloads = downloadManager.Get()) {
-        // Until the download manager takes its whole start-up (queue, lists, settings, preload), the disk
-        // cache gets what the configuration refresh and the content requests need.
-        if (auto* cache = dynamic_cast<::Cache*>(downloads->Cache()))
-            cache->Initialize(Configuration::Instance().localAssetBundles,
-                              bingoConfig->ApplicationConfig()->CacheSettings(), resourcesQueue.get());
+    if (downloadManager) {
+        InitializeDownloadManager();
         Step("DownloadManager");
+        auto* clock = timeProvider.Get();
+        bundlesProvider = std::make_unique<PreloadBundlesProvider>(
+            downloadManager.Get(), offersManager.Get(), bingoConfig, gameFlow, player.Get(), clock, mode.OffersMode,
+            privacyPolicyManager.Get());
+        downloadManager->SetPreloadBundlesProvider(bundlesProvider.get());
+        Step("PreloadBundlesProvider");
     }
 
-    // The bundle preloader (PreloadBundlesProvider) and the daily tasks (DailyTasksManager.Initialize)
-    // start here with their subsystems.
+    // The daily tasks (DailyTasksManager.Initialize) start here with the progression features.
 
     if (!sessionStatus) {
         sessionStatus = true;
         SessionStart.Invoke();
     }
     Step("SessionStart");
+
+    if (bundlesProvider) bundlesProvider->UpdateBundles();
+}
+
+void ApplicationManager::InitializeDownloadManager() {
+    DownloadManager* downloads = downloadManager.Get();
+    downloads->Initialize(analyticHelper.get(), scenesManager.Get(), Configuration::Instance().localAssetBundles,
+                          bingoConfig->ApplicationConfig()->CacheSettings(), resourcesQueue.get(),
+                          privacyPolicyManager.Get(), mode.Main);
+    bundleLoadingFailed = downloads->AssetBundleLoadingFailed.Add(
+        [this](DownloadManager::ErrorType error) { DownloadManager_AssetBundleLoadingFailed(static_cast<int>(error)); });
+}
+
+void ApplicationManager::DownloadManager_AssetBundleLoadingFailed(int errorType) {
+    PopupsManager* popups = popupsManager.Get();
+    if (!popups) return;
+    switch (static_cast<DownloadManager::ErrorType>(errorType)) {
+        case DownloadManager::ErrorType::InternetConnection:
+            popups->TryShowCheckInternetConnectionPopup(false);
+            return;
+        case DownloadManager::ErrorType::NotEnoughDiskSpace:
+        case DownloadManager::ErrorType::LowDiskSpace:
+        case DownloadManager::ErrorType::DiskError:
+            // The disk-space warnings (the low-disk-space popup, and the critical one that quits through
+            // QuitWithDelay) arrive with the content subsystem's popups; until then the failure is logged.
+            Logger::LogError("Content cannot be stored: the disk is full or failing", LoggerGroups::CACHE);
+            return;
+    }
+    throw std::out_of_range("error");
 }
 
 // ----- state -----
@@ -231,7 +265,8 @@ bool ApplicationManager::IsAppOpenedByNotificationOrLink(std::int64_t maxTime, s
 }
 
 void ApplicationManager::StartAssetBundlesPreload() {
-    // The bundle preload arrives with the download manager's preload lists.
+    DownloadManager* downloads = downloadManager.Get();
+    if (downloads && !downloads->IsPreloadStarted()) downloads->StartAssetBundlesPreload();
 }
 
 // ----- consent -----
@@ -271,8 +306,9 @@ void ApplicationManager::OnConfigChanged() {
 
 void ApplicationManager::UpdateTags() {
     if (anrManager) anrManager->UpdateConfig(bingoConfig->ApplicationConfig()->AnrConfig());
-    // The offers engine and the download manager's cache settings get the new values here with their
-    // subsystems.
+    // The offers engine gets the new tags here with the offers subsystem.
+    if (DownloadManager* downloads = downloadManager.Get())
+        downloads->SetSettings(bingoConfig->ApplicationConfig()->CacheSettings());
     if (Player* p = player.Get()) {
         auto& statistic = p->Statistic();
         const auto& installSource = p->PersonalData().InstallSource();

@@ -21,6 +21,9 @@ class DownloadManager;
 class GameFlow;
 class GameFlowManager;
 class InputManager;
+class OffersManager;
+class PreloadBundlesProvider;
+class VIPManager;
 class LoadingScreen;
 class Player;
 class PlayFabManager;
@@ -89,6 +92,8 @@ private:
     void Step(const char* name) { startUpSteps.emplace_back(name); }
     void CacheManagers();
     void InitializeGame();
+    void InitializeDownloadManager();
+    void DownloadManager_AssetBundleLoadingFailed(int errorType);
     void OnConfigChanged();
     void UpdateTags();
     void BlockResourcesQueue();
@@ -102,6 +107,9 @@ private:
     engine::Ref<BingoResourcesManager> resourcesManager;
     bool sessionStatus = false;
     engine::Ref<DownloadManager> downloadManager;
+    engine::Ref<OffersManager> offersManager;
+    engine::Ref<VIPManager> vipManager;
+    std::unique_ptr<PreloadBundlesProvider> bundlesProvider;
     bool canPauseGame = false;
     engine::Ref<PlayFabManager> playfabManager;
     engine::Ref<LoadingScreen> loadingScreen;
@@ -124,6 +132,7 @@ private:
 
     engine::RoutineHandle unblockResourcesQueueRoutine;
     engine::Subscription configChanged;
+    engine::Subscription bundleLoadingFailed;
     engine::Subscription restartPopupHidden;
     bool lowMemorySubscribed = false;
     std::vector<std::string> startUpSteps;

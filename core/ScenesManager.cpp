@@ -226,9 +226,7 @@ void ScenesManager::LoadKittyGiftShop(std::int32_t oldPlayerLevel) {
 }
 
 void ScenesManager::UnloadBundle(const std::string& url) {
-    // No bundle is ever held yet (see LoadAssetBundlesAction); the release joins with the download
-    // manager's bundle holders.
-    (void)url;
+    if (DownloadManager* downloads = DownloadManager::Instance()) downloads->RemoveReferenceFromAssetBundle(url, DOWNLOAD_KEY);
 }
 
 void ScenesManager::EndFailedLoad() {

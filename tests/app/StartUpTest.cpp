@@ -31,7 +31,7 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
         "LoadingScreen", "PopupsManager", "Player",
         // StartGame.
         "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "DownloadManager",
-        "SessionStart", "PlayFabManager", "Analytic"};
+        "PreloadBundlesProvider", "SessionStart", "PlayFabManager", "Analytic"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
