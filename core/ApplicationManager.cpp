@@ -101,6 +101,30 @@ void ApplicationManager::Initialize() {
 
     if (resources) configChanged = resources->Changed().Add([this] { OnConfigChanged(); });
 
+    // What the backend asks of the application: quitting and the privacy policy.
+    if (PlayFabManager* backend = playfabManager.Get()) {
+        auto& application = backend->Application();
+        engine::Ref<ApplicationManager> self(this);
+        application.QuitWithDelay = [self] {
+            if (ApplicationManager* manager = self.Get()) manager->QuitWithDelay();
+        };
+        if (PrivacyPolicyManager* privacy = privacyPolicyManager.Get()) {
+            engine::Ref<PrivacyPolicyManager> policy(privacy);
+            application.CheckPrivacyConfigVersion = [policy](std::int32_t version) {
+                if (PrivacyPolicyManager* p = policy.Get()) p->CheckConfigVersion(version);
+            };
+            application.PrivacyConsentLog = [policy] {
+                PrivacyPolicyManager* p = policy.Get();
+                return p && p->Data().GDPRConsentLog ? *p->Data().GDPRConsentLog : std::vector<std::string>();
+            };
+            application.PrivacyPolicyVersion = [policy] {
+                PrivacyPolicyManager* p = policy.Get();
+                return p ? p->Data().PrivacyPolicyVersion : 0;
+            };
+            application.PrivacyPolicyUpdated = &privacy->PrivacyPolicyUpdated;
+        }
+    }
+
     if (playerData) {
         // A cached or downloaded configuration is in use only when the provider says so.
         playerData->Initialize(*bingoConfig, resources && resources->LoadedConfigData().has_value());
@@ -149,7 +173,7 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
 
     if (PlayFabManager* backend = playfabManager.Get()) {
         backend->Initialize(bingoConfig->ApplicationConfig()->PlayFabInitializationTimeOut(), player.Get(),
-                            bingoConfig, mode.PlayfabMode);
+                            popupsManager.Get(), loadingScreen.Get(), bingoConfig, mode.PlayfabMode);
         Step("PlayFabManager");
     }
 
