@@ -3,6 +3,7 @@
 #include "content/DiskSpacePopups.h"
 #include "core/ConsentPopups.h"
 #include "engine/template/ComponentRegistry.h"
+#include "lobby/RoomPopups.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/CameraController.h"
 #include "ui/GameCharacterProvider.h"
@@ -42,4 +43,5 @@ void RegisterPopupComponents() {
     RegisterDiskSpacePopupComponents();
     RegisterConsentPopupComponents();
     RegisterConfirmGameExitComponents();
+    RegisterRoomPopupComponents();
 }

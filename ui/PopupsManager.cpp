@@ -17,8 +17,11 @@
 #include "core/ConsentPopups.h"
 #include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
+#include "lobby/RoomPopups.h"
+#include "monetization/OffersManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/GameContext.h"
+#include "core/config/GameFlow.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "engine/Time.h"
 #include "engine/ui/Camera.h"
@@ -581,6 +584,43 @@ DownloadingDataConsentPopupController* PopupsManager::ShowDownloadingDataConsent
 LowMemoryPopupController* PopupsManager::ShowLowMemoryPopup(ApplicationManager* manager) {
     auto* popup = ShowPopupWithoutInitialization<LowMemoryPopupController>(Popup::LOW_MEMORY, PopupMode::Unique);
     if (popup) popup->Initialize(manager);
+    return popup;
+}
+
+// ----- entering a room -----
+
+PortalInfoPopupController* PopupsManager::ShowPortalInfoPopup(std::shared_ptr<Game> game, bool isExoticBingo,
+                                                              PopupMode popupMode, int keysCountToUnlock) {
+    auto path = GetPath(game && game->SpecialPattern ? Popup::PORTAL_INFO_TABBED : Popup::PORTAL_INFO);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<PortalInfoPopupController>(*path, popupMode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), player.Get(), isExoticBingo, this, GameContext::GameFlow(),
+                      downloadManager ? downloadManager.Get() : DownloadManager::Instance(), OffersManager::Instance(),
+                      keysCountToUnlock);
+    ShowPopup(popup, popupMode);
+    return popup;
+}
+
+RoomLoadingPopupController* PopupsManager::ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode) {
+    auto path = GetPath(Popup::ROOM_LOADING);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<RoomLoadingPopupController>(*path, popupMode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(),
+                      GameContext::GameFlow());
+    ShowPopup(popup, popupMode);
+    return popup;
+}
+
+WatchAdToPlayExoticPopupController* PopupsManager::ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode) {
+    auto path = GetPath(Popup::WATCH_AD_TO_PLAY_EXOTIC);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<WatchAdToPlayExoticPopupController>(*path, mode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(), this,
+                      OffersManager::Instance());
+    ShowPopup(popup, mode);
     return popup;
 }
 

@@ -25,6 +25,9 @@ class Camera;
 }
 class AllowNotificationsPopupController;
 class ApplicationManager;
+class PortalInfoPopupController;
+class RoomLoadingPopupController;
+class WatchAdToPlayExoticPopupController;
 class AudioManager;
 class BingoConfig;
 class BingoGameConfig;
@@ -227,6 +230,13 @@ public:
     DoNotSellMyPersonalInformationPopupController* ShowDoNotSellMyPersonalInformationPopup();
     DownloadingDataConsentPopupController* ShowDownloadingDataConsentPopup();
     LowMemoryPopupController* ShowLowMemoryPopup(ApplicationManager* applicationManager);
+
+    // ----- entering a room -----
+    // Key "PortalInfoTabbed" for a room with a special pattern, else "PortalInfo".
+    PortalInfoPopupController* ShowPortalInfoPopup(std::shared_ptr<Game> game, bool isExoticBingo, PopupMode popupMode,
+                                                   int keysCountToUnlock);
+    RoomLoadingPopupController* ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode);
+    WatchAdToPlayExoticPopupController* ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode);
 
     // ----- leaving a room or the game -----
     ConfirmGameExitPopupController* ShowConfirmGameExitPopup(const std::string& description);
