@@ -24,4 +24,6 @@ function(bingo_library name)
   target_link_libraries(${name} PUBLIC bingo_options ${ARG_DEPENDS})
   # The game folders link in a cycle; the linker sees the whole cycle this many times over.
   set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  # The test programs link every game library through one shared library (tests/CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY BINGO_GAME_LIBRARIES ${name})
 endfunction()
