@@ -4,6 +4,7 @@
 #include "analytics/AnalyticRecords.h"
 #include "core/Dispatcher.h"
 #include "engine/Debug.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/storage/TextResources.h"
 #include "player/Player.h"
 
@@ -122,7 +123,9 @@ void BugSnagAnalytic::Start(Player* player, const std::string& userId, AnrManage
     host = player;
     currentUserId = userId;
     if (auto settingsText = engine::TextResources::Load(SETTINGS_RESOURCE)) {
-        Json settings = Json::parse(*settingsText, nullptr, false);
+        // A settings file nested past the limit would overflow the parser's stack: read as broken.
+        Json settings = engine::JsonNestsTooDeep(*settingsText) ? Json(Json::value_t::discarded)
+                                                                : Json::parse(*settingsText, nullptr, false);
         std::string apiKey = settings.is_object() ? Text(settings, "apiKey") : std::string();
         if (apiKey.empty()) {
             engine::Debug::LogError(

@@ -1,11 +1,12 @@
 #include "core/StreamUtils.h"
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/World.h"
 
-std::vector<std::uint8_t> StreamUtils::ReadAllBytes(std::istream& inputStream) {
+std::vector<std::uint8_t> StreamUtils::ReadAllBytes(std::istream& inputStream, std::size_t maxBytes) {
     std::vector<std::uint8_t> output;
     char buffer[4096];
     while (true) {
@@ -13,6 +14,8 @@ std::vector<std::uint8_t> StreamUtils::ReadAllBytes(std::istream& inputStream) {
         std::streamsize read = inputStream.gcount();
         if (inputStream.bad()) throw std::runtime_error("Stream read failed");
         if (read <= 0) break;
+        if (static_cast<std::size_t>(read) > maxBytes - output.size())
+            throw std::length_error("Stream is longer than " + std::to_string(maxBytes) + " bytes");
         output.insert(output.end(), buffer, buffer + read);
     }
     return output;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -25,6 +26,8 @@ public:
     // loop with every byte, or fails with the read error.
     static std::shared_ptr<AsyncTask<std::vector<std::uint8_t>>> GetBytesFromStream(
         std::shared_ptr<std::istream> inputStream);
-    // The same work done at once, on the calling thread. Throws the read error.
-    static std::vector<std::uint8_t> ReadAllBytes(std::istream& inputStream);
+    // The same work done at once, on the calling thread. Throws the read error, and refuses a
+    // stream longer than `maxBytes` (64 MB, as for whole files) before it fills the memory.
+    static constexpr std::size_t DefaultMaxBytes = 64u * 1024u * 1024u;
+    static std::vector<std::uint8_t> ReadAllBytes(std::istream& inputStream, std::size_t maxBytes = DefaultMaxBytes);
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "core/StreamUtils.h"
@@ -41,4 +42,17 @@ TEST_F(StreamUtilsTest, MissingStreamFailsTheTask) {
     RunUntilDone(*task);
     EXPECT_TRUE(task->Failed());
     EXPECT_TRUE(task->Result().empty());
+}
+
+TEST_F(StreamUtilsTest, AStreamLongerThanTheLimitIsRefusedAtTheLimitNotAfterReadingItAll) {
+    std::istringstream exact(std::string(10000, 'x'));
+    EXPECT_EQ(StreamUtils::ReadAllBytes(exact, 10000).size(), 10000u);
+
+    std::istringstream oneMore(std::string(10001, 'x'));
+    EXPECT_THROW(StreamUtils::ReadAllBytes(oneMore, 10000), std::length_error);
+
+    // A much longer stream stops within one buffer of the limit instead of being drained.
+    std::istringstream longer(std::string(100000, 'x'));
+    EXPECT_THROW(StreamUtils::ReadAllBytes(longer, 10000), std::length_error);
+    EXPECT_GT(longer.rdbuf()->in_avail(), 80000);
 }
