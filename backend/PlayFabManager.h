@@ -104,13 +104,13 @@ public:
                           std::vector<services::PlayFabErrorCode> ignoreCodes);
     void AddFriend(const std::string& playerId, const std::string& friendId,
                    std::function<void(const AddFriendResponseDto&)> callback, std::function<void()> errorCallback);
-    void SetDisplayName(const std::string& displayName);
+    virtual void SetDisplayName(const std::string& displayName);
     void UpdateStatistic(const PlayerStatistic& statistic) override;
     void UpdateUsers(int count);
     void GetTime(std::function<void(std::optional<engine::DateTime>)> callback);
-    void FacebookLogin();
-    void SignInWithApple();
-    void FacebookLogout();
+    virtual void FacebookLogin();
+    virtual void SignInWithApple();
+    virtual void FacebookLogout();
 
     // ---- the login time-out ----
     void StartTimeoutCounting();

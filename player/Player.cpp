@@ -17,6 +17,7 @@
 #include "core/Logger.h"
 #include "core/MathUtility.h"
 #include "core/Persistence.h"
+#include "player/PlayerTexturesCache.h"
 #include "core/config/Price.h"
 #include "engine/runtime/Convert.h"
 #include "player/GameEventsConfig.h"
@@ -59,6 +60,11 @@ private:
 };
 
 }  // namespace
+
+PlayerTexturesCache* Player::TexturesCache() {
+    if (auto* cache = GetComponent<PlayerTexturesCache>()) return cache;
+    return gameObject().AddComponent<PlayerTexturesCache>();
+}
 
 Player::Player() : data(std::make_unique<PlayerData>()) {
     allFields.reserve(PlayerFieldCount);

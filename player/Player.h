@@ -21,6 +21,7 @@ class BingoGameConfig;
 class GameFlow;
 class LevelsConfig;
 class PlayerConfig;
+class PlayerTexturesCache;
 class PowerupsConfig;
 class Price;
 class RoomsConfig;
@@ -48,6 +49,8 @@ public:
     Player();
 
     bool IsInitialized() const { return isInitialized; }
+    // The avatar and frame pictures, a component on the player's own object (made on first use).
+    PlayerTexturesCache* TexturesCache();
     bool HasData() const { return hasData; }
 
     // ---- life cycle ----

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the placeholder art and sounds in resources/ (UI atlas, palette, short sounds).
+"""Makes the placeholder art and sounds in resources/ (UI atlas, flags, palette, short sounds).
 
 Run it again after changing a shape; the output is kept in the repository so the game needs no
 build step for it.
@@ -307,6 +307,81 @@ def sprite_clock(size=48):
     ]))
 
 
+def sprite_avatar_default(size=96):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c, c - 1), rgb("#8fa3d9")),
+        (circle(c, c * 0.78, c * 0.34), rgb("#eef2ff")),
+        (lambda x, y: y > c * 1.22 and ellipse(c, c * 1.9, c * 0.62, c * 0.66)(x, y), rgb("#eef2ff")),
+        (lambda x, y: math.hypot(x - c, y - c) > c - 1, (0, 0, 0, 0)),
+    ]))
+
+
+def sprite_frame_ring(size=112):
+    c = size / 2
+    return render(size, size, layered([
+        (ring(c, c, c - 10, c - 1), rgb("#c98a00")),
+        (ring(c, c, c - 8, c - 3), rgb("#ffc93c")),
+    ]))
+
+
+def sprite_loading(size=64):
+    c = size / 2
+
+    def arc(x, y):
+        a = math.atan2(y - c, x - c)
+        return -2.4 < a < 2.4 and c - 10 <= math.hypot(x - c, y - c) <= c - 2
+    return render(size, size, layered([(arc, (1, 1, 1))]))
+
+
+def sprite_knob(size=48):
+    c = size / 2
+    return render(size, size, layered([
+        (circle(c, c + 1, c - 1), (0, 0, 0, 0.3)),
+        (circle(c, c, c - 3), (1, 1, 1)),
+        (circle(c - 3, c - 3, c - 12), (1, 1, 1)),
+    ]))
+
+
+def sprite_puzzle_piece(size=64):
+    body = box(10, 10, 54, 54, 4)
+    knob_top = circle(32, 8, 8)
+    knob_right = circle(56, 32, 8)
+    hole_left = circle(10, 32, 7)
+    return render(size, size, layered([
+        (lambda x, y: (body(x, y) or knob_top(x, y) or knob_right(x, y)) and not hole_left(x, y), (1, 1, 1)),
+    ]))
+
+
+def flag_pattern(code, w=48, h=32):
+    """A made-up flag per code: stripes, a cross or a disc in colours picked from the code."""
+    colors = [rgb(c) for c in ("#c8102e", "#ffffff", "#003893", "#009739", "#ffcd00", "#000000",
+                               "#ff7f00", "#75aadb", "#7b1f3a", "#00843d")]
+    if code == "00":
+        return render(w, h, layered([(box(0, 0, w, h), rgb("#9aa3b5")),
+                                     (ring(w / 2, h / 2, 6, 9), (1, 1, 1)),
+                                     (box(w / 2 - 1.5, h / 2 + 2, w / 2 + 1.5, h / 2 + 11), rgb("#9aa3b5"))]))
+    a, b = ord(code[0]) - 65, ord(code[1]) - 65
+    c1, c2, c3 = colors[a % 10], colors[(a + b * 3 + 1) % 10], colors[(b * 7 + 3) % 10]
+    if c2 == c1:
+        c2 = colors[(a + 5) % 10]
+    if c3 == c2:
+        c3 = colors[(b + 2) % 10]
+    kind = (a * 26 + b) % 5
+    if kind == 0:    # three horizontal bands
+        shapes = [(box(0, 0, w, h), c1), (box(0, h / 3, w, 2 * h / 3), c2), (box(0, 2 * h / 3, w, h), c3)]
+    elif kind == 1:  # three vertical bands
+        shapes = [(box(0, 0, w, h), c1), (box(w / 3, 0, 2 * w / 3, h), c2), (box(2 * w / 3, 0, w, h), c3)]
+    elif kind == 2:  # a cross
+        shapes = [(box(0, 0, w, h), c1), (box(0, h / 2 - 4, w, h / 2 + 4), c2), (box(14, 0, 22, h), c2)]
+    elif kind == 3:  # a disc
+        shapes = [(box(0, 0, w, h), c1), (circle(w / 2, h / 2, 9), c2)]
+    else:            # two bands and a triangle at the hoist
+        shapes = [(box(0, 0, w, h / 2), c1), (box(0, h / 2, w, h), c2),
+                  (lambda x, y: x < (h / 2 - abs(y - h / 2)) * 1.1, c3)]
+    return render(w, h, layered(shapes))
+
+
 def write_atlas(name, sprites, width=512):
     """Packs (name, pixels, border) sprites on shelves into Atlases/<name>.png and its description."""
     x, y, shelf = 1, 1, 0
@@ -340,6 +415,18 @@ def write_atlas(name, sprites, width=512):
         f.write("\n")
 
 
+def build_flags():
+    """One flag per code of the country list, and "00" for an unknown country."""
+    codes = []
+    with open(os.path.join(ROOT, "CountryCodes.txt"), encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if len(line) >= 4 and line[:2] not in codes:
+                codes.append(line[:2])
+    if "00" not in codes:
+        codes.append("00")
+    write_atlas("Flags", [(code, flag_pattern(code), None) for code in codes], 1024)
+
+
 def build_atlas():
     sprites = [
         ("white", sprite_white(), None),
@@ -364,6 +451,18 @@ def build_atlas():
         ("bolt", sprite_bolt(), None),
         ("key", sprite_key(), None),
         ("clock", sprite_clock(), None),
+        # the profile, settings and puzzle views
+        ("avatar_default", sprite_avatar_default(), None),
+        ("frame_ring", sprite_frame_ring(), None),
+        ("loading", sprite_loading(), None),
+        ("knob", sprite_knob(), None),
+        ("puzzle_piece", sprite_puzzle_piece(), None),
+        # reward icons by kind
+        ("icon_money", sprite_coin(), None),
+        ("icon_bingo", sprite_chip(), None),
+        ("icon_powerup", sprite_bolt(), None),
+        ("icon_puzzle", sprite_puzzle_piece(48), None),
+        ("icon_xp", sprite_clock(), None),
     ]
     write_atlas("UI", sprites)
     with open(os.path.join(ROOT, "UI", "Palette.json"), "w") as f:
@@ -532,4 +631,5 @@ def build_sounds():
 if __name__ == "__main__":
     build_atlas()
     build_hud_atlas()
+    build_flags()
     build_sounds()

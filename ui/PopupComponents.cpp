@@ -5,7 +5,13 @@
 #include "engine/template/ComponentRegistry.h"
 #include "lobby/RoomPopups.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/AvatarViews.h"
 #include "ui/CameraController.h"
+#include "ui/GameSpeedPopup.h"
+#include "ui/ProfilePopup.h"
+#include "ui/ProfileSettingsAvatarPopup.h"
+#include "ui/SelectCountryPopup.h"
+#include "ui/SupportPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
@@ -44,4 +50,23 @@ void RegisterPopupComponents() {
     RegisterConsentPopupComponents();
     RegisterConfirmGameExitComponents();
     RegisterRoomPopupComponents();
+    R::Register<GameSpeedPopupController>("GameSpeedPopupController");
+    R::Register<GameSpeedPopupView>("GameSpeedPopupView");
+    R::Register<AvatarView>("AvatarView");
+    R::Register<PlayerView>("PlayerView");
+    R::Register<AvatarToogleItem>("AvatarToogleItem");
+    R::Register<ProfileSettingsAvatarPopupView>("ProfileSettingsAvatarPopupView");
+    R::Register<ProfileSettingsAvatarPopupController>("ProfileSettingsAvatarPopupController");
+    R::Register<CountryToogleItem>("CountryToogleItem");
+    R::Register<SelectCountryPopupView>("SelectCountryPopupView");
+    R::Register<SelectCountryVerdanePopupView>("SelectCountryVerdanePopupView");
+    R::Register<SelectCountryPopupController>("SelectCountryPopupController");
+    R::Register<ProfilePopupView>("ProfilePopupView");
+    R::Register<ProfilePopupController>("ProfilePopupController");
+    R::Register<SupportPopupView>("SupportPopupView");
+    R::Register<SupportPopupController>("SupportPopupController");
+    R::Register<DeleteAccountPopupView>("DeleteAccountPopupView");
+    R::Register<DeleteAccountPopupController>("DeleteAccountPopupController");
+    R::Register<RateUsPopupView>("RateUsPopupView");
+    R::Register<RateUsPopupController>("RateUsPopupController");
 }

@@ -9,7 +9,10 @@
 #include "core/config/BingoConfig.h"
 #include "monetization/VIPManager.h"
 #include "content/DownloadManager.h"
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/GameFlow.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/ApplicationManager.h"
@@ -29,6 +32,12 @@
 #include "ui/CameraController.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
+#include "ui/GameSpeedPopup.h"
+#include "ui/ProfilePopup.h"
+#include "ui/ProfileSettingsAvatarPopup.h"
+#include "ui/SelectCountryPopup.h"
+#include "ui/SupportPopups.h"
+#include "monetization/VIPManager.h"
 
 PopupsManager::PopupsManager()
     : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
@@ -513,6 +522,71 @@ ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEq
                          (fromEquipPowerups ? " (from the power-ups)" : "") + ": the game has no shop popup",
                      LoggerGroups::POPUPS_MANAGER);
     return nullptr;
+// ----- the menu, the profile and support -----
+
+GameSpeedPopupController* PopupsManager::ShowGameSpeedPopup() {
+    auto path = GetPath(Popup::GAME_SPEED);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<GameSpeedPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(player.Get());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ProfilePopupController* PopupsManager::ShowProfilePopup() {
+    auto path = GetPath(Popup::PROFILE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, VIPManager::IsGameSupportVIP(),
+                 playFabManager.Get());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ProfileSettingsAvatarPopupController* PopupsManager::ShowProfileSettingsAvatarPopup() {
+    auto path = GetPath(Popup::PROFILE_SETTINGS_AVATAR);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ProfileSettingsAvatarPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup();
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+SelectCountryPopupController* PopupsManager::ShowSelectCountryPopup(const std::string& countryCode) {
+    auto path = GetPath(Popup::PROFILE_SETTINGS_FLAG);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<SelectCountryPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(countryCode);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+SupportPopupController* PopupsManager::ShowSupportPopup() {
+    auto path = GetPath(Popup::SUPPORT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<SupportPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(this);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+RateUsPopupController* PopupsManager::ShowRateUsPopup() {
+    auto path = GetPath(Popup::RATE_US);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<RateUsPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup();
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+DeleteAccountPopupController* PopupsManager::ShowDeleteAccountPopup() {
+    return ShowPopupWithoutInitialization<DeleteAccountPopupController>(Popup::DELETE_ACCOUNT, PopupMode::Unique);
 }
 
 // ----- consent, privacy and memory -----

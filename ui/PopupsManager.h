@@ -59,6 +59,13 @@ class ScenesManager;
 class CameraController;
 class CharacterMessagePopupController;
 class ApplicationManager;
+class DeleteAccountPopupController;
+class GameSpeedPopupController;
+class ProfilePopupController;
+class ProfileSettingsAvatarPopupController;
+class RateUsPopupController;
+class SelectCountryPopupController;
+class SupportPopupController;
 class ConfirmationPopupController;
 class DownloadManager;
 class LoadingScreen;
@@ -245,6 +252,15 @@ public:
     // Reports "store_open", then opens the shop (key "Shop") on the tab; none while the game has no
     // shop popup.
     ShopPopupController* ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups);
+
+    // ----- the menu, the profile and support -----
+    GameSpeedPopupController* ShowGameSpeedPopup();
+    ProfilePopupController* ShowProfilePopup();
+    ProfileSettingsAvatarPopupController* ShowProfileSettingsAvatarPopup();
+    SelectCountryPopupController* ShowSelectCountryPopup(const std::string& countryCode);
+    SupportPopupController* ShowSupportPopup();
+    RateUsPopupController* ShowRateUsPopup();
+    DeleteAccountPopupController* ShowDeleteAccountPopup();
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);

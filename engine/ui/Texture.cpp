@@ -1,9 +1,12 @@
 #include "engine/ui/Texture.h"
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Debug.h"
@@ -65,6 +68,30 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, std::vector<
     static std::atomic<std::uint64_t> nextVersion{1};
     t->version = nextVersion.fetch_add(1);
     return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Decode(std::span<const std::uint8_t> bytes, int maxSide) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture2D> result;
+    if (rgba->w > 0 && rgba->h > 0 && rgba->w <= maxSide && rgba->h <= maxSide) {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rgba->w * 4,
+                        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                        static_cast<std::size_t>(rgba->w) * 4);
+        SDL_UnlockSurface(rgba);
+        result = Create(rgba->w, rgba->h, std::move(pixels));
+    }
+    SDL_FreeSurface(rgba);
+    return result;
 }
 
 // ----- shaders -----

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct Texture2D {
     // A PNG of the resources; null (with an error) when missing or not a PNG.
     static std::shared_ptr<const Texture2D> Load(std::string_view path);
     static std::shared_ptr<Texture2D> Create(int width, int height, std::vector<std::uint8_t> rgba);
+    // Decodes a PNG or JPEG held in memory (a downloaded picture) into RGBA pixels; null when the bytes
+    // are not a picture or it is larger than maxSide on either side.
+    static std::shared_ptr<Texture2D> Decode(std::span<const std::uint8_t> bytes, int maxSide = 4096);
     // Size of a PNG held in memory; false when it is not one.
     static bool ReadPngSize(const std::vector<std::uint8_t>& bytes, int& width, int& height);
 };

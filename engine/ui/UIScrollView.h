@@ -96,6 +96,8 @@ public:
     void Scroll(float delta);
     // The content's children changed (tells the bounds and the scroll bars).
     void OnChildrenChanged();
+    // A scroll bar moved: the view follows it (bars set after the view started are hooked to this).
+    void OnScrollBar();
 
     void Reflect(Fields& f);
 
@@ -106,7 +108,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnScrollBar();
     Vector3 momentum_;
     Vector3 scroll_;
     bool pressed_ = false;

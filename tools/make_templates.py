@@ -1,0 +1,487 @@
+#!/usr/bin/env python3
+"""Makes the templates of the menu, profile and support popups in resources/Popups/, in the classic
+skin and in the second skin (Popups/Verdane/). Run it again after changing a layout; the output is
+kept in the repository.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+ATLAS = "Atlases/UI"
+FLAGS = "Atlases/Flags"
+
+SKINS = {
+    "classic": {"folder": "Popups", "window": "#3d4f8f", "header": "#ff7a3d", "text": "#ffffff",
+                "button": "#2fbf71", "alt": "#e2495b", "soft": "#2c3a6b", "accent": "#ffb627", "row": "#4a5ea3"},
+    "verdane": {"folder": "Popups/Verdane", "window": "#fdf6e3", "header": "#8e44ad", "text": "#1b2340",
+                "button": "#8e44ad", "alt": "#9aa0b8", "soft": "#efe4c8", "accent": "#d6336c", "row": "#f4ead0"},
+}
+
+
+def node(name, pos=None, comps=None, children=None, active=True):
+    n = {"name": name, "layer": "UI"}
+    if pos:
+        n["position"] = pos
+    if not active:
+        n["active"] = False
+    if comps:
+        n["components"] = comps
+    if children:
+        n["children"] = children
+    return n
+
+
+def sprite(w, h, color, name="panel", kind="Sliced", depth=1, atlas=ATLAS, **extra):
+    c = {"type": "UISprite", "atlas": atlas, "spriteName": name, "width": w, "height": h, "color": color,
+         "depth": depth}
+    if kind != "Simple":
+        c["spriteType"] = kind
+    c.update(extra)
+    return c
+
+
+def label(text, size, color, depth=3, bold=False, w=None, h=None, overflow="ResizeFreely", **extra):
+    c = {"type": "UILabel", "text": text, "fontSize": size, "overflow": overflow, "color": color, "depth": depth}
+    if bold:
+        c["bold"] = True
+    if w:
+        c["width"] = w
+    if h:
+        c["height"] = h
+    c.update(extra)
+    return c
+
+
+def text_node(name, pos, text, size, color, depth=3, **extra):
+    return node(name, pos, [label(text, size, color, depth, **extra)])
+
+
+def button(name, pos, w, h, color, text=None, size=26, text_color="#ffffff", depth=2, active=True, extra=None):
+    children = [text_node("Label", None, text, size, text_color, depth + 1, bold=True)] if text is not None else None
+    comps = [sprite(w, h, color, "button", depth=depth), {"type": "BoxCollider"}, {"type": "UIButton"}]
+    if extra:
+        comps += extra
+    return node(name, pos, comps, children, active)
+
+
+def close_button(pos, depth=4):
+    return node("Close", pos, [sprite(56, 56, "#ffffff", "close", "Simple", depth), {"type": "BoxCollider"},
+                               {"type": "UIButton"}])
+
+
+def popup(name, controller, view, width, height, skin, title, children, controller_values=None):
+    s = SKINS[skin]
+    window_children = [
+        node("Header", [0, height // 2 - 6], [sprite(width - 80, 66, s["header"], "button", depth=2)],
+             [text_node("Title", None, title, 34, "#ffffff", 3, bold=True)]),
+        close_button([width // 2 - 24, height // 2 - 20]),
+    ] + children
+    ctrl = {"type": controller}
+    if controller_values:
+        ctrl.update(controller_values)
+    view = dict(view)
+    view.setdefault("closeButton", "Window/Close")
+    return {
+        "name": name, "layer": "UI",
+        "components": [{"type": "UIPanel", "depth": 1},
+                       {"type": "Animator", "controller": "Popups/Animators/Popup", "updateInRealTime": True},
+                       ctrl, view],
+        "children": [
+            node("Dim", None, [sprite(8, 8, [0, 0, 0, 0.6], "white", "Simple", 0, anchor={"target": ""}),
+                               {"type": "BoxCollider"}]),
+            node("Window", None, [sprite(width, height, s["window"], "panel", depth=1)], window_children),
+        ],
+    }
+
+
+def avatar_view(kind, name, pos, size, depth, path, extra=None):
+    """An avatar with its frame and loading state: the default figure with a spinner. path: the view's
+    own path from the template root."""
+    values = {"type": kind, "avatarTexture": path + "/Avatar", "frameTexture": path + "/Frame",
+              "loadingObject": path + "/Loading"}
+    if extra:
+        values.update(extra)
+    return node(name, pos, [values], [
+        node("Loading", None, [sprite(size, size, "#ffffff", "avatar_default", "Simple", depth)],
+             [node("Spinner", None, [sprite(size // 3, size // 3, "#ffffff", "loading", "Simple", depth + 1)])]),
+        node("Avatar", None, [{"type": "UITexture", "width": size, "height": size, "depth": depth + 1}]),
+        node("Frame", None, [{"type": "UITexture", "width": size + 16, "height": size + 16, "depth": depth + 2}]),
+        node("Ring", None, [sprite(size + 14, size + 14, "#ffffff", "frame_ring", "Simple", depth + 3)]),
+    ])
+
+
+def bar(name, pos, w, color, back, path, depth=3, value=0.5):
+    return node(name, pos, [{"type": "UIProgressBar", "foregroundWidget": path + "/Fill",
+                             "backgroundWidget": path + "/Back", "value": value}], [
+        node("Back", None, [sprite(w, 22, back, "button", depth=depth)]),
+        node("Fill", None, [sprite(w, 22, color, "button", depth=depth + 1, pivot="Left")]),
+    ])
+
+
+def write(skin, name, template):
+    path = os.path.join(ROOT, SKINS[skin]["folder"], name + ".json")
+    with open(path, "w") as f:
+        json.dump(template, f, indent=1)
+        f.write("\n")
+
+
+# ----- game speed -----
+
+def game_speed(skin):
+    s = SKINS[skin]
+    marks = []
+    for i in range(5):
+        x = -200 + i * 100
+        marks.append(button("Speed%d" % (i + 1), [x, 10], 84, 84, s["soft"], None, depth=2,
+                            extra=None))
+        marks[-1]["children"] = [node("Mark", None, [sprite(56, 56, "#ffffff", "bolt", "Simple", 4)]),
+                                 text_node("Number", [0, -58], str(i + 1), 22, s["text"], 4, bold=True)]
+    view = {"type": "GameSpeedPopupView", "buttonMinus": "Window/Minus", "buttonPlus": "Window/Plus",
+            "buttonOk": "Window/Ok", "titleButton": "Window/Header",
+            "foreground": ["Window/Speed%d/Mark" % i for i in range(1, 6)]}
+    for i in range(1, 6):
+        view["speedButton%d" % i] = "Window/Speed%d" % i
+    children = [text_node("Caption", [0, 120], "How fast are the balls called?", 26, s["text"], 3)]
+    children += marks
+    children += [button("Minus", [-310, 10], 64, 64, s["alt"], "-", 40),
+                 button("Plus", [310, 10], 64, 64, s["button"], "+", 40),
+                 button("Ok", [0, -140], 240, 72, s["button"], "Ok", 30)]
+    template = popup("GameSpeed", "GameSpeedPopupController", view, 760, 420, skin, "Game Speed", children)
+    # the header doubles as the title button
+    template["children"][1]["children"][0]["components"] += [{"type": "BoxCollider"}, {"type": "UIButton"}]
+    write(skin, "GameSpeed", template)
+
+
+# ----- country list -----
+
+def country_item(skin, width):
+    s = SKINS[skin]
+    return {
+        "name": "CountryItem", "layer": "UI",
+        "components": [sprite(width, 100, s["row"], "button", depth=5), {"type": "BoxCollider"},
+                       {"type": "UIToggle", "group": 31, "activeSprite": "Check"},
+                       {"type": "UIDragScrollView"},
+                       {"type": "CountryToogleItem", "countryFlag": "Flag", "countryName": "Name", "toogle": ""}],
+        "children": [
+            node("Flag", [-width // 2 + 60, 0], [sprite(72, 48, "#ffffff", "00", "Simple", 6, atlas=FLAGS)]),
+            node("Name", [-width // 2 + 110, 0], [label("Country", 28, s["text"], 6, pivot="Left")]),
+            node("Check", [width // 2 - 50, 0], [sprite(48, 48, "#ffffff", "toggle_on", "Simple", 6)]),
+        ],
+    }
+
+
+def select_country(skin):
+    s = SKINS[skin]
+    verdane = skin == "verdane"
+    item_w = 980 if verdane else 620
+    item_path = "Popups/Items/CountryItem" + ("Verdane" if verdane else "")
+    with open(os.path.join(ROOT, item_path + ".json"), "w") as f:
+        json.dump(country_item(skin, item_w), f, indent=1)
+        f.write("\n")
+    width = 1100 if verdane else 720
+    view = {"type": "SelectCountryVerdanePopupView" if verdane else "SelectCountryPopupView",
+            "okBtn": "Window/Ok", "countryTemplate": item_path, "scrollBar": "Window/ScrollBar",
+            "scrollView": "Window/List", "table": "Window/List/Table"}
+    # two columns are drawn at half size so both fit the window
+    table_pos = [-245, 190] if verdane else [0, 190]
+    table_scale = [0.5, 0.5, 1] if verdane else None
+    table = node("Table", table_pos, [{"type": "UIWidget", "width": 2, "height": 2}])
+    if table_scale:
+        table["scale"] = table_scale
+    children = [
+        node("List", [0, 20], [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip",
+                                "baseClipRegion": [0, 0, width - 80, 420], "clipSoftness": [4, 4]},
+                               {"type": "UIScrollView", "movement": "Vertical", "dragEffect": "MomentumAndSpring"}],
+             [table]),
+        node("ScrollBar", [width // 2 - 30, 20], [{"type": "UIScrollBar", "foregroundWidget": "Window/ScrollBar/Thumb",
+                                                   "backgroundWidget": "Window/ScrollBar/Back",
+                                                   "fillDirection": "TopToBottom"}], [
+            node("Back", None, [sprite(14, 420, s["soft"], "button", depth=3)]),
+            node("Thumb", None, [sprite(14, 100, s["accent"], "button", depth=4)]),
+        ]),
+        button("Ok", [0, -240], 240, 72, s["button"], "Ok", 30),
+    ]
+    write(skin, "ProfileSettingsFlag", popup("ProfileSettingsFlag", "SelectCountryPopupController", view, width,
+                                             600, skin, "Choose your Country", children))
+
+
+# ----- avatar list -----
+
+def avatar_item(skin):
+    s = SKINS[skin]
+    return {
+        "name": "AvatarItem", "layer": "UI",
+        "components": [sprite(120, 120, s["row"], "panel", depth=5), {"type": "BoxCollider"},
+                       {"type": "UIToggle", "group": 32, "activeSprite": "Selected"},
+                       {"type": "UIDragScrollView"},
+                       {"type": "AvatarToogleItem", "loadingObject": "Loading", "avatarTexture": "Picture",
+                        "toogle": "", "frame": "Selected"}],
+        "children": [
+            node("Loading", None, [sprite(96, 96, "#ffffff", "avatar_default", "Simple", 6)],
+                 [node("Spinner", None, [sprite(36, 36, "#ffffff", "loading", "Simple", 7)])]),
+            node("Picture", None, [{"type": "UITexture", "width": 100, "height": 100, "depth": 7}]),
+            node("Selected", None, [sprite(132, 132, s["accent"], "frame_ring", "Simple", 8)]),
+        ],
+    }
+
+
+def avatar_select(skin):
+    s = SKINS[skin]
+    item_path = "Popups/Items/AvatarItem" + ("Verdane" if skin == "verdane" else "")
+    with open(os.path.join(ROOT, item_path + ".json"), "w") as f:
+        json.dump(avatar_item(skin), f, indent=1)
+        f.write("\n")
+    view = {"type": "ProfileSettingsAvatarPopupView", "grid": "Window/List/Grid", "itemTemplate": item_path,
+            "okBtn": "Window/Ok", "scrollBar": "Window/ScrollBar", "scrollView": "Window/List"}
+    children = [
+        node("List", [0, 20], [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip",
+                                "baseClipRegion": [0, 0, 700, 420], "clipSoftness": [4, 4]},
+                               {"type": "UIScrollView", "movement": "Vertical", "dragEffect": "MomentumAndSpring"}],
+             [node("Grid", [-280, 140], [{"type": "UIGrid", "cellWidth": 140, "cellHeight": 140, "maxPerLine": 5}])]),
+        node("ScrollBar", [370, 20], [{"type": "UIScrollBar", "foregroundWidget": "Window/ScrollBar/Thumb",
+                                       "backgroundWidget": "Window/ScrollBar/Back", "fillDirection": "TopToBottom"}], [
+            node("Back", None, [sprite(14, 420, s["soft"], "button", depth=3)]),
+            node("Thumb", None, [sprite(14, 100, s["accent"], "button", depth=4)]),
+        ]),
+        button("Ok", [0, -240], 240, 72, s["button"], "Ok", 30),
+    ]
+    write(skin, "ProfileSettingsAvatar", popup("ProfileSettingsAvatar", "ProfileSettingsAvatarPopupController", view,
+                                               800, 600, skin, "Choose your Avatar", children))
+
+
+# ----- profile -----
+
+def stat(name, pos, caption, value_ref, s):
+    return node(name, pos, [sprite(200, 96, s["soft"], "panel", depth=2)], [
+        text_node("Value", [0, 14], "0", 34, s["accent"], 3, bold=True),
+        text_node("Caption", [0, -26], caption, 18, s["text"], 3),
+    ])
+
+
+def profile(skin):
+    s = SKINS[skin]
+    view = {"type": "ProfilePopupView", "userNameInput": "Window/Name",
+            "userNameChangeButton": "Window/Name/Edit", "facebookConnectButton": "Window/Facebook",
+            "avatarButton": "Window/AvatarButton", "playerView": "Window/AvatarButton/Player",
+            "cardsPlayedLabel": "Window/Stats/Cards/Value", "collectionsCompletedLabel": "Window/Stats/Collections/Value",
+            "completedRoomsLabel": "Window/Stats/Rooms/Value", "totalBingosLabel": "Window/Stats/Bingos/Value",
+            "flagButton": "Window/FlagButton", "flagSprite": "Window/FlagButton/Flag",
+            "justMeToogle": "Window/Privacy/JustMe", "publicToogle": "Window/Privacy/Public",
+            "levelLabel": "Window/Levels/Classic/Level", "levelProgressBar": "Window/Levels/Classic/Bar",
+            "levelLabelVIP": "Window/Levels/VIP/Level", "levelProgressBarVIP": "Window/Levels/VIP/Bar",
+            "vipLevelGroup": "Window/Levels/VIP", "memberSinceDaysLabel": "Window/Member/Days",
+            "daysLabel": "Window/Member/DaysWord", "memberSinceLabel": "Window/Member/Since",
+            "userId": "Window/UserId"}
+
+    def privacy_toggle(name, pos, text):
+        return node(name, pos, [sprite(180, 56, s["soft"], "button", depth=2), {"type": "BoxCollider"},
+                                {"type": "UIToggle", "group": 33, "activeSprite": "Window/Privacy/" + name + "/On"}], [
+            node("On", None, [sprite(180, 56, s["button"], "button", depth=3)]),
+            text_node("Label", None, text, 22, "#ffffff" if skin == "classic" else s["text"], 4, bold=True),
+        ])
+
+    children = [
+        node("AvatarButton", [-300, 130], [{"type": "UIWidget", "width": 150, "height": 150},
+                                           {"type": "BoxCollider"}, {"type": "UIButton"}],
+             [avatar_view("PlayerView", "Player", None, 130, 3, "Window/AvatarButton/Player")]),
+        node("Name", [40, 185], [sprite(430, 66, s["soft"], "button", depth=2), {"type": "BoxCollider"},
+                                 {"type": "UIInput", "label": "Window/Name/Text", "characterLimit": 24}], [
+            text_node("Text", None, "Guest", 30, s["text"], 4, bold=True),
+            button("Edit", [245, 0], 56, 56, s["header"], "Edit", 16),
+        ]),
+        node("FlagButton", [-90, 110], [{"type": "UIWidget", "width": 90, "height": 60},
+                                        {"type": "BoxCollider"}, {"type": "UIButton"}],
+             [node("Flag", None, [sprite(84, 56, "#ffffff", "00", "Simple", 4, atlas=FLAGS)])]),
+        text_node("UserId", [120, 110], "", 18, s["text"], 3),
+        node("Member", [200, 60], None, [
+            text_node("Caption", [-80, 0], "Member since", 18, s["text"], 3),
+            text_node("Since", [40, 0], "01.01.24", 18, s["accent"], 3, bold=True),
+            text_node("Days", [110, 0], "0", 18, s["accent"], 3, bold=True),
+            text_node("DaysWord", [150, 0], "Days", 18, s["text"], 3),
+        ]),
+        node("Levels", [0, 10], None, [
+            node("Classic", [-170, 0], None, [text_node("Caption", [-150, 0], "Level", 20, s["text"], 3),
+                                              text_node("Level", [-100, 0], "1", 24, s["accent"], 3, bold=True),
+                                              bar("Bar", [30, 0], 180, s["button"], s["soft"], "Window/Levels/Classic/Bar")]),
+            node("VIP", [170, 0], None, [text_node("Caption", [-150, 0], "VIP", 20, s["text"], 3),
+                                         text_node("Level", [-100, 0], "1", 24, s["accent"], 3, bold=True),
+                                         bar("Bar", [30, 0], 180, s["header"], s["soft"], "Window/Levels/VIP/Bar")]),
+        ]),
+        node("Stats", [0, -95], None, [
+            stat("Bingos", [-330, 0], "Total bingos", None, s),
+            stat("Cards", [-110, 0], "Cards played", None, s),
+            stat("Rooms", [110, 0], "Rooms opened", None, s),
+            stat("Collections", [330, 0], "Collections", None, s),
+        ]),
+        node("Privacy", [-110, -200], None, [privacy_toggle("Public", [-95, 0], "Public"),
+                                             privacy_toggle("JustMe", [95, 0], "Just me")]),
+        button("Facebook", [260, -200], 240, 60, "#3b5998", "Connect Facebook", 20),
+    ]
+    template = popup("Profile", "ProfilePopupController", view, 900, 520, skin, "Profile", children)
+    write(skin, "Profile", template)
+
+
+# ----- support, delete account, rate us -----
+
+def support(skin):
+    s = SKINS[skin]
+    view = {"type": "SupportPopupView", "titleLabel": "Window/Header/Title", "descriptionLabel": "Window/Description",
+            "contactUsBtnTitleLabel": "Window/Contact/Label", "contactUsButton": "Window/Contact",
+            "cleanCacheButton": "Window/Clean"}
+    children = [
+        text_node("Description", [0, 40], "Write to us", 28, s["text"], 3, w=500, h=120, overflow="ShrinkContent",
+                  alignment="Center"),
+        button("Contact", [-130, -100], 230, 72, s["button"], "Contact us", 26),
+        button("Clean", [130, -100], 230, 72, s["alt"], "Clean cache", 26),
+    ]
+    write(skin, "Support", popup("Support", "SupportPopupController", view, 620, 360, skin, "Support", children))
+
+
+def delete_account(skin):
+    s = SKINS[skin]
+    view = {"type": "DeleteAccountPopupView", "deleteButton": "Window/Delete", "cancelButton": "Window/Cancel"}
+    children = [
+        text_node("Description", [0, 40], "Delete your account and all your progress?\nWe will ask you by mail.",
+                  26, s["text"], 3, w=520, h=120, overflow="ShrinkContent", alignment="Center"),
+        button("Delete", [-130, -100], 230, 72, "#e2495b", "Delete", 28),
+        button("Cancel", [130, -100], 230, 72, s["alt"] if skin == "classic" else s["button"], "Cancel", 28),
+    ]
+    write(skin, "DeleteAccount", popup("DeleteAccount", "DeleteAccountPopupController", view, 640, 360, skin,
+                                       "Delete Account", children))
+
+
+def rate_us(skin):
+    s = SKINS[skin]
+    view = {"type": "RateUsPopupView",
+            "doYouLikeQuestionGroup": "Window/Question", "doYouLikeQuestionLabel": "Window/Header/Title",
+            "doYouLikeQuestionDescriptionLabel": "Window/Question/Description",
+            "doYouLikeQuestionYesBtn": "Window/Question/Yes", "doYouLikeQuestionNoBtn": "Window/Question/No",
+            "connectWithUsGroup": "Window/Connect", "connectWithUsDescriptionLabel": "Window/Connect/Description",
+            "connectWithUsBtnTitleLabel": "Window/Connect/Button/Label", "connectWithUsBtn": "Window/Connect/Button",
+            "shareAchGroup": "Window/Share", "shareAchDescription1Label": "Window/Share/Description1",
+            "shareAchDescription2Label": "Window/Share/Description2",
+            "rateOnGoogleBtnTitleLabel": "Window/Share/Rate/Label", "rateUsBtn": "Window/Share/Rate",
+            "thankGroup": "Window/Thank", "thankDescriptionLabel": "Window/Thank/Description",
+            "thankOkBtnTitleLabel": "Window/Thank/Ok/Label"}
+
+    def desc(name, pos, text):
+        return text_node(name, pos, text, 26, s["text"], 3, w=540, h=90, overflow="ShrinkContent", alignment="Center")
+
+    children = [
+        node("Question", None, None, [desc("Description", [0, 40], ""),
+                                      button("Yes", [-130, -100], 230, 72, s["button"], "Yes", 28),
+                                      button("No", [130, -100], 230, 72, s["alt"], "No", 28)]),
+        node("Connect", None, None, [desc("Description", [0, 40], ""),
+                                     button("Button", [0, -100], 280, 72, s["button"], "", 28)], active=False),
+        node("Share", None, None, [desc("Description1", [0, 70], ""), desc("Description2", [0, 0], ""),
+                                   button("Rate", [0, -100], 280, 72, s["button"], "", 28)], active=False),
+        node("Thank", None, None, [desc("Description", [0, 40], ""),
+                                   button("Ok", [0, -100], 230, 72, s["button"], "", 28)], active=False),
+    ]
+    write(skin, "RateUs", popup("RateUs", "RateUsPopupController", view, 640, 380, skin, "Rate us", children))
+
+
+# ----- settings -----
+
+def switch(name, pos, caption, skin):
+    """A sound switch: the classic look slides, the second skin animates."""
+    s = SKINS[skin]
+    path = "Window/Sounds/" + name
+    if skin == "classic":
+        comps = [{"type": "ToggleWithSlider", "off": path + "/Off", "on": path + "/On", "slider": path + "/Slider",
+                  "button": path}]
+        kids = [
+            node("Slider", None, [{"type": "UISlider", "foregroundWidget": path + "/Slider/Fill",
+                                   "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track"}], [
+                node("Track", None, [sprite(100, 44, s["button"], "button", depth=3)]),
+                node("Fill", None, [sprite(100, 44, "#6b7280", "button", depth=4, pivot="Left")]),
+                node("Knob", None, [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
+            ]),
+            node("On", [0, -44], [label("On", 18, s["accent"], 4, bold=True)]),
+            node("Off", [0, -44], [label("Off", 18, "#c3c8d8", 4, bold=True)]),
+        ]
+    else:
+        comps = [{"type": "Animator", "controller": "Popups/Animators/Toggle", "updateInRealTime": True},
+                 {"type": "AnimatedToggle", "animator": path, "button": path}]
+        kids = [
+            node("Track", None, [sprite(100, 44, s["alt"], "button", depth=3)]),
+            node("Fill", None, [sprite(100, 44, s["button"], "button", depth=4, alpha=0)]),
+            node("Knob", [-22, 0], [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
+        ]
+    comps = [{"type": "UIWidget", "width": 110, "height": 50}, {"type": "BoxCollider"}, {"type": "UIButton"}] + comps
+    return node(name, pos, comps, kids + [text_node("Caption", [0, 42], caption, 20, s["text"], 3)])
+
+
+SETTINGS_BUTTONS = [
+    ("GameSpeed", "Game speed", "gameSpeedButton"), ("Profile", "Profile", "profileButton"),
+    ("HowToPlay", "How to play", "howToPlayButton"), ("Support", "Support", "supportButton"),
+    ("FacebookLogin", "Log in with Facebook", "loginToFacebook"),
+    ("FacebookLogout", "Log out of Facebook", "logoutToFacebook"),
+    ("FacebookMore", "Facebook", "additionalFacebookButton"), ("Apple", "Sign in with Apple", "signInWithAppleButton"),
+    ("InviteFriends", "Invite friends", "inviteFriendsButton"),
+    ("PrivacyPolicy", "Privacy policy", "privacyPolicyButton"), ("Terms", "Terms of use", "termsOfUseButton"),
+    ("Restore", "Restore purchases", "restorePurchasesButton"),
+    ("PrivacyOptions", "Privacy options", "privacyOptionsButton"),
+    ("DoNotSell", "Do not sell my data", "doNotSellMyDataButton"),
+    ("DeleteAccount", "Delete my account", "deleteMyAccountButton"),
+]
+
+
+def settings(skin):
+    s = SKINS[skin]
+    verdane = skin == "verdane"
+    view = {"type": "SettingsPopupViewVerdane" if verdane else "SettingsPopupView",
+            "playerView": "Window/Player/Avatar", "flagSprite": "Window/Player/Flag",
+            "returnToLobbyButtonWidget": "Window/ReturnToLobby",
+            "musicToggle": "Window/Sounds/Music", "soundToggle": "Window/Sounds/Sound",
+            "voiceToggle": "Window/Sounds/Voice", "rhymesToggle": "Window/Sounds/Rhymes",
+            "buttonsGrid": "Window/Buttons/Grid"}
+    grid_children = []
+    for name, text, field in SETTINGS_BUTTONS:
+        if verdane and field == "inviteFriendsButton":
+            continue
+        color = "#3b5998" if name.startswith("Facebook") else ("#1b2340" if name == "Apple" else s["row"])
+        text_color = "#ffffff" if (skin == "classic" or name.startswith("Facebook") or name == "Apple") else s["text"]
+        grid_children.append(button(name, None, 300, 64, color, text, 22, text_color, depth=3,
+                                    extra=[{"type": "UIDragScrollView"}]))
+        view[field] = "Window/Buttons/Grid/" + name
+    player = [avatar_view("PlayerView", "Avatar", [-60, 0], 96, 3, "Window/Player/Avatar"),
+              node("Flag", [30, -30], [sprite(54, 36, "#ffffff", "00", "Simple", 7, atlas=FLAGS)])]
+    if verdane:
+        player.append(node("Level", [160, 0], None, [text_node("Caption", [-40, 20], "Level", 20, s["text"], 3)]))
+    else:
+        for track, color, y in (("Classic", s["button"], 0), ("VIP", s["header"], 0)):
+            player.append(node(track + "XP", [150, y], [{"type": "XPView", "xpProgressBar": "Window/Player/" + track + "XP/Bar",
+                                                        "levelLabel": "Window/Player/" + track + "XP/Level"}], [
+                text_node("Caption", [-70, 24], "VIP level" if track == "VIP" else "Level", 18, s["text"], 3),
+                node("Level", [-70, -6], [label("1", 28, s["accent"], 4, bold=True)]),
+                bar("Bar", [40, -6], 160, color, s["soft"], "Window/Player/" + track + "XP/Bar"),
+            ]))
+        view.update({"classicXPView": "Window/Player/ClassicXP", "vipXPView": "Window/Player/VIPXP",
+                     "scroll": "Window/Buttons", "inviteFriendsButton": "Window/Buttons/Grid/InviteFriends"})
+    sounds = [switch("Music", [-240, 0], "Music", skin), switch("Sound", [-80, 0], "Sound", skin),
+              switch("Voice", [80, 0], "Voice", skin), switch("Rhymes", [240, 0], "Rhymes", skin)]
+    children = [
+        node("Player", [-150, 185], None, player),
+        node("Sounds", [0, 70], None, sounds),
+        node("Buttons", [0, -120], [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip",
+                                     "baseClipRegion": [0, 0, 660, 230], "clipSoftness": [4, 4]},
+                                    {"type": "UIScrollView", "movement": "Vertical", "dragEffect": "MomentumAndSpring"}],
+             [node("Grid", [-160, 80], [{"type": "UIGrid", "cellWidth": 320, "cellHeight": 76, "maxPerLine": 2}],
+                   grid_children)]),
+        button("ReturnToLobby", [0, -290], 300, 66, s["header"], "Return to lobby", 24),
+    ]
+    write(skin, "Settings", popup("Settings", "SettingsPopupControllerVerdane" if verdane else "SettingsPopupController",
+                                  view, 760, 640, skin, "Settings", children))
+
+
+if __name__ == "__main__":
+    for skin in SKINS:
+        game_speed(skin)
+        select_country(skin)
+        avatar_select(skin)
+        profile(skin)
+        support(skin)
+        delete_account(skin)
+        rate_us(skin)
+        settings(skin)

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/Event.h"
+#include "engine/ui/UIButton.h"
+#include "ui/PopupController.h"
+#include "ui/PopupView.h"
+
+namespace engine {
+class UIInput;
+class UILabel;
+class UIProgressBar;
+class UISprite;
+class UIToggle;
+}  // namespace engine
+class LevelsConfig;
+class Player;
+class PlayerView;
+class PlayFabManager;
+class PopupsManager;
+
+// The player's identity and statistics; the name, avatar, country, public flag and Facebook
+// connection can be changed. Avatar, country and public flag apply at once, the name and the
+// Facebook connection when the popup closes.
+class ProfilePopupView : public PopupView {
+public:
+    static constexpr std::size_t NAME_FIT_LENGTH = 10;
+    static constexpr int NAME_FIT_WIDTH = 560;
+
+    void Setup(Player* player, const std::string& playFabId, const LevelsConfig* levelsConfig,
+               bool isGameSupportVIP);
+    // The text of the name input.
+    std::string UserNameInputValue() const;
+    bool NeedToFacebookConnect() const { return connect; }
+
+    void Reflect(engine::Fields& f);
+
+    engine::Ref<engine::UIInput> userNameInput;
+    engine::Ref<engine::UIButton> userNameChangeButton, facebookConnectButton, avatarButton;
+    engine::Ref<PlayerView> playerView;
+    engine::Ref<engine::UILabel> cardsPlayedLabel, collectionsCompletedLabel, completedRoomsLabel;
+    engine::Ref<engine::UIButton> flagButton;
+    engine::Ref<engine::UISprite> flagSprite;
+    engine::Ref<engine::UIToggle> justMeToogle;
+    engine::Ref<engine::UILabel> levelLabel;
+    engine::Ref<engine::UIProgressBar> levelProgressBar;
+    engine::Ref<engine::UILabel> levelLabelVIP;
+    engine::Ref<engine::UIProgressBar> levelProgressBarVIP;
+    engine::Ref<engine::GameObject> vipLevelGroup;
+    engine::Ref<engine::UILabel> memberSinceDaysLabel, daysLabel, memberSinceLabel;
+    engine::Ref<engine::UIToggle> publicToogle;
+    engine::Ref<engine::UILabel> totalBingosLabel;
+    engine::Ref<engine::UILabel> userId;
+
+protected:
+    void Start() override;
+
+private:
+    void FillView();
+    void FitNameLabel();
+    void OnCountryClicked();
+    void OnAvatarClicked();
+    void OnPublicChanged();
+    void OnFacebookConnectClicked();
+
+    engine::Ref<Player> player;
+    std::string playFabId;
+    engine::Ref<PopupsManager> popupsManager;
+    bool connect = false;
+    const LevelsConfig* levelsConfig = nullptr;
+    bool isGameSupportVIP = false;
+    engine::Subscription avatarHidden, countryHidden;
+};
+
+class ProfilePopupController : public AnimatedPopupController {
+public:
+    void Setup(Player* player, const LevelsConfig* config, bool isGameSupportVIP, PlayFabManager* playFabManager);
+    // The base hide, then the name and the Facebook connection are applied.
+    void Hide(bool animate) override;
+    // Two steps more than the base, so the next popup starts one step of 2 higher.
+    int SetDepth(int depth) override;
+
+    // A typed name as it may be shown and saved: control characters removed, white space trimmed.
+    static std::string CleanName(std::string_view typed);
+
+private:
+    void ApplyData();
+
+    engine::Ref<Player> player;
+    engine::Ref<PlayFabManager> playFabManager;
+    engine::Ref<ProfilePopupView> view;
+    bool applied = false;
+};
