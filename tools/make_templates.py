@@ -183,7 +183,7 @@ def select_country(skin):
             "okBtn": "Window/Ok", "countryTemplate": item_path, "scrollBar": "Window/ScrollBar",
             "scrollView": "Window/List", "table": "Window/List/Table"}
     # two columns are drawn at half size so both fit the window
-    table_pos = [-245, 190] if verdane else [0, 190]
+    table_pos = [-245, 150] if verdane else [0, 190]
     table_scale = [0.5, 0.5, 1] if verdane else None
     table = node("Table", table_pos, [{"type": "UIWidget", "width": 2, "height": 2}])
     if table_scale:
