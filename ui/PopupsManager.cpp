@@ -522,6 +522,8 @@ ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEq
                          (fromEquipPowerups ? " (from the power-ups)" : "") + ": the game has no shop popup",
                      LoggerGroups::POPUPS_MANAGER);
     return nullptr;
+}
+
 // ----- the menu, the profile and support -----
 
 GameSpeedPopupController* PopupsManager::ShowGameSpeedPopup() {
