@@ -1,5 +1,6 @@
 #include "game/CardViews.h"
 
+#include "core/RendererUtility.h"
 #include "core/config/Localisation.h"
 #include "engine/animation/Animation.h"
 #include "engine/runtime/Format.h"
@@ -8,6 +9,10 @@
 #include "engine/ui/UISprite.h"
 
 // ----- BingoCardViewBase -----
+
+void BingoCardViewBase::Start() {
+    if (auto* group = congratulationGroupGameObject.Get()) RendererUtility::RefreshMaterials(*group);
+}
 
 engine::Animator* BingoCardViewBase::Animator() {
     if (!animatorLooked) {

@@ -11,6 +11,7 @@
 #include "engine/template/Fields.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/UIGrid.h"
 #include "game/CardData.h"
 #include "game/ICellView.h"
 
@@ -18,7 +19,6 @@ namespace engine {
 class Animator;
 class Fields;
 class UIButton;
-class UIGrid;
 class UILabel;
 class UISprite;
 }  // namespace engine
@@ -35,6 +35,7 @@ public:
     void Reflect(engine::Fields& f) { f.Ref("congratulationGroup", congratulationGroupGameObject); }
 
 protected:
+    void Start() override;
     // The card's animator, found once among its children; none for a card without animation.
     engine::Animator* Animator();
     void FireTrigger(const char* trigger);
@@ -166,11 +167,9 @@ protected:
                 cell->Setup(&cellData, cellData.clickedPosition);
                 cellSubscriptions.push_back(cell->Clicked().Add([this](ICellView& c) { Cell_Clicked(c); }));
             }
-        OnCellsGenerated();
+        if (cellsGrid)
+            if (auto* grid = cellsGrid->GetComponent<engine::UIGrid>()) grid->Reposition();
     }
-
-    // Lays the new cells out (the grid repositions).
-    virtual void OnCellsGenerated() {}
 
     CardDataPtr cardData;
     bool isBingoState = false;

@@ -4,12 +4,17 @@
 
 #include "core/config/ImagesConfiguration.h"
 #include "engine/runtime/Format.h"
+#include "game/AutoDauberForClassicGames.h"
 #include "player/RoundStatistic.h"
 
 template class GameControllerGeneric<BingoCardUIController, BingoCardCellUIController>;
 
 GameController::GameController() = default;
 GameController::~GameController() = default;
+
+std::unique_ptr<AutoDauber> GameController::CreateAutoDauber() {
+    return std::make_unique<AutoDauberForClassicGames>(*this);
+}
 
 std::unique_ptr<IPowerUpsProvider> GameController::CreatePowerUpsProvider() {
     return std::make_unique<PowerUpsProvider>();

@@ -59,12 +59,14 @@ public:
 
     // The BINGO button of a card.
     void BingoClicked(BingoCardUIController& card);
+    // The card's bingo is claimed for the player (the BINGO button with a bingo, or auto-daub).
+    void GoodBingo(BingoCardUIController& card);
+    std::unique_ptr<AutoDauber> CreateAutoDauber() override;
 
 protected:
     void OnDestroy() override;
 
 private:
-    void GoodBingo(BingoCardUIController& card);
     void CardUnlocked(BingoCardUIController& card);
     void RaiseBingoIsReadyIfClaimable(BingoCardUIController& card);
 

@@ -5,6 +5,7 @@
 
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "game/AutoDauber.h"
 #include "game/DaubStyle.h"
 #include "game/PatternsMode.h"
 #include "game/PowerUpType.h"
@@ -51,6 +52,8 @@ public:
     virtual DaubStyle GetDaubStyle() = 0;
     // A round in play, or cards bought in the open round setup.
     virtual bool HasBoughtCards() const = 0;
+    // What carries out the round aids over this controller's cards; none for a controller without cards.
+    virtual std::unique_ptr<AutoDauber> CreateAutoDauber() { return nullptr; }
 
     static void ResetForTests() { rounds = 0; }
 

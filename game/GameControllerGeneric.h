@@ -116,6 +116,9 @@ public:
         LetsPlayPopupController* popup = letsPlayPopup.Get();
         return popup && !popup->IsDestroyed() && popup->CurrentCardsCount > 0;
     }
+    std::unique_ptr<AutoDauber> CreateAutoDauber() override {
+        return std::make_unique<AutoDauberGeneric<GameControllerGeneric, TCardView, TCardCell>>(*this);
+    }
     // The round screen's auto-daubers play by hand for the rest of the scene (the tutorial).
     void DisableAutoDaub() {
         if (GameUI* ui = gameUI.Get()) ui->DisableAutoDaub();

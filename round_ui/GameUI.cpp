@@ -2,9 +2,14 @@
 
 #include "engine/template/Fields.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "game/AutoDaubersManager.h"
 #include "game/CombinationView.h"
+#include "game/DaubersStyleManager.h"
+#include "game/DaubsTimerController.h"
 #include "game/GameControllerBase.h"
 #include "game/PowerUpUIController.h"
+#include "player/Player.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/CardsLayoutController.h"
 #include "round_ui/TopUsers.h"
@@ -13,10 +18,35 @@ void GameUI::Awake() {
     if (!topUsersView) topUsersView = engine::GameObject::Create("TopUsers", &gameObject())->AddComponent<TopUsers>();
     if (!combinationView)
         combinationView = engine::GameObject::Create("Combinations", &gameObject())->AddComponent<CombinationView>();
+    if (!daubersStyleManager) {
+        auto* styles = gameObject().AddComponent<DaubersStyleManager>();
+        styles->customDaubersAtlas = engine::UIAtlas::Load("Atlases/Daubers");
+        daubersStyleManager = styles;
+    }
+    if (!autoDaubersManager) {
+        // Without a drawn timer the aids still follow purchases and the clock through a bare one.
+        auto* aids = gameObject().AddComponent<AutoDaubersManager>();
+        aids->daubsTimer = engine::GameObject::Create("DaubsTimer", &gameObject())->AddComponent<DaubsTimerController>();
+        autoDaubersManager = aids;
+    }
 }
 
-void GameUI::Initialize(GameControllerBase& gameController, Player* /*player*/, ITimeProvider* /*timeProvider*/) {
+void GameUI::Initialize(GameControllerBase& gameController, Player* player, ITimeProvider* /*timeProvider*/) {
     controller = &gameController;
+    if (!player) return;
+    if (DaubersStyleManager* styles = daubersStyleManager.Get())
+        styles->Initialize(gameController, player->PersonalData());
+    // The aids' countdown reads the game clock, whichever provider the round was given.
+    if (AutoDaubersManager* aids = autoDaubersManager.Get()) {
+        aids->Initialize(gameController, player->Purchases(), nullptr);
+        daubsShopClicked = aids->ShopClicked().Add([this] { OnDaubsShopClicked(); });
+        if (autoDaubDisabled) aids->ForceManuallyMode();
+    }
+}
+
+void GameUI::DisableAutoDaub() {
+    autoDaubDisabled = true;
+    if (AutoDaubersManager* aids = autoDaubersManager.Get()) aids->ForceManuallyMode();
 }
 
 CardsLayoutController* GameUI::CreateCardsLayout(engine::UIScrollView* /*scrollArea*/,
@@ -115,4 +145,6 @@ void GameUI::Reflect(engine::Fields& f) {
     f.Ref("cardsCountLabel", cardsCountLabel);
     f.Ref("topUsersView", topUsersView);
     f.Ref("combinationView", combinationView);
+    f.Ref("daubersStyleManager", daubersStyleManager);
+    f.Ref("autoDaubersManager", autoDaubersManager);
 }

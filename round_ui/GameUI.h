@@ -18,9 +18,11 @@ class UILabel;
 class UIScrollView;
 class UISprite;
 }  // namespace engine
+class AutoDaubersManager;
 class BallsView;
 class CardsLayoutController;
 class CombinationView;
+class DaubersStyleManager;
 class GameControllerBase;
 class IBallsView;
 class ITimeProvider;
@@ -50,6 +52,9 @@ public:
     engine::Ref<engine::UILabel> cardsCountLabel;
     engine::Ref<TopUsers> topUsersView;
     engine::Ref<CombinationView> combinationView;
+    // The cards wear the player's dauber; the bought round aids play for the player.
+    engine::Ref<DaubersStyleManager> daubersStyleManager;
+    engine::Ref<AutoDaubersManager> autoDaubersManager;
 
     // The controller, the player and the clock of the round.
     void Initialize(GameControllerBase& controller, Player* player, ITimeProvider* timeProvider);
@@ -68,7 +73,7 @@ public:
     void HideHud();
     void SetCountLeftBingo(int value);
     void SetGameStatistic(int playersCount, int allCardsCount);
-    void DisableAutoDaub() { autoDaubDisabled = true; }
+    void DisableAutoDaub();
     // The icon template of a cell power-up kind; none for the kinds that do not lie on cells.
     engine::TemplatePtr GetCellPowerUpPrefab(PowerUpType type) const;
 
@@ -102,4 +107,5 @@ private:
     std::string countLeftBingoText;
     std::string playersCountText;
     std::string cardsCountText;
+    engine::Subscription daubsShopClicked;
 };

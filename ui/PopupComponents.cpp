@@ -3,6 +3,7 @@
 #include "content/DiskSpacePopups.h"
 #include "core/ConsentPopups.h"
 #include "engine/template/ComponentRegistry.h"
+#include "game/GameComponents.h"
 #include "lobby/RoomPopups.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/AvatarViews.h"
@@ -45,6 +46,8 @@ void RegisterPopupComponents() {
     R::Register<CameraController>("CameraController");
     // The round's popups and screen parts.
     RegisterRoundComponents();
+    // The cards' aids and the exotic games.
+    RegisterGameComponents();
     // The disk-space popups of the content downloads.
     RegisterDiskSpacePopupComponents();
     RegisterConsentPopupComponents();

@@ -109,6 +109,9 @@ void UILabel::Reflect(Fields& f) {
     f.Value("bold", bold_);
     f.Value("spacingY", spacingY);
     f.Value("maxLineCount", maxLineCount);
+    f.Enum("effectStyle", effectStyle, {"None", "Shadow", "Outline"});
+    f.Value("effectColor", effectColor);
+    f.Value("effectDistance", effectDistance);
     if (f.reading()) dirty_ = true;
 }
 

@@ -43,6 +43,8 @@ struct DrawCommand {
     const std::vector<TextLine>* lines = nullptr;
     float fontSize = 0;
     bool bold = false;
+    // Sprites of an additive atlas add their colour to what lies below.
+    bool additive = false;
     std::uint32_t layer = 0;
 };
 

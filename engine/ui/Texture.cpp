@@ -100,9 +100,9 @@ namespace {
 std::map<std::string, std::shared_ptr<Shader>, std::less<>>& Shaders() {
     static auto* shaders = [] {
         auto* m = new std::map<std::string, std::shared_ptr<Shader>, std::less<>>();
-        for (const char* n : {"Unlit/Transparent Colored", "Unlit/Transparent Masked", "Unlit/Texture",
-                              "Sprites/Default", "UI/Default", "Spine/SkeletonGraphic", "Particles/Additive",
-                              "Particles/Alpha Blended", "Standard"})
+        for (const char* n : {"Unlit/Transparent Colored", "Unlit/Transparent Colored Additive",
+                              "Unlit/Transparent Masked", "Unlit/Texture", "Sprites/Default", "UI/Default",
+                              "Spine/SkeletonGraphic", "Particles/Additive", "Particles/Alpha Blended", "Standard"})
             (*m)[n] = std::make_shared<Shader>(Shader{n});
         return m;
     }();

@@ -35,6 +35,8 @@ class UILabel : public UIWidget {
 public:
     enum class Overflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
     enum class Alignment { Automatic, Left, Center, Right, Justified };
+    // A copy of the text drawn under it: offset once (Shadow) or to the four diagonals (Outline).
+    enum class Effect { None, Shadow, Outline };
 
     const std::string& text() const { return text_; }
     void SetText(std::string text);
@@ -50,6 +52,10 @@ public:
     void SetBold(bool b);
     int spacingY = 0;
     int maxLineCount = 0;  // 0: as many as fit
+    Effect effectStyle = Effect::None;
+    Color effectColor{0, 0, 0, 1};
+    // In the label's units.
+    Vector2 effectDistance{1, 1};
 
     // The size of the laid-out text in units.
     Vector2 printedSize() const;

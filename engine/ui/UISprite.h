@@ -29,8 +29,14 @@ public:
     std::shared_ptr<const Texture2D> texture;
     int textureWidth = 0, textureHeight = 0;
     std::vector<UISpriteData> sprites;
+    // What its sprites are drawn with; none is the toolkit's plain blending. A material whose shader
+    // is additive ("... Additive") adds its colour to what lies below.
+    std::shared_ptr<Material> spriteMaterial;
+    // The atlas drawn in this one's place, when there is one.
+    std::shared_ptr<const UIAtlas> replacement;
 
     const UISpriteData* GetSprite(std::string_view name) const;
+    bool IsAdditive() const;
     std::vector<std::string> GetListOfSprites() const;
 
     static std::shared_ptr<const UIAtlas> Load(std::string_view path);

@@ -304,6 +304,18 @@ void UILabel::Fill(DrawList& list, const DrawContext& ctx) const {
     c.pixelScale = q.pixelScaleY;
     c.fontSize = static_cast<float>(finalSize_) * q.pixelScaleY;
     c.bold = bold_;
+    if (effectStyle != Effect::None) {
+        DrawCommand copy = c;
+        copy.color = {effectColor.r, effectColor.g, effectColor.b, effectColor.a * ctx.alpha};
+        const float dx = effectDistance.x * q.pixelScaleX, dy = effectDistance.y * q.pixelScaleY;
+        const float offsets[4][2] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}};
+        const int count = effectStyle == Effect::Shadow ? 1 : 4;
+        for (int i = 0; i < count; ++i) {
+            copy.x = c.x + offsets[i][0];
+            copy.y = c.y + offsets[i][1];
+            list.commands.push_back(copy);
+        }
+    }
     list.commands.push_back(c);
 }
 
@@ -313,6 +325,12 @@ const UISpriteData* UIAtlas::GetSprite(std::string_view name) const {
     for (auto& s : sprites)
         if (s.name == name) return &s;
     return nullptr;
+}
+
+bool UIAtlas::IsAdditive() const {
+    if (!spriteMaterial || !spriteMaterial->shader) return false;
+    const std::string& name = spriteMaterial->shader->name;
+    return name.find("Additive") != std::string::npos;
 }
 
 std::vector<std::string> UIAtlas::GetListOfSprites() const {
@@ -440,6 +458,7 @@ void UISprite::Fill(DrawList& list, const DrawContext& ctx) const {
     c.pixelScale = q.pixelScaleX;
     if (s) {
         c.atlas = atlas_.get();
+        c.additive = atlas_->IsAdditive();
         c.sx = s->x, c.sy = s->y, c.sw = s->width, c.sh = s->height;
         c.borderLeft = s->borderLeft, c.borderBottom = s->borderBottom;
         c.borderRight = s->borderRight, c.borderTop = s->borderTop;

@@ -250,6 +250,8 @@ void SdlPainter::Paint(const DrawList& list) {
                 if (!t) break;
                 SDL_SetTextureColorMod(t, r, g, b);
                 SDL_SetTextureAlphaMod(t, a);
+                // One texture serves an atlas and its additive copies: the mode is set per drawing.
+                SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
                 SDL_Rect src{c.sx, c.sy, c.sw, c.sh};
                 if (c.spriteType == DrawCommand::SpriteType::Sliced &&
                     (c.borderLeft || c.borderRight || c.borderTop || c.borderBottom)) {
