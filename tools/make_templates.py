@@ -114,7 +114,8 @@ def bar(name, pos, w, color, back, path, depth=3, value=0.5):
     return node(name, pos, [{"type": "UIProgressBar", "foregroundWidget": path + "/Fill",
                              "backgroundWidget": path + "/Back", "value": value}], [
         node("Back", None, [sprite(w, 22, back, "button", depth=depth)]),
-        node("Fill", None, [sprite(w, 22, color, "button", depth=depth + 1, pivot="Left")]),
+        # Pivot at its left end, which sits on the back's left end.
+        node("Fill", [-(w // 2), 0], [sprite(w, 22, color, "button", "Simple", depth=depth + 1, pivot="Left")]),
     ])
 
 
@@ -394,7 +395,8 @@ def switch(name, pos, caption, skin):
             node("Slider", None, [{"type": "UISlider", "foregroundWidget": path + "/Slider/Fill",
                                    "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track"}], [
                 node("Track", None, [sprite(100, 44, s["button"], "button", depth=3)]),
-                node("Fill", None, [sprite(100, 44, "#6b7280", "button", depth=4, pivot="Left")]),
+                # Simple, so an empty fill draws nothing instead of the sliced sprite's borders.
+                node("Fill", [-50, 0], [sprite(100, 44, "#6b7280", "button", "Simple", depth=4, pivot="Left")]),
                 node("Knob", None, [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
             ]),
             node("On", [0, -44], [label("On", 18, s["accent"], 4, bold=True)]),
@@ -447,9 +449,7 @@ def settings(skin):
         view[field] = "Window/Buttons/Grid/" + name
     player = [avatar_view("PlayerView", "Avatar", [-60, 0], 96, 3, "Window/Player/Avatar"),
               node("Flag", [30, -30], [sprite(54, 36, "#ffffff", "00", "Simple", 7, atlas=FLAGS)])]
-    if verdane:
-        player.append(node("Level", [160, 0], None, [text_node("Caption", [-40, 20], "Level", 20, s["text"], 3)]))
-    else:
+    if not verdane:
         for track, color, y in (("Classic", s["button"], 0), ("VIP", s["header"], 0)):
             player.append(node(track + "XP", [150, y], [{"type": "XPView", "xpProgressBar": "Window/Player/" + track + "XP/Bar",
                                                         "levelLabel": "Window/Player/" + track + "XP/Level"}], [

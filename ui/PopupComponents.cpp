@@ -6,13 +6,18 @@
 #include "game/GameComponents.h"
 #include "lobby/RoomPopups.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/AvatarController.h"
 #include "ui/AvatarViews.h"
 #include "ui/CameraController.h"
+#include "ui/CustomToggle.h"
 #include "ui/GameSpeedPopup.h"
 #include "ui/ProfilePopup.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
+#include "ui/PuzzleViews.h"
 #include "ui/SelectCountryPopup.h"
+#include "ui/SettingsPopup.h"
 #include "ui/SupportPopups.h"
+#include "ui/XPView.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
@@ -72,4 +77,15 @@ void RegisterPopupComponents() {
     R::Register<DeleteAccountPopupController>("DeleteAccountPopupController");
     R::Register<RateUsPopupView>("RateUsPopupView");
     R::Register<RateUsPopupController>("RateUsPopupController");
+    R::Register<AvatarController>("AvatarController");
+    R::Register<CustomToggle>("CustomToggle");
+    R::Register<AnimatedToggle>("AnimatedToggle");
+    R::Register<ToggleWithSlider>("ToggleWithSlider");
+    R::Register<XPView>("XPView");
+    R::Register<SettingsPopupView>("SettingsPopupView");
+    R::Register<SettingsPopupViewVerdane>("SettingsPopupViewVerdane");
+    R::Register<SettingsPopupController>("SettingsPopupController");
+    R::Register<SettingsPopupControllerVerdane>("SettingsPopupControllerVerdane");
+    R::Register<PuzzleView>("PuzzleView");
+    R::Register<PuzzleViewVerdane>("PuzzleViewVerdane");
 }

@@ -37,6 +37,8 @@
 #include "ui/ProfileSettingsAvatarPopup.h"
 #include "ui/SelectCountryPopup.h"
 #include "ui/SupportPopups.h"
+#include "ui/SettingsPopup.h"
+#include "backend/SignInWithAppleManager.h"
 #include "monetization/VIPManager.h"
 
 PopupsManager::PopupsManager()
@@ -525,6 +527,21 @@ ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEq
 }
 
 // ----- the menu, the profile and support -----
+
+SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool hasBoughtCards) {
+    auto path = GetPath(Popup::SETTINGS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<SettingsPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    ApplicationManager* application = Application();
+    FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
+    popup->Initialize(isLobby, nullptr, hasBoughtCards, player.Get(), Audio(), Scenes(),
+                      settings ? settings->ApplicationConfig() : nullptr, playFabManager.Get(), this,
+                      OffersManager::Instance(), PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
 
 GameSpeedPopupController* PopupsManager::ShowGameSpeedPopup() {
     auto path = GetPath(Popup::GAME_SPEED);

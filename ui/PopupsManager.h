@@ -65,6 +65,7 @@ class ProfilePopupController;
 class ProfileSettingsAvatarPopupController;
 class RateUsPopupController;
 class SelectCountryPopupController;
+class SettingsPopupController;
 class SupportPopupController;
 class ConfirmationPopupController;
 class DownloadManager;
@@ -254,6 +255,8 @@ public:
     ShopPopupController* ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups);
 
     // ----- the menu, the profile and support -----
+    // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.
+    SettingsPopupController* ShowSettingsPopup(bool isLobby, bool hasBoughtCards);
     GameSpeedPopupController* ShowGameSpeedPopup();
     ProfilePopupController* ShowProfilePopup();
     ProfileSettingsAvatarPopupController* ShowProfileSettingsAvatarPopup();

@@ -179,7 +179,9 @@ UIProgressBar* UIProgressBar::current() {
     return currentBar;
 }
 
-void UIProgressBar::Start() {
+void UIProgressBar::Initialize() {
+    if (initialized_) return;
+    initialized_ = true;
     UIWidget* bg = backgroundWidget.Get();
     UIWidget* fg = foregroundWidget.Get();
     if (UIWidget* ref = bg ? bg : fg) {
@@ -187,6 +189,10 @@ void UIProgressBar::Start() {
         fullHeight_ = ref->height();
     }
     ForceUpdate();
+}
+
+void UIProgressBar::Start() {
+    Initialize();
     // As the toolkit does, the change list runs once at the start, so listeners see the first value.
     if (!currentBar && !onChange.empty()) RunAsCurrent(currentBar, this, onChange);
 }

@@ -36,6 +36,9 @@ public:
         return fillDirection == FillDirection::RightToLeft || fillDirection == FillDirection::TopToBottom;
     }
     virtual void ForceUpdate();
+    // Measures the bar's widgets now when it has not started yet, so a value set before the first
+    // frame is drawn at the right size; the start does it otherwise.
+    void Initialize();
 
     void Reflect(Fields& f);
 
@@ -47,6 +50,7 @@ protected:
 
 private:
     int fullWidth_ = -1, fullHeight_ = -1;
+    bool initialized_ = false;
 };
 
 // A progress bar the player drags.

@@ -11,6 +11,7 @@
 #include "ui/ProfilePopup.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
 #include "ui/SelectCountryPopup.h"
+#include "ui/SettingsPopup.h"
 #include "ui/SupportPopups.h"
 
 namespace {
@@ -34,6 +35,7 @@ TEST_F(MenuPopupsTest, EveryMenuPopupPaintsInBothSkins) {
         {"Support", [&] { return manager->ShowSupportPopup(); }},
         {"DeleteAccount", [&] { return manager->ShowDeleteAccountPopup(); }},
         {"RateUs", [&] { return manager->ShowRateUsPopup(); }},
+        {"Settings", [&] { return manager->ShowSettingsPopup(false, false); }},
     };
     for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
         manager->SetCurrentMode(mode);
