@@ -677,7 +677,18 @@ bool GameControllerGeneric<TCardView, TCardCell>::EnterToFinishRoundOfferLocatio
         offersManager = offers;
     }
     if (!offers) return false;
-    if (applicationMode == ApplicationMode::Light) return offers->EnterToOfferLocationInSeparateScene(offerLocation);
+    if (applicationMode == ApplicationMode::Light) {
+        std::shared_ptr<::Game> unlocked;
+        if (GameFlowManager* flow = GameFlowManager::Instance()) {
+            try {
+                unlocked = flow->CheckUnlockedGame(oldPlayerLevel);
+            } catch (const std::exception& e) {
+                Logger::LogError(std::string("Unlocked room check failed ") + e.what(), LoggerGroups::UNGROUPED);
+            }
+        }
+        auto context = std::make_shared<FinishRoundAdContext>(ScenesManager::Instance(), unlocked, popupsManager.Get());
+        return offers->EnterToOfferLocationInSeparateScene(offerLocation, context, nullptr);
+    }
     return offers->EnterToOfferLocation(offerLocation, nullptr);
 }
 

@@ -4,7 +4,9 @@ bool OffersManager::EnterToOfferLocation(ScenarioLocation /*location*/, const Re
     return false;
 }
 
-bool OffersManager::EnterToOfferLocationInSeparateScene(ScenarioLocation /*location*/) {
+bool OffersManager::EnterToOfferLocationInSeparateScene(ScenarioLocation /*location*/,
+                                                        std::shared_ptr<IOfferContext> /*context*/,
+                                                        const RewardDictionary* /*rewardContext*/) {
     return false;
 }
 

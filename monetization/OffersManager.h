@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,14 @@ enum class ScenarioLocation : std::int32_t {
     InviteFriends = 26,
 };
 
+// What an offer shown in a separate scene hands back: the offers engine calls Restore when that
+// scene ends.
+class IOfferContext {
+public:
+    virtual ~IOfferContext() = default;
+    virtual void Restore() = 0;
+};
+
 struct OfferFinishedEventArgs {
     ScenarioLocation Location = ScenarioLocation::GameRoundOver;
     bool SuccessfulResult = false;
@@ -47,8 +56,9 @@ public:
 
     // True when an offer of the location was selected and started.
     bool EnterToOfferLocation(ScenarioLocation location, const RewardDictionary* rewardContext);
-    // The same, shown in a separate scene.
-    bool EnterToOfferLocationInSeparateScene(ScenarioLocation location);
+    // The same, shown in a separate scene; the context is restored when that scene ends.
+    bool EnterToOfferLocationInSeparateScene(ScenarioLocation location, std::shared_ptr<IOfferContext> context,
+                                             const RewardDictionary* rewardContext);
     bool CanShowOffer(ScenarioLocation location) const;
     // Whether an offer is on screen.
     bool IsOfferShowing() const { return false; }

@@ -135,10 +135,10 @@ public:
 
 // A started player on the built-in configuration, the popups manager with the game's own templates,
 // the audio and application managers, a recording backend, and a classic room to open. Frames are
-// a tenth of a second; the device clock moves with them.
+// an eighth of a second (exact in binary, so waits end on time); the device clock moves with them.
 class RoundTest : public player_test::PlayerFixture {
 protected:
-    static constexpr double kFrame = 0.1;
+    static constexpr double kFrame = 0.125;
 
     void SetUp() override {
         PlayerFixture::SetUp();
@@ -180,12 +180,25 @@ protected:
         return *controller;
     }
 
-    // The next rounds deal FixedCards and call these balls (then every other number in order).
-    void UseFixedRound(std::vector<std::uint8_t> balls) {
+    // Replaces one tag and reads the configuration again (its sections change in place).
+    template <class T>
+    void SetTag(const std::string& key, const T& value) {
+        tags->SetObjectByTag(key, value);
+        config->Initialize(*tags);
+    }
+    BingoRoomConfig& RoomConfig(std::size_t index = 0) const {
+        return *std::dynamic_pointer_cast<BingoRoomConfig>(Room(index)->RoomConfig);
+    }
+    static UserDataPtr Bot() { return std::make_shared<UserData>("DE", "avatar", true, ""); }
+
+    // The next rounds deal FixedCards and call these balls; unless exact, every other number follows
+    // in order.
+    void UseFixedRound(std::vector<std::uint8_t> balls, bool exact = false) {
         std::vector<bool> seen(76);
         for (auto b : balls) seen[b] = true;
-        for (int n = 1; n <= 75; ++n)
-            if (!seen[n]) balls.push_back(static_cast<std::uint8_t>(n));
+        if (!exact)
+            for (int n = 1; n <= 75; ++n)
+                if (!seen[n]) balls.push_back(static_cast<std::uint8_t>(n));
         fixed = controller->GameInitialization.Add([this, balls] {
             controller->BallsSequenceProvider = std::make_shared<FixedBalls>(balls);
             controller->CardProvider = std::make_shared<FixedCards>();
