@@ -160,14 +160,18 @@ void GameController::StartRound(std::uint8_t countCards) {
 }
 
 void GameController::FinishRound(bool showRoundOver) {
-    GameControllerGeneric::FinishRound(showRoundOver);
-    if (InPlay || !roundStatistic) return;
-    if (Player* p = player.Get()) {
-        p->Statistic().AddRoundStatistic(roundStatistic.get(), Game ? Game->Name : std::string());
-        if (IBackendSession* backend = BackendSession()) backend->UpdateStatistic(p->Statistic());
+    if (!InPlay) return;
+    // Folded before the finish: a round that ends without the round-over notice reports its rewards
+    // at once, and that report counts this round among the rounds played.
+    if (roundStatistic) {
+        if (Player* p = player.Get()) {
+            p->Statistic().AddRoundStatistic(roundStatistic.get(), Game ? Game->Name : std::string());
+            if (IBackendSession* backend = BackendSession()) backend->UpdateStatistic(p->Statistic());
+        }
+        roundStatistic->Dispose();
+        roundStatistic.reset();
     }
-    roundStatistic->Dispose();
-    roundStatistic.reset();
+    GameControllerGeneric::FinishRound(showRoundOver);
 }
 
 bool GameController::IsLastAvailableGame() const {
