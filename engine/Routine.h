@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -61,6 +62,11 @@ public:
     };
 
     struct promise_type {
+        // Routine frames come from free lists by size: a routine started every ball of a round, or
+        // every frame, allocates nothing once the lists are warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         RoutineState* state = nullptr;
         std::exception_ptr error;
         std::exception_ptr childError;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "engine/Debug.h"
 #include "engine/Guard.h"
@@ -384,7 +385,10 @@ void World::RunPosted() {
 
 void World::RunStarts() {
     if (pendingStart_.empty()) return;
+    // The two lists trade places, so neither is made anew each frame.
     std::vector<Ref<Component>> batch;
+    batch.swap(startBatch_);
+    batch.clear();
     batch.swap(pendingStart_);
     for (auto& ref : batch) {
         Component* c = ref.Get();
@@ -392,6 +396,8 @@ void World::RunStarts() {
         c->started_ = true;
         Guarded("Start", *c, [&] { c->Start(); });
     }
+    batch.clear();
+    startBatch_.swap(batch);
 }
 
 void World::RunFrame() {
@@ -540,7 +546,18 @@ RoutineHandle World::StartRoutine(Component& host, Routine routine) {
                         "' is inactive");
         return {};
     }
-    auto state = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> state;
+    if (!freeRoutines_.empty()) {
+        state = std::move(freeRoutines_.back());
+        freeRoutines_.pop_back();
+        state->wait = RoutineState::Wait::None;
+        state->until = 0;
+        state->suspendedFrame = 0;
+        state->running = false;
+        state->stopped = false;
+    } else {
+        state = std::make_unique<RoutineState>();
+    }
     state->id = nextRoutineId_++;
     state->host = &host;
     Routine::Handle h = routine.Release();
@@ -677,8 +694,70 @@ void World::ResumeRoutines(bool endOfFrame) {
 
 void World::CompactRoutines() {
     if (!routinesDirty_) return;
-    std::erase_if(routines_, [](auto& s) { return s->stopped && !s->running && s->stack.empty(); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        auto& s = routines_[i];
+        if (s->stopped && !s->running && s->stack.empty()) {
+            s->condition = nullptr;
+            s->operation = nullptr;
+            freeRoutines_.push_back(std::move(s));
+        } else {
+            if (kept != i) routines_[kept] = std::move(s);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
     routinesDirty_ = false;
+}
+
+namespace {
+
+// Frames up to 4 KB are kept by size class (64 bytes apart) in singly linked lists threaded through
+// the freed blocks; larger ones go straight to the heap. Any thread may end a routine's frame, so the
+// lists take a lock.
+struct FramePool {
+    static constexpr std::size_t kStep = 64;
+    static constexpr std::size_t kClasses = 64;
+    struct Block {
+        Block* next;
+    };
+    std::mutex mutex;
+    Block* lists[kClasses] = {};
+};
+
+FramePool& Frames() {
+    static FramePool* pool = new FramePool();  // never destroyed: frames may end after static teardown
+    return *pool;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t index = (size + FramePool::kStep - 1) / FramePool::kStep;
+    if (index == 0 || index > FramePool::kClasses) return ::operator new(size);
+    FramePool& pool = Frames();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (FramePool::Block* block = pool.lists[index - 1]) {
+            pool.lists[index - 1] = block->next;
+            return block;
+        }
+    }
+    return ::operator new(index * FramePool::kStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    const std::size_t index = (size + FramePool::kStep - 1) / FramePool::kStep;
+    if (index == 0 || index > FramePool::kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    FramePool& pool = Frames();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    auto* block = static_cast<FramePool::Block*>(frame);
+    block->next = pool.lists[index - 1];
+    pool.lists[index - 1] = block;
 }
 
 void Routine::ChildAwaiter::await_suspend(Handle parent) {

@@ -200,6 +200,7 @@ private:
     std::vector<Component*> updateList_;
     std::size_t updateNulls_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> startBatch_;
     std::vector<Ref<Object>> destroyQueue_;
 
     std::map<std::string, SceneBuilder> scenes_;
@@ -213,6 +214,8 @@ private:
     std::vector<PendingLoad> pendingLoads_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    // Finished states kept for the next routines, so starting one allocates nothing once warm.
+    std::vector<std::unique_ptr<RoutineState>> freeRoutines_;
     std::uint64_t nextRoutineId_ = 1;
     bool routinesDirty_ = false;
 

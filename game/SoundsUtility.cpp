@@ -27,27 +27,27 @@ void SoundsUtility::PlayNumberVoice(const BallData& ball, int calledBallsCount, 
 }
 
 void SoundsUtility::PlayBingosLeftCountSound(int value) {
+    static const std::string five = "FiveBingosLeft", ten = "TenBingosLeft";
     if (value == 5)
-        AudioManager::PlayVoice("FiveBingosLeft");
+        AudioManager::PlayVoice(five);
     else if (value == 10)
-        AudioManager::PlayVoice("TenBingosLeft");
+        AudioManager::PlayVoice(ten);
 }
 
-const char* SoundsUtility::BingoPlaceVoice(int place) {
-    static const char* const voices[] = {"FirstPlaceBingo",   "SecondPlaceBingo", "ThirdPlaceBingo",
+// The keys are made once: a bingo of the round then plays its sound without building a text.
+const std::string& SoundsUtility::BingoPlaceVoice(int place) {
+    static const std::string voices[] = {"FirstPlaceBingo",   "SecondPlaceBingo", "ThirdPlaceBingo",
                                          "FourthPlaceBingo",  "FifthPlaceBingo",  "SixthPlaceBingo",
                                          "SeventhPlaceBingo", "EighthPlaceBingo", "NinethPlaceBingo",
-                                         "TenthPlaceBingo"};
-    if (place >= 1 && place <= 10) return voices[place - 1];
-    return "Bingo";
+                                         "TenthPlaceBingo",   "Bingo"};
+    return voices[place >= 1 && place <= 10 ? place - 1 : 10];
 }
 
-const char* SoundsUtility::OthersGettingBingoSound(int value) {
-    static const char* const sounds[] = {"OthersgettingBingo_7", "OthersgettingBingo_6", "OthersgettingBingo_5",
+const std::string& SoundsUtility::OthersGettingBingoSound(int value) {
+    static const std::string sounds[] = {"OthersgettingBingo_7", "OthersgettingBingo_6", "OthersgettingBingo_5",
                                          "OthersgettingBingo_4", "OthersgettingBingo_3", "OthersgettingBingo_2",
-                                         "OthersgettingBingo_1"};
-    if (value >= 1 && value <= 7) return sounds[value - 1];
-    return "OthersgettingBingo";
+                                         "OthersgettingBingo_1", "OthersgettingBingo"};
+    return sounds[value >= 1 && value <= 7 ? value - 1 : 7];
 }
 
 void SoundsUtility::PlayBingoPlaceSound(int place) {

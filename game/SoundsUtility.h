@@ -26,8 +26,8 @@ public:
     // "OthersgettingBingo_7" with 1 left .. "OthersgettingBingo_1" with 7 left, else "OthersgettingBingo".
     static void PlayOthersGettingBingoSound(int value);
 
-    static const char* BingoPlaceVoice(int place);
-    static const char* OthersGettingBingoSound(int value);
+    static const std::string& BingoPlaceVoice(int place);
+    static const std::string& OthersGettingBingoSound(int value);
 
 private:
     std::shared_ptr<const SoundConfiguration> soundConfig;

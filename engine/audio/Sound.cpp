@@ -132,7 +132,7 @@ bool SoundSystem::PlaySound(std::string_view group, float volume, std::optional<
     // The oldest voice of a full group makes room.
     if (PlayingCount(group) >= std::max(1, g->maxVoices)) {
         auto it =
-            std::find_if(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.group == group; });
+            std::find_if(voices_.begin(), voices_.end(), [&](const Voice& x) { return GroupName(x) == group; });
         if (it != voices_.end()) {
             backend_->StopEffect(it->id);
             voices_.erase(it);
@@ -140,14 +140,14 @@ bool SoundSystem::PlaySound(std::string_view group, float volume, std::optional<
     }
     float finalVolume = std::clamp(volume, 0.0f, 1.0f) * g->volume * v->volume * masterVolume;
     int id = backend_->PlayEffect(v->file, finalVolume);
-    if (id > 0) voices_.push_back({id, g->name, v->length});
+    if (id > 0) voices_.push_back({id, static_cast<std::size_t>(g - groups_.data()), v->length});
     return true;
 }
 
 void SoundSystem::StopAllOfSound(std::string_view group) {
     for (auto& v : voices_)
-        if (v.group == group) backend_->StopEffect(v.id);
-    std::erase_if(voices_, [&](const Voice& v) { return v.group == group; });
+        if (GroupName(v) == group) backend_->StopEffect(v.id);
+    std::erase_if(voices_, [&](const Voice& v) { return GroupName(v) == group; });
 }
 
 bool SoundSystem::IsPlaying(std::string_view group) const {
@@ -156,7 +156,7 @@ bool SoundSystem::IsPlaying(std::string_view group) const {
 
 int SoundSystem::PlayingCount(std::string_view group) const {
     return static_cast<int>(
-        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.group == group; }));
+        std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return GroupName(v) == group; }));
 }
 
 float SoundSystem::GetVariationLength(std::string_view group, std::string_view variation) const {

@@ -152,11 +152,15 @@ private:
     std::unique_ptr<ISoundBackend> backend_;
     std::vector<SoundGroup> groups_;
     std::vector<Playlist> playlists_;
+    // A voice names its group by position, so playing one copies no text.
     struct Voice {
         int id;
-        std::string group;
+        std::size_t group;
         float left;
     };
+    std::string_view GroupName(const Voice& voice) const {
+        return voice.group < groups_.size() ? std::string_view(groups_[voice.group].name) : std::string_view();
+    }
     std::vector<Voice> voices_;
     std::string playlist_, song_;
     std::size_t songIndex_ = 0;

@@ -51,7 +51,7 @@ TEST_F(Voices, PlacesBingosLeftAndOtherPlayersBingos) {
                     Place{4, "FourthPlaceBingo"}, Place{5, "FifthPlaceBingo"}, Place{6, "SixthPlaceBingo"},
                     Place{7, "SeventhPlaceBingo"}, Place{8, "EighthPlaceBingo"}, Place{9, "NinethPlaceBingo"},
                     Place{10, "TenthPlaceBingo"}, Place{11, "Bingo"}, Place{0, "Bingo"}})
-        EXPECT_STREQ(SoundsUtility::BingoPlaceVoice(p.place), p.voice);
+        EXPECT_EQ(SoundsUtility::BingoPlaceVoice(p.place), p.voice);
     struct Left {
         int left;
         const char* sound;
@@ -59,7 +59,7 @@ TEST_F(Voices, PlacesBingosLeftAndOtherPlayersBingos) {
     for (Left l : {Left{1, "OthersgettingBingo_7"}, Left{2, "OthersgettingBingo_6"}, Left{3, "OthersgettingBingo_5"},
                    Left{4, "OthersgettingBingo_4"}, Left{5, "OthersgettingBingo_3"}, Left{6, "OthersgettingBingo_2"},
                    Left{7, "OthersgettingBingo_1"}, Left{8, "OthersgettingBingo"}, Left{0, "OthersgettingBingo"}})
-        EXPECT_STREQ(SoundsUtility::OthersGettingBingoSound(l.left), l.sound);
+        EXPECT_EQ(SoundsUtility::OthersGettingBingoSound(l.left), l.sound);
     SoundsUtility utility(nullptr);
     Step(kFrame);
     for (int left : {11, 10, 9, 5, 4}) utility.PlayBingosLeftCountSound(left);
