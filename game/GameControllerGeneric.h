@@ -20,6 +20,7 @@
 #include "core/GameContext.h"
 #include "core/Logger.h"
 #include "core/MathUtility.h"
+#include "core/InputManager.h"
 #include "core/ScenesManager.h"
 #include "core/RoutineUtility.h"
 #include "core/config/BingoConfig.h"
@@ -51,6 +52,7 @@
 #include "game/UsedPowerups.h"
 #include "game/UserData.h"
 #include "monetization/OffersManager.h"
+#include "monetization/ShopTab.h"
 #include "player/Player.h"
 #include "round_ui/CardsLayoutController.h"
 #include "round_ui/GameUI.h"
@@ -58,6 +60,7 @@
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "round_ui/TopUsers.h"
+#include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 
 
@@ -327,6 +330,7 @@ private:
     void ShowCellDaubProfitAnimation(TCardCell& cell, ProfitCellUIController*& label);
 
     IBackendSession* backendSession = nullptr;
+    std::unique_ptr<GameEscapeButtonHandler> escapeButtonHandler;
     std::map<TCardCell*, FlyingPowerup> flyingPowerups;
     engine::Subscription playerChanged;
     engine::Subscription letsPlayTimeOut;

@@ -77,6 +77,8 @@ void GameControllerGeneric<TCardView, TCardCell>::OnDestroy() {
         if (ApplicationManager* application = ApplicationManager::Instance()) application->SetCanPauseGame(true);
     }
     DebugManager::ResetTimeScale();
+    if (escapeButtonHandler) escapeButtonHandler->Dispose();
+    escapeButtonHandler.reset();
 }
 
 template <class TCardView, class TCardCell>
@@ -101,7 +103,9 @@ void GameControllerGeneric<TCardView, TCardCell>::ReportRoundLeftEarly() {
 template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::StartGame(std::shared_ptr<::Game> currentGame) {
     GameControllerBase::StartGame(std::move(currentGame));
-    // The round's back-key handler joins here with the back-button handling.
+    if (escapeButtonHandler) escapeButtonHandler->Dispose();
+    escapeButtonHandler = std::make_unique<GameEscapeButtonHandler>(this, InputManager::Instance(), ScenesManager::Instance(),
+                                                                    popupsManager.Get());
     if (Game) {
         Player* p = player.Get();
         Analytic::LevelStart(Game->Name, GAME_TYPE, p ? p->Coins() : 0);
@@ -117,9 +121,8 @@ void GameControllerGeneric<TCardView, TCardCell>::StartGame(std::shared_ptr<::Ga
     GameUI* ui = screen->GetComponent<GameUI>();
     if (!ui) ui = screen->AddComponent<GameUI>();
     gameUI = ui;
-    daubsShopClicked = ui->DaubsShopClicked.Add([] {
-        // The shop opens on its daub-hints tab once it exists.
-        Logger::Log("Daub shop asked for", LoggerGroups::UNGROUPED);
+    daubsShopClicked = ui->DaubsShopClicked.Add([this] {
+        if (PopupsManager* manager = popupsManager.Get()) manager->ShowShopPopup(ShopTab::DaubHints, false);
     });
     menuClicked = ui->MenuButtonClicked.Add([] {
         // The settings popup opens here once it exists.
@@ -748,8 +751,7 @@ void GameControllerGeneric<TCardView, TCardCell>::UnsubscribeFromPopups() {
 
 template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::PowerUpsView_BuyButtonClicked() {
-    // The shop opens on its boosters tab once it exists.
-    Logger::Log("Boosters shop asked for", LoggerGroups::UNGROUPED);
+    if (PopupsManager* manager = popupsManager.Get()) manager->ShowShopPopup(ShopTab::Boosters, false);
 }
 
 template <class TCardView, class TCardCell>

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backend/PlayFabManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
 #include "core/Logger.h"
@@ -26,6 +27,8 @@ void LetsPlayPopupController::Initialize(std::shared_ptr<::Game> currentGame, Pl
         UsersCount = GameContext::CurrentGamePlayerCount() - 1;
     else
         UsersCount = room ? room->GetPlayersCount() : 0;
+    // The backend fetches that many other players; the bots wear their faces.
+    if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->UpdateUsers(UsersCount);
     const std::int32_t cardPrice = room ? room->CardPrice : 0;
     for (int i = 0; i < 4; ++i) {
         cardsCountsData[i].cardsCount = i + 1;
