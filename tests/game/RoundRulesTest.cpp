@@ -1,6 +1,11 @@
 #include "RoundFixture.h"
 
+#include "core/InputManager.h"
+#include "core/ScenesManager.h"
+#include "core/config/GameFlow.h"
 #include "engine/Debug.h"
+#include "engine/ui/Input.h"
+#include "round_ui/ConfirmGameExitPopupController.h"
 #include "engine/Time.h"
 #include "player/RoundStatistic.h"
 
@@ -400,6 +405,50 @@ TEST_F(Rules, LeavingDuringTheRoundOverNoticeStillPaysTheRoundsRewards) {
     EXPECT_EQ(analytic->Count("game_over"), 1);
     EXPECT_EQ(analytics->CountCalls("EndBingoRound"), 1);
     EXPECT_TRUE(analytics->Last("EndBingoRound")->success);
+}
+
+TEST_F(Rules, TheRoundsBackKeyAsksOnceCardsAreBoughtAndLeavesAtOnceWithout) {
+    engine::GameObject::Create("InputManager")->AddComponent<InputManager>();
+    auto* scenes = engine::GameObject::Create("ScenesManager")->AddComponent<ScenesManager>();
+    auto back = [this] {
+        engine::Input::Source().PressKey(engine::KeyCode::Escape);
+        Step(kFrame);
+    };
+    auto confirmation = [this] { return dynamic_cast<ConfirmGameExitPopupController*>(popups->GetCurrentPopup()); };
+    OpenRoom();
+    Step(kFrame);
+    LetsPlay()->SelectCards(1);
+    ASSERT_TRUE(controller->HasBoughtCards());
+    back();
+    ConfirmGameExitPopupController* asked = confirmation();
+    ASSERT_NE(asked, nullptr);
+    popups->HidePopup(asked, false);
+    EXPECT_TRUE(scenes->LastLobby().empty());
+    // A room that is gone no longer answers the key.
+    engine::Destroy(&controller->gameObject());
+    Step(kFrame);
+    for (auto* open : popups->Popups()) popups->HidePopup(open, false);
+    back();
+    EXPECT_EQ(confirmation(), nullptr);
+    EXPECT_TRUE(scenes->LastLobby().empty());
+    // Without cards the key leaves for the lobby at once, the set-up popup open or not.
+    OpenRoom();
+    Step(kFrame);
+    ASSERT_FALSE(controller->HasBoughtCards());
+    back();
+    EXPECT_EQ(confirmation(), nullptr);
+    EXPECT_EQ(scenes->LastLobby(), Scene::Lobby);
+}
+
+TEST_F(Rules, TheDaubAndBoosterShopButtonsOpenTheShop) {
+    OpenRoom();
+    ASSERT_NE(controller->RoundScreen(), nullptr);
+    controller->RoundScreen()->OnDaubsShopClicked();
+    EXPECT_EQ(analytic->Count("store_open"), 1);
+    StartRound(1, 0);
+    ASSERT_NE(controller->PowerUpsView.Get(), nullptr);
+    controller->PowerUpsView.Get()->OnBuyButtonClicked();
+    EXPECT_EQ(analytic->Count("store_open"), 2);
 }
 
 TEST_F(Rules, ChangesAreSentEveryConfiguredNumberOfRounds) {
