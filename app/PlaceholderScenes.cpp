@@ -367,8 +367,12 @@ void RegisterPlaceholderScenes(World& world) {
     ComponentRegistry::RegisterWithoutValues<LobbyRoomItem>("LobbyRoomItem");
     ComponentRegistry::Register<LobbyRoomsList>("LobbyRoomsList");
     ComponentRegistry::Register<PlaceholderBonusWheel>("PlaceholderBonusWheel");
+    // A scene its own subsystem registered (before or after this) is never replaced by a stand-in.
     for (const char* lobby : {Scene::Lobby, Scene::LobbyVIP})
-        world.RegisterScene(lobby, [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });
-    world.RegisterScene(Scene::BonusWheel,
-                        [](World&) { Instantiate(Template::Load("Screens/PlaceholderBonusWheel"), nullptr); });
+        if (!world.HasScene(lobby))
+            world.RegisterScene(lobby,
+                                [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });
+    if (!world.HasScene(Scene::BonusWheel))
+        world.RegisterScene(Scene::BonusWheel,
+                            [](World&) { Instantiate(Template::Load("Screens/PlaceholderBonusWheel"), nullptr); });
 }

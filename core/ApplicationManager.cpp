@@ -263,11 +263,13 @@ void ApplicationManager::DownloadManager_AssetBundleLoadingFailed(int errorType)
             popups->TryShowCheckInternetConnectionPopup(false);
             return;
         case DownloadManager::ErrorType::NotEnoughDiskSpace:
+            // Its quit button leaves through QuitWithDelay.
+            popups->ShowNotEnoughDiskSpacePopup(this);
+            return;
         case DownloadManager::ErrorType::LowDiskSpace:
         case DownloadManager::ErrorType::DiskError:
-            // The disk-space warnings (the low-disk-space popup, and the critical one that quits through
-            // QuitWithDelay) arrive with the content subsystem's popups; until then the failure is logged.
-            Logger::LogError("Content cannot be stored: the disk is full or failing", LoggerGroups::CACHE);
+            // A bundle that could not be stored is a disk problem the player can act on like low space.
+            popups->ShowLowDiskSpacePopup(false);
             return;
     }
     throw std::out_of_range("error");

@@ -41,26 +41,3 @@ private:
     static inline std::optional<std::string> referrerString;
     static inline bool androidJavaClass = false;
 };
-
-// Opens the store page to rate or to update the app; the addresses come from the tags
-// "android_rate_" / "android_update_" followed by the bundle id. A missing tag opens nothing.
-class ITagConfigProvider;
-class StoreOpenningUtility {
-public:
-    static void OpenRatePage(const ITagConfigProvider& tagConfigProvider);
-    static void OpenUpdatePage(const ITagConfigProvider& tagConfigProvider);
-};
-
-// The support and delete-account mails, composed as "mailto:" links for the mail app.
-class EMail {
-public:
-    static void Mail(const std::string& source, const std::string& smallUserInformation);
-    static void DeleteAccountMail();
-    // URL escaping with every "+" of the result turned into "%20".
-    static std::string EscapeUrl(const std::string& text);
-    // The support address: the tag "mail_" + the bundle id, else the built-in one.
-    static std::string SupportAddress();
-    // The two mails' texts (what Mail and DeleteAccountMail open).
-    static std::string MailLink(const std::string& source, const std::string& smallUserInformation);
-    static std::string DeleteAccountMailLink();
-};

@@ -5,6 +5,9 @@
 #include "StartUpFixture.h"
 #include "core/Persistence.h"
 #include "backend/PlayFabManager.h"
+#include "core/EMail.h"
+#include "core/config/BuiltInTags.h"
+#include "core/config/Configuration.h"
 #include "core/ZizoBridge.h"
 #include "player/Player.h"
 #include "core/config/BingoResourcesManager.h"
@@ -86,6 +89,10 @@ TEST_F(BridgeAndLinksTest, StorePagesOpenFromTheirTagsThroughTheLinkOpener) {
     StoreOpenningUtility::OpenUpdatePage(*BingoResourcesManager::Instance());
     EXPECT_EQ(opened, (std::vector<std::string>{"market://details?id=com.tarnvell.gloamfestbingo",
                                                 "market://details?id=com.tarnvell.gloamfestbingo"}));
+    // Without a tag configuration nothing opens.
+    StoreOpenningUtility::OpenRatePage(nullptr);
+    StoreOpenningUtility::OpenUpdatePage(nullptr);
+    EXPECT_EQ(opened.size(), 2u);
     // A scheme the application does not open never reaches the opener.
     EXPECT_FALSE(engine::Application::OpenURL("file:///etc/passwd"));
     EXPECT_EQ(opened.size(), 2u);
@@ -120,6 +127,31 @@ TEST_F(BridgeAndLinksTest, TheDeleteAccountMailNamesThePlayerAndTheBackendRecord
         << link;
     EXPECT_NE(link.find("%2fen-us%2fr%2ft%2fA1B2%2fplayers%2f" + id + "%2fdata"), std::string::npos) << link;
     EXPECT_NE(link.find("Thank%20you%2c%0aAda."), std::string::npos) << link;
+}
+
+TEST_F(BridgeAndLinksTest, TheSupportAddressComesFromItsTagWhenItIsAText) {
+    Start();
+    const std::string key = "mail_" + Configuration::Instance().bundleIdentifier;
+    const std::string builtIn = Configuration::Instance().supportMail;
+    struct Case {
+        const char* name;
+        Json tags;
+        std::string address;
+        bool logged;
+    } cases[] = {
+        {"a text tag", Json{{key, "help@tarnvell.example"}}, "help@tarnvell.example", false},
+        {"no tag", Json::object(), builtIn, false},
+        {"an empty text", Json{{key, ""}}, builtIn, false},
+        {"a number", Json{{key, 7}}, builtIn, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        auto provider = ProviderOf(c.tags);
+        EXPECT_EQ(EMail::SupportAddress(provider.get()), c.address);
+        EXPECT_EQ(log.ContainsError("[UNGROUPED] The tag " + key + " is not a text"), c.logged);
+    }
+    EXPECT_EQ(EMail::SupportAddress(nullptr), builtIn);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "StartUpFixture.h"
+#include "content/DownloadManager.h"
 #include "core/ConsentPopups.h"
+#include "core/config/GameFlow.h"
 #include "core/GDPRApplicationPreferencesReader.h"
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/Persistence.h"
 #include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
 #include "player/Player.h"
 
@@ -282,6 +285,78 @@ TEST_F(StartUpTest, InitializeAndStartGameRunOnce) {
     EXPECT_EQ(app->StartUpSteps(), steps);
     EXPECT_EQ(app->Config(), config);
     EXPECT_EQ(app->Mode().Main, ApplicationMode::Full);
+}
+
+// What each content failure of the download manager opens once the game runs.
+TEST_F(StartUpTest, ContentFailuresOpenTheirPopups) {
+    struct Case {
+        const char* name;
+        DownloadManager::ErrorType error;
+        const char* popup;
+    } cases[] = {
+        {"no connection", DownloadManager::ErrorType::InternetConnection, "Popups/MessageBox"},
+        {"little space left", DownloadManager::ErrorType::LowDiskSpace, "Popups/NotEnoughDiskSpace"},
+        {"a bundle not stored", DownloadManager::ErrorType::DiskError, "Popups/NotEnoughDiskSpace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        NewWorld();
+        Launch({.headless = true});
+        ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+        PopupsManager::Instance()->HideAllPopups(false);
+        Frames(2);
+        DownloadManager::Instance()->AssetBundleLoadingFailed.Invoke(c.error);
+        Frames(2);
+        EXPECT_EQ(TopPath(), c.popup);
+    }
+
+    // A download that cannot fit on the disk blocks the cache: the blocking popup, whose button quits
+    // a tenth of a second later.
+    PopupsManager::Instance()->HideAllPopups(false);
+    Frames(2);
+    engine::FileSystem::SetFreeSpaceOverrideMB(1);
+    auto write = DownloadManager::Instance()->Cache()->WriteAsync("big.bundle", std::vector<std::uint8_t>(1 << 20),
+                                                                  false, false);
+    Frames(2);
+    engine::FileSystem::SetFreeSpaceOverrideMB(std::nullopt);
+    ASSERT_TRUE(DownloadManager::Instance()->IsCacheBlocked());
+    ASSERT_EQ(TopPath(), "Popups/NotEnoughDiskSpaceCritical");
+    for (const char* button : {"Window/FreeUpButtons/Ok", "Window/OrdinaryButtons/Ok"}) {
+        engine::GameObject* ok = Top()->gameObject().Find(button);
+        if (!ok || !ok->activeInHierarchy()) continue;
+        Press(button);
+        EXPECT_FALSE(world->App().quitRequested);
+        Frame(0.2);
+        EXPECT_TRUE(world->App().quitRequested);
+        return;
+    }
+    ADD_FAILURE() << "the blocking popup shows no quit button";
+}
+
+// The first scene hands over to whatever screen its own subsystem registered, in either order.
+TEST_F(StartUpTest, AScreenRegisteredByItsOwnSubsystemTakesThePlaceOfTheStandIn) {
+    for (bool registeredFirst : {true, false}) {
+        SCOPED_TRACE(registeredFirst ? "registered before the start scene" : "registered after it");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        NewWorld();
+        int built = 0;
+        auto registerOwn = [this, &built] {
+            world->RegisterScene(Scene::BonusWheel, [&built](engine::World&) {
+                ++built;
+                engine::GameObject::Create("OwnBonusWheel");
+            });
+        };
+        if (registeredFirst) registerOwn();
+        RegisterStartScene(*world, {.headless = true});
+        if (!registeredFirst) registerOwn();
+        world->LoadSceneAsync(StartSceneName);
+        ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+        EXPECT_EQ(built, 1);
+        EXPECT_NE(world->FindObject("OwnBonusWheel"), nullptr);
+    }
 }
 
 }  // namespace
