@@ -1,6 +1,7 @@
 #include "core/ApplicationManager.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "analytics/Analytic.h"
 #include "analytics/AnrManager.h"
@@ -136,6 +137,14 @@ void ApplicationManager::Initialize() {
 
 void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
     if (gameStarted) return;
+    if (modes.Main != ApplicationMode::Light && modes.Main != ApplicationMode::Full &&
+        modes.Main != ApplicationMode::WithoutConsent) {
+        // Refusing it here would leave the launch half-started with no first scene ever loaded.
+        Logger::LogError("Unknown application mode " + std::to_string(static_cast<std::int32_t>(modes.Main)) +
+                             "; the default mode is used",
+                         LoggerGroups::UNGROUPED);
+        modes.Main = ApplicationModes().Main;
+    }
     lastGDPRData = gdprData;
     mode = modes;
     gameStarted = true;
@@ -153,8 +162,6 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
         case ApplicationMode::WithoutConsent:
             engine::Application::SetTargetFrameRate(LIGHT_MODE_TARGET_FRAME_RATE);
             break;
-        default:
-            throw std::out_of_range("Main");
     }
     Step("FrameRate");
 

@@ -55,7 +55,7 @@ public:
     // One-time wiring before the consents; a second call does nothing.
     void Initialize();
     // One-time start of the game with the modes after the consent and the consent record just read;
-    // a second call does nothing. A main mode outside the three throws std::out_of_range.
+    // a second call does nothing. A main mode outside the three is logged and the default (Light) used.
     void StartGame(ApplicationModes mode, GDPRData gdprData);
 
     const ApplicationModes& Mode() const { return mode; }

@@ -1,7 +1,7 @@
 #include "ui/SupportPopups.h"
 
 #include "analytics/Analytic.h"
-#include "core/ZizoBridge.h"
+#include "core/EMail.h"
 #include "core/Logger.h"
 #include "core/RoutineUtility.h"
 #include "core/config/BingoResourcesManager.h"
