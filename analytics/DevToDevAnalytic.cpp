@@ -2,6 +2,7 @@
 
 #include "analytics/Analytic.h"
 #include "analytics/AnalyticRecords.h"
+#include "core/Dispatcher.h"
 #include "core/config/Configuration.h"
 #include "engine/Application.h"
 #include "player/Player.h"
@@ -289,7 +290,25 @@ void DevToDevAnalytic::StartDevToDev() {
     started = true;
     isInitialized = true;
     TakeUserId(currentUserId);
+    if (controller) SetStoreController(controller, extensions, onStoreInitialized);
     Initialized().InvokeIsolated([](std::exception_ptr) {});
+}
+
+void DevToDevAnalytic::SetStoreController(services::StoreController* storeController,
+                                          services::StoreExtensions* extensionProvider,
+                                          std::function<void()> onInitialized) {
+    controller = storeController;
+    extensions = extensionProvider;
+    onStoreInitialized = std::move(onInitialized);
+    if (!started) return;
+    // The subscription tracking takes the store; its answer (no history to send from this store)
+    // comes back on the main loop.
+    service.Call("subscriptionTracking", {{"isRestoreTransactionHistoryRequired", false}});
+    Dispatcher::ExecuteInUpdate(
+        [done = onStoreInitialized] {
+            if (done) done();
+        },
+        0);
 }
 
 void DevToDevAnalytic::TakeUserId(const std::string& userId) {

@@ -143,6 +143,10 @@ public:
                   const std::string& transactionId, const std::string& currency, std::int32_t numItems) override;
     void FacebookConnect() override;
 
+    // Keeps the store for devtodev's subscription tracking; once devtodev has started and answered
+    // whether the store's history must be sent, onInitialized runs (on the main loop).
+    void SetStoreController(services::StoreController* storeController, services::StoreExtensions* extensionProvider,
+                            std::function<void()> onInitialized) override;
     void LevelUp(std::int32_t level, const AnalyticBalance& balance) override;
     void CurrentBalance(const AnalyticBalance& balance) override;
     void TutorialStart() override;
@@ -176,4 +180,7 @@ private:
     std::string prevBingoGame;
     std::int32_t startLevel = 1;
     bool started = false;
+    services::StoreController* controller = nullptr;
+    services::StoreExtensions* extensions = nullptr;
+    std::function<void()> onStoreInitialized;
 };

@@ -71,6 +71,28 @@ void PurchasesStatistic::RegisterDynamicLink(const std::string& token, std::int6
     OnChanged();
 }
 
+const PlayerEntities::Subscription* PurchasesStatistic::GetCurrentSubscription() const {
+    const PlayerEntities::Subscription* best = nullptr;
+    if (!Subscriptions) return best;
+    for (const auto& subscription : *Subscriptions) {
+        if (!best || subscription.State > best->State ||
+            (subscription.State == best->State && subscription.ExpireDate.value_or(engine::DateTime()) >
+                                                        best->ExpireDate.value_or(engine::DateTime())))
+            best = &subscription;
+    }
+    return best;
+}
+
+PlayerEntities::AdvancedSubscriptionState PurchasesStatistic::CurrentSubscriptionState() const {
+    const auto* current = GetCurrentSubscription();
+    return current ? current->State : PlayerEntities::AdvancedSubscriptionState::Invalid;
+}
+
+std::optional<Platform> PurchasesStatistic::CurrentSubscriptionPlatform() const {
+    const auto* current = GetCurrentSubscription();
+    return current ? std::optional<Platform>(current->Platform) : std::nullopt;
+}
+
 void PurchasesStatistic::SetValues(const PurchasesStatistic& source) {
     UnlockedList = source.UnlockedList;
     Frames = source.Frames;
@@ -80,6 +102,7 @@ void PurchasesStatistic::SetValues(const PurchasesStatistic& source) {
     AutoDaubsTime = source.AutoDaubsTime;
     DaubHintsTime = source.DaubHintsTime;
     DynamicLinks = source.DynamicLinks;
+    Subscriptions = source.Subscriptions;
     maxPurchase = source.maxPurchase;
     OnChanged();
 }
@@ -94,6 +117,7 @@ void to_json(Json& json, const PurchasesStatistic& purchases) {
     JsonIO::WriteMember(json, "AutoDaubsTime", purchases.AutoDaubsTime);
     JsonIO::WriteMember(json, "DaubHintsTime", purchases.DaubHintsTime);
     JsonIO::WriteMember(json, "DynamicLinks", purchases.DynamicLinks);
+    JsonIO::WriteMember(json, "Subscriptions", purchases.Subscriptions);
     JsonIO::WriteMember(json, "MaxPurchase", purchases.MaxPurchase());
 }
 
@@ -107,10 +131,11 @@ void from_json(const Json& json, PurchasesStatistic& purchases) {
     JsonIO::ReadMember(json, "AutoDaubsTime", purchases.AutoDaubsTime);
     JsonIO::ReadMember(json, "DaubHintsTime", purchases.DaubHintsTime);
     JsonIO::ReadMember(json, "DynamicLinks", purchases.DynamicLinks);
+    JsonIO::ReadMember(json, "Subscriptions", purchases.Subscriptions);
     std::optional<MaxPurchaseData> maxPurchase = purchases.MaxPurchase();
     JsonIO::ReadMember(json, "MaxPurchase", maxPurchase);
     if (maxPurchase != purchases.MaxPurchase()) purchases.SetMaxPurchase(std::move(maxPurchase));
     JsonIO::CheckMembers(json, "PurchasesStatistic",
                          {"UnlockedList", "Frames", "Daubers", "InVIPClub", "WasInVIPClub", "AutoDaubsTime",
-                          "DaubHintsTime", "DynamicLinks", "MaxPurchase"});
+                          "DaubHintsTime", "DynamicLinks", "Subscriptions", "MaxPurchase"});
 }

@@ -8,6 +8,7 @@
 
 #include "core/JSONDataSerializer.h"
 #include "player/IPlayerField.h"
+#include "player/Subscription.h"
 
 // The largest purchase so far.
 struct MaxPurchaseData {
@@ -34,6 +35,9 @@ public:
     std::int64_t DaubHintsTime = 0;
     // Dynamic-link token -> Unix seconds of its last use; absent until the first link.
     std::optional<std::map<std::string, std::int64_t>> DynamicLinks;
+    // The VIP subscriptions: store ones and the VIP time granted by rewards (Platform Manual); absent
+    // until the first.
+    std::optional<std::vector<PlayerEntities::Subscription>> Subscriptions;
 
     const std::optional<MaxPurchaseData>& MaxPurchase() const { return maxPurchase; }
     // Always raises Changed.
@@ -59,6 +63,12 @@ public:
     bool TryGetDynamicLink(const std::string& token, std::int64_t& lastTime) const;
     void RegisterDynamicLink(const std::string& token, std::int64_t currentTime);
     void MarkAsChanged() { OnChanged(); }
+
+    // The subscription that counts: the most advanced state, the later expiry among equals; none
+    // without subscriptions.
+    const PlayerEntities::Subscription* GetCurrentSubscription() const;
+    PlayerEntities::AdvancedSubscriptionState CurrentSubscriptionState() const;
+    std::optional<Platform> CurrentSubscriptionPlatform() const;
 
     void SetValues(const PurchasesStatistic& source) override;
 

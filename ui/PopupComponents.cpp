@@ -26,6 +26,7 @@
 #include "ui/PopupView.h"
 #include "ui/RewardView.h"
 #include "round_ui/RoundPopups.h"
+#include "monetization/ShopComponents.h"
 
 void RegisterPopupComponents() {
     RegisterBackendPopupComponents();
@@ -88,4 +89,6 @@ void RegisterPopupComponents() {
     R::Register<SettingsPopupControllerVerdane>("SettingsPopupControllerVerdane");
     R::Register<PuzzleView>("PuzzleView");
     R::Register<PuzzleViewVerdane>("PuzzleViewVerdane");
+    // The shop's, the purchases' and the VIP club's.
+    RegisterShopComponents();
 }

@@ -83,6 +83,9 @@ class ConnectionConflictPopupController;
 class ComparePlayersPopupController;
 class IPlayerData;
 struct Device;
+class PurchaseSuccessfulPopupController;
+class ThankYouForWatchingAdPopupController;
+class WelcomeToVIPClubController;
 
 // The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
 // key's template on the current experience track, makes the popup under one parent, puts it on top of
@@ -253,6 +256,19 @@ public:
     // Reports "store_open", then opens the shop (key "Shop") on the tab; none while the game has no
     // shop popup.
     ShopPopupController* ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups);
+    // What a purchase brought (key "PurchaseSuccessful") or what the store gave back ("PurchaseRestored"),
+    // each a new popup (several may be open); productId is none for a reward that did not come from the store.
+    PurchaseSuccessfulPopupController* ShowPurchaseSuccessfulPopup(const RewardDictionary& reward,
+                                                                   const std::optional<std::string>& productId,
+                                                                   const Json& context);
+    PurchaseSuccessfulPopupController* ShowPurchaseRestoredPopup(const RewardDictionary& reward,
+                                                                 const std::optional<std::string>& productId,
+                                                                 const Json& context);
+    // The welcome of the VIP club: key "WelcomeToTheVIPClubBonus" with a gift of power-ups, else
+    // "WelcomeToTheVIPClub".
+    WelcomeToVIPClubController* ShowWelcomeToVipClub(std::int32_t bonus);
+    // What a rewarded ad of a need-more popup brought (key "ThankYouForWatchingAd").
+    ThankYouForWatchingAdPopupController* ShowThankYouForWatchingAdPopup(std::int32_t items, bool showExtraTime);
 
     // ----- the menu, the profile and support -----
     // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.

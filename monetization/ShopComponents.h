@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the template component kinds of the shop, the purchases, the ads and the VIP club.
+void RegisterShopComponents();

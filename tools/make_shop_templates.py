@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""Writes the templates of the shop, the purchase popups, the need-more popups and the VIP club popups
+into resources/Popups/Shop/ (with their animator and clips).
+
+Every popup is a UI tree with a root panel, an animator whose hide animation ends with
+OnDisappearAnimationFinished, a dimmed background that catches taps and a window. The shop's items are
+item templates whose parts carry UIElement ids for the offer actions. Run it again after changing the
+layouts here.
+"""
+import json
+import math
+import os
+
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+SHOP = os.path.join(RES, "Popups", "Shop")
+ATLAS = "Atlases/UI"
+
+BLUE = "#3d4f8f"
+DARK = "#2c3a6b"
+GREEN = "#2fbf71"
+ORANGE = "#ff7a3d"
+GOLD = "#ffb627"
+PINK = "#e2495b"
+PURPLE = "#8e44ad"
+WHITE = "#ffffff"
+YELLOW = "#ffe27a"
+
+
+def node(name, position=None, components=None, children=None, active=True, rotation=None, scale=None):
+    n = {"name": name, "layer": "UI"}
+    if not active:
+        n["active"] = False
+    if position:
+        n["position"] = position
+    if rotation is not None:
+        n["rotation"] = rotation
+    if scale:
+        n["scale"] = scale
+    if components:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def element(element_id):
+    return {"type": "UIElement", "id": element_id}
+
+
+def sprite(name, width, height, color, depth, sliced=False, **extra):
+    s = {"type": "UISprite", "atlas": ATLAS, "spriteName": name, "width": width, "height": height,
+         "color": color, "depth": depth}
+    if sliced:
+        s["spriteType"] = "Sliced"
+    s.update(extra)
+    return s
+
+
+def label(text, size, color, depth, bold=False, width=None, height=None, overflow="ResizeFreely", pivot=None):
+    l = {"type": "UILabel", "text": text, "fontSize": size, "overflow": overflow, "color": color, "depth": depth}
+    if bold:
+        l["bold"] = True
+    if width:
+        l["width"] = width
+        l["height"] = height
+        l["alignment"] = "Center"
+    if pivot:
+        l["pivot"] = pivot
+    return l
+
+
+def button(name, text, position, color, width=260, height=76, size=30, extra=None, depth=3):
+    components = [sprite("button", width, height, color, depth, True), {"type": "BoxCollider"}, {"type": "UIButton"}]
+    if extra:
+        components += extra
+    return node(name, position, components,
+                [node("Label", components=[label(text, size, WHITE, depth + 1, bold=True)])])
+
+
+def dim():
+    return node("Dim", components=[sprite("white", 8, 8, [0, 0, 0, 0.65], 0) | {"anchor": {"target": ""}},
+                                   {"type": "BoxCollider"}])
+
+
+def popup(name, controller, view, window, animator="Popups/Animators/Popup", width=760, height=520):
+    """A popup: root panel, animator, the controller and view components, dim, window."""
+    components = [{"type": "UIPanel", "depth": 1},
+                  {"type": "Animator", "controller": animator, "updateInRealTime": True}, controller]
+    if view:
+        components.append(view)
+    return {"name": name, "layer": "UI", "components": components,
+            "children": [dim(), node("Window", components=[sprite("panel", width, height, BLUE, 1, True)],
+                                     children=window)]}
+
+
+def header(title, color, width, height):
+    return node("Header", [0, height // 2 - 6], [sprite("button", width - 100, 70, color, 2, True)],
+                [node("Title", components=[label(title, 34, WHITE, 3, bold=True)])])
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")
+
+
+# ----- reward rows -----
+
+def amount_row(name, icon, text="0", size=34, icon_size=52, depth=4):
+    return node(name, children=[
+        node("Icon", components=[sprite(icon, icon_size, icon_size, WHITE, depth)]),
+        node("Label", [icon_size // 2 + 10, 0], [label(text, size, YELLOW, depth, bold=True, pivot="Left")]),
+    ])
+
+
+def reward_view(path, kinds=("Coins", "Bingos", "Powerups", "DaubHints", "AutoDaubs", "Keys", "ExtraTime"),
+                max_width=0, padding=18):
+    """A table of amounts (RewardView) whose rows are named like the kinds."""
+    icons = {"Coins": "coin", "Bingos": "chip", "Powerups": "bolt", "DaubHints": "daub", "AutoDaubs": "daub",
+             "Keys": "key", "ExtraTime": "clock"}
+    fields = {"Coins": "coins", "Bingos": "bingos", "Powerups": "powerups", "DaubHints": "daubHints",
+              "AutoDaubs": "autoDaubs", "Keys": "keys", "ExtraTime": "extraTime"}
+    view = {"type": "RewardView", "table": path}
+    if max_width:
+        view["maxWidth"] = max_width
+    rows = []
+    for kind in kinds:
+        field = fields[kind]
+        view[field] = path + "/" + kind
+        view[field + "Label"] = path + "/" + kind + "/Label"
+        rows.append(amount_row(kind, icons[kind]))
+    return [{"type": "UITable", "pivot": "Center", "cellAlignment": "Left", "padding": [padding, 0]}, view], rows
+
+
+# ----- the purchase-successful popup -----
+
+def wheel(sector_count=4, radius=124, size=300):
+    labels = []
+    for i in range(sector_count):
+        angle = math.radians(i * 360 / sector_count)
+        labels.append(node("Sector%d" % (i + 1), [round(radius * math.sin(angle)), round(radius * math.cos(angle))],
+                           [label("x%d" % (i + 1), 24, WHITE, 7, bold=True)]))
+    lines = [node("Line%d" % i, components=[sprite("white", 6, size - 20, [1, 1, 1, 0.8], 6)],
+                  rotation=45 + i * 90) for i in range(2)]
+    return node("Wheel", [0, -20], active=False, children=[
+        node("Title", [0, 215], [label("Spin for a bonus!", 30, WHITE, 5, bold=True)]),
+        node("Disc", [0, 10], [sprite("ball_n", size, size, WHITE, 5)], lines + labels),
+        node("Pointer", [0, 10 + size // 2 + 2], [sprite("daub", 36, 36, GOLD, 8)]),
+        button("Spin", "Spin!", [0, -190], ORANGE, width=240, height=72),
+    ])
+
+
+def purchase_successful(name, title):
+    width, height = 780, 560
+    comps, rows = reward_view("Window/Bonus/Reward", ("Coins", "Bingos", "Powerups"))
+    view = {"type": "PurchaseSuccessfulPopupView",
+            "continueButton": "Window/Reward/Continue", "spinButton": "Window/Wheel/Spin",
+            "singleRewardView": "Window/Reward/Single", "multiRewardView": "Window/Reward/Multi",
+            "sectorLabels": ["Window/Wheel/Disc/Sector%d" % (i + 1) for i in range(4)],
+            "collectButton": "Window/Bonus/Collect", "rewardView": "Window/Bonus/Reward"}
+    single = node("Single", [0, 40], [
+        {"type": "SingleRewardView", "imageParent": "Window/Reward/Single/Image",
+         "localPrefabs": ["Popups/Shop/Icons/" + i for i in ICONS],
+         "rewardLabel": "Window/Reward/Single/Label", "frameView": "Window/Reward/Single/Frame"}], [
+        node("Image", [0, 40]),
+        node("Frame", [0, 40], [{"type": "FrameView", "loading": "Window/Reward/Single/Frame/Loading",
+                                 "texture": "Window/Reward/Single/Frame/Picture"}], [
+            node("Picture", components=[{"type": "UITexture", "width": 150, "height": 150, "depth": 4}],
+                 active=False),
+            node("Loading", components=[label("Loading...", 24, WHITE, 4)]),
+        ], active=False),
+        node("Label", [0, -70], [label("", 44, YELLOW, 4, bold=True)]),
+    ])
+    multi_rows = []
+    for kind, icon in (("Coins", "coin"), ("Bingos", "chip"), ("Powerups", "bolt")):
+        multi_rows.append(node(kind, children=[
+            node("Icon", [0, 30], [sprite(icon, 84, 84, WHITE, 4)]),
+            node("Label", [0, -40], [label("0", 34, YELLOW, 4, bold=True)])]))
+        multi_rows.append(node(kind + "Line", components=[sprite("white", 4, 110, [1, 1, 1, 0.35], 4)]))
+    multi_rows.append(node("Frame", children=[
+        node("Picture", [0, 30], [{"type": "FrameView", "loading": "Window/Reward/Multi/Grid/Frame/Picture/Loading",
+                                   "texture": "Window/Reward/Multi/Grid/Frame/Picture/Texture"}], [
+            node("Texture", components=[{"type": "UITexture", "width": 90, "height": 90, "depth": 4}], active=False),
+            node("Loading", components=[label("...", 24, WHITE, 4)])]),
+        node("Label", [0, -40], [label("", 30, YELLOW, 4, bold=True)])]))
+    multi = node("Multi", [0, 40], [
+        {"type": "MultiRewardView", "coins": "Window/Reward/Multi/Grid/Coins",
+         "bingos": "Window/Reward/Multi/Grid/Bingos", "powerups": "Window/Reward/Multi/Grid/Powerups",
+         "frame": "Window/Reward/Multi/Grid/Frame", "coinsLine": "Window/Reward/Multi/Grid/CoinsLine",
+         "bingosLine": "Window/Reward/Multi/Grid/BingosLine", "powerupsLine": "Window/Reward/Multi/Grid/PowerupsLine",
+         "coinsLabel": "Window/Reward/Multi/Grid/Coins/Label", "bingosLabel": "Window/Reward/Multi/Grid/Bingos/Label",
+         "powerupsLabel": "Window/Reward/Multi/Grid/Powerups/Label", "frameLabel": "Window/Reward/Multi/Grid/Frame/Label",
+         "grid": "Window/Reward/Multi/Grid", "frameView": "Window/Reward/Multi/Grid/Frame/Picture"}], [
+        node("Grid", [0, 0], [{"type": "UIGrid", "arrangement": "Horizontal", "pivot": "Center", "cellWidth": 130,
+                               "cellHeight": 200}], multi_rows)])
+    reward = node("Reward", children=[
+        node("Thanks", [0, 190], [label("Thank you for your purchase!", 30, WHITE, 3, bold=True)]),
+        single, multi,
+        button("Continue", "Continue", [0, -195], GREEN, width=260, height=76),
+    ])
+    bonus = node("Bonus", active=False, children=[
+        node("Title", [0, 150], [label("BONUS!", 56, GOLD, 4, bold=True)]),
+        node("Reward", [0, 40], comps, rows),
+        button("Collect", "Collect", [0, -195], GREEN, width=260, height=76),
+    ])
+    return popup(name, {"type": "PurchaseSuccessfulPopupController"}, view,
+                 [header(title, GREEN, width, height), reward, wheel(), bonus],
+                 animator="Popups/Animators/PurchaseSuccessful", width=width, height=height)
+
+
+ICONS = {"IconCoins": "coin", "IconBingos": "chip", "IconPowerups": "bolt", "IconKeys": "key",
+         "IconExtraTime": "clock", "IconDaubs": "daub"}
+
+
+def icon(name, sprite_name):
+    return {"name": name, "layer": "UI", "components": [sprite(sprite_name, 150, 150, WHITE, 4)]}
+
+
+def purchase_successful_animator():
+    clips = {
+        "PurchaseSuccessfulReward": [("Window/Reward", 1), ("Window/Wheel", 0), ("Window/Bonus", 0)],
+        "PurchaseSuccessfulWheel": [("Window/Reward", 0), ("Window/Wheel", 1), ("Window/Bonus", 0)],
+        "PurchaseSuccessfulBonus": [("Window/Reward", 0), ("Window/Wheel", 0), ("Window/Bonus", 1)],
+    }
+    for name, states in clips.items():
+        write(os.path.join(RES, "Popups", "Animations", name + ".json"), {
+            "length": 0,
+            "curves": [{"path": p, "property": "active", "keys": [[0, v]]} for p, v in states]})
+    states = [
+        {"name": "Reward", "length": 0, "clip": "Popups/Animations/PurchaseSuccessfulReward"},
+        {"name": "Wheel", "length": 0.3, "clip": "Popups/Animations/PurchaseSuccessfulWheel"},
+        {"name": "Bonus", "length": 0.3, "clip": "Popups/Animations/PurchaseSuccessfulBonus"},
+    ]
+    transitions = [{"from": "Reward", "to": "Wheel", "conditions": [{"parameter": "show_mini_wheel", "mode": "If"}]}]
+    parameters = [{"name": "show", "type": "Bool"}, {"name": "show_mini_wheel", "type": "Trigger"}]
+    for i in range(4):
+        sector = "Sector%d" % (i + 1)
+        # Three turns and then the sector under the pointer.
+        end = 3 * 360 + i * 90
+        write(os.path.join(RES, "Popups", "Animations", "PurchaseSuccessful" + sector + ".json"), {
+            "length": 2.4,
+            "curves": [{"path": "Window/Wheel", "property": "active", "keys": [[0, 1]]},
+                       {"path": "Window/Reward", "property": "active", "keys": [[0, 0]]},
+                       {"path": "Window/Bonus", "property": "active", "keys": [[0, 0]]},
+                       {"path": "Window/Wheel/Disc", "property": "rotation.z",
+                        "keys": [[0, 0], [0.6, 420], [1.4, end - 120], [2.1, end - 8], [2.4, end]]}]})
+        states.append({"name": sector, "length": 2.4, "clip": "Popups/Animations/PurchaseSuccessful" + sector})
+        parameters.append({"name": sector, "type": "Trigger"})
+        transitions.append({"from": "Wheel", "to": sector, "conditions": [{"parameter": sector, "mode": "If"}]})
+        transitions.append({"from": sector, "to": "Bonus", "exitTime": 1})
+    with open(os.path.join(RES, "Popups", "Animators", "Popup.json")) as f:
+        base = json.load(f)["layers"][0]
+    write(os.path.join(RES, "Popups", "Animators", "PurchaseSuccessful.json"), {
+        "parameters": parameters,
+        "layers": [base, {"name": "Wheel", "default": "Reward", "states": states, "transitions": transitions}]})
+
+
+# ----- the VIP club -----
+
+def welcome_vip(name, bonus):
+    width, height = 720, 480 if bonus else 420
+    window = [
+        header("WELCOME TO THE VIP CLUB!", PURPLE, width, height),
+        node("Crown", [0, 95 if bonus else 70], [sprite("ball_o", 120, 120, WHITE, 3)],
+             [node("Star", components=[label("VIP", 36, "#3d2a00", 4, bold=True)])]),
+        node("Message", [0, -5 if bonus else -30],
+             [label("Your own lobby, bigger rewards\nand infinite extra time are yours!", 28, WHITE, 3,
+                    width=620, height=90, overflow="ShrinkContent")]),
+    ]
+    controller = {"type": "WelcomeToVIPClubController", "oKButton": "Window/Ok", "closeButton": "Window/Close"}
+    if bonus:
+        window.append(node("Gift", [0, -85], children=[
+            node("Icon", [-60, 0], [sprite("bolt", 56, 56, WHITE, 4)]),
+            node("Label", [-20, 0], [label("0", 40, YELLOW, 4, bold=True, pivot="Left")]),
+            node("Text", [60, 0], [label("boosters", 28, WHITE, 4, pivot="Left")])]))
+        controller["powerUpsLabel"] = "Window/Gift/Label"
+    window.append(button("Ok", "Great!", [0, -height // 2 + 60], GREEN))
+    window.append(node("Close", [width // 2 - 36, height // 2 - 36],
+                       [sprite("close", 56, 56, WHITE, 5), {"type": "BoxCollider"}, {"type": "UIButton"}]))
+    return popup(name, controller, {"type": "PopupView"}, window, width=width, height=height)
+
+
+# ----- the thank-you popup of the need-more ads -----
+
+def thank_you():
+    width, height = 620, 400
+    window = [
+        header("THANK YOU!", ORANGE, width, height),
+        node("Message", [0, 90], [label("For watching, you get", 30, WHITE, 3)]),
+        node("Amount", [0, 0], children=[
+            node("BingosIcon", [-70, 0], [sprite("chip", 72, 72, WHITE, 4)]),
+            node("ExtraTimeIcon", [-70, 0], [sprite("clock", 72, 72, WHITE, 4)], active=False),
+            node("Count", [-20, 0], [label("0", 54, YELLOW, 4, bold=True, pivot="Left")])]),
+        button("Ok", "Ok", [0, -height // 2 + 60], GREEN, extra=None),
+    ]
+    view = {"type": "ThankYouForWatchingAdPopupView", "bingosCount": "Window/Amount/Count",
+            "bingosIcon": "Window/Amount/BingosIcon", "extraTimeIcon": "Window/Amount/ExtraTimeIcon",
+            "closeButton": "Window/Ok"}
+    return popup("ThankYouForWatchingAd", {"type": "ThankYouForWatchingAdPopupController"}, view, window,
+                 width=width, height=height)
+
+
+def main():
+    for name, sprite_name in ICONS.items():
+        write(os.path.join(SHOP, "Icons", name + ".json"), icon(name, sprite_name))
+    purchase_successful_animator()
+    write(os.path.join(SHOP, "PurchaseSuccessful.json"), purchase_successful("PurchaseSuccessful", "PURCHASE SUCCESSFUL!"))
+    write(os.path.join(SHOP, "PurchaseRestored.json"), purchase_successful("PurchaseRestored", "PURCHASE RESTORED"))
+    write(os.path.join(SHOP, "WelcomeToTheVIPClub.json"), welcome_vip("WelcomeToTheVIPClub", False))
+    write(os.path.join(SHOP, "WelcomeToTheVIPClubBonus.json"), welcome_vip("WelcomeToTheVIPClubBonus", True))
+    write(os.path.join(SHOP, "ThankYouForWatchingAd.json"), thank_you())
+
+
+if __name__ == "__main__":
+    main()
