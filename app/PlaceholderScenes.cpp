@@ -169,7 +169,9 @@ protected:
         if (HudUIController* hud = HudUIController::Instance()) {
             hud->Show(true);
             if (UIButton* menu = hud->MenuButton())
-                EventDelegate::Add(menu->onClick, [this] { SetStatus("The settings come soon"); });
+                EventDelegate::Add(menu->onClick, [] {
+                    if (PopupsManager* popups = PopupsManager::Instance()) popups->ShowSettingsPopup(true, false);
+                });
         }
     }
 
