@@ -110,8 +110,9 @@ void BugsnagClient::Watch(engine::MainThreadPoster poster, double threshold, Bug
             error.Stacktrace.push_back(frame);
             event.Errors.push_back(std::move(error));
             event.Device = device;
-            ++anrs_;
+            // Counted once the game's callback has it, so a reader of the count also sees the report.
             Deliver(event);
+            ++anrs_;
             lock.lock();
             // One report per freeze: wait for the loop to turn again.
             beat->changed.wait(lock, [&] { return beat->stop || beat->taken >= tick; });

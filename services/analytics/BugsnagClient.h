@@ -86,9 +86,11 @@ public:
     std::size_t AnrsDetected() const { return anrs_.load(); }
     // Stops the watchdog and goes back to a fresh, stopped reporter.
     void Reset() override;
+    // Stops watching the main loop and keeps everything else (a test that has seen its freeze, on a
+    // machine too busy to promise the next beat within the threshold).
+    void StopWatchdog();
 
 private:
-    void StopWatchdog();
     void Watch(engine::MainThreadPoster poster, double threshold, BugsnagDevice device);
     void Deliver(BugsnagEvent& event);
 

@@ -230,6 +230,8 @@ TEST_F(AnrTest, ARealFreezeOfTheMainLoopIsRecorded) {
         cv.wait_for(lock, std::chrono::milliseconds(20));
     }
     ASSERT_EQ(client.AnrsDetected(), 1u);
+    // A busy machine may hold the next frames past the threshold too: only the held loop counts here.
+    client.StopWatchdog();
     Step();  // the loop turns again: the report reaches the game
     Step();
     EXPECT_TRUE(manager->WasAnr());
