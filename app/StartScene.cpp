@@ -3,6 +3,7 @@
 #include "app/HeadlessPlayer.h"
 #include "app/PlaceholderScenes.h"
 #include "backend/PlayFabManager.h"
+#include "backend/SignInWithAppleManager.h"
 #include "backend/TimeManager.h"
 #include "content/DownloadManager.h"
 #include "core/ApplicationManager.h"
@@ -24,6 +25,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
 #include "monetization/OffersManager.h"
+#include "monetization/PaymentManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
@@ -71,11 +73,13 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<BingoResourcesManager>("BingoResourcesManager"),
         SingletonTemplate::Of<Player>("Player"),
         SingletonTemplate::Of<PlayFabManager>("PlayFabManager"),
+        SingletonTemplate::Of<SignInWithAppleManager>("SignInWithAppleManager"),
         SingletonTemplate::Of<TimeManager>("TimeManager"),
         SingletonTemplate::Of<GameFlowManager>("GameFlowManager"),
         SingletonTemplate::Of<DownloadManager>("DownloadManager"),
         SingletonTemplate::Of<VIPManager>("VIPManager"),
         SingletonTemplate::Of<OffersManager>("OffersManager"),
+        SingletonTemplate::Of<PaymentManager>("PaymentManager"),
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StartUpFixture.h"
+#include "backend/SignInWithAppleManager.h"
 #include "content/DownloadManager.h"
 #include "core/ConsentPopups.h"
 #include "core/config/GameFlow.h"
@@ -10,6 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
+#include "monetization/PaymentManager.h"
 #include "player/Player.h"
 
 namespace {
@@ -44,6 +46,9 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
     EXPECT_TRUE(ApplicationManager::Instance()->CanPauseGame());
     EXPECT_EQ(GameContext::BingoConfig(), ApplicationManager::Instance()->Config());
     EXPECT_TRUE(GameContext::GameFlow() != nullptr);
+    // Managers the launch does not start yet still exist for the screens that ask for them.
+    EXPECT_NE(PaymentManager::Instance(), nullptr);
+    EXPECT_NE(SignInWithAppleManager::Instance(), nullptr);
 }
 
 TEST_F(StartUpTest, AFirstRunAsksEachQuestionOnceAndLaterRunsRememberTheAnswers) {
