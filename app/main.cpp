@@ -19,6 +19,7 @@
 #include "engine/Debug.h"
 #include "engine/DesktopLinkOpener.h"
 #include "engine/World.h"
+#include "engine/animation/Animation.h"
 #include "engine/audio/Sound.h"
 #include "engine/window/Window.h"
 
@@ -168,6 +169,8 @@ int main(int argc, char** argv) {
     }
     StartOptions startOptions;
     startOptions.headless = !shot && !options->window;
+    // Nothing is drawn in a headless run: transitions end at once instead of being waited out unseen.
+    if (startOptions.headless) engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
     RegisterStartScene(world, startOptions);
     world.LoadSceneAsync(StartSceneName);
 
