@@ -124,9 +124,8 @@ void GameControllerGeneric<TCardView, TCardCell>::StartGame(std::shared_ptr<::Ga
     daubsShopClicked = ui->DaubsShopClicked.Add([this] {
         if (PopupsManager* manager = popupsManager.Get()) manager->ShowShopPopup(ShopTab::DaubHints, false);
     });
-    menuClicked = ui->MenuButtonClicked.Add([] {
-        // The settings popup opens here once it exists.
-        Logger::Log("Settings asked for", LoggerGroups::UNGROUPED);
+    menuClicked = ui->MenuButtonClicked.Add([this] {
+        if (PopupsManager* manager = popupsManager.Get()) manager->ShowSettingsPopup(false, HasBoughtCards());
     });
     ui->Initialize(*this, player.Get(), TimeManager::Instance());
     CardsLayoutController* layout =

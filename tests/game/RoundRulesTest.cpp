@@ -6,6 +6,7 @@
 #include "engine/Debug.h"
 #include "engine/ui/Input.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/SettingsPopup.h"
 #include "engine/Time.h"
 #include "player/RoundStatistic.h"
 
@@ -440,7 +441,7 @@ TEST_F(Rules, TheRoundsBackKeyAsksOnceCardsAreBoughtAndLeavesAtOnceWithout) {
     EXPECT_EQ(scenes->LastLobby(), Scene::Lobby);
 }
 
-TEST_F(Rules, TheDaubAndBoosterShopButtonsOpenTheShop) {
+TEST_F(Rules, TheRoundScreensShopAndMenuButtons) {
     OpenRoom();
     ASSERT_NE(controller->RoundScreen(), nullptr);
     controller->RoundScreen()->OnDaubsShopClicked();
@@ -449,6 +450,15 @@ TEST_F(Rules, TheDaubAndBoosterShopButtonsOpenTheShop) {
     ASSERT_NE(controller->PowerUpsView.Get(), nullptr);
     controller->PowerUpsView.Get()->OnBuyButtonClicked();
     EXPECT_EQ(analytic->Count("store_open"), 2);
+    // The menu opens the settings as seen from a round: leaving it asks first while cards are bought.
+    controller->RoundScreen()->OnMenuButtonClicked();
+    Step(kFrame);
+    auto* settings = popups->FindPopup<SettingsPopupController>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->CanChangeGameSpeed());
+    dynamic_cast<ISettingsPopupView*>(settings->PopupView())->ReturnToLobby.Invoke();
+    EXPECT_EQ(analytic->Count("round_exit_popup_show"), 1);
+    EXPECT_NE(settings->ExitPopup(), nullptr);
 }
 
 TEST_F(Rules, ChangesAreSentEveryConfiguredNumberOfRounds) {
