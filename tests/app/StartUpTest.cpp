@@ -3,6 +3,9 @@
 #include "StartUpFixture.h"
 #include "backend/SignInWithAppleManager.h"
 #include "content/DownloadManager.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/BingoResourcesManager.h"
+#include "content/ResourcesQueue.h"
 #include "core/ConsentPopups.h"
 #include "core/config/GameFlow.h"
 #include "core/GDPRApplicationPreferencesReader.h"
@@ -362,6 +365,63 @@ TEST_F(StartUpTest, AScreenRegisteredByItsOwnSubsystemTakesThePlaceOfTheStandIn)
         EXPECT_EQ(built, 1);
         EXPECT_NE(world->FindObject("OwnBonusWheel"), nullptr);
     }
+}
+
+TEST_F(StartUpTest, AConfigurationChangeIsReadAgainAndReachesTheManagersOnlyOnceTheGameRuns) {
+    Launch();
+    ASSERT_EQ(TopPath(), "Popups/VerifyYourAge");
+    auto* app = ApplicationManager::Instance();
+    ASSERT_TRUE(app->IsInitialized());
+    ASSERT_FALSE(app->IsGameStarted());
+    const auto config = app->Config();
+    int updated = 0;
+    auto sub = app->ConfigsWasUpdated.Add([&updated] { ++updated; });
+    auto change = [this] {
+        analytic->events.clear();
+        BingoResourcesManager::Instance()->Changed().Invoke();
+    };
+
+    // Before the game runs: read again and announced, no manager touched.
+    change();
+    EXPECT_EQ(updated, 1);
+    EXPECT_FALSE(Sent("update_start_balance"));
+    EXPECT_EQ(app->Config(), config);
+
+    AnswerFirstLaunch();
+    ASSERT_TRUE(Until(GameStarted));
+    // A player who has not played nor bought anything gets the new start balance.
+    change();
+    EXPECT_EQ(updated, 2);
+    EXPECT_TRUE(Sent("player_created_from_remote_config"));
+    EXPECT_TRUE(Sent("update_start_balance"));
+    EXPECT_EQ(app->Config(), config);
+    // One who has played keeps what he has.
+    Player::Instance()->Statistic().RoundsPlayed = 1;
+    change();
+    EXPECT_EQ(updated, 3);
+    EXPECT_FALSE(Sent("update_start_balance"));
+}
+
+TEST_F(StartUpTest, APauseBlocksTheResourcesQueueForTheConfiguredFramesAfterIt) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
+    auto* app = ApplicationManager::Instance();
+    ResourcesQueue* queue = app->Queue();
+    ASSERT_NE(queue, nullptr);
+    const int frames = app->Config()->ApplicationConfig()->BlockResourcesQueueFrames();
+    ASSERT_GT(frames, 2);
+    ASSERT_FALSE(queue->IsBlocked());
+    world->SendApplicationPause(true);
+    world->SendApplicationPause(false);
+    EXPECT_TRUE(queue->IsBlocked());
+    Frames(frames - 2);
+    // Another pause before the release starts the count again.
+    world->SendApplicationPause(true);
+    world->SendApplicationPause(false);
+    Frames(frames - 1);
+    EXPECT_TRUE(queue->IsBlocked());
+    Frame();
+    EXPECT_FALSE(queue->IsBlocked());
 }
 
 }  // namespace
