@@ -53,6 +53,8 @@ private:
 template <class T>
 class BingoCardView : public BingoCardViewBase {
 public:
+    using CellType = T;
+
     engine::Event<BingoCardView<T>&, T&> CellClicked;
 
     // The template of one cell; without one, bare cells are made in code.
