@@ -1,0 +1,187 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "engine/template/Template.h"
+
+namespace engine {
+class Animator;
+class Fields;
+class UILabel;
+}  // namespace engine
+class ICellView;
+
+// One progress track of a card: the steps shown, a "{0}/{1}" label and an animation per step. Its
+// animation calls OnAnimationFinished when it is over; without an animation the change ends at once.
+class SocketView : public engine::Component {
+public:
+    engine::Event<SocketView&> AnimationFinished;
+
+    engine::Ref<engine::Animator> animator;
+    std::vector<std::string> triggerNames;
+    // Fired on every change as well.
+    std::string additionalTrigger;
+    engine::Ref<engine::UILabel> progressLabel;
+    // The steps shown.
+    int Progress = 0;
+
+    void Initialize(std::uint8_t maxProgress);
+    void SetProgressLabel(std::uint8_t progress, std::uint8_t maxProgress);
+    void ChangeState(std::uint8_t progress, std::uint8_t maxProgress);
+    // The step's trigger, the last one beyond the list; "" without triggers.
+    std::string GetTriggerByProgress(std::uint8_t progress) const;
+    void OnAnimationFinished() { AnimationFinished.Invoke(*this); }
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
+};
+
+// A card's progress: a row of sockets, one per track, each counting up to maxProgress. A change is
+// animated and AnimationFinished is raised when the animation is over.
+class ProgressView : public engine::Component {
+public:
+    engine::Event<> AnimationFinished;
+
+    std::vector<engine::Ref<SocketView>> socketViews;
+    // The steps of one track.
+    std::uint8_t maxProgress = 0;
+
+    virtual void Initialize(std::uint8_t progressStepsCount);
+    virtual void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) = 0;
+    int GetFullSocketsCount() const;
+    void OnAnimationFinished() { AnimationFinished.Invoke(); }
+    // The socket of a track; none (logged) for a track the view does not show.
+    SocketView* Socket(std::uint8_t progressIndex) const;
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    // Waits for the socket's change to end once, then runs done.
+    void OnceFinished(SocketView& socket, std::function<void(SocketView&)> done);
+};
+
+// Moves the socket after a short delay.
+class AnimatedProgressView : public ProgressView {
+public:
+    float animationDelay = 0.167f;
+
+    void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) override;
+    void Reflect(engine::Fields& f);
+
+private:
+    engine::Routine Animate(std::uint8_t progressIndex, std::uint8_t progress);
+};
+
+// The same with a sound per starting step, stopped when the socket's animation ends.
+class AnimatedProgressViewWithSoundsStopping : public ProgressView {
+public:
+    float animationDelay = 0.167f;
+    std::vector<std::string> progressSounds;
+
+    void Initialize(std::uint8_t progressStepsCount) override;
+    void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) override;
+    void PlaySound(std::uint8_t step) const;
+    void StopSound(std::uint8_t step) const;
+    void Reflect(engine::Fields& f);
+
+private:
+    engine::Routine Animate(std::uint8_t progressIndex, std::uint8_t progress);
+
+    std::vector<std::uint8_t> previousStepProgressData;
+    std::vector<std::uint8_t> currentStepProgressData;
+};
+
+// Called by a loot's animation when the loot starts to move.
+class LootCellAnimationEvents : public engine::Component {
+public:
+    engine::Event<> StartMoving;
+    void OnStartMoving() { StartMoving.Invoke(); }
+
+protected:
+    void Awake() override;
+};
+
+// A loot item shown on a daubed cell that flies into its socket and moves it one step.
+class LootCell : public engine::Component {
+public:
+    engine::Event<LootCell&> AnimationFinished;
+    engine::Event<LootCell&> TweenFinished;
+
+    // The visible loot; the loot's own object when not set.
+    engine::Ref<engine::GameObject> objectToMove;
+    // Without them the loot starts to move as soon as it shows.
+    engine::Ref<LootCellAnimationEvents> animationEvents;
+    engine::Ref<SocketView> socket;
+    float animationDelay = 0;
+    float animationVelocity = 1;
+    std::uint8_t maxProgressValue = 0;
+
+    void Animate(SocketView* target, float delay, float velocity, std::uint8_t maxProgress);
+    void AnimationEvents_StartMoving() { Tween(); }
+    // The straight flight to the socket.
+    virtual void Tween();
+    void Tween_OnFinished();
+    engine::GameObject* ObjectToMove() { return objectToMove ? objectToMove.Get() : &gameObject(); }
+    bool HasArrived() const { return arrived; }
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+    void StraightTween();
+
+private:
+    engine::Routine Show(float delay);
+
+    engine::Subscription startMoving;
+    bool arrived = false;
+};
+
+// A loot that flies a wavy path into its socket.
+class CurveLootCell : public LootCell {
+public:
+    int pointCount = 6;
+    std::vector<engine::Vector3> path;
+
+    void Tween() override;
+    void GeneratePath(engine::Vector3 start, engine::Vector3 finish);
+    void Reflect(engine::Fields& f);
+
+private:
+    engine::Routine Fly(float duration);
+};
+
+// The loot templates of one track, one per progress value.
+struct LootCells {
+    std::vector<engine::TemplatePtr> Cells;
+    void Reflect(engine::Fields& f);
+};
+
+// A progress view in which each daub leaves a loot on the cell that flies into its socket.
+class LootProgressView : public ProgressView {
+public:
+    std::vector<LootCells> lootCells;
+    float lootAnimationDelay = 0.167f;
+    float lootAnimationVelocity = 1.3f;
+    engine::Event<LootCell&, ICellView&> LootCreated;
+
+    void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) override;
+    // The track's template for the value, the last one beyond them; none when the track has none.
+    engine::TemplatePtr GetLootCell(std::uint8_t progressIndex, std::uint8_t progress) const;
+    void OnLootCreated(LootCell& loot, ICellView& cellView) { LootCreated.Invoke(loot, cellView); }
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    // The loot kind made when the track has no template.
+    virtual LootCell* MakeBareLoot(engine::GameObject* parent);
+};
