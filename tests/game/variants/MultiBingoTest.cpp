@@ -45,7 +45,7 @@ TEST_F(MultiBingoTest, EachCompletedLineIsABingoAndFourFinishTheCard) {
     other->SetNumberWasCalled(true);
     other->OnCellCardClicked();
     EXPECT_FALSE(other->IsDaubed());
-    Run(1.0);
+    Run(1.5);  // five cells, each waiting its delay of at least one frame
     EXPECT_FALSE(card.IsLocked());
     EXPECT_EQ(card.LastBingoCount(), 2);
     // A daubed cell is never undaubed.
