@@ -110,7 +110,8 @@ TEST_F(PuzzleViewTest, CollectedPartsGoUnderTheirParentsOnTheViewsLayerAndDepth)
     player->SetPuzzles({{"MeadowFair", 1 | 2 | 2048}});
     view->Initialize(room, player, 12);
     EXPECT_EQ(view->countPuzzlePartsLabel->text(), "(3/12)");
-    ASSERT_TRUE(Until([&] { return view->puzzlePartsParentsData[1].puzzlePartParent->childCount() == 1; }));
+    // The parts arrive one request after another; part 34 is the last.
+    ASSERT_TRUE(Until([&] { return world.FindObject("Part34") != nullptr; }));
     Frames(2);
     EXPECT_TRUE(Held());
     engine::GameObject* part11 = Only(view->puzzlePartsParentsData[0].puzzlePartParent.Get());
