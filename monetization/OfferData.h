@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "monetization/ScenarioLocation.h"
 
 // The source of an offer screen's template or icon: a bundle address (empty for a template built
 // into the application) and the template's name.
@@ -28,6 +31,8 @@ public:
             return a.assetBundleUrl == b.assetBundleUrl;
         return a.prefabName == b.prefabName;
     }
+    // Combines the address, the name and the checksum.
+    std::size_t GetHashCode() const;
 
 private:
     std::string fileName;
@@ -51,6 +56,11 @@ BINGO_JSON_RECORD(TimerData, supportTray, fullFormat, timeLabelId, ordinaryBlock
 struct ActionData {
     Json context;
     std::string name;
+
+    // Writes every entry of the product's context into this context, replacing entries of the same
+    // key; without a context of its own the action takes the product's. Callers merge into a copy,
+    // so the loaded configuration keeps its own values.
+    void MergeContext(const Json& productContext);
 };
 BINGO_JSON_RECORD(ActionData, context, name)
 
@@ -133,3 +143,69 @@ struct OfferData {
 
 void to_json(Json& json, const OfferData& offer);
 void from_json(const Json& json, OfferData& offer);
+
+// The kinds of offers a scenario draws, in its order.
+enum class OfferCategory : std::int32_t { monetization = 0, ad = 1, social = 2 };
+BINGO_JSON_ENUM(OfferCategory, monetization, ad, social)
+
+// One location's offers: its scenarios (only the first entry is used), the offer groups of each
+// category (group name -> sequences of offer ids) and the cooldown between two displays. The
+// configuration's order is kept everywhere.
+struct RawLocationConfig {
+    std::vector<std::pair<std::string, std::vector<std::vector<OfferCategory>>>> scenarios;
+    std::vector<std::pair<OfferCategory, std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>>>
+        offersCategories;
+    // Seconds; 0 for none.
+    std::int32_t cooldown = 0;
+
+    // The groups of a category; null when the configuration names none.
+    const std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>>* FindCategory(
+        OfferCategory category) const;
+};
+
+void to_json(Json& json, const RawLocationConfig& config);
+void from_json(const Json& json, RawLocationConfig& config);
+
+// Every usable offer by id, in the order of the offers pool.
+struct OffersConfig {
+    std::vector<std::pair<std::string, OfferData>> Items;
+
+    const OfferData* Find(const std::string& id) const;
+};
+
+struct ScenariosConfig {
+    std::map<ScenarioLocation, RawLocationConfig> entryPoints;
+};
+
+// One state of the smart-offer price policy.
+struct PriceState {
+    std::int64_t Showtime = 0;
+    std::int64_t ConversionDelay = 0;
+    std::int64_t ExpirationDelay = 0;
+    std::string Layout;
+    std::string LevelDown;
+    std::vector<OfferProduct> Products;
+    // Bought product id -> the next state.
+    std::map<std::string, std::string> LevelUp;
+};
+BINGO_JSON_RECORD(PriceState, Showtime, ConversionDelay, ExpirationDelay, Layout, LevelDown, Products, LevelUp)
+
+using PricePolicy = std::map<std::string, PriceState>;
+
+// Records of the configuration format that no operation of the game reads.
+struct CooldownGroupData {
+    std::int32_t cooldown = 0;
+    std::vector<std::string> group_offers;
+    std::string sql_condition;
+};
+BINGO_JSON_RECORD(CooldownGroupData, cooldown, group_offers, sql_condition)
+
+struct CooldownGroups {
+    std::map<std::string, ConditionItem> items;
+};
+BINGO_JSON_RECORD(CooldownGroups, items)
+
+struct TiersConfig {
+    std::map<std::string, std::int32_t> items;
+};
+BINGO_JSON_RECORD(TiersConfig, items)

@@ -1,11 +1,37 @@
 #include "monetization/OffersConfigurationProvider.h"
 
+#include "core/config/Configuration.h"
 #include "core/config/ITagConfigProvider.h"
 
 OffersConfigurationProvider::OffersConfigurationProvider(const ITagConfigProvider& tagConfigProvider,
                                                          OffersMode applicationMode)
     : tagConfigProvider(tagConfigProvider), applicationMode(applicationMode) {
     server = tagConfigProvider.GetObjectByTag<std::string>("games_server");
+}
+
+const std::string& OffersConfigurationProvider::Group() const {
+    if (!group) group = tagConfigProvider.GetObjectByTag<std::string>("app_gr_" + Configuration::Instance().bundleIdentifier);
+    return *group;
+}
+
+std::optional<RawLocationConfig> OffersConfigurationProvider::GetOdLc(const std::string& location) const {
+    std::string tag = "lc_" + location;
+    if (!Group().empty()) tag += "_" + Group();
+    RawLocationConfig config;
+    if (!tagConfigProvider.TryGetObjectByTag(tag, config)) return std::nullopt;
+    return config;
+}
+
+std::optional<std::map<std::string, ConditionItem>> OffersConfigurationProvider::GetConditionsPool() const {
+    std::map<std::string, ConditionItem> pool;
+    if (!tagConfigProvider.TryGetObjectByTag("offers_conditions", pool)) return std::nullopt;
+    return pool;
+}
+
+std::optional<PricePolicy> OffersConfigurationProvider::GetPricePolicy() const {
+    PricePolicy policy;
+    if (!tagConfigProvider.TryGetObjectByTag("price_policy", policy)) return std::nullopt;
+    return policy;
 }
 
 std::optional<std::vector<std::string>> OffersConfigurationProvider::GetOffersPool() const {

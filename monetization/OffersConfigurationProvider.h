@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,17 @@ public:
     // Reads the optional tag "games_server", the prefix of offer content addresses, at once.
     OffersConfigurationProvider(const ITagConfigProvider& tagConfigProvider, OffersMode applicationMode);
 
+    // The configuration group of this application: tag "app_gr_" + the bundle id, read on first use
+    // and kept; empty without the tag.
+    const std::string& Group() const;
+    // The location's tag: "lc_" + name, or "lc_" + name + "_" + the group when there is a group.
+    std::optional<RawLocationConfig> GetOdLc(const std::string& location) const;
+    // The named conditions of "offers_conditions"; nullopt when the tag is absent.
+    std::optional<std::map<std::string, ConditionItem>> GetConditionsPool() const;
     // The offer ids of "od_oplconfig"; nullopt when the tag is absent.
     std::optional<std::vector<std::string>> GetOffersPool() const;
+    // The smart-offer price policy of "price_policy"; nullopt when the tag is absent.
+    std::optional<PricePolicy> GetPricePolicy() const;
 
     // The offer of tag "itm_" + offerId with the content server put in front of its bundle addresses;
     // nullopt when the tag is absent, and in any mode but Full when one of its screens comes from a
@@ -36,4 +46,5 @@ private:
     const ITagConfigProvider& tagConfigProvider;
     OffersMode applicationMode;
     std::string server;
+    mutable std::optional<std::string> group;
 };

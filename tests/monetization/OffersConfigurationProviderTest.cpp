@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/config/Configuration.h"
 #include "core/config/LocalTagConfigProvider.h"
 #include "monetization/OffersConfigurationProvider.h"
 #include "monetization/RewardUtility.h"
@@ -62,6 +63,59 @@ TEST(OffersConfigurationProviderTest, OtherModesDropOffersWithBundleScreens) {
     EXPECT_FALSE(bare.GetOffersPool());
     EXPECT_EQ(bare.Server(), "");
     EXPECT_TRUE(bare.IsOfferAvailableForApplication(std::nullopt));
+}
+
+TEST(OffersConfigurationProviderTest, LocationsFollowTheApplicationsGroup) {
+    const std::string bundle = Configuration::Instance().bundleIdentifier;
+    const char* location = R"({"cooldown": 600,
+        "scenarios": {"second": [["ad"]], "first": [["monetization", "ad"], [0, 2]]},
+        "offersCategories": {"ad": {"z_group": [["a"]], "a_group": [["b", "c"], ["d"]]},
+                             "monetization": {"m": [["w"]]}}})";
+    LocalTagConfigProvider tags(std::string("{\"lc_ReturnToLobby\": ") + location +
+                                R"(, "lc_ReturnToLobby_blue": {"cooldown": 5}, "offers_conditions": {
+        "new": {"query": "SELECT 1 AS result", "op": "=", "value": 1, "time_periods": [{"start": 101, "end": 131}]}},
+        "price_policy": {"welcome": {"Showtime": 86400, "Layout": "w", "LevelUp": {"p_1": "second"},
+                                     "Products": [{"Price": "p_1"}]}}})");
+    OffersConfigurationProvider plain(tags, OffersMode::Full);
+    EXPECT_EQ(plain.Group(), "");
+    auto config = plain.GetOdLc("ReturnToLobby");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->cooldown, 600);
+    // Scenarios and groups keep the configuration's order; categories read by name or number.
+    ASSERT_EQ(config->scenarios.size(), 2u);
+    EXPECT_EQ(config->scenarios[0].first, "second");
+    EXPECT_EQ(config->scenarios[1].second[1], (std::vector<OfferCategory>{OfferCategory::monetization,
+                                                                         OfferCategory::social}));
+    const auto* ads = config->FindCategory(OfferCategory::ad);
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ((*ads)[0].first, "z_group");
+    EXPECT_EQ((*ads)[1].second[0], (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(config->FindCategory(OfferCategory::social), nullptr);
+    EXPECT_FALSE(plain.GetOdLc("GameRoundOver"));
+
+    auto pool = plain.GetConditionsPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->at("new").time_periods->at(0).end, 131);
+    auto policy = plain.GetPricePolicy();
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(policy->at("welcome").Showtime, 86400);
+    EXPECT_EQ(policy->at("welcome").LevelUp.at("p_1"), "second");
+    EXPECT_EQ(policy->at("welcome").Products[0].Price, "p_1");
+
+    LocalTagConfigProvider grouped(R"({"app_gr_)" + bundle + R"(": "blue", "lc_ReturnToLobby": {"cooldown": 1},
+                                       "lc_ReturnToLobby_blue": {"cooldown": 5}})");
+    OffersConfigurationProvider blue(grouped, OffersMode::Full);
+    EXPECT_EQ(blue.Group(), "blue");
+    EXPECT_EQ(blue.GetOdLc("ReturnToLobby")->cooldown, 5);
+    EXPECT_FALSE(blue.GetConditionsPool());
+    EXPECT_FALSE(blue.GetPricePolicy());
+}
+
+TEST(OffersConfigurationProviderTest, AnOfferWithoutLocaleIsForEveryDevice) {
+    LocalTagConfigProvider tags(R"({"itm_a": {"ui_data": {}}, "itm_b": {"locale": "de"}})");
+    OffersConfigurationProvider provider(tags, OffersMode::Light);
+    EXPECT_EQ(provider.GetOfferData("a")->locale, "*");
+    EXPECT_EQ(provider.GetOfferData("b")->locale, "de");
 }
 
 }  // namespace
