@@ -11,7 +11,7 @@ class ScenesManager;
 
 // The post-round offer shown in a separate scene: when that scene ends the room is loaded again and,
 // once it has loaded, a room the round unlocked is announced (unless the player already bought it).
-class FinishRoundAdContext : public IOfferContext, public std::enable_shared_from_this<FinishRoundAdContext> {
+class FinishRoundAdContext : public IAdContext, public std::enable_shared_from_this<FinishRoundAdContext> {
 public:
     FinishRoundAdContext(ScenesManager* scenesManager, std::shared_ptr<Game> unlockedGame, PopupsManager* popupsManager);
 

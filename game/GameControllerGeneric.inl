@@ -647,7 +647,7 @@ void GameControllerGeneric<TCardView, TCardCell>::PopupsManager_NoWaitingPopups(
     if (EnterToFinishRoundOfferLocation(location, mode)) {
         if (OffersManager* offers = offersManager.Get())
             offerFinished = offers->OfferFinished.Add(
-                [this](OffersManager&, const OfferFinishedEventArgs&) { OffersManager_OfferFinished(); });
+                [this](OffersManager&, const OffersManager::OfferFinishedEventArgs&) { OffersManager_OfferFinished(); });
         else
             ShowUnlockedLocationPopupAndStartRound();
         return;

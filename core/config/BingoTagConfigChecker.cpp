@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 #include "core/config/BingoConfig.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
 #include "core/config/LocalTagConfigProvider.h"
 #include "core/Logger.h"
+#include "engine/runtime/TextLimits.h"
 #include "monetization/OffersConfigurationProvider.h"
+#include "monetization/OffersManager.h"
 
 std::vector<std::string> BingoTagConfigChecker::RequiredStartUpTags() {
     return {"games_" + Configuration::Instance().bundleIdentifier, "games_exotic_bingo",
@@ -44,8 +47,15 @@ void BingoTagConfigChecker::CheckOffers(const LocalTagConfigProvider& localTagCo
     OffersConfigurationProvider offers(localTagConfigProvider, OffersMode::Full);
     auto pool = offers.GetOffersPool();
     if (!pool) throw TagNotFoundException("od_oplconfig");
+    auto checkScreen = [](const OfferUIData& screen) {
+        if (screen.prefabData && !screen.prefabData->HasBundle() && !OffersManager::HasLocalPopup(screen.prefabData->prefabName))
+            throw std::runtime_error("Unknown local popup " + engine::Excerpt(screen.prefabData->prefabName));
+    };
     for (const std::string& offerId : *pool) {
         auto offer = offers.GetOfferData(offerId);
         if (!offer) throw TagNotFoundException("itm_" + offerId);
+        // The check looks the names up whatever the offers mode: a configuration is the same in every mode.
+        for (const auto& [layout, screen] : offer->ui_data) checkScreen(screen);
+        if (offer->confirm_popup) checkScreen(*offer->confirm_popup);
     }
 }

@@ -114,3 +114,22 @@ TEST(LocalTagConfigProviderTest, ReadsAndWritesTags) {
     EXPECT_THROW(LocalTagConfigProvider("[1]"), JsonException);
     EXPECT_THROW(LocalTagConfigProvider("{bad"), JsonException);
 }
+
+TEST_F(BingoTagConfigCheckerTest, OfferScreensMustNameBuiltInTemplates) {
+    std::string error;
+    Json unknown = builtIn;
+    unknown["itm_coins_sale"]["ui_data"]["default"]["prefabData"]["prefabName"] = "NoSuchPopup";
+    EXPECT_FALSE(Check(unknown, error));
+    EXPECT_EQ(error, "Unknown local popup NoSuchPopup");
+
+    Json confirm = builtIn;
+    confirm["itm_watch_ad_chips"]["confirm_popup"]["prefabData"]["prefabName"] = "Missing";
+    EXPECT_FALSE(Check(confirm, error));
+    EXPECT_EQ(error, "Unknown local popup Missing");
+
+    // A screen from a bundle is not looked up among the built-in ones.
+    Json bundled = builtIn;
+    bundled["itm_coins_sale"]["ui_data"]["default"]["prefabData"] = {{"assetBundleUrl", "offers/x.bundle"},
+                                                                     {"prefabName", "NotBuiltIn"}};
+    EXPECT_TRUE(Check(bundled, error)) << error;
+}
