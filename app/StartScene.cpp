@@ -24,6 +24,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
+#include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
 #include "monetization/VIPManager.h"
@@ -78,7 +79,7 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<GameFlowManager>("GameFlowManager"),
         SingletonTemplate::Of<DownloadManager>("DownloadManager"),
         SingletonTemplate::Of<VIPManager>("VIPManager"),
-        SingletonTemplate::Of<OffersManager>("OffersManager"),
+        SingletonTemplate::Of<OffersManager>("OffersManager", SetUpOffersManager),
         SingletonTemplate::Of<PaymentManager>("PaymentManager"),
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
@@ -95,6 +96,8 @@ std::vector<SingletonTemplate> ManagerTemplates() {
 void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterPopupComponents();
     RegisterUIComponents();
+    RegisterOfferComponents();
+    RegisterOfferActions();
     RegisterPlaceholderScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA

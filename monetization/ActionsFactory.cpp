@@ -23,6 +23,11 @@ void ActionsFactory::RegisterAction(std::string name, ActionMaker maker) { Maker
 
 bool ActionsFactory::IsActionRegistered(const std::string& name) { return Makers().count(name) > 0; }
 
+ActionsFactory::ActionMaker ActionsFactory::FindActionMaker(const std::string& name) {
+    auto found = Makers().find(name);
+    return found == Makers().end() ? ActionMaker() : found->second;
+}
+
 void ActionsFactory::UnregisterActionForTests(const std::string& name) { Makers().erase(name); }
 
 ActionsFactory::ActionsFactory(OffersManager* offersManager, float adInterstitialTimeOutSeconds,

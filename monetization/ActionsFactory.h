@@ -36,6 +36,8 @@ public:
                                                           std::int64_t productExpirationTime)>;
     static void RegisterAction(std::string name, ActionMaker maker);
     static bool IsActionRegistered(const std::string& name);
+    // The maker of a name (empty when none), so a test can put back what it replaced.
+    static ActionMaker FindActionMaker(const std::string& name);
     static void UnregisterActionForTests(const std::string& name);
 
     ActionsFactory(OffersManager* offersManager, float adInterstitialTimeOutSeconds, float adRewardedTimeOutSeconds,

@@ -5,16 +5,15 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/animation/Animation.h"
 #include "monetization/OfferPopupAction.h"
 #include "monetization/ScenarioLocation.h"
+#include "ui/IgnoreTimeScaleAnimation.h"
 #include "ui/PopupView.h"
 
 namespace engine {
-class Animation;
-class Animator;
 class Fields;
 }  // namespace engine
-class IgnoreTimeScaleAnimation;
 class OffersManager;
 class PopupsManager;
 

@@ -9,6 +9,7 @@
 
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/ui/UIToggle.h"
 #include "monetization/OfferData.h"
 #include "monetization/RewardUtility.h"
 
@@ -16,7 +17,6 @@ namespace engine {
 class Fields;
 class UIButton;
 class UILabel;
-class UIToggle;
 }  // namespace engine
 
 // Marks an object of an offer screen so that the screen's actions find it by id.

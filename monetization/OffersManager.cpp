@@ -968,3 +968,15 @@ void OffersManager::ReleaseScreenBundle(const std::string&) {}
 ScenesManager* OffersManager::Scenes() const { return ScenesManager::Instance(); }
 
 Player* OffersManager::GetPlayer() const { return player.Get(); }
+
+void SetUpOffersManager(OffersManager& manager) {
+    engine::GameObject* ui = engine::Instantiate(engine::Template::Load("Offers/OffersUI"), &manager.gameObject(),
+                                                 engine::Placement::Reset);
+    if (!ui) {
+        Logger::LogError("Failed to make the offers manager's screen objects", LoggerGroups::OFFERS_MANAGER);
+        return;
+    }
+    if (engine::GameObject* popup = ui->Find("OfferPopup")) manager.popupTemplate = popup->GetComponent<OfferPopup>();
+    if (engine::GameObject* wait = ui->Find("WaitIcon")) manager.waitIcon = wait;
+    if (engine::GameObject* tray = ui->Find("Tray")) manager.timerIcon = tray->GetComponent<TimerView>();
+}

@@ -15,17 +15,19 @@
 #include "engine/Routine.h"
 #include "engine/template/Template.h"
 #include "monetization/ActionsFactory.h"
+#include "monetization/Database.h"
 #include "monetization/IAdProvider.h"
 #include "monetization/IPaymentManager.h"
 #include "monetization/OfferItem.h"
+#include "monetization/OfferPopup.h"
 #include "monetization/OffersProvider.h"
+#include "monetization/TimeOffer.h"
 #include "monetization/RewardUtility.h"
 #include "monetization/ScenarioLocation.h"
 #include "player/AdvancedSubscriptionState.h"
 #include "player/SmartOfferState.h"
 
 class AnrManager;
-class Database;
 class DownloadManager;
 class FriendsList;
 class GiftsList;
@@ -33,14 +35,11 @@ class IAdQueue;
 class ITagConfigProvider;
 class ITimeProvider;
 class LoadingScreen;
-class OfferPopup;
 class PlayFabManager;
 class Player;
 class PopupsManager;
 class ScenesManager;
 class SocialConfig;
-class TimeOffer;
-class TimerView;
 
 // The offers engine. The game asks it for offers at its places (ScenarioLocation); it has the
 // provider build the place's queue, shows the queued offers one after another on its offer popup with
@@ -299,3 +298,7 @@ private:
     std::vector<std::string> heldBundles;
     std::vector<engine::Subscription> subscriptions;
 };
+
+// The manager's scene objects (resource "Offers/OffersUI": the offer popup, the input blocker and
+// the tray icon) made under its object and wired in; the start scene and tests call it once.
+void SetUpOffersManager(OffersManager& manager);

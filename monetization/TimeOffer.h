@@ -10,14 +10,14 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
+#include "engine/animation/Animation.h"
 #include "engine/runtime/DateTime.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 #include "monetization/OfferItem.h"
 
 namespace engine {
-class Animation;
 class Fields;
-class UIButton;
-class UILabel;
 }  // namespace engine
 
 // The running time-limited offer: its countdown of the offer's `time` seconds on the device's local

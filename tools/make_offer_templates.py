@@ -95,7 +95,7 @@ def welcome_pack():
         reward_row("Coins", "coin", "20,000", [-150, 60]),
         reward_row("Bingos", "chip", "200", [140, 60]),
         node("OldPrice", [0, -30], [label("", 28, "#b8c4f0", 3), element("OldPriceLabel")]),
-        button("Buy", "BuyButton", "", [0, -120], "#2fbf71", width=320, height=90, size=36),
+        button("Buy", "BuyButton", "Buy", [0, -120], "#2fbf71", width=320, height=90, size=36),
         node("Loading", [0, -120], [label("Connecting to the store...", 24, "#ffffff", 5), element("Loading")],
              active=False),
         node("Timer", [0, -205], [sprite("clock", 36, 36, "#ffffff", 3), element("Timer")], [
@@ -110,7 +110,7 @@ def coins_sale():
         reward_row("Coins", "coin", "45,000", [-40, 50]),
         node("Badge", [270, 60], [sprite("button", 150, 56, "#ffcf3d", 3, True), element("Badge")],
              [node("Label", components=[label("+50%", 30, "#3d2a00", 4, bold=True)])]),
-        button("Buy", "BuyButton", "", [0, -100], "#2fbf71", width=320, height=90, size=36),
+        button("Buy", "BuyButton", "Buy", [0, -100], "#2fbf71", width=320, height=90, size=36),
         node("Loading", [0, -100], [label("Connecting to the store...", 24, "#ffffff", 5), element("Loading")],
              active=False),
     ], height=480)
@@ -128,7 +128,7 @@ def flash_sale():
              active=False),
         node("TimeIsUp", [0, -16], [label("Time is up!", 32, "#ff8a8a", 3, bold=True), element("TimeIsUp")],
              active=False),
-        button("Buy", "BuyButton", "", [0, -120], "#2fbf71", width=320, height=90, size=36),
+        button("Buy", "BuyButton", "Buy", [0, -120], "#2fbf71", width=320, height=90, size=36),
         node("SoldOut", [0, -120], [sprite("button", 320, 90, "#6b6f86", 3, True), element("DisabledButton")],
              [node("Label", components=[label("Expired", 32, "#ffffff", 4, bold=True)])], active=False),
         node("Loading", [0, -200], [label("Connecting to the store...", 24, "#ffffff", 5), element("Loading")],
