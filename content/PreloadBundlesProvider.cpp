@@ -163,7 +163,7 @@ void PreloadBundlesProvider::RegisterBundles() {
     bool complete = true;
     if (offersMode != OffersMode::Disabled) {
         OffersManager* offers = offersManager.Get();
-        complete = offers && offers->OffersConfig().has_value();
+        complete = offers && offers->OffersConfig() != nullptr;
         offersProvider.UpdateBundles();
         offersProvider.UpdateRequirements(timeProvider ? timeProvider->GetTimeMD() : 101);
         for (const auto& offer : offersProvider.Bundles()) Register(offer.AssetBundleData);

@@ -6,6 +6,7 @@
 #include "analytics/Analytic.h"
 #include "backend/ITimeProvider.h"
 #include "backend/PlayFabManager.h"
+#include "content/CheckAssetBundleAction.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
 #include "core/AudioManager.h"
@@ -953,15 +954,45 @@ void OffersManager::ToDebugPriceFlow() {
 
 // ----- bundles -----
 
-bool OffersManager::IsNeedToPreloadAssetBundle(const std::string&) { return true; }
-
-engine::Routine OffersManager::LoadScreenFromBundle(PrefabData prefab, std::shared_ptr<engine::TemplatePtr>,
-                                                    std::shared_ptr<std::string> error) {
-    *error = "offer bundles cannot be loaded: " + engine::Excerpt(prefab.assetBundleUrl);
-    co_return;
+bool OffersManager::IsNeedToPreloadAssetBundle(const std::string& url) {
+    DownloadManager* manager = assetManager.Get();
+    return !manager || manager->IsNeedToPreloadAssetBundle(url);
 }
 
-void OffersManager::ReleaseScreenBundle(const std::string&) {}
+engine::Routine OffersManager::LoadScreenFromBundle(PrefabData prefab, std::shared_ptr<engine::TemplatePtr> screen,
+                                                    std::shared_ptr<std::string> error) {
+    engine::Ref<DownloadManager> manager = assetManager;
+    if (!manager) {
+        *error = "no download manager";
+        co_return;
+    }
+    auto check = std::make_shared<CheckAssetBundleAction>(prefab.assetBundleUrl, manager.Get(), DOWNLOAD_KEY);
+    check->Execute();
+    while (!check->Finished()) {
+        co_await engine::NextFrame{};
+        if (!manager) {
+            *error = "the download manager is gone";
+            co_return;
+        }
+    }
+    if (!check->Error().empty()) {
+        *error = check->Error();
+        co_return;
+    }
+    auto request = manager->LoadAssetFromAssetBundleAsync(prefab.prefabName, prefab.assetBundleUrl,
+                                                          engine::AssetKind::Template);
+    if (!request) {
+        *error = "the bundle is not loaded";
+        co_return;
+    }
+    co_await engine::AsyncOperationPtr(request);
+    *screen = request->asset().As<engine::Template>();
+    if (!*screen) *error = "no template " + engine::Excerpt(prefab.prefabName);
+}
+
+void OffersManager::ReleaseScreenBundle(const std::string& url) {
+    if (DownloadManager* manager = assetManager.Get()) manager->RemoveReferenceFromAssetBundle(url, DOWNLOAD_KEY);
+}
 
 // ----- collaborators -----
 

@@ -188,8 +188,8 @@ protected:
     void Update() override;
     void OnDestroy() override;
 
-    // Offer screens from downloaded bundles. Without the content subsystem's bundles every bundle
-    // still needs downloading and none loads.
+    // Offer screens from downloaded bundles, held under DOWNLOAD_KEY while on screen (the download
+    // manager's; tests put their own).
     virtual bool IsNeedToPreloadAssetBundle(const std::string& url);
     virtual engine::Routine LoadScreenFromBundle(PrefabData prefab, std::shared_ptr<engine::TemplatePtr> screen,
                                                  std::shared_ptr<std::string> error);

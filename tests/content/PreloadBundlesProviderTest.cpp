@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/config/GameFlow.h"
 #include "core/config/LocalTagConfigProvider.h"
 #include "core/config/RoomsConfig.h"
+#include "engine/storage/FileSystem.h"
 #include "monetization/OffersManager.h"
 
 using contenttest::ContentTest;
@@ -90,6 +93,33 @@ OfferData Offer(std::optional<std::vector<TimePeriod>> periods, std::vector<std:
     return offer;
 }
 
+// The offers engine reading a configuration of these offers, as it does from the tags (with the
+// layout of the first smart-offer price state when one is given).
+class OffersTags {
+public:
+    void Apply(OffersManager* offers, const std::vector<std::pair<std::string, OfferData>>& items,
+               const std::string& server = "", std::optional<std::string> layout = std::nullopt) {
+        Json json = Json::object();
+        json["games_server"] = server;
+        Json pool = Json::array();
+        for (const auto& [id, offer] : items) {
+            pool.push_back(id);
+            json["itm_" + id] = JsonIO::Write(offer);
+        }
+        json["od_oplconfig"] = pool;
+        if (layout) json["price_policy"] = {{"welcome", {{"Layout", *layout}}}};
+        tags.push_back(std::make_unique<LocalTagConfigProvider>(json.dump()));
+        if (offers->IsInitialized())
+            offers->SetTags(tags.back().get());
+        else
+            offers->Initialize(OffersMode::Full, tags.back().get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, GDPRData{}, nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    std::vector<std::unique_ptr<LocalTagConfigProvider>> tags;
+};
+
 class PreloadBundlesProviderTest : public ContentTest {
 protected:
     void SetUp() override {
@@ -118,6 +148,7 @@ protected:
     }
 
     OffersManager* offers = nullptr;
+    OffersTags offersTags;
     PrivacyPolicyManager* privacy = nullptr;
     std::shared_ptr<GameFlow> flow;
     ManualTimeProvider clock{engine::DateTime(2024, 12, 31, 12, 0, 0, engine::DateTimeKind::Utc)};
@@ -213,7 +244,7 @@ TEST_F(PreloadBundlesProviderTest, TheNextBundlePrunesFinishedOnesAndPassesOverT
 
 TEST_F(PreloadBundlesProviderTest, OfferBundlesByOffersMode) {
     Catalogue({1});
-    offers->SetOffersConfig({{{"spring", Offer(std::nullopt, {{"default", kServer + "offers/spring.bundle"}})}}});
+    offersTags.Apply(offers, {{"spring", Offer(std::nullopt, {{"default", kServer + "offers/spring.bundle"}})}});
     struct Case {
         OffersMode mode;
         bool registered;
@@ -241,9 +272,8 @@ TEST_F(PreloadBundlesProviderTest, CachedOfferBundlesSurviveAnOffersConfiguratio
     provider->UpdateBundles();  // the offers engine has no configuration yet
     EXPECT_TRUE(TheCache().Exists("offers/spring.bundle"));
 
-    OfferData offer = Offer(std::nullopt, {{"default", "offers/spring.bundle"}});
-    offer.ui_data[0].second.prefabData->SetServer(kServer);
-    offers->SetOffersConfig({{{"spring", offer}}});  // Initialized refreshes the registry
+    // The configuration names the address under the content server; Initialized refreshes the registry.
+    offersTags.Apply(offers, {{"spring", Offer(std::nullopt, {{"default", "offers/spring.bundle"}})}}, kServer);
     EXPECT_TRUE(provider->BundlesByUrl().count(kServer + "offers/spring.bundle"));
     EXPECT_TRUE(TheCache().Exists("offers/spring.bundle"));
     EXPECT_TRUE(TheCache().Statistic().Find("offers/spring.bundle")->Required);
@@ -267,19 +297,35 @@ TEST_F(PreloadBundlesProviderTest, RefreshesOnLevelsTheCatalogueAndANewDay) {
 }
 
 TEST(OffersBundlesProviderTest, PeriodsAndLayoutsDecideWhatIsRequiredToday) {
+    // The offers engine keeps its history in the data folder: a scratch one, removed after the world.
+    struct Scratch {
+        std::filesystem::path folder;
+        Scratch() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "bingo-offer-bundles-XXXXXX").string();
+            folder = mkdtemp(pattern.data());
+        }
+        ~Scratch() {
+            engine::FileSystem::SetPersistentDataPath({});
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } scratch;
     engine::World world(ManualWorld());
+    world.SetDataPath(scratch.folder.string());
     auto* offers = engine::GameObject::Create("Offers")->AddComponent<OffersManager>();
+    OffersTags offersTags;
     std::string december = "https://cdn.example/offers/december.bundle";
     std::string shared = "https://cdn.example/offers/shared.bundle";
     std::string never = "https://cdn.example/offers/never.bundle";
     std::string twoLayouts = "https://cdn.example/offers/layout_a.bundle";
     std::string single = "https://cdn.example/offers/single.bundle";
-    offers->SetOffersConfig(
-        {{{"xmas", Offer(std::vector<TimePeriod>{{1224, 1231}}, {{"default", december}}, shared)},
-          {"always", Offer(std::nullopt, {{"default", shared}})},
-          {"empty", Offer(std::vector<TimePeriod>{}, {{"default", never}})},
-          {"smart", Offer(std::nullopt, {{"A", twoLayouts}, {"B", "https://cdn.example/offers/layout_b.bundle"}})},
-          {"plain", Offer(std::nullopt, {{"only", single}})}}});
+    const std::vector<std::pair<std::string, OfferData>> items = {
+        {"xmas", Offer(std::vector<TimePeriod>{{1224, 1231}}, {{"default", december}}, shared)},
+        {"always", Offer(std::nullopt, {{"default", shared}})},
+        {"empty", Offer(std::vector<TimePeriod>{}, {{"default", never}})},
+        {"smart", Offer(std::nullopt, {{"A", twoLayouts}, {"B", "https://cdn.example/offers/layout_b.bundle"}})},
+        {"plain", Offer(std::nullopt, {{"only", single}})}};
+    offersTags.Apply(offers, items);
     OffersBundlesProvider provider(offers);
     provider.UpdateBundles();
     auto find = [&](const std::string& url) -> const OfferBundleData& {
@@ -302,7 +348,7 @@ TEST(OffersBundlesProviderTest, PeriodsAndLayoutsDecideWhatIsRequiredToday) {
     EXPECT_FALSE(find(december).Required());
     // Needed always by one offer and in December by another: always needed.
     EXPECT_TRUE(find(shared).Required());
-    offers->SetCurrentSmartOffersLayout("A");
+    offersTags.Apply(offers, items, "", "A");
     provider.UpdateRequirements(705);
     EXPECT_TRUE(find(twoLayouts).Required());
     EXPECT_FALSE(find("https://cdn.example/offers/layout_b.bundle").Required());
