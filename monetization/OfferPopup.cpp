@@ -11,7 +11,6 @@
 #include "monetization/ActionsFactory.h"
 #include "monetization/OffersManager.h"
 #include "monetization/TimeOffer.h"
-#include "ui/IgnoreTimeScaleAnimation.h"
 #include "ui/PopupsManager.h"
 
 // ----- OfferPopup -----
@@ -26,11 +25,7 @@ int OfferPopup::NoVoiceBool() {
     return hash;
 }
 
-void OfferPopup::Awake() {
-    PopupView::Awake();
-    ignoreTimeScaleAnimation = gameObject().GetComponent<IgnoreTimeScaleAnimation>();
-    if (!ignoreTimeScaleAnimation) ignoreTimeScaleAnimation = gameObject().AddComponent<IgnoreTimeScaleAnimation>();
-}
+void OfferPopup::Awake() { PopupView::Awake(); }
 
 void OfferPopup::Start() {
     PopupView::Start();
@@ -41,7 +36,11 @@ void OfferPopup::Start() {
 
 void OfferPopup::SetAnimatedComponent(engine::Animation* value) {
     animatedComponent = value;
-    if (ignoreTimeScaleAnimation) ignoreTimeScaleAnimation->SetCachedAnimation(value);
+    ignoreTimeScaleAnimation = nullptr;
+    if (!value) return;
+    // The real-time player plays the clips of the object it sits on: the screen's.
+    IgnoreTimeScaleAnimation* player = value->gameObject().GetComponent<IgnoreTimeScaleAnimation>();
+    ignoreTimeScaleAnimation = player ? player : value->gameObject().AddComponent<IgnoreTimeScaleAnimation>();
 }
 
 void OfferPopup::SetAnimatorComponent(engine::Animator* value) {
@@ -208,7 +207,6 @@ void RegisterOfferComponents() {
     R::RegisterWithoutValues<RewardedVideoStateView>("RewardedVideoStateView");
     R::Register<OfferPopup>("OfferPopup");
     R::RegisterWithoutValues<OfferPopupAnimationHideObserver>("OfferPopupAnimationHideObserver");
-    R::Register<IgnoreTimeScaleAnimation>("IgnoreTimeScaleAnimation");
     R::Register<TimerView>("TimerView");
 }
 

@@ -8,7 +8,7 @@
 #include "engine/animation/Animation.h"
 #include "monetization/OfferPopupAction.h"
 #include "monetization/ScenarioLocation.h"
-#include "ui/IgnoreTimeScaleAnimation.h"
+#include "ui/RealtimePlayback.h"
 #include "ui/PopupView.h"
 
 namespace engine {
