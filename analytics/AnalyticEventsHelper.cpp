@@ -4,6 +4,7 @@
 
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
+#include "monetization/OffersManager.h"
 #include "player/Player.h"
 
 std::string AnalyticItem::GetGameModeValue(ApplicationMode mode) {
@@ -64,10 +65,10 @@ void Set(AnalyticParameters& parameters, const std::string& name, std::int64_t v
 }
 }  // namespace
 
-void AnalyticEventsHelper::AddDaysParams(AnalyticParameters& parameters, Player* player, OffersManager*,
+void AnalyticEventsHelper::AddDaysParams(AnalyticParameters& parameters, Player* player, OffersManager* offersManager,
                                          PlayFabManager*) {
     Set(parameters, "days", player && player->HasData() ? player->Statistic().GetDays() : -1);
-    // The offers history database and the backend's login data arrive with their subsystems.
-    Set(parameters, "days_from_activity_db", -1);
+    Set(parameters, "days_from_activity_db", offersManager ? offersManager->GetDaysFromLastActivity() : -1);
+    // The backend's login data arrives with its subsystem.
     Set(parameters, "days_from_activity", -1);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "backend/PlayFabManager.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "ui/HudUIController.h"
 #include "ui/EscapeButtonHandler.h"
@@ -166,6 +168,7 @@ protected:
         escapeButtonHandler = std::make_unique<LobbyEscapeButtonHandler>(
             InputManager::Instance(), PopupsManager::Instance(), ApplicationManager::Instance());
         AudioManager::ChangePlaylist("Lobby");
+        AskForOffers();
         if (HudUIController* hud = HudUIController::Instance()) {
             hud->Show(true);
             if (UIButton* menu = hud->MenuButton())
@@ -178,9 +181,33 @@ protected:
     void OnDestroy() override {
         if (escapeButtonHandler) escapeButtonHandler->Dispose();
         escapeButtonHandler.reset();
+        backendConnected.Reset();
     }
 
 private:
+    // Back from a room the lobby asks for its return offers; at launch it asks once the backend has
+    // synchronised the player.
+    void AskForOffers() {
+        OffersManager* offers = OffersManager::Instance();
+        if (!offers) return;
+        ScenesManager* scenes = ScenesManager::Instance();
+        const auto& flow = GameContext::GameFlow();
+        if (scenes && flow && flow->GetGameByScene(scenes->PreviousScene())) {
+            offers->EnterToOfferLocation(ScenarioLocation::ReturnToLobby);
+            return;
+        }
+        PlayFabManager* backend = PlayFabManager::Instance();
+        if (!backend) return;
+        if (backend->IsConnected()) {
+            offers->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
+            return;
+        }
+        backendConnected = backend->Connected.Add([] {
+            if (OffersManager* offers = OffersManager::Instance())
+                offers->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
+        });
+    }
+
     void SetStatus(const std::string& text) {
         if (UILabel* l = status.Get()) l->SetText(text);
     }
@@ -333,6 +360,7 @@ private:
     Ref<Player> player_;
     int called_ = 0;
     std::unique_ptr<LobbyEscapeButtonHandler> escapeButtonHandler;
+    engine::Subscription backendConnected;
 };
 
 // The bonus wheel until its scene arrives: it says so and leads to the lobby (also with the back key).

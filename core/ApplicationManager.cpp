@@ -229,7 +229,14 @@ void ApplicationManager::InitializeGame() {
     resourcesQueue = std::make_unique<ResourcesQueue>();
     Step("ResourcesQueue");
 
-    // The offers engine (OffersManager.Initialize) starts here with the offers subsystem.
+    if (OffersManager* offers = offersManager.Get()) {
+        // The store's payment manager, the friends and the gifts join with their subsystems.
+        offers->Initialize(mode.OffersMode, resourcesManager.Get(), nullptr, player.Get(), popupsManager.Get(),
+                           playfabManager.Get(), timeProvider.Get(), anrManager.get(), resourcesQueue.get(),
+                           downloadManager.Get(), lastGDPRData, loadingScreen.Get(),
+                           bingoConfig ? bingoConfig->SocialConfig().get() : nullptr, nullptr, nullptr);
+        Step("OffersManager");
+    }
 
     if (downloadManager) {
         InitializeDownloadManager();
@@ -311,7 +318,8 @@ void ApplicationManager::UpdateConsent(const GDPRData& newGDPRData, bool doNotSe
         lastGDPRData = newGDPRData;
         lastDoNotSellMyPersonalInformation = doNotSellMyPersonalInformation;
         Analytic::SendEvent("consent_changed");
-        // Every ad provider gets both (OffersManager.UpdateConsent) with the offers engine.
+        if (OffersManager* offers = offersManager.Get())
+            offers->UpdateConsent(newGDPRData, doNotSellMyPersonalInformation);
         return;
     }
     Analytic::SendEvent("consent_changed_critical");
@@ -339,7 +347,7 @@ void ApplicationManager::OnConfigChanged() {
 
 void ApplicationManager::UpdateTags() {
     if (anrManager) anrManager->UpdateConfig(bingoConfig->ApplicationConfig()->AnrConfig());
-    // The offers engine gets the new tags here with the offers subsystem.
+    if (OffersManager* offers = offersManager.Get()) offers->SetTags(resourcesManager.Get());
     if (DownloadManager* downloads = downloadManager.Get())
         downloads->SetSettings(bingoConfig->ApplicationConfig()->CacheSettings());
     if (Player* p = player.Get()) {
@@ -383,8 +391,19 @@ engine::Routine ApplicationManager::UnblockResourcesQueue(std::int32_t frames) {
 
 void ApplicationManager::OnLowMemory() {
     if (!lowMemorySubscribed) return;
-    // In Light mode the ads are blocked for the configured time (OffersManager.BlockAd, released by
-    // unblockAdRoutine after low_memory_block_ad_time seconds) once the offers engine exists.
+    OffersManager* offers = offersManager.Get();
+    if (!offers) return;
+    offers->BlockAd(true);
+    if (unblockAdRoutine) StopCoroutine(unblockAdRoutine);
+    unblockAdRoutine = {};
+    float seconds = bingoConfig ? bingoConfig->ApplicationConfig()->LowMemoryBlockAdTime() : 0.0f;
+    if (gameObject().activeInHierarchy()) unblockAdRoutine = StartCoroutine(UnblockAd(seconds));
+}
+
+engine::Routine ApplicationManager::UnblockAd(float seconds) {
+    co_await engine::WaitForSeconds{seconds};
+    unblockAdRoutine = {};
+    if (OffersManager* offers = offersManager.Get()) offers->BlockAd(false);
 }
 
 void ApplicationManager::OnApplicationQuit() {

@@ -98,6 +98,7 @@ private:
     void UpdateTags();
     void BlockResourcesQueue();
     engine::Routine UnblockResourcesQueue(std::int32_t frames);
+    engine::Routine UnblockAd(float seconds);
     engine::Routine QuitAfterDelay();
 
     std::shared_ptr<BingoConfig> bingoConfig;

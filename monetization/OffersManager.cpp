@@ -9,6 +9,7 @@
 #include "content/CheckAssetBundleAction.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
+#include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/Constants.h"
 #include "core/LoadingScreen.h"
@@ -167,6 +168,10 @@ void OffersManager::Initialize(OffersMode applicationMode, ITagConfigProvider* t
 
 void OffersManager::Subscribe() {
     subscriptions.clear();
+    if (ApplicationManager* application = ApplicationManager::Instance()) {
+        subscriptions.push_back(application->SessionStart.Add([this] { ApplicationManager_SessionStart(); }));
+        subscriptions.push_back(application->SessionEnd.Add([this] { ApplicationManager_SessionEnd(); }));
+    }
     if (paymentManager) {
         subscriptions.push_back(paymentManager->PurchaseSucceeded().Add(
             [this](Purchases::IPaymentManager&, Purchases::PurchaseArgs& e) {

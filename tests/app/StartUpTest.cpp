@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StartUpFixture.h"
 #include "backend/SignInWithAppleManager.h"
 #include "content/DownloadManager.h"
@@ -11,9 +13,12 @@
 #include "core/GDPRApplicationPreferencesReader.h"
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/Persistence.h"
+#include "core/config/ApplicationConfig.h"
 #include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
+#include "monetization/Database.h"
+#include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
 
@@ -38,8 +43,8 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
         "Managers", "Dispatcher", "ApplicationSettings", "Analytic", "BingoResourcesManager", "BingoConfig",
         "LoadingScreen", "PopupsManager", "Player",
         // StartGame.
-        "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "DownloadManager",
-        "PreloadBundlesProvider", "SessionStart", "PlayFabManager", "Analytic"};
+        "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "OffersManager",
+        "DownloadManager", "PreloadBundlesProvider", "SessionStart", "PlayFabManager", "Analytic"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
@@ -85,8 +90,10 @@ TEST_F(StartUpTest, AFirstRunAsksEachQuestionOnceAndLaterRunsRememberTheAnswers)
     ASSERT_TRUE(Until([this] { return TopPath() == "Popups/AllowNotifications"; }));
     Press("Window/Ok");
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
-    EXPECT_EQ(services::AndroidPlatform::Instance().Calls().back(),
-              "requestPermission android.permission.POST_NOTIFICATIONS");
+    // The offers engine asks the bridge for the device locale afterwards.
+    const auto calls = services::AndroidPlatform::Instance().Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "requestPermission android.permission.POST_NOTIFICATIONS"),
+              calls.end());
     EXPECT_TRUE(PersistenceManager::GetBool(NotificationsPermissionConsentManager::PERSISTENCE_KEY, false));
     EXPECT_FALSE(Sent("verify_your_age_show"));
     EXPECT_EQ(analytic->firstInteractions, 0);
@@ -422,6 +429,44 @@ TEST_F(StartUpTest, APauseBlocksTheResourcesQueueForTheConfiguredFramesAfterIt) 
     EXPECT_TRUE(queue->IsBlocked());
     Frame();
     EXPECT_FALSE(queue->IsBlocked());
+}
+
+TEST_F(StartUpTest, TheOffersEngineStartsWithTheGameAndRecordsTheSession) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    OffersManager* offers = OffersManager::Instance();
+    ASSERT_NE(offers, nullptr);
+    EXPECT_TRUE(offers->IsInitialized());
+    EXPECT_EQ(offers->Mode(), OffersMode::Full);
+    ASSERT_NE(offers->OffersConfig(), nullptr);
+    EXPECT_FALSE(offers->OffersConfig()->Items.empty());
+    ASSERT_NE(offers->GetDatabase(), nullptr);
+    auto statistic = offers->GetDatabase()->GetDatabaseStatistic();
+    ASSERT_TRUE(statistic);
+    EXPECT_EQ(statistic->Sessions, 1);
+}
+
+TEST_F(StartUpTest, ALowMemoryNoticeInLightModeBlocksAdsForTheConfiguredTime) {
+    world->Device().systemMemorySize = 1024;
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    auto* app = ApplicationManager::Instance();
+    ASSERT_EQ(app->Mode().Main, ApplicationMode::Light);
+    ASSERT_NE(app->Queue(), nullptr);
+    world->SendLowMemory();
+    Frame();
+    EXPECT_TRUE(app->Queue()->IsAdBlocked());
+    const float seconds = app->Config()->ApplicationConfig()->LowMemoryBlockAdTime();
+    ASSERT_GT(seconds, 1.0f);
+    Frame(seconds - 1.0f);
+    EXPECT_TRUE(app->Queue()->IsAdBlocked());
+    // A second notice starts the wait afresh.
+    world->SendLowMemory();
+    Frame(2.0);
+    EXPECT_TRUE(app->Queue()->IsAdBlocked());
+    Frame(seconds);
+    Frame();
+    EXPECT_FALSE(app->Queue()->IsAdBlocked());
 }
 
 }  // namespace
