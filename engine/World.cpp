@@ -732,9 +732,17 @@ FramePool& Frames() {
 
 }  // namespace
 
+// The address sanitizer must see every frame freed, or a routine resumed after its end would go
+// unreported: its builds take frames straight from the heap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t index = (size + FramePool::kStep - 1) / FramePool::kStep;
-    if (index == 0 || index > FramePool::kClasses) return ::operator new(size);
+    if (!kPoolFrames || index == 0 || index > FramePool::kClasses) return ::operator new(size);
     FramePool& pool = Frames();
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
@@ -749,7 +757,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
     if (!frame) return;
     const std::size_t index = (size + FramePool::kStep - 1) / FramePool::kStep;
-    if (index == 0 || index > FramePool::kClasses) {
+    if (!kPoolFrames || index == 0 || index > FramePool::kClasses) {
         ::operator delete(frame);
         return;
     }
