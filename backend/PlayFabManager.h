@@ -82,27 +82,28 @@ public:
     bool CanPauseGame() const { return canPauseGame; }
     bool TrySendChanges() override;
     // The current state's login data while it is an authorized state, else null.
-    PlayFabLoginData* GetLoginData() const;
-    std::string PlayFabId() const;
+    virtual PlayFabLoginData* GetLoginData() const;
+    virtual std::string PlayFabId() const;
 
     const std::optional<std::vector<User>>& LastUsers() const override { return lastUsers; }
     // Replaced only by a non-empty list.
     void SetLastUsers(std::vector<User> users);
 
-    // ---- forwarded to the logged-in state, or answered with the fallback ----
-    void GetFriendsList(std::function<void(std::optional<std::vector<FriendData>>)> callback);
-    void GetUserInventory(std::function<void(bool, const services::GetUserInventoryResult*)> callback);
-    void ClaimGifts(const std::vector<GiftItemDTO>& gifts, const std::string& senderName, std::function<void()> callback,
+    // ---- forwarded to the logged-in state, or answered with the fallback (virtual: tests of the
+    // social lists script the answers) ----
+    virtual void GetFriendsList(std::function<void(std::optional<std::vector<FriendData>>)> callback);
+    virtual void GetUserInventory(std::function<void(bool, const services::GetUserInventoryResult*)> callback);
+    virtual void ClaimGifts(const std::vector<GiftItemDTO>& gifts, const std::string& senderName, std::function<void()> callback,
                     std::function<void()> errorCallback);
-    void SendGifts(const std::vector<std::string>& friends, const std::string& itemId, const std::string& senderName,
+    virtual void SendGifts(const std::vector<std::string>& friends, const std::string& itemId, const std::string& senderName,
                    std::function<void()> callback, std::function<void()> errorCallback);
-    void SetFriendTags(const std::string& playFabId, const std::vector<std::string>& tags,
+    virtual void SetFriendTags(const std::string& playFabId, const std::vector<std::string>& tags,
                        std::function<void(bool)> callback);
     void GetFriendInfo(const std::string& playFabId, std::function<void(std::shared_ptr<IPlayerData>)> callback);
-    void GetPlayerProfile(const std::string& playfabId, std::function<void(const FriendData&)> callback,
+    virtual void GetPlayerProfile(const std::string& playfabId, std::function<void(const FriendData&)> callback,
                           std::function<void()> wrongUserIdErrorCallback, std::function<void()> errorCallback,
                           std::vector<services::PlayFabErrorCode> ignoreCodes);
-    void AddFriend(const std::string& playerId, const std::string& friendId,
+    virtual void AddFriend(const std::string& playerId, const std::string& friendId,
                    std::function<void(const AddFriendResponseDto&)> callback, std::function<void()> errorCallback);
     virtual void SetDisplayName(const std::string& displayName);
     void UpdateStatistic(const PlayerStatistic& statistic) override;

@@ -73,6 +73,15 @@ void FacebookManager::LogOut() {
     if (IsAvailable()) sdk->LogOut();
 }
 
+void FacebookManager::RemoveInvite(const std::string& requestId, std::function<void(std::string)> callback,
+                                   std::function<void(std::string)> errorCallback) {
+    if (!IsAvailable()) {
+        if (errorCallback) errorCallback("");
+        return;
+    }
+    sdk->DeleteRequest("/" + requestId, std::move(callback), std::move(errorCallback));
+}
+
 void FacebookManager::SetSdk(std::shared_ptr<IFacebookSdk> value) {
     sdk = std::move(value);
 }

@@ -9,10 +9,21 @@
 #include "engine/Event.h"
 #include "player/FacebookData.h"
 
+// What an app request carries: the inviting player's backend id.
+struct FacebookInviteData {
+    std::string SenderId;
+};
+
+// One app request waiting for the player.
+struct FacebookInvite {
+    std::string Id;
+    FacebookInviteData Data;
+};
+
 // The Facebook profile and invitations kept in the backend login data.
 struct FacebookFields {
     std::optional<::FacebookData> FacebookData;
-    std::vector<std::string> FacebookInvites;
+    std::vector<FacebookInvite> FacebookInvites;
 };
 
 // The Facebook SDK as the game uses it. No such SDK exists on this platform; tests give one.
@@ -29,6 +40,11 @@ public:
     virtual void GetAccessToken(std::function<void(std::optional<std::string>)> done) = 0;
     virtual void GetUserInformation(std::function<void(FacebookFields)> done,
                                     std::function<void(std::string)> error) = 0;
+    // A Graph API delete; the result text on success, else the error text.
+    virtual void DeleteRequest(const std::string& /*path*/, std::function<void(std::string)> /*done*/,
+                               std::function<void(std::string)> error) {
+        if (error) error("");
+    }
 };
 
 // The game's one entry point to Facebook (static, no instances). This cut carries the remote switch
@@ -63,6 +79,10 @@ public:
     static void LogInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void()> success,
                                          std::function<void(std::string)> error);
     static void LogOut();
+    // Deletes the app request: a delete of "/" followed by its id. Unavailable: the error callback
+    // gets "" at once.
+    static void RemoveInvite(const std::string& requestId, std::function<void(std::string)> callback,
+                             std::function<void(std::string)> errorCallback);
 
     // The SDK to use (tests); none leaves Facebook unavailable.
     static void SetSdk(std::shared_ptr<IFacebookSdk> sdk);
