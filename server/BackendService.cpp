@@ -744,13 +744,18 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
             return Json{{"Result", true},
                         {"ErrorCode", ErrorCode::UsersAlreadyFriends},
                         {"FriendTags", Json::parse(existing.TextAt(0))}};
-        Prepare("INSERT INTO friends(playfab_id, friend_id, tags) VALUES(?, ?, '[]')").Bind(1, playerId).Bind(2, friendId).Run();
+        // The adder's own entry carries a tag: an entry without tags reads as a Facebook-only friend,
+        // which the game would try to add again.
+        Prepare("INSERT INTO friends(playfab_id, friend_id, tags) VALUES(?, ?, '[\"added\"]')")
+            .Bind(1, playerId)
+            .Bind(2, friendId)
+            .Run();
         // The other player sees the request as an invitation.
         Prepare("INSERT OR IGNORE INTO friends(playfab_id, friend_id, tags) VALUES(?, ?, '[\"requester\"]')")
             .Bind(1, friendId)
             .Bind(2, playerId)
             .Run();
-        return Json{{"Result", true}, {"FriendTags", Json::array()}};
+        return Json{{"Result", true}, {"FriendTags", Json::array({"added"})}};
     }
     if (name == "SendGifts") {
         std::string itemId = OptText(parameter, "ItemId", 64).value_or("");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "server/BackendService.h"
@@ -134,6 +136,33 @@ TEST(BackendService, ABadValueEndsTheFunctionWithAScriptErrorAndChangesNothing) 
     // The stored experience feeds the level leaderboard.
     caller.Cloud(ticket, "UpdateUserData", {{"Data", {{"Experience", "{\"Level\":7}"}}}, {"Permission", "Public"}});
     EXPECT_EQ(service.StatisticValue(id, "LevelMonthly"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
+    BackendService service;
+    Caller caller{service};
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Lock(ticketB, "device-b");
+    EXPECT_EQ(caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", a}})["FunctionResult"]["ErrorCode"], 1000);
+    Json added = caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}})["FunctionResult"];
+    EXPECT_EQ(added["FriendTags"], Json::array({"added"}));  // a real friend, not a Facebook-only entry
+
+    caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
+    std::string instance = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
+    // Two claims of the one gift at once (two instances of B's game): consumed once, sent back once.
+    Json claim{{"Items", {{{"InstanceId", instance}, {"SendBack", true}}}}, {"SenderName", "B"}};
+    std::thread first([&] { Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
+    std::thread second([&] { Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].empty());
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
 }
 
 }  // namespace
