@@ -9,6 +9,7 @@
 #include "core/MathUtility.h"
 #include "core/config/BingoGameConfig.h"
 #include "core/config/GameFlow.h"
+#include "devtools/DebugManager.h"
 #include "core/config/Localisation.h"
 #include "engine/runtime/Format.h"
 #include "player/Player.h"
@@ -80,6 +81,7 @@ void LetsPlayPopupController::OnCardsSelected(std::int32_t count, const Price& p
 }
 
 void LetsPlayPopupController::ToPowerupsState(std::int32_t count) {
+    DebugManager::SetTimeScale();
     CurrentCardsCount = count;
     if (SkipPowerups) {
         TimeOut.Invoke();

@@ -2,6 +2,7 @@
 
 #include "content/DiskSpacePopups.h"
 #include "core/ConsentPopups.h"
+#include "devtools/DevtoolsComponents.h"
 #include "engine/template/ComponentRegistry.h"
 #include "game/GameComponents.h"
 #include "lobby/RoomPopups.h"
@@ -30,6 +31,7 @@
 
 void RegisterPopupComponents() {
     RegisterBackendPopupComponents();
+    RegisterDevtoolsComponents();
     using R = engine::ComponentRegistry;
     R::Register<PopupController>("PopupController");
     R::Register<AnimatedPopupController>("AnimatedPopupController");

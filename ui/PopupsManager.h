@@ -86,6 +86,8 @@ struct Device;
 class PurchaseSuccessfulPopupController;
 class ThankYouForWatchingAdPopupController;
 class WelcomeToVIPClubController;
+class TestAdsPopupController;
+class TestOffersPopupController;
 
 // The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
 // key's template on the current experience track, makes the popup under one parent, puts it on top of
@@ -274,6 +276,10 @@ public:
     // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.
     SettingsPopupController* ShowSettingsPopup(bool isLobby, bool hasBoughtCards);
     GameSpeedPopupController* ShowGameSpeedPopup();
+    // The developer panels (keys "TestAds" and "TestOffers"), opened by the game-speed popup's hidden
+    // button sequence.
+    TestAdsPopupController* ShowTestAds();
+    TestOffersPopupController* ShowTestOffers(bool avoidDuplicates);
     ProfilePopupController* ShowProfilePopup();
     ProfileSettingsAvatarPopupController* ShowProfileSettingsAvatarPopup();
     SelectCountryPopupController* ShowSelectCountryPopup(const std::string& countryCode);

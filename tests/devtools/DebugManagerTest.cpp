@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "devtools/DebugManager.h"
+#include "devtools/TestAdsPopup.h"
 #include "engine/Time.h"
 #include "support/WorldFixture.h"
 
@@ -9,9 +10,9 @@ namespace {
 class DebugTimeScale : public WorldTest {
 protected:
     ~DebugTimeScale() override {
-        DebugManager::wasDebugPanelOpened = false;
-        DebugManager::forceTimeScaleInGame = false;
-        DebugManager::forcedTimeScale = 1;
+        TestAdsPopupController::wasDebugPanelOpened = false;
+        TestAdsPopupController::forceTimeScaleInGame = false;
+        TestAdsPopupController::forcedTimeScale = 1;
     }
 };
 
@@ -21,8 +22,8 @@ TEST_F(DebugTimeScale, ResetOnlyWhenThePanelWasOpenedAndForcesTheScale) {
         float expected;
     };
     for (Case c : {Case{false, false, 3}, Case{false, true, 3}, Case{true, false, 3}, Case{true, true, 1}}) {
-        DebugManager::wasDebugPanelOpened = c.opened;
-        DebugManager::forceTimeScaleInGame = c.forced;
+        TestAdsPopupController::wasDebugPanelOpened = c.opened;
+        TestAdsPopupController::forceTimeScaleInGame = c.forced;
         engine::Time::SetTimeScale(3);
         DebugManager::ResetTimeScale();
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.expected) << c.opened << c.forced;

@@ -1,0 +1,19 @@
+#include "devtools/DevtoolsComponents.h"
+
+#include "devtools/CheatCode.h"
+#include "devtools/DeveloperSwitches.h"
+#include "devtools/TestAdsPopup.h"
+#include "devtools/TestPopupButton.h"
+#include "engine/template/ComponentRegistry.h"
+
+void RegisterDevtoolsComponents() {
+    using R = engine::ComponentRegistry;
+    R::Register<CheatCode>("CheatCode");
+    R::Register<ForceTimeScaleButton>("ForceTimeScaleButton");
+    R::Register<SetQualityButton>("SetQualityButton");
+    R::Register<TestAdsPopupView>("TestAdsPopupView");
+    R::Register<TestAdsPopupController>("TestAdsPopupController");
+    R::Register<TestOffersPopupController>("TestOffersPopupController");
+    R::Register<TestPopupButton>("TestPopupButton");
+    R::Register<PopupsTestController>("PopupsTestController");
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The developer panel's and test scenes' component kinds.
+void RegisterDevtoolsComponents();
