@@ -4,6 +4,7 @@
 #include "devtools/DeveloperSwitches.h"
 #include "devtools/TestAdsPopup.h"
 #include "devtools/TestPopupButton.h"
+#include "devtools/TestScenes.h"
 #include "engine/template/ComponentRegistry.h"
 
 void RegisterDevtoolsComponents() {
@@ -16,4 +17,7 @@ void RegisterDevtoolsComponents() {
     R::Register<TestOffersPopupController>("TestOffersPopupController");
     R::Register<TestPopupButton>("TestPopupButton");
     R::Register<PopupsTestController>("PopupsTestController");
+    R::Register<LogView>("LogView");
+    R::Register<PatternInput>("PatternInput");
+    R::Register<DownloadManagerTest>("DownloadManagerTest");
 }
