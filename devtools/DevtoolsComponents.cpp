@@ -1,8 +1,10 @@
 #include "devtools/DevtoolsComponents.h"
 
+#include "devtools/AdProviderView.h"
 #include "devtools/CheatCode.h"
 #include "devtools/DeveloperSwitches.h"
 #include "devtools/TestAdsPopup.h"
+#include "devtools/TestOffersPopup.h"
 #include "devtools/TestPopupButton.h"
 #include "devtools/TestScenes.h"
 #include "engine/template/ComponentRegistry.h"
@@ -15,6 +17,10 @@ void RegisterDevtoolsComponents() {
     R::Register<TestAdsPopupView>("TestAdsPopupView");
     R::Register<TestAdsPopupController>("TestAdsPopupController");
     R::Register<TestOffersPopupController>("TestOffersPopupController");
+    R::Register<TestOffersPopupView>("TestOffersPopupView");
+    R::Register<TestOfferButton>("TestOfferButton");
+    R::Register<Offers::AdProviderView>("AdProviderView");
+    R::Register<Offers::AdChecker>("AdChecker");
     R::Register<TestPopupButton>("TestPopupButton");
     R::Register<PopupsTestController>("PopupsTestController");
     R::Register<LogView>("LogView");

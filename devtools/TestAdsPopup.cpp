@@ -5,11 +5,14 @@
 
 #include "core/RoutineUtility.h"
 #include "core/config/BingoResourcesManager.h"
+#include "devtools/AdProviderView.h"
+#include "devtools/TestOffersPopup.h"
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "engine/runtime/Convert.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIToggle.h"
@@ -56,6 +59,18 @@ void TestAdsPopupView::Start() {
         engine::EventDelegate::Set(input->onChange, [self] {
             if (TestAdsPopupView* view = self.Get()) view->OnTimeScaleChanged();
         });
+    AddProviders();
+}
+
+void TestAdsPopupView::AddProviders() {
+    OffersManager* manager = offersManager.Get();
+    if (!manager) return;
+    engine::UIGrid* table = providersParent.Get();
+    for (const auto& [name, provider] : manager->AdProvidersWithoutTimeFilters()) {
+        auto* row = engine::InstantiateAs<Offers::AdProviderView>(adProviderView, table ? &table->gameObject() : &gameObject());
+        if (row) row->Initialize(provider, name);
+    }
+    if (table) table->Reposition();
 }
 
 void TestAdsPopupView::OnTimeScaleChanged() {
@@ -78,6 +93,8 @@ void TestAdsPopupView::Reflect(engine::Fields& f) {
     f.Ref("gdprButton", gdprButton);
     f.Ref("freeSpace", freeSpace);
     f.Ref("timeScaleInput", timeScaleInput);
+    f.Asset("adProviderView", adProviderView);
+    f.Ref("providersParent", providersParent);
 }
 
 // ----- the controller -----
@@ -109,7 +126,9 @@ void TestAdsPopupController::Setup(OffersManager* manager) {
     loadSub = view->LoadClicked.Add([this] {
         if (tagsProvider) tagsProvider->LoadConfig();
     });
-    debugPrice = view->DebugPriceFlowClicked.Add([] {});
+    debugPrice = view->DebugPriceFlowClicked.Add([this] {
+        if (OffersManager* m = offersManager.Get()) m->ToDebugPriceFlow();
+    });
     lowMemory = view->LowMemoryClicked.Add([] {});
     offers = view->OffersClicked.Add([this](bool avoid) { OnOffersClicked(avoid); });
     UpdateLabels();
@@ -154,4 +173,6 @@ void TestAdsPopupController::OnOffersClicked(bool avoidDuplicates) {
 
 // ----- the test-offers popup -----
 
-void TestOffersPopupController::Setup(OffersManager*, bool avoid) { avoidDuplicates = avoid; }
+void TestOffersPopupController::Setup(OffersManager* manager, bool avoidDuplicates) {
+    if (auto* view = dynamic_cast<TestOffersPopupView*>(PopupView())) view->Setup(manager, avoidDuplicates);
+}

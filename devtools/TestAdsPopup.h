@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/Event.h"
+#include "engine/template/Template.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 
@@ -14,11 +15,13 @@ class Fields;
 class UIButton;
 class UIInput;
 class UILabel;
+class UIGrid;
 class UIToggle;
 }  // namespace engine
 
 // The hidden developer panel: tag configuration address, consent reset, the disk-space notice, the
-// smart-offer debug delays, the engine's time scale and the test-offers popup.
+// smart-offer debug delays, the engine's time scale, every ad provider's placements and the
+// test-offers popup.
 class TestAdsPopupView : public PopupView {
 public:
     enum class ConfigMode : std::int32_t { Debug = 0, Release = 1 };
@@ -40,12 +43,15 @@ public:
     engine::Ref<engine::UIButton> load, debugPriceFlow, gdprButton, freeSpace;
     engine::Ref<engine::UIInput> timeScaleInput;
     engine::Ref<OffersManager> offersManager;
+    engine::TemplatePtr adProviderView;  // an Offers::AdProviderView row
+    engine::Ref<engine::UIGrid> providersParent;
 
 protected:
     void Start() override;
 
 private:
     void OnTimeScaleChanged();
+    void AddProviders();
 };
 
 class TestAdsPopupController : public AnimatedPopupController {
@@ -76,12 +82,8 @@ private:
     engine::Subscription configMode, gdpr, freeSpaceSub, loadSub, debugPrice, lowMemory, offers;
 };
 
-// The test-offers popup; the list of offers comes with the offers engine's debug list.
+// The test-offers popup: every configured offer as a button that shows it.
 class TestOffersPopupController : public AnimatedPopupController {
 public:
     void Setup(OffersManager* offersManager, bool avoidDuplicates);
-    bool AvoidDuplicates() const { return avoidDuplicates; }
-
-private:
-    bool avoidDuplicates = false;
 };
