@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "app/StartScene.h"
+#include "devtools/DeveloperScenes.h"
 #include "services/playfab/PlayFabClient.h"
 #include "engine/Debug.h"
 #include "engine/DesktopLinkOpener.h"
@@ -32,6 +33,8 @@ struct Options {
     std::optional<long long> frames;
     std::string dataDir;
     std::string backend;
+    // A developer test scene opened instead of the start scene.
+    std::string scene;
 };
 
 std::atomic<bool> interrupted{false};
@@ -48,7 +51,8 @@ void PrintUsage(std::ostream& out) {
            "(PNG)\n"
            "  --frames N      stop after N frames\n"
            "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n"
-           "  --backend URL   the backend server (default: $BINGO_BACKEND_URL; none plays offline)\n";
+           "  --backend URL   the backend server (default: $BINGO_BACKEND_URL; none plays offline)\n"
+           "  --scene NAME    open a developer test scene instead of the game\n";
 }
 
 std::string DefaultDataDir() {
@@ -107,6 +111,17 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             options.dataDir = *v;
+        } else if (arg == "--scene") {
+            auto v = value();
+            const auto& names = DeveloperSceneNames();
+            if (!v || std::find(names.begin(), names.end(), *v) == names.end()) {
+                std::cerr << "bingo: --scene needs one of:";
+                for (const auto& name : names) std::cerr << " " << name;
+                std::cerr << "\n";
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.scene = *v;
         } else if (arg == "--help" || arg == "-h") {
             PrintUsage(std::cout);
             exitCode = 0;
@@ -172,7 +187,8 @@ int main(int argc, char** argv) {
     // Nothing is drawn in a headless run: transitions end at once instead of being waited out unseen.
     if (startOptions.headless) engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
     RegisterStartScene(world, startOptions);
-    world.LoadSceneAsync(StartSceneName);
+    RegisterDeveloperScenes(world);
+    world.LoadSceneAsync(options->scene.empty() ? StartSceneName : options->scene);
 
     // The engine guards every callback; should anything still escape a frame, the game saves before
     // it ends instead of losing what the player did since the last save.

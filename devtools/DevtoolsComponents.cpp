@@ -1,6 +1,7 @@
 #include "devtools/DevtoolsComponents.h"
 
 #include "devtools/AdProviderView.h"
+#include "devtools/AttributionTest.h"
 #include "devtools/CheatCode.h"
 #include "devtools/DeveloperSwitches.h"
 #include "devtools/TestAdsPopup.h"
@@ -26,4 +27,5 @@ void RegisterDevtoolsComponents() {
     R::Register<LogView>("LogView");
     R::Register<PatternInput>("PatternInput");
     R::Register<DownloadManagerTest>("DownloadManagerTest");
+    R::Register<TestAppsflyerSceneController>("TestAppsflyerSceneController");
 }

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "core/config/Configuration.h"
 #include "core/config/SpecialPattern.h"
+#include "devtools/AttributionTest.h"
+#include "devtools/DeveloperScenes.h"
+#include "engine/storage/TextResources.h"
+#include "engine/template/Template.h"
+#include "engine/ui/UIButton.h"
+#include "services/analytics/AnalyticsService.h"
 #include "devtools/TestScenes.h"
 #include "engine/Debug.h"
+#include "engine/storage/TempFolder.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIToggle.h"
 #include "support/WorldFixture.h"
@@ -57,6 +65,88 @@ TEST_F(TestScenesTest, ThePatternMaskIsTheOrOfTheCellsOfTheDotsThatAreOn) {
         dots[c.dot]->SetValue(c.on);
         EXPECT_EQ(input->label->text(), std::to_string(c.mask)) << c.dot;
     }
+}
+
+TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
+    RegisterDeveloperScenes(world);
+    engine::LogCapture log;
+    for (const std::string& name : DeveloperSceneNames()) {
+        SCOPED_TRACE(name);
+        world.LoadSceneAsync(name);
+        Frame();
+        Frame();
+        EXPECT_EQ(world.ActiveSceneName(), name);
+        EXPECT_NE(world.FindObject(name), nullptr);
+    }
+    EXPECT_NE(world.FindObjectOfType<TestAppsflyerSceneController>(), nullptr);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+class AttributionSceneTest : public TestScenesTest {
+protected:
+    AttributionSceneTest() {
+        world.SetDataPath(folder.path().string());
+        service.Reset();
+    }
+    ~AttributionSceneTest() override {
+        service.Reset();
+        engine::TextResources::ClearOverrides();
+        Configuration::Reset();
+    }
+    void UseDevKey(const std::string& key) {
+        engine::TextResources::SetOverride(Configuration::ASSET_NAME, R"({"appsFlyerDevKey": ")" + key + R"("})");
+        Configuration::Reset();
+    }
+    TestAppsflyerSceneController* Open() {
+        engine::Template::ClearCache();
+        RegisterDeveloperScenes(world);
+        auto* root = engine::Instantiate(engine::Template::Load("Screens/Test/TestAppsflyer"));
+        auto* scene = root->GetComponent<TestAppsflyerSceneController>();
+        scene->SetService(&service);
+        Frame();
+        return scene;
+    }
+    static void Click(engine::UIButton* button) { engine::EventDelegate::Execute(button->onClick); }
+
+    engine::testing::TempFolder folder;
+    services::AnalyticsService service{"appsflyer_test"};
+};
+
+TEST_F(AttributionSceneTest, TheAppButtonsStartTheSdkWithTheKeyOfTheSettings) {
+    UseDevKey("K3yFromTheSettings012");
+    TestAppsflyerSceneController* scene = Open();
+    // Before the start the service refuses: the error is shown, not a success.
+    Click(scene->admobButton.Get());
+    EXPECT_NE(scene->status->text().find("\"error\""), std::string::npos);
+    ASSERT_EQ(scene->appButtons.size(), 10u);
+    Click(scene->appButtons[7].Get());
+    EXPECT_EQ(scene->status->text(), "initialized");
+    EXPECT_TRUE(service.IsStarted());
+    Click(scene->chartboostButton.Get());
+    EXPECT_EQ(scene->status->text(), "Send ad_watched_chartboost");
+    Click(scene->allEventsButton.Get());
+    EXPECT_EQ(scene->status->text(), "Send ad_watched_adcolony");
+    service.WaitForIdle();
+    ASSERT_FALSE(service.Uploaded().empty());
+    EXPECT_EQ(service.Uploaded()[0].value("call", ""), "start");
+    EXPECT_EQ(service.Uploaded()[0].value("devKey", ""), "K3yFromTheSettings012");
+    EXPECT_EQ(service.Uploaded()[0].value("appId", "?"), "");
+    std::vector<std::string> sent;
+    for (const auto& call : service.Uploaded())
+        if (call.value("call", "") == "sendEvent") sent.push_back(call.value("name", ""));
+    std::vector<std::string> expected = {"ad_watched_chartboost"};
+    for (const auto& e : TestAppsflyerSceneController::AdEvents()) expected.push_back(e);
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(AttributionSceneTest, WithoutAKeyInTheSettingsTheSdkIsNotStarted) {
+    UseDevKey("");
+    TestAppsflyerSceneController* scene = Open();
+    engine::LogCapture log;
+    Click(scene->appButtons[0].Get());
+    EXPECT_FALSE(service.IsStarted());
+    EXPECT_TRUE(log.ContainsError("appsFlyerDevKey"));
+    EXPECT_NE(scene->status->text(), "initialized");
 }
 
 }  // namespace
