@@ -398,10 +398,14 @@ void RegisterPlaceholderScenes(World& world) {
     ComponentRegistry::Register<LobbyRoomsList>("LobbyRoomsList");
     ComponentRegistry::Register<PlaceholderBonusWheel>("PlaceholderBonusWheel");
     // A scene its own subsystem registered (before or after this) is never replaced by a stand-in.
-    for (const char* lobby : {Scene::Lobby, Scene::LobbyVIP})
-        if (!world.HasScene(lobby))
-            world.RegisterScene(lobby,
-                                [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });
+    // The lobbies are the lobby's own screens; the toolkit's sample screen stays as a developer scene.
+    if (!world.HasScene(Scene::Lobby))
+        world.RegisterScene(Scene::Lobby, [](World&) { Instantiate(Template::Load("Screens/BingoLobby"), nullptr); });
+    if (!world.HasScene(Scene::LobbyVIP))
+        world.RegisterScene(Scene::LobbyVIP, [](World&) { Instantiate(Template::Load("Screens/LobbyVIP"), nullptr); });
+    if (!world.HasScene("SampleLobby"))
+        world.RegisterScene("SampleLobby",
+                            [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });
     if (!world.HasScene(Scene::BonusWheel))
         world.RegisterScene(Scene::BonusWheel,
                             [](World&) { Instantiate(Template::Load("Screens/PlaceholderBonusWheel"), nullptr); });

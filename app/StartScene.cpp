@@ -24,6 +24,8 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
+#include "lobby/LobbyController.h"
+#include "lobby/TutorialController.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
@@ -84,6 +86,12 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),
+        SingletonTemplate::Of<TutorialController>("TutorialController",
+                                                  [](TutorialController& tutorial) {
+                                                      tutorial.Initialize(OffersManager::Instance(),
+                                                                          InputManager::Instance(),
+                                                                          PopupsManager::Instance());
+                                                  }),
         SingletonTemplate::Of<QualityManager>("QualityManager"),
         SingletonTemplate::Of<ZizoBridge>("ZizoBridge"),
         SingletonTemplate::Of<ApplicationManager>("ApplicationManager"),
@@ -98,6 +106,7 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterUIComponents();
     RegisterOfferComponents();
     RegisterOfferActions();
+    RegisterLobbyComponents();
     RegisterPlaceholderScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA

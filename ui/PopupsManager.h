@@ -37,6 +37,7 @@ class DoublePayoutPopupController;
 class DoubleXPPopupController;
 class ExtraTimeMessagePopupController;
 class Game;
+class GameFlow;
 class GoPopupController;
 class IBingoUser;
 class LetsPlayPopupController;
@@ -81,6 +82,16 @@ class ShopPopupController;
 class LoginPopupController;
 class ConnectionConflictPopupController;
 class ComparePlayersPopupController;
+class TutorialCompletePopupController;
+class TutorialPopup;
+class TutorialStartPopupController;
+class TutorialWidgetBlocker;
+class UnlockRoomWithKeysPopupController;
+class UnlockSuccessfulPopupController;
+class UpdatePopupController;
+namespace ExoticBingo {
+class ExoticBingoButtonBase;
+}
 class IPlayerData;
 struct Device;
 class PurchaseSuccessfulPopupController;
@@ -250,6 +261,22 @@ public:
                                                    int keysCountToUnlock);
     RoomLoadingPopupController* ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode);
     WatchAdToPlayExoticPopupController* ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode);
+    // The lobby's popups (PopupsManagerLobby.cpp), each in the Unique mode.
+    UnlockRoomWithKeysPopupController* ShowUnlockRoomWithKeys(std::shared_ptr<Game> game, Player* player,
+                                                              int keysCountToUnlock);
+    UnlockSuccessfulPopupController* ShowUnlockSuccessful(std::shared_ptr<Game> game);
+    UpdatePopupController* ShowUpdatePopup(int coinsReward);
+    // The need-more-keys message; the shop's own need-more popup replaces it when it arrives.
+    MessagePopupController* ShowYouNeedMoreKeysPopup();
+    TutorialStartPopupController* ShowTutorialStartPopup();
+    TutorialCompletePopupController* ShowTutorialCompletePopup();
+    // A tutorial step's popup from its template (duplicates allowed), set up with its blocker and
+    // character; not shown yet.
+    TutorialPopup* GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,
+                                    const engine::TemplatePtr& characterPrefab);
+    PopupController* ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase* exoticButton);
+    PopupController* ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase* exoticButton,
+                                     std::shared_ptr<GameFlow> gameFlow);
 
     // ----- leaving a room or the game -----
     ConfirmGameExitPopupController* ShowConfirmGameExitPopup(const std::string& description);

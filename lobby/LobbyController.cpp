@@ -1,0 +1,489 @@
+#include "lobby/LobbyController.h"
+
+#include <exception>
+
+#include "analytics/Analytic.h"
+#include "backend/PlayFabManager.h"
+#include "core/AndroidUtility.h"
+#include "core/ApplicationManager.h"
+#include "core/AudioManager.h"
+#include "core/GameContext.h"
+#include "core/InputManager.h"
+#include "core/LoadingScreen.h"
+#include "core/Logger.h"
+#include "core/ScenesManager.h"
+#include "core/UpdateUtilities.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/Configuration.h"
+#include "core/config/ApplicationConfig.h"
+#include "core/FormatUtility.h"
+#include "content/DownloadManager.h"
+#include "core/config/GameFlow.h"
+#include "core/config/PlayerConfig.h"
+#include "engine/template/ComponentRegistry.h"
+#include "engine/template/Fields.h"
+#include "engine/ui/EventDelegate.h"
+#include "lobby/ExoticBingoButton.h"
+#include "player/InstallReferrerApplier.h"
+#include "lobby/LobbyPopups.h"
+#include "lobby/RoomPopups.h"
+#include "lobby/TutorialController.h"
+#include "monetization/OffersManager.h"
+#include "monetization/VIPManager.h"
+#include "player/Player.h"
+#include "ui/EscapeButtonHandler.h"
+#include "ui/HudUIController.h"
+#include "ui/MessagePopupControllers.h"
+#include "ui/PopupsManager.h"
+
+namespace {
+engine::Ref<LobbyController>& CurrentLobby() {
+    static engine::Ref<LobbyController> lobby;
+    return lobby;
+}
+}  // namespace
+
+LobbyController* LobbyController::Instance() { return CurrentLobby().Get(); }
+
+SimplePortal* LobbyController::FirstPortal() const {
+    LobbyScrollController* list = lobbyScroll.Get();
+    return list ? list->FirstPortal() : nullptr;
+}
+
+void LobbyController::ScrollToFirstPortal() {
+    if (LobbyScrollController* list = lobbyScroll.Get()) list->ScrollToFirstPortal();
+}
+
+engine::UIRoot* LobbyController::UIRootComponent() {
+    if (!uiRoot) uiRoot = gameObject().GetComponentInParent<engine::UIRoot>();
+    return uiRoot.Get();
+}
+
+// ----- creation and destruction -----
+
+void LobbyController::Awake() {
+    CurrentLobby() = this;
+    if (const auto& config = GameContext::BingoConfig()) {
+        if (const auto& rooms = config->RoomsConfig()) {
+            specialPatternTaskCount = rooms->SpecialPatternTaskCount;
+            unlockKeysConfig = rooms->UnlockKeysConfig;
+        }
+        if (const auto& playerConfig = config->PlayerConfig()) updateBonus = playerConfig->UpdateBonus();
+        if (const auto& application = config->ApplicationConfig())
+            minimumRoundsBeforeExoticTutorial = application->MinimumRoundsBeforeExoticTutorial();
+    }
+    player = Player::Instance();
+    popupsManager = PopupsManager::Instance();
+    applicationManager = ApplicationManager::Instance();
+    offersManager = OffersManager::Instance();
+    playFabManager = PlayFabManager::Instance();
+    if (ApplicationManager* application = applicationManager.Get())
+        configsUpdated = application->ConfigsWasUpdated.Add([] {
+            if (PopupsManager* popups = PopupsManager::Instance(); popups && IsNeedToUpdate())
+                popups->ShowUpdatePopup(0);
+        });
+    if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::Classic);
+    escapeButtonHandler = std::make_unique<LobbyEscapeButtonHandler>(InputManager::Instance(), popupsManager.Get(),
+                                                                      applicationManager.Get());
+}
+
+void LobbyController::OnDestroy() {
+    gameFlowChanged.Reset();
+    levelLoaded.Reset();
+    configsUpdated.Reset();
+    portalsRecreated.Reset();
+    connected.Reset();
+    offerFinished.Reset();
+    tutorialCompleted.Reset();
+    hiddenHandlers.clear();
+    if (CurrentLobby().Get() == this) CurrentLobby() = {};
+    LoadingScreen::Hide("RECREATE_PORTALS");
+    if (escapeButtonHandler) escapeButtonHandler->Dispose();
+    escapeButtonHandler.reset();
+}
+
+void LobbyController::OnEnable() {
+    if (opened) return;
+    opened = true;
+    Open();
+}
+
+// ----- opening -----
+
+void LobbyController::Open() {
+    gameFlow = GameContext::GameFlow();
+    if (gameFlow)
+        gameFlowChanged = gameFlow->Changed.Add([this] {
+            RecreateScrollPortals(unlockKeysConfig);
+            if (ExoticBingo::ExoticBingoButtonBase* exotic = exoticBingoButton.Get()) exotic->UpdateGames();
+        });
+    Initialize();
+    if (ExoticBingo::ExoticBingoButtonBase* exotic = exoticBingoButton.Get())
+        exotic->Initialize(player.Get(), gameFlow, DownloadManager::Instance(), popupsManager.Get(),
+                           scenesManager.Get());
+    ScenesManager* scenes = scenesManager.Get();
+    std::string previous = scenes ? scenes->PreviousScene() : std::string();
+    returnToLobby = gameFlow && gameFlow->GetGameByScene(previous) != nullptr;
+    if (ApplicationManager* application = applicationManager.Get()) application->StartAssetBundlesPreload();
+    // The additional buttons (sale, daily tasks, friends, gifts, quest) come with the offers,
+    // progression and social features.
+    SubscribeToScrollEvents();
+    bool fromStart = false;
+    if (gameFlow && gameFlow->ContainsScene(START)) fromStart = previous == gameFlow->GetScene(START)->Name;
+    Analytic::SendEvent(eventName, AnalyticParameters{{GAME_LAUNCH, fromStart}});
+    FinishInitialization();
+}
+
+void LobbyController::FinishInitialization() {
+    AudioManager::ChangePlaylist("LobbyMusic");
+    SetupScrollView();
+    // The return-to-lobby and app-launch offer locations come with the offers engine's scenarios.
+    ScenesManager* scenes = scenesManager.Get();
+    std::string previous = scenes ? scenes->PreviousScene() : std::string();
+    bool fromStart = previous == START || (gameFlow && gameFlow->ContainsScene(START) &&
+                                           previous == gameFlow->GetScene(START)->Name);
+    if (fromStart || previous == Scene::Lobby) AudioManager::PlayVoice(WELCOME_SOUND);
+    OffersManager* offers = offersManager.Get();
+    if (!offers || !offers->IsOfferShowing()) {
+        CheckPopups();
+        return;
+    }
+    offerFinished = offers->OfferFinished.Add([this](OffersManager& sender, const OfferFinishedEventArgs&) {
+        if (sender.IsOfferShowing()) return;
+        offerFinished.Reset();
+        CheckPopups();
+    });
+}
+
+void LobbyController::Initialize() {
+    scenesManager = ScenesManager::Instance();
+    if (ScenesManager* scenes = scenesManager.Get())
+        levelLoaded = scenes->LevelLoaded.Add([] {
+            if (HudUIController* hud = HudUIController::Instance()) hud->Show(true);
+        });
+    if (HudUIController* hud = HudUIController::Instance())
+        if (engine::UIButton* menu = hud->MenuButton())
+            engine::EventDelegate::Add(menu->onClick, [this] { MenuButton_OnClick(); });
+    SetupButtons();
+}
+
+void LobbyController::SubscribeToScrollEvents() {
+    if (LobbyScrollController* list = lobbyScroll.Get())
+        portalsRecreated = list->PortalsRecreated.Add([this] { PortalsRecreated.Invoke(); });
+}
+
+// The settings popup comes with the settings screens; until then the menu button opens nothing here.
+void LobbyController::MenuButton_OnClick() {}
+
+// The bonus-wheel button comes with the bonus wheel.
+void LobbyController::SetupButtons() {}
+
+// ----- the start-up chain -----
+
+void LobbyController::RunChain(std::vector<std::function<void(Next)>> steps) {
+    auto shared = std::make_shared<std::vector<std::function<void(Next)>>>(std::move(steps));
+    auto index = std::make_shared<std::size_t>(0);
+    auto run = std::make_shared<std::function<void()>>();
+    engine::Ref<LobbyController> self(this);
+    std::weak_ptr<std::function<void()>> weakRun = run;
+    *run = [shared, index, self, weakRun] {
+        if (!self || *index >= shared->size()) return;
+        auto step = (*shared)[(*index)++];
+        auto again = weakRun.lock();
+        if (!again) return;
+        step([again] { (*again)(); });
+    };
+    // The continuation keeps the chain alive while a step waits for its popup.
+    (*run)();
+}
+
+void LobbyController::WhenHidden(PopupController* popup, std::function<void(PopupController&)> then) {
+    if (!popup) return;
+    engine::Ref<LobbyController> self(this);
+    hiddenHandlers.push_back(popup->Hidden.Add([self, then](PopupController& sender, const EventArgs&) {
+        if (self) then(sender);
+    }));
+}
+
+void LobbyController::CheckPopups() {
+    RunChain({
+        [this](Next next) { CheckReferrerParams(std::move(next)); },
+        [this](Next next) { CheckRequiredApplicationUpdate(std::move(next)); },
+        [this](Next next) { CheckAppWasUpdated(std::move(next)); },
+        [this](Next next) { CheckTutorial(std::move(next)); },
+        [this](Next next) { CheckExoticTutorial(std::move(next)); },
+        // The welcome daub hints, the rate-us popup and the daily-tasks promotion come with the
+        // progression features and their popups.
+    });
+}
+
+void LobbyController::CheckReferrerParams(Next next) {
+    auto handler = std::make_shared<InstallReferrerHandler>();
+    engine::Ref<LobbyController> self(this);
+    handler->ReferrerRead.AddToken([self, next, handler](const std::optional<InstallReferrerParams>& parameters) {
+        LobbyController* lobby = self.Get();
+        if (!lobby) return;
+        Player* p = lobby->player.Get();
+        if (!parameters || !p) {
+            next();
+            return;
+        }
+        InstallReferrerApplier(p).Apply(*parameters);
+        std::string message = "Thank you for joining\n" + Configuration::Instance().applicationNameForDialogs +
+                              "!\nWe transferred your balance and\nadded " +
+                              FormatUtility::FormatWithThousandsSeparator(parameters->CoinsReward) + " bonus coins!";
+        PopupsManager* popups = lobby->popupsManager.Get();
+        ConfirmationPopupController* popup = popups ? popups->ShowConfirmationPopupBig() : nullptr;
+        if (!popup) {
+            next();
+            return;
+        }
+        if (auto* verdane = dynamic_cast<VerdaneConfirmationPopupController*>(popup))
+            verdane->Setup(message, std::string("Ok"), std::string("SUCCESSFUL!"),
+                           static_cast<std::int32_t>(parameters->CoinsReward));
+        else
+            popup->Setup(message, std::string("Ok"), std::string("SUCCESSFUL!"));
+        lobby->WhenHidden(popup, [next](PopupController&) { next(); });
+    });
+    handler->ReadReferrerParamsAsync();
+}
+
+bool LobbyController::IsNeedToUpdate() {
+    BingoResourcesManager* tags = BingoResourcesManager::Instance();
+    if (!tags || !tags->Provider()) return false;
+    const Configuration& configuration = Configuration::Instance();
+    try {
+        AppVersion current = AppVersion::Parse(configuration.applicationVersion);
+        std::string latestText;
+        if (!tags->TryGetObjectByTag("full_version_" + configuration.bundleIdentifier, latestText)) return false;
+        if (!(current < AppVersion::Parse(latestText))) return false;
+    } catch (const std::exception& e) {
+        Logger::LogError(std::string("A version is not a version number, so no update is asked for: ") + e.what(),
+                         LoggerGroups::UNGROUPED);
+        return false;
+    }
+    std::int32_t minimumApi = 0;
+    try {
+        if (tags->TryGetObjectByTag("min_update_android_api_level", minimumApi)) {
+            std::int32_t api = AndroidUtility::AndroidApiLevel();
+            if (api >= 1 && api < minimumApi) return false;
+        }
+    } catch (const std::exception& e) {
+        Logger::LogError(std::string("min_update_android_api_level is not a number: ") + e.what(),
+                         LoggerGroups::UNGROUPED);
+    }
+    return true;
+}
+
+void LobbyController::CheckRequiredApplicationUpdate(Next next) {
+    if (IsNeedToUpdate())
+        if (PopupsManager* popups = popupsManager.Get()) popups->ShowUpdatePopup(updateBonus);
+    next();
+}
+
+void LobbyController::CheckAppWasUpdated(Next next) {
+    bool update = UpdateUtilities::IsUpdate();
+    UpdateUtilities::SaveVersion();
+    PopupsManager* popups = popupsManager.Get();
+    PopupController* popup = update && popups ? popups->ShowUpdateBonusPopup(updateBonus) : nullptr;
+    if (!popup) {
+        next();
+        return;
+    }
+    std::int32_t bonus = updateBonus;
+    engine::Ref<Player> who = player;
+    WhenHidden(popup, [who, bonus, next](PopupController&) {
+        if (Player* p = who.Get()) p->AddCoins(bonus, std::string("update_bonus"), false);
+        next();
+    });
+}
+
+void LobbyController::CheckTutorial(Next next) {
+    Player* p = player.Get();
+    TutorialController* tutorial = TutorialController::Instance();
+    if (!p || !tutorial) {
+        next();
+        return;
+    }
+    PlayerStatistic& statistic = p->Statistic();
+    if (!statistic.TutorialCompleted() && !tutorial->IsActive() && p->Experience().Level() > 1)
+        statistic.SetTutorialCompleted(true);
+    if (tutorial->IsActive()) {
+        if (tutorial->IsCompleted()) {
+            FinishTutorial(std::move(next));
+            return;
+        }
+        tutorialCompleted = tutorial->Completed.Add([this, next] {
+            tutorialCompleted.Reset();
+            FinishTutorial(next);
+        });
+        return;
+    }
+    if (statistic.TutorialCompleted()) {
+        next();
+        return;
+    }
+    PopupsManager* popups = popupsManager.Get();
+    if (!popups) {
+        next();
+        return;
+    }
+    if (MessagePopupController* error = popups->FindErrorMessage()) popups->HidePopup(error, true);
+    TutorialStartPopupController* start = popups->ShowTutorialStartPopup();
+    Analytic::SendUniqueEvent("show_tutorial_start_dialog");
+    if (!start) {
+        next();
+        return;
+    }
+    engine::Ref<Player> who = player;
+    WhenHidden(start, [who, next](PopupController& sender) {
+        auto& popup = static_cast<TutorialStartPopupController&>(sender);
+        TutorialController* controller = TutorialController::Instance();
+        if (popup.Result()) {
+            if (controller) controller->StartTutorial();
+            return;
+        }
+        if (Player* p = who.Get()) p->Statistic().SetTutorialCompleted(true);
+        if (controller) controller->SkipTutorial();
+        Analytic::TutorialSkip();
+        Analytic::SendUniqueEvent("tutorial_completed_or_skipped");
+        next();
+    });
+}
+
+void LobbyController::FinishTutorial(Next next) {
+    PopupsManager* popups = popupsManager.Get();
+    PopupController* popup = popups ? popups->ShowTutorialCompletePopup() : nullptr;
+    if (Player* p = player.Get()) p->Statistic().SetTutorialCompleted(true);
+    auto finish = [next](PopupController*) {
+        Analytic::TutorialStep(TutorialController::COMPLETE_DIALOG_INDEX);
+        Analytic::TutorialComplete();
+        Analytic::SendUniqueEvent("tutorial_completed_or_skipped");
+        if (TutorialController* tutorial = TutorialController::Instance()) tutorial->EnableInput();
+        next();
+    };
+    if (!popup) {
+        finish(nullptr);
+        return;
+    }
+    WhenHidden(popup, [finish](PopupController& sender) { finish(&sender); });
+}
+
+bool LobbyController::CanShowExoticTutorial() const {
+    ExoticBingo::ExoticBingoButtonBase* exotic = exoticBingoButton.Get();
+    Player* p = player.Get();
+    if (!exotic || !exotic->gameObject().activeSelf() || !p) return false;
+    return !p->Statistic().ExoticBingoTutorialCompleted() &&
+           p->Statistic().RoundsPlayed > minimumRoundsBeforeExoticTutorial;
+}
+
+void LobbyController::CheckExoticTutorial(Next next) {
+    if (!CanShowExoticTutorial()) {
+        next();
+        return;
+    }
+    Analytic::SendEvent("tutorial_exotic_start");
+    if (Player* p = player.Get()) p->Statistic().SetExoticBingoTutorialCompleted(true);
+    if (PopupsManager* popups = popupsManager.Get()) popups->ShowTutorialExoticNewGames(exoticBingoButton.Get());
+}
+
+void LobbyController::Reflect(engine::Fields& f) {
+    f.Ref("lobbyScroll", lobbyScroll);
+    f.Ref("exoticBingoButton", exoticBingoButton);
+    f.Value("eventName", eventName);
+}
+
+// ----- the classic lobby -----
+
+void BingoLobbyController::Awake() {
+    LobbyController::Awake();
+    if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::Classic);
+}
+
+void BingoLobbyController::OnDestroy() {
+    levelStartLoading.Reset();
+    LobbyController::OnDestroy();
+}
+
+void BingoLobbyController::Initialize() {
+    LobbyController::Initialize();
+    if (ScenesManager* scenes = scenesManager.Get())
+        levelStartLoading = scenes->LevelStartLoading.Add([] { AudioManager::ChangePlaylist(""); });
+}
+
+void BingoLobbyController::SetupScrollView() {
+    LobbyScrollController* list = lobbyScroll.Get();
+    if (!list) return;
+    static const GameList none;
+    list->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow, scenesManager.Get(),
+                     UIRootComponent(), specialPatternTaskCount, gameFlow ? gameFlow->Games() : none,
+                     unlockKeysConfig);
+}
+
+void BingoLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {
+    if (LobbyScrollController* list = lobbyScroll.Get(); list && gameFlow) list->RecreatePortals(gameFlow->Games(), keys);
+}
+
+void BingoLobbyController::SetupButtons() {
+    LobbyController::SetupButtons();
+    engine::UIButton* vip = vipButton.Get();
+    if (!vip) return;
+    vip->gameObject().SetActive(VIPManager::IsGameSupportVIP());
+    engine::EventDelegate::Add(vip->onClick, [this] {
+        if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::LobbyVIP, false);
+    });
+}
+
+void BingoLobbyController::Reflect(engine::Fields& f) {
+    LobbyController::Reflect(f);
+    f.Ref("vipButton", vipButton);
+}
+
+// ----- the VIP lobby -----
+
+void VIPLobbyController::Awake() {
+    LobbyController::Awake();
+    if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::VIP);
+}
+
+void VIPLobbyController::Initialize() {
+    LobbyController::Initialize();
+    if (engine::UIButton* back = backToLobbyButton.Get())
+        engine::EventDelegate::Add(back->onClick, [this] {
+            if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::Lobby, false);
+        });
+}
+
+void VIPLobbyController::SetupScrollView() {
+    LobbyScrollController* list = lobbyScroll.Get();
+    if (!list) return;
+    static const GameList none;
+    list->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow, scenesManager.Get(),
+                     UIRootComponent(), specialPatternTaskCount, gameFlow ? gameFlow->GamesVIP() : none,
+                     unlockKeysConfig);
+}
+
+void VIPLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {
+    if (LobbyScrollController* list = lobbyScroll.Get(); list && gameFlow)
+        list->RecreatePortals(gameFlow->GamesVIP(), keys);
+}
+
+void VIPLobbyController::MenuButton_OnClick() {}
+
+void VIPLobbyController::Reflect(engine::Fields& f) {
+    LobbyController::Reflect(f);
+    f.Ref("backToLobbyButton", backToLobbyButton);
+}
+
+void RegisterLobbyComponents() {
+    using R = engine::ComponentRegistry;
+    RegisterPortalComponents();
+    RegisterLobbyScrollComponents();
+    R::Register<BingoLobbyController>("BingoLobbyController");
+    R::Register<VIPLobbyController>("VIPLobbyController");
+    RegisterLobbyPopupComponents();
+    RegisterRoomPopupComponents();
+    RegisterTutorialComponents();
+    ExoticBingo::RegisterExoticComponents();
+}

@@ -1,0 +1,156 @@
+#include "lobby/TutorialController.h"
+
+#include "analytics/Analytic.h"
+#include "core/InputManager.h"
+#include "core/Logger.h"
+#include "engine/Time.h"
+#include "engine/template/ComponentRegistry.h"
+#include "lobby/InputHelper.h"
+#include "lobby/LobbyController.h"
+#include "lobby/TutorialPopups.h"
+#include "lobby/TutorialSteps.h"
+#include "monetization/OffersManager.h"
+#include "ui/GameCharacterProvider.h"
+#include "ui/PopupsManager.h"
+
+// ----- a step -----
+
+TutorialStep::TutorialStep(std::int32_t index, engine::TemplatePtr blocker, engine::Component* host,
+                           PopupsManager* popups)
+    : stepIndex(index), widgetBlockerPrefab(std::move(blocker)), routineHost(host), popupsManager(popups) {}
+
+TutorialStep::~TutorialStep() {
+    *alive = false;
+    if (engine::Component* host = routineHost.Get()) host->StopCoroutine(waitRoutine);
+}
+
+PopupController* TutorialStep::TutorialPopup() const { return tutorialPopup.Get(); }
+
+void TutorialStep::Execute() { ShowPopupForCurrentStep(); }
+
+void TutorialStep::OnComplete() {
+    Analytic::TutorialStep(stepIndex);
+    if (PopupController* popup = tutorialPopup.Get())
+        if (PopupsManager* popups = popupsManager.Get()) popups->HidePopup(popup, true);
+    tutorialPopup = {};
+}
+
+void TutorialStep::ShowPopupForCurrentStep() {
+    PopupsManager* popups = popupsManager.Get();
+    if (!popups) return;
+    engine::GameObject* blocker = widgetBlockerPrefab ? engine::Instantiate(widgetBlockerPrefab) : nullptr;
+    auto character = GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::SmallRounded);
+    ::TutorialPopup* popup =
+        popups->GetTutorialPopup(PopupPath(), blocker ? blocker->GetComponent<TutorialWidgetBlocker>() : nullptr,
+                                 character);
+    if (!popup) {
+        if (blocker) engine::Destroy(blocker);
+        return;
+    }
+    popup->step = this;
+    popup->InitStage();
+    popup->Show();
+    tutorialPopup = popup;
+}
+
+namespace {
+engine::Routine WaitRoutine(std::shared_ptr<bool> alive, std::function<bool()> condition, std::function<void()> next,
+                            std::function<void()> timedOut) {
+    double start = engine::Time::realtimeSinceStartup();
+    co_await engine::NextFrame{};
+    while (*alive) {
+        if (condition()) {
+            next();
+            co_return;
+        }
+        if (engine::Time::realtimeSinceStartup() - start >= TutorialStep::WAIT_TIMEOUT_SECONDS) {
+            timedOut();
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+}  // namespace
+
+void TutorialStep::WaitFor(std::function<bool()> condition, std::function<void()> next) {
+    engine::Component* host = routineHost.Get();
+    if (!host) return;
+    std::shared_ptr<bool> stillHere = alive;
+    waitRoutine = host->StartCoroutine(WaitRoutine(alive, std::move(condition), std::move(next), [this, stillHere] {
+        if (!*stillHere) return;
+        if (TutorialController* tutorial = TutorialController::Instance()) tutorial->SkipCurrent(*this);
+    }));
+}
+
+void TutorialStep::WaitGame(std::function<void()> next) {
+    WaitFor([] { return TutorialSteps::ClassicGameController() != nullptr; }, std::move(next));
+}
+
+// ----- the controller -----
+
+void TutorialController::Initialize(OffersManager* offers, InputManager* input, PopupsManager* popups) {
+    offersManager = offers;
+    inputManager = input;
+    popupsManager = popups;
+}
+
+void TutorialController::StartTutorial() {
+    // Offers are blocked while the tutorial runs once the offers engine can block them; it shows none yet.
+    if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(false);
+    Analytic::TutorialStart();
+    isActive = true;
+    isCompleted = false;
+    currentStage = -1;
+    engine::TemplatePtr blocker = engine::Template::Load(WIDGET_BLOCKER_PATH);
+    stages.clear();
+    CreateStages(this, blocker);
+    StartNext();
+}
+
+void TutorialController::SkipTutorial() {
+    isCompleted = true;
+    isSkipped = true;
+    Completed.Invoke();
+}
+
+TutorialStep* TutorialController::CurrentTutorial() const {
+    if (currentStage < 0 || currentStage >= static_cast<std::int32_t>(stages.size())) return nullptr;
+    return stages[static_cast<std::size_t>(currentStage)].get();
+}
+
+void TutorialController::StartNext() {
+    ++currentStage;
+    if (TutorialStep* step = CurrentTutorial()) step->Execute();
+}
+
+void TutorialController::CompleteCurrent() {
+    if (TutorialStep* step = CurrentTutorial()) step->OnComplete();
+    StartNext();
+    if (!CurrentTutorial() && !isCompleted) {
+        isCompleted = true;
+        Completed.Invoke();
+    }
+}
+
+void TutorialController::SkipCurrent(TutorialStep& step) {
+    if (CurrentTutorial() != &step) return;
+    Logger::LogError("The tutorial's step " + step.StepNameForAnalytic() + " waited too long and is skipped",
+                     LoggerGroups::UNGROUPED);
+    InputHelper::SwitchOn();
+    if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(true);
+    CompleteCurrent();
+}
+
+void TutorialController::EnableInput() {
+    InputHelper::SwitchOn();
+    if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(true);
+}
+
+void TutorialController::CreateStages(engine::Component* host, const engine::TemplatePtr& blocker) {
+    TutorialSteps::CreateClassicStages(stages, host, blocker, popupsManager.Get());
+}
+
+void RegisterTutorialComponents() {
+    engine::ComponentRegistry::RegisterWithoutValues<TutorialController>("TutorialController");
+    RegisterTutorialPopupComponents();
+}

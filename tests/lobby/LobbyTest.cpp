@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "app/StartUpFixture.h"
+#include "core/InputManager.h"
+#include "core/Persistence.h"
+#include "core/config/GameFlow.h"
+#include "engine/ui/Collider.h"
+#include "engine/ui/UISystem.h"
+#include "lobby/LobbyController.h"
+#include "lobby/LobbyPopups.h"
+#include "lobby/Portals.h"
+#include "lobby/RoomPopups.h"
+#include "lobby/TutorialController.h"
+#include "lobby/TutorialPopups.h"
+#include "player/Player.h"
+#include "player/PurchasesStatistic.h"
+#include "ui/MessagePopupControllers.h"
+#include "engine/runtime/Format.h"
+
+namespace {
+
+// The real lobby after a headless first launch, the test playing from there.
+class LobbyTest : public StartUpTest {
+protected:
+    void Open(std::int32_t level = 1, bool tutorialDone = true) {
+        Launch({.headless = true});
+        ASSERT_TRUE(Until([] {
+            ScenesManager* scenes = ScenesManager::Instance();
+            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
+        }));
+        StopHeadlessPlayer();
+        // A new player's free spin opens the bonus wheel first; the lobby follows it.
+        if (!LobbyController::Instance()) ScenesManager::Instance()->LoadLobby(Scene::Lobby, false);
+        ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+        player = Player::Instance();
+        if (level != 1 || tutorialDone) {
+            player->Experience().SetLevel(level);
+            if (tutorialDone) player->Statistic().SetTutorialCompleted(true);
+            // A fresh lobby screen for the new level.
+            while (Top()) {
+                Top()->HideInternal(false);
+                Frames(2);
+            }
+            ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+            ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+        }
+        Frames(5);
+    }
+
+    std::vector<SimplePortal*> RoomPortals() const {
+        std::vector<SimplePortal*> rooms;
+        auto* lobby = LobbyController::Instance();
+        if (!lobby || !lobby->lobbyScroll) return rooms;
+        for (auto& p : lobby->lobbyScroll->Portals())
+            if (auto* room = dynamic_cast<SimplePortal*>(p.Get())) rooms.push_back(room);
+        return rooms;
+    }
+
+    // A tap at the middle of a scene object's widget, through the toolkit's input.
+    void TapOn(engine::GameObject& object) {
+        auto* widget = object.GetComponent<engine::UIWidget>();
+        ASSERT_NE(widget, nullptr);
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(widget->worldCenter()));
+        Frames(3);
+    }
+
+    Player* player = nullptr;
+};
+
+TEST_F(LobbyTest, PortalsOfTheBuiltInCatalogueByLevel) {
+    struct Case {
+        std::int32_t level;
+        std::vector<bool> opened;
+        std::vector<std::int32_t> prices;
+    };
+    // Four rooms are released at first (levels 1, 1, 3, 5); the keys price the locked ones in turn.
+    for (const Case& c : {Case{1, {true, true, false, false}, {0, 0, 5, 5}},
+                          Case{3, {true, true, true, false}, {0, 0, 0, 5}},
+                          Case{12, {true, true, true, true}, {0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.level);
+        Open(c.level);
+        auto rooms = RoomPortals();
+        ASSERT_EQ(rooms.size(), c.opened.size());
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            EXPECT_EQ(rooms[i]->IsOpened(), c.opened[i]) << i;
+            EXPECT_EQ(rooms[i]->KeysCountToUnlock, c.prices[i]) << i;
+            EXPECT_EQ(rooms[i]->lockedView->gameObject().activeSelf(), !c.opened[i]) << i;
+        }
+        // The coming-soon portal names the next room's level.
+        auto& portals = LobbyController::Instance()->lobbyScroll->Portals();
+        bool comingSoon = false;
+        for (auto& p : portals) comingSoon = comingSoon || dynamic_cast<ComingSoonPortal*>(p.Get());
+        EXPECT_TRUE(comingSoon);
+        NewWorld();
+    }
+}
+
+TEST_F(LobbyTest, ATapOnAnOpenPortalOpensTheRoomInfoWithItsCardCostAndPlayEntersTheRoom) {
+    Open(1);
+    auto rooms = RoomPortals();
+    ASSERT_GE(rooms.size(), 2u);
+    TapOn(rooms[0]->PlayButton()->gameObject());
+    auto* info = dynamic_cast<PortalInfoPopupController*>(Top());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->CurrentGame(), rooms[0]->PortalGame);
+    auto* view = info->View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->cardCostTextUILabel->text(), "Card cost");
+    EXPECT_EQ(view->priceUILabel->text(), "1");
+    EXPECT_FALSE(view->lockGroup->activeSelf());
+    auto config = std::dynamic_pointer_cast<BingoRoomConfig>(rooms[0]->PortalGame->RoomConfig);
+    int shown = std::stoi(view->playersCountUILabel->text());
+    EXPECT_GE(shown, config->BotsCountMin);
+    EXPECT_LE(shown, config->BotsCountMax);
+    // Built-in rooms are shipped, so Play shows at once.
+    EXPECT_TRUE(view->playUIButton->gameObject().activeSelf());
+    Press("Window/Play");
+    EXPECT_EQ(GameContext::CurrentGamePlayerCount(), shown);
+    EXPECT_EQ(ScenesManager::Instance()->LastGame(), rooms[0]->PortalGame);
+}
+
+TEST_F(LobbyTest, ALockedRoomShowsItsLevelAndUnlocksWithKeysOnlyByTheConfirmButton) {
+    Open(1);
+    auto rooms = RoomPortals();
+    ASSERT_EQ(rooms.size(), 4u);
+    SimplePortal* locked = rooms[2];
+    ASSERT_FALSE(locked->IsOpened());
+    struct Case {
+        std::int64_t keys;
+        std::string answer;  // how the confirmation is closed
+        bool unlocked;
+    };
+    for (const Case& c : {Case{4, "", false}, Case{5, "back", false}, Case{5, "Window/Cancel", false},
+                          Case{7, "Window/Ok", true}}) {
+        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(c.answer);
+        player->SetKeys(c.keys);
+        TapOn(locked->PlayButton()->gameObject());
+        auto* info = dynamic_cast<PortalInfoPopupController*>(Top());
+        ASSERT_NE(info, nullptr);
+        auto* view = info->View();
+        EXPECT_TRUE(view->lockGroup->activeSelf());
+        EXPECT_FALSE(view->playUIButton->gameObject().activeSelf());
+        EXPECT_EQ(view->lockedTextUILabel->text(), "Unlocks at level 3");
+        EXPECT_EQ(view->unlockedTextUILabel->text(), "Unlock with 5x");
+        Press("Window/Lock/Unlock");
+        if (c.keys < 5) {
+            EXPECT_EQ(TopPath(), "Popups/YouNeedMoreKeys");
+        } else {
+            ASSERT_EQ(TopPath(), "Popups/UnlockRoomWithKeys");
+            auto* confirm = dynamic_cast<UnlockRoomWithKeysPopupController*>(Top());
+            EXPECT_EQ(confirm->MessagePopupView()->messageLabel->text(), engine::Format("Keys Available: {0}x", c.keys));
+            if (c.answer == "back") {
+                engine::Input::Source().PressKey(engine::KeyCode::Escape);
+                Frames(3);
+            } else {
+                Press(c.answer);
+            }
+        }
+        Frames(3);
+        EXPECT_EQ(player->Purchases().HasUnlockedGame(locked->PortalGame->Name), c.unlocked);
+        EXPECT_EQ(player->Keys(), c.unlocked ? c.keys - 5 : c.keys);
+        // The portal follows the room's unlock at once.
+        EXPECT_EQ(locked->IsOpened(), c.unlocked);
+        while (Top()) {
+            Top()->HideInternal(false);
+            Frames(2);
+        }
+    }
+}
+
+TEST_F(LobbyTest, TheTutorialRunsFromTheStartPopupWithTheBlockerRefusingTapsOutsideTheOpening) {
+    Open(1, false);
+    ASSERT_EQ(TopPath(), "Popups/TutorialStart");
+    Press("Window/Ok");
+    TutorialController* tutorial = TutorialController::Instance();
+    ASSERT_TRUE(tutorial->IsActive());
+    EXPECT_FALSE(InputManager::Instance()->EscapeButtonEnabled());
+    Frames(3);
+    auto* step1 = dynamic_cast<TutorialPortalPopup*>(Top());
+    ASSERT_NE(step1, nullptr);
+    auto rooms = RoomPortals();
+    ASSERT_EQ(step1->Target(), &rooms[0]->PlayButton()->gameObject());
+    // A tap on the second room lands on the frame: nothing opens.
+    TapOn(rooms[1]->PlayButton()->gameObject());
+    EXPECT_EQ(tutorial->CurrentStage(), 0);
+    EXPECT_EQ(dynamic_cast<PortalInfoPopupController*>(Top()), nullptr);
+    // The opening lets the first room's tap through.
+    TapOn(rooms[0]->PlayButton()->gameObject());
+    EXPECT_EQ(tutorial->CurrentStage(), 1);
+    ASSERT_TRUE(Until([] {
+        PopupsManager* popups = PopupsManager::Instance();
+        return popups->FindPopup<TutorialPortalPlayPopup>() != nullptr;
+    }));
+    auto* info = PopupsManager::Instance()->FindPopup<PortalInfoPopupController>();
+    ASSERT_NE(info, nullptr);
+    TapOn(info->View()->playUIButton->gameObject());
+    EXPECT_EQ(ScenesManager::Instance()->LastGame(), rooms[0]->PortalGame);
+}
+
+TEST_F(LobbyTest, DecliningTheTutorialMarksItDoneAndBringsNoStepPopup) {
+    Open(1, false);
+    ASSERT_EQ(TopPath(), "Popups/TutorialStart");
+    Press("Window/Close");
+    EXPECT_TRUE(player->Statistic().TutorialCompleted());
+    EXPECT_TRUE(TutorialController::Instance()->IsSkipped());
+    EXPECT_TRUE(PersistenceManager::GetBool("tutorial_completed_or_skipped", false));
+    EXPECT_EQ(dynamic_cast<TutorialPopup*>(Top()), nullptr);
+}
+
+TEST_F(LobbyTest, APlayerPastLevelOneNeverGetsTheTutorial) {
+    Open(2, false);
+    EXPECT_NE(TopPath(), "Popups/TutorialStart");
+    EXPECT_TRUE(player->Statistic().TutorialCompleted());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The Show operations of the lobby's popups.
+#include "lobby/LobbyPopups.h"
+#include "lobby/TutorialPopups.h"
+#include "ui/GameCharacterProvider.h"
+#include "ui/Popup.h"
+#include "ui/PopupsManager.h"
+
+namespace {
+
+template <class T, class SetUp>
+T* Open(PopupsManager& manager, const char* key, PopupMode mode, const SetUp& setUp) {
+    auto path = manager.GetPath(key);
+    if (!path) return nullptr;
+    T* popup = manager.GetPopup<T>(*path, mode);
+    if (!popup) return nullptr;
+    setUp(*popup);
+    manager.ShowPopup(popup, mode);
+    return popup;
+}
+
+engine::TemplatePtr SmallCharacter() {
+    return GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::SmallRounded);
+}
+
+}  // namespace
+
+UnlockRoomWithKeysPopupController* PopupsManager::ShowUnlockRoomWithKeys(std::shared_ptr<Game> game, Player* who,
+                                                                         int keysCountToUnlock) {
+    return Open<UnlockRoomWithKeysPopupController>(
+        *this, Popup::UNLOCK_ROOM_WITH_KEYS, PopupMode::Unique,
+        [&](UnlockRoomWithKeysPopupController& p) { p.Setup(game, who, keysCountToUnlock); });
+}
+
+UnlockSuccessfulPopupController* PopupsManager::ShowUnlockSuccessful(std::shared_ptr<Game> game) {
+    return Open<UnlockSuccessfulPopupController>(*this, Popup::UNLOCK_SUCCESSFUL, PopupMode::Unique,
+                                                 [&](UnlockSuccessfulPopupController& p) { p.Initialize(game); });
+}
+
+UpdatePopupController* PopupsManager::ShowUpdatePopup(int coinsReward) {
+    return Open<UpdatePopupController>(*this, Popup::UPDATE, PopupMode::Unique,
+                                       [&](UpdatePopupController& p) { p.Setup(coinsReward); });
+}
+
+MessagePopupController* PopupsManager::ShowYouNeedMoreKeysPopup() {
+    return Open<MessagePopupController>(*this, Popup::YOU_NEED_MORE_KEYS, PopupMode::Unique,
+                                        [](MessagePopupController&) {});
+}
+
+TutorialStartPopupController* PopupsManager::ShowTutorialStartPopup() {
+    return Open<TutorialStartPopupController>(*this, Popup::TUTORIAL_START, PopupMode::Unique,
+                                              [](TutorialStartPopupController& p) { p.Setup(SmallCharacter()); });
+}
+
+TutorialCompletePopupController* PopupsManager::ShowTutorialCompletePopup() {
+    return Open<TutorialCompletePopupController>(*this, Popup::TUTORIAL_COMPLETE, PopupMode::Unique,
+                                                 [](TutorialCompletePopupController& p) { p.Setup(SmallCharacter()); });
+}
+
+TutorialPopup* PopupsManager::GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,
+                                               const engine::TemplatePtr& characterPrefab) {
+    auto* popup = GetPopup<TutorialPopup>(path, PopupMode::AllowDuplication);
+    if (!popup) return nullptr;
+    // Depths first, so the blocker and the pointer take theirs above the popup's own panels.
+    ShowPopup(popup, PopupMode::AllowDuplication);
+    popup->Setup(blocker, characterPrefab);
+    return popup;
+}
+
+// The exotic-games popups open once their templates are listed.
+PopupController* PopupsManager::ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase*) { return nullptr; }
+PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase*, std::shared_ptr<GameFlow>) {
+    return nullptr;
+}
