@@ -3,6 +3,7 @@
 #include "StartUpFixture.h"
 #include "core/ConsentPopups.h"
 #include "core/config/GameFlow.h"
+#include "player/Player.h"
 #include "engine/ui/Input.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/MessagePopupControllers.h"
@@ -15,6 +16,8 @@ protected:
     BackKeyTest() {
         Launch({.headless = true});
         Ready("BonusWheel");
+        // A player who has seen the tutorial's offer, so the lobby opens without it.
+        Player::Instance()->Statistic().SetTutorialCompleted(true);
     }
     void Ready(const std::string& scene) {
         ASSERT_TRUE(Until([scene] {
