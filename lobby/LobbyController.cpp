@@ -173,8 +173,9 @@ void LobbyController::SubscribeToScrollEvents() {
         portalsRecreated = list->PortalsRecreated.Add([this] { PortalsRecreated.Invoke(); });
 }
 
-// The settings popup comes with the settings screens; until then the menu button opens nothing here.
-void LobbyController::MenuButton_OnClick() {}
+void LobbyController::MenuButton_OnClick() {
+    if (PopupsManager* popups = popupsManager.Get()) popups->ShowSettingsPopup(true, false);
+}
 
 // The bonus-wheel button comes with the bonus wheel.
 void LobbyController::SetupButtons() {}
@@ -469,7 +470,9 @@ void VIPLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {
         list->RecreatePortals(gameFlow->GamesVIP(), keys);
 }
 
-void VIPLobbyController::MenuButton_OnClick() {}
+void VIPLobbyController::MenuButton_OnClick() {
+    if (PopupsManager* popups = popupsManager.Get()) popups->ShowSettingsPopup(false, false);
+}
 
 void VIPLobbyController::Reflect(engine::Fields& f) {
     LobbyController::Reflect(f);
