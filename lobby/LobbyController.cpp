@@ -97,6 +97,7 @@ void LobbyController::OnDestroy() {
     offerFinished.Reset();
     tutorialCompleted.Reset();
     hiddenHandlers.clear();
+    referrerHandler.reset();
     if (CurrentLobby().Get() == this) CurrentLobby() = {};
     LoadingScreen::Hide("RECREATE_PORTALS");
     if (escapeButtonHandler) escapeButtonHandler->Dispose();
@@ -220,9 +221,11 @@ void LobbyController::CheckPopups() {
 }
 
 void LobbyController::CheckReferrerParams(Next next) {
-    auto handler = std::make_shared<InstallReferrerHandler>();
+    // The lobby keeps the handler: its answer may come later.
+    referrerHandler = std::make_unique<InstallReferrerHandler>();
+    InstallReferrerHandler* handler = referrerHandler.get();
     engine::Ref<LobbyController> self(this);
-    handler->ReferrerRead.AddToken([self, next, handler](const std::optional<InstallReferrerParams>& parameters) {
+    handler->ReferrerRead.AddToken([self, next](const std::optional<InstallReferrerParams>& parameters) {
         LobbyController* lobby = self.Get();
         if (!lobby) return;
         Player* p = lobby->player.Get();
@@ -485,8 +488,6 @@ void RegisterLobbyComponents() {
     RegisterLobbyScrollComponents();
     R::Register<BingoLobbyController>("BingoLobbyController");
     R::Register<VIPLobbyController>("VIPLobbyController");
-    RegisterLobbyPopupComponents();
     RegisterRoomPopupComponents();
-    RegisterTutorialComponents();
     ExoticBingo::RegisterExoticComponents();
 }

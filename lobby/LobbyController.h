@@ -11,6 +11,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRoot.h"
 #include "lobby/LobbyScrollController.h"
+#include "social/InstallReferrerHandler.h"
 
 namespace engine {
 class Fields;
@@ -115,6 +116,7 @@ private:
     engine::Subscription offerFinished;
     engine::Subscription tutorialCompleted;
     std::vector<engine::Subscription> hiddenHandlers;
+    std::unique_ptr<InstallReferrerHandler> referrerHandler;
 };
 
 // The classic lobby ("BingoLobby"): the classic rooms on the classic track.

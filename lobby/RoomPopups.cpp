@@ -19,6 +19,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/EventDelegate.h"
 #include "lobby/LobbyPopups.h"
+#include "lobby/TutorialController.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "ui/DepthUtility.h"
@@ -152,6 +153,9 @@ void PortalInfoPopupView::SetupUI(const std::shared_ptr<::Game>& game, Player* p
     SetActive(watchAdToPlayButton, false);
     if (game) SetText(titleUILabel, game->Title.empty() ? game->Name : game->Title);
     splashUrl = game && game->Splash ? game->Splash->Url : std::string();
+    // The splash's own queue, made when there is something to load.
+    if (!loadersQueue && !splashUrl.empty() && DownloadManager::Instance())
+        loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
     if (AssetBundlesLoadersQueue* queue = loadersQueue.Get(); queue && !splashUrl.empty()) {
         splashLoaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
             if (args.Url == splashUrl) BuildSplash();
@@ -428,6 +432,11 @@ bool ExoticBingoUtility::CanShowOffer(Player* player, OffersManager* offersManag
 
 void RegisterRoomPopupComponents() {
     using R = engine::ComponentRegistry;
+    // The room-info popup loads its splash through a queue of its own.
+    R::RegisterWithoutValues<AssetBundlesLoadersQueue>("AssetBundlesLoadersQueue");
+    // Every lobby popup of the popups table, the tutorial's among them.
+    RegisterLobbyPopupComponents();
+    RegisterTutorialComponents();
     R::Register<GameLoadPopupView>("GameLoadPopupView");
     R::Register<PortalInfoPopupView>("PortalInfoPopupView");
     R::Register<PortalInfoPopupController>("PortalInfoPopupController");

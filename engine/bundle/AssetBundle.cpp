@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -423,6 +424,33 @@ AssetBundlePtr AssetBundle::LoadFromFile(const std::filesystem::path& path, std:
 
 namespace {
 
+// The opening threads still running; the process waits for them at exit, so none is cut off
+// holding a bundle's bytes.
+class OpeningThreads {
+public:
+    ~OpeningThreads() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return running_ == 0; });
+    }
+    void Started() {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    void Ended() {
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) idle_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+};
+OpeningThreads& Openings() {
+    static OpeningThreads threads;
+    return threads;
+}
+
 // Opens on a worker thread and registers on the main loop.
 template <class ReadBytes>
 std::shared_ptr<AssetBundleCreateRequest> OpenAsync(ReadBytes read, std::uint32_t crc,
@@ -431,14 +459,20 @@ std::shared_ptr<AssetBundleCreateRequest> OpenAsync(ReadBytes read, std::uint32_
                                                                        std::string)> finish) {
     auto request = std::make_shared<AssetBundleCreateRequest>();
     MainThreadPoster poster = World::Current().Poster();
-    std::weak_ptr<AssetBundleCreateRequest> weak = request;
-    std::thread([read = std::move(read), crc, poster, weak, finish = std::move(finish)]() mutable {
+    OpeningThreads& openings = Openings();
+    openings.Started();
+    // The opening holds the request until its answer runs on the main loop, or until that answer is
+    // dropped with its world; so a request whose world ends first is freed with it.
+    std::thread([read = std::move(read), crc, poster, request, finish = std::move(finish), &openings]() mutable {
         std::string error;
         std::shared_ptr<AssetBundle::Content> content;
         if (auto bytes = read(error)) content = AssetBundle::Content::Open(std::move(*bytes), crc, error);
-        PostToMain(poster, [weak, content = std::move(content), error = std::move(error), finish]() mutable {
-            if (auto request = weak.lock()) finish(*request, std::move(content), std::move(error));
+        PostToMain(poster, [request, content = std::move(content), error = std::move(error), finish]() mutable {
+            finish(*request, std::move(content), std::move(error));
         });
+        request.reset();
+        content.reset();
+        openings.Ended();
     }).detach();
     return request;
 }

@@ -44,7 +44,8 @@ std::shared_ptr<AssetBundleWebRequest> AssetBundleWebRequest::GetAssetBundle(std
 void AssetBundleWebRequest::MakeAsset(std::vector<std::uint8_t> body) {
     auto open = AssetBundle::LoadFromMemoryAsync(std::move(body), crc_);
     std::weak_ptr<AssetBundleWebRequest> weak = shared_from_this();
-    open->OnCompleted([weak, open](AsyncOperation&) {
+    open->OnCompleted([weak](AsyncOperation& operation) {
+        auto* open = static_cast<AssetBundleCreateRequest*>(&operation);
         auto self = weak.lock();
         if (!self) {
             // Nobody waits for it any more: a bundle opened meanwhile is closed again.

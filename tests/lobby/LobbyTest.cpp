@@ -22,6 +22,22 @@ namespace {
 // The real lobby after a headless first launch, the test playing from there.
 class LobbyTest : public StartUpTest {
 protected:
+    // Bundle reads still in flight when the world ends would be lost with it: let them finish.
+    ~LobbyTest() override {
+        if (!world) return;
+        Until([] {
+            ScenesManager* scenes = ScenesManager::Instance();
+            if (scenes && scenes->IsLoading()) return false;
+            // The portals near the screen load their art one after another.
+            if (LobbyController* lobby = LobbyController::Instance(); lobby && lobby->lobbyScroll)
+                for (auto& p : lobby->lobbyScroll->Portals())
+                    if (ImagePortal* portal = p.Get(); portal && !portal->IsHided() && (!portal->ImageLoaded() || !portal->IsDone()))
+                        return false;
+            return true;
+        });
+        Frames(5);
+    }
+
     void Open(std::int32_t level = 1, bool tutorialDone = true) {
         Launch({.headless = true});
         ASSERT_TRUE(Until([] {
