@@ -139,7 +139,20 @@ void LobbyController::Open() {
 void LobbyController::FinishInitialization() {
     AudioManager::ChangePlaylist("LobbyMusic");
     SetupScrollView();
-    // The return-to-lobby and app-launch offer locations come with the offers engine's scenarios.
+    if (OffersManager* offers = offersManager.Get()) {
+        if (returnToLobby) {
+            wasReturnToLobbyAd = offers->EnterToOfferLocation(ScenarioLocation::ReturnToLobby);
+        } else if (PlayFabManager* backend = playFabManager.Get()) {
+            // The VIP status check that would enter it in games with a VIP club comes with the club.
+            if (backend->IsConnected())
+                offers->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
+            else
+                connected = backend->Connected.Add([this] {
+                    if (OffersManager* o = offersManager.Get())
+                        o->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
+                });
+        }
+    }
     ScenesManager* scenes = scenesManager.Get();
     std::string previous = scenes ? scenes->PreviousScene() : std::string();
     bool fromStart = previous == START || (gameFlow && gameFlow->ContainsScene(START) &&
@@ -150,7 +163,7 @@ void LobbyController::FinishInitialization() {
         CheckPopups();
         return;
     }
-    offerFinished = offers->OfferFinished.Add([this](OffersManager& sender, const OfferFinishedEventArgs&) {
+    offerFinished = offers->OfferFinished.Add([this](OffersManager& sender, const auto&) {
         if (sender.IsOfferShowing()) return;
         offerFinished.Reset();
         CheckPopups();

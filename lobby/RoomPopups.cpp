@@ -353,17 +353,20 @@ void PortalInfoPopupController::EnterOffer(int location) {
     OffersManager* offers = offersManager.Get();
     if (!offers) return;
     offerFinished = offers->OfferFinished.Add(
-        [this](OffersManager&, const OfferFinishedEventArgs& args) { OffersManager_OfferFinished(args); });
+        [this](OffersManager&, const auto& args) {
+            OffersManager_OfferFinished(static_cast<int>(args.Location), args.SuccessfulResult);
+        });
     if (offers->EnterToOfferLocation(static_cast<ScenarioLocation>(location), nullptr)) return;
     offerFinished.Reset();
     if (PopupsManager* popups = popupsManager.Get()) popups->TryShowCheckInternetConnectionPopup(true);
 }
 
-void PortalInfoPopupController::OffersManager_OfferFinished(const OfferFinishedEventArgs& args) {
-    if (args.Location != ScenarioLocation::WatchAdToPlayExoticBingo && args.Location != ScenarioLocation::VIPExotic)
+void PortalInfoPopupController::OffersManager_OfferFinished(int location, bool successfulResult) {
+    if (location != static_cast<int>(ScenarioLocation::WatchAdToPlayExoticBingo) &&
+        location != static_cast<int>(ScenarioLocation::VIPExotic))
         return;
     offerFinished.Reset();
-    if (!args.SuccessfulResult) return;
+    if (!successfulResult) return;
     PlayClicked.Invoke(showedPlayersCount);
     HideInternal(false);
 }

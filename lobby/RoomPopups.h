@@ -24,7 +24,6 @@ class GameFlow;
 class OffersManager;
 class Player;
 class PopupsManager;
-struct OfferFinishedEventArgs;
 
 // The view half of the popups that wait for a room's bundles: a progress bar.
 class GameLoadPopupView : public PopupView {
@@ -151,7 +150,7 @@ private:
     void UnlockWithKeys();
     void Unlock();
     void EnterOffer(int location);
-    void OffersManager_OfferFinished(const OfferFinishedEventArgs& args);
+    void OffersManager_OfferFinished(int location, bool successfulResult);
 
     std::int32_t showedPlayersCount = -1;
     engine::Ref<PopupsManager> popupsManager;

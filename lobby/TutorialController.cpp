@@ -95,7 +95,7 @@ void TutorialController::Initialize(OffersManager* offers, InputManager* input, 
 }
 
 void TutorialController::StartTutorial() {
-    // Offers are blocked while the tutorial runs once the offers engine can block them; it shows none yet.
+    if (OffersManager* offers = offersManager.Get()) offers->SetBlockOffers(true);
     if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(false);
     Analytic::TutorialStart();
     isActive = true;
@@ -136,12 +136,12 @@ void TutorialController::SkipCurrent(TutorialStep& step) {
     if (CurrentTutorial() != &step) return;
     Logger::LogError("The tutorial's step " + step.StepNameForAnalytic() + " waited too long and is skipped",
                      LoggerGroups::UNGROUPED);
-    InputHelper::SwitchOn();
-    if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(true);
+    EnableInput();
     CompleteCurrent();
 }
 
 void TutorialController::EnableInput() {
+    if (OffersManager* offers = offersManager.Get()) offers->SetBlockOffers(false);
     InputHelper::SwitchOn();
     if (InputManager* input = inputManager.Get()) input->SetEscapeButtonEnabled(true);
 }
