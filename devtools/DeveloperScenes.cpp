@@ -5,7 +5,7 @@
 
 const std::vector<std::string>& DeveloperSceneNames() {
     static const std::vector<std::string> names = {"TestLog", "TestPatternInput", "TestDownloadManager",
-                                                   "TestAppsflyer"};
+                                                   "TestAppsflyer", "TestPlayfab"};
     return names;
 }
 

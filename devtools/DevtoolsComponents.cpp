@@ -2,6 +2,7 @@
 
 #include "devtools/AdProviderView.h"
 #include "devtools/AttributionTest.h"
+#include "devtools/BackendDataTest.h"
 #include "devtools/CheatCode.h"
 #include "devtools/DeveloperSwitches.h"
 #include "devtools/TestAdsPopup.h"
@@ -28,4 +29,5 @@ void RegisterDevtoolsComponents() {
     R::Register<PatternInput>("PatternInput");
     R::Register<DownloadManagerTest>("DownloadManagerTest");
     R::Register<TestAppsflyerSceneController>("TestAppsflyerSceneController");
+    R::Register<PlayfabTest>("PlayfabTest");
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/config/Configuration.h"
 #include "core/config/SpecialPattern.h"
 #include "devtools/AttributionTest.h"
+#include "devtools/BackendDataTest.h"
 #include "devtools/DeveloperScenes.h"
+#include "devtools/DevtoolsComponents.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIButton.h"
@@ -70,15 +74,24 @@ TEST_F(TestScenesTest, ThePatternMaskIsTheOrOfTheCellsOfTheDotsThatAreOn) {
 TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
     RegisterDeveloperScenes(world);
     engine::LogCapture log;
-    for (const std::string& name : DeveloperSceneNames()) {
+    const std::vector<std::pair<std::string, std::function<bool()>>> scenes = {
+        {"TestLog", [&] { return world.FindObjectOfType<LogView>() != nullptr; }},
+        {"TestPatternInput", [&] { return world.FindObjectOfType<PatternInput>() != nullptr; }},
+        {"TestDownloadManager", [&] { return world.FindObjectOfType<DownloadManagerTest>() != nullptr; }},
+        {"TestAppsflyer", [&] { return world.FindObjectOfType<TestAppsflyerSceneController>() != nullptr; }},
+        {"TestPlayfab", [&] { return world.FindObjectOfType<PlayfabTest>() != nullptr; }},
+    };
+    ASSERT_EQ(scenes.size(), DeveloperSceneNames().size());
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const auto& [name, hasComponent] = scenes[i];
         SCOPED_TRACE(name);
+        EXPECT_EQ(DeveloperSceneNames()[i], name);
         world.LoadSceneAsync(name);
         Frame();
         Frame();
         EXPECT_EQ(world.ActiveSceneName(), name);
-        EXPECT_NE(world.FindObject(name), nullptr);
+        EXPECT_TRUE(hasComponent());
     }
-    EXPECT_NE(world.FindObjectOfType<TestAppsflyerSceneController>(), nullptr);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
@@ -147,6 +160,31 @@ TEST_F(AttributionSceneTest, WithoutAKeyInTheSettingsTheSdkIsNotStarted) {
     EXPECT_FALSE(service.IsStarted());
     EXPECT_TRUE(log.ContainsError("appsFlyerDevKey"));
     EXPECT_NE(scene->status->text(), "initialized");
+}
+
+TEST_F(TestScenesTest, TheBackendSamplesDifferInTheNewerPurchaseFieldsAndNeedALogin) {
+    for (bool newData : {true, false}) {
+        auto data = PlayfabTest::SampleData(newData);
+        ASSERT_EQ(data.size(), 2u);
+        Json purchases = Json::parse(data.at("Purchases"));
+        Json version = Json::parse(data.at("DataVersion"));
+        EXPECT_EQ(purchases.at("Frames").size(), 2u) << newData;
+        EXPECT_TRUE(purchases.at("Daubers").empty());
+        for (const char* key : {"AutoDaubsTime", "DaubHintsTime", "DynamicLinks"})
+            EXPECT_EQ(purchases.contains(key), newData) << key;
+        EXPECT_TRUE(version.contains("Value"));
+        EXPECT_TRUE(version.contains("LastActivityDateUtc"));
+    }
+    // Without a logged-in backend nothing is sent and the scene says why.
+    RegisterDevtoolsComponents();
+    auto* root = engine::Instantiate(engine::Template::Load("Screens/Test/TestPlayfab"));
+    ASSERT_NE(root, nullptr);
+    auto* test = root->GetComponent<PlayfabTest>();
+    ASSERT_NE(test, nullptr);
+    Frame();
+    test->Send(true);
+    auto* label = root->Find("Response")->GetComponent<engine::UILabel>();
+    EXPECT_NE(label->text().find("not logged in"), std::string::npos);
 }
 
 }  // namespace
