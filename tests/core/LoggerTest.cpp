@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,8 @@ TEST_F(LoggerTest, ReadsTheShippedConfiguration) {
 TEST_F(LoggerTest, MissingOrBrokenConfigurationFallsBackOnce) {
     for (const char* broken : {"", "{ not json"}) {
         Logger::ResetForTests();
-        auto folder = std::filesystem::temp_directory_path() / "bingo-no-resources";
+        auto folder =
+            std::filesystem::temp_directory_path() / ("bingo-no-resources-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "Configuration");
         if (*broken)
             std::ofstream(folder / "Configuration" / "loggerConfig.json") << broken;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,8 +74,10 @@ protected:
         if (!painter) return nullptr;
         painter->Paint(engine::UISystem::Get().BuildDrawList());
         const char* keep = std::getenv("BINGO_SCREENSHOTS");
-        std::filesystem::path file = keep && *keep ? std::filesystem::path(keep) / (name + ".png")
-                                                   : std::filesystem::temp_directory_path() / ("bingo-" + name + ".png");
+        std::filesystem::path file =
+            keep && *keep ? std::filesystem::path(keep) / (name + ".png")
+                          : std::filesystem::temp_directory_path() /
+                                ("bingo-" + name + "-" + std::to_string(::getpid()) + ".png");
         EXPECT_TRUE(painter->SavePng(file.string()));
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
         if (!(keep && *keep)) std::filesystem::remove(file);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,8 @@ TEST_F(MenuPopupsTest, EveryMenuPopupPaintsInBothSkins) {
             ASSERT_NE(popup, nullptr);
             Frames(20);
             painter->Paint(engine::UISystem::Get().BuildDrawList());
-            auto file = folder / ("bingo-" + name + (mode == XPMode::VIP ? "-verdane" : "") + ".png");
+            auto file = folder / ("bingo-" + name + (mode == XPMode::VIP ? "-verdane" : "") +
+                                 (keep ? "" : "-" + std::to_string(::getpid())) + ".png");
             ASSERT_TRUE(painter->SavePng(file.string()));
             EXPECT_GT(std::filesystem::file_size(file), 1000u);
             if (!keep) std::filesystem::remove(file);

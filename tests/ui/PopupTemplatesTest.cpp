@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,8 @@ TEST_F(Templates, AConfirmationPopupPaintsInTheWindow) {
     EXPECT_GT(px[1], px[2]);
     ASSERT_TRUE(painter->ReadPixel(820, 493, px));  // the red cancel button
     EXPECT_GT(px[0], px[1] + 60);
-    auto file = std::filesystem::temp_directory_path() / "bingo-confirmation-popup.png";
+    auto file = std::filesystem::temp_directory_path() /
+                ("bingo-confirmation-popup-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(painter->SavePng(file.string()));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
     std::filesystem::remove(file);

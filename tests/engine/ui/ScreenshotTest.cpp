@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,8 @@ TEST_F(Screenshot, AScreenRendersOffscreenToAPng) {
     ASSERT_TRUE(painter->ReadPixel(240, 90 - 20, px));  // the green ball's ring, not the yellow square
     EXPECT_GT(px[1], 100);
     EXPECT_LT(px[0], 100);
-    auto file = std::filesystem::temp_directory_path() / "bingo-screenshot-test.png";
+    auto file = std::filesystem::temp_directory_path() /
+                ("bingo-screenshot-test-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(painter->SavePng(file.string()));
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> head(24);
