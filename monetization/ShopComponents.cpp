@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
+#include "monetization/ShopPopup.h"
 #include "monetization/ThankYouForWatchingAdPopup.h"
 #include "monetization/WelcomeToVIPClubController.h"
 #include "ui/RewardView.h"
@@ -19,4 +20,5 @@ void RegisterShopComponents() {
     R::Register<ThankYouForWatchingAdPopupView>("ThankYouForWatchingAdPopupView");
     R::Register<ThankYouForWatchingAdPopupVerdaneView>("ThankYouForWatchingAdPopupVerdaneView");
     R::Register<ThankYouForWatchingAdPopupController>("ThankYouForWatchingAdPopupController");
+    RegisterShopPopupComponents();
 }

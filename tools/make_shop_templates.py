@@ -301,6 +301,105 @@ def thank_you():
                  width=width, height=height)
 
 
+# ----- the shop -----
+
+ITEM_W, ITEM_H = 210, 270
+SHOP_ITEMS = {
+    # template name: (icon sprite, card colour, caption)
+    "ShopItemPowerups": ("bolt", PURPLE, "boosters"),
+    "ShopItemBingos": ("chip", PINK, "bingo chips"),
+    "ShopItemCoins": ("coin", DARK, "coins"),
+    "ShopItemDaubHints": ("daub", DARK, "daub hints"),
+    "ShopItemAutoDaubs": ("daub", DARK, "auto-daub"),
+    "ShopItemKeys": ("key", DARK, "keys"),
+    "ShopItemExtraTime": ("clock", DARK, "extra time"),
+    "ShopItemVIP": ("ball_o", PURPLE, "VIP club"),
+}
+
+
+def shop_item(name, icon_name, color, caption):
+    """One product card: the amount, an icon, the price button; ids as the shop configuration names them."""
+    return {"name": name, "layer": "UI", "components": [sprite("panel", ITEM_W - 14, ITEM_H - 14, color, 3, True)],
+            "children": [
+                node("Icon", [0, 50], [sprite(icon_name, 96, 96, WHITE, 4)]),
+                node("Amount", [0, -22], [label("", 32, YELLOW, 5, bold=True), element("AmountLabel")]),
+                node("Caption", [0, -54], [label(caption, 20, WHITE, 5)]),
+                node("Buy", [0, -100], [sprite("button", 170, 56, GREEN, 4, True), {"type": "BoxCollider"},
+                                        {"type": "UIButton"}, element("BuyButton")],
+                     [node("Price", components=[label("", 24, WHITE, 5, bold=True), element("PriceLabel")])]),
+            ]}
+
+
+def shop():
+    width, height = 1200, 600
+    view_w = 1120
+    sections = [  # (section, grid field, item count, title)
+        ("Boosters", "boostersGrid", 2, "BOOSTERS"),
+        ("Bingos", "bingosGrid", 3, "BINGO CHIPS"),
+        ("Coins", "coinsGrid", 4, "COINS"),
+        ("DaubHints", "daubHintsGrid", 1, "DAUBS"),
+        ("AutoDaubs", "autoDaubsGrid", 1, None),
+        ("Keys", "keysGrid", 1, None),
+        ("ExtraTime", "extraTimeGrid", 1, None),
+        ("Subscriptions", "subscriptionsGrid", 1, "VIP"),
+    ]
+    strip_children = []
+    anchors = {}
+    x = 0
+    gap = 40
+    for section, grid, count, title in sections:
+        start = x
+        end = x + count * ITEM_W
+        anchors[section] = (start, end)
+        if title:
+            strip_children.append(node(section + "Title", [start + 10, 150],
+                                       [label(title, 28, WHITE, 4, bold=True, pivot="Left")]))
+        strip_children.append(node(section + "Grid", [start + ITEM_W // 2, -30],
+                                   [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W,
+                                     "cellHeight": ITEM_H}]))
+        strip_children.append(node(section + "Start", [start, 0]))
+        strip_children.append(node(section + "End", [end, 0]))
+        x = end + (gap if title or section == "ExtraTime" else 0)
+    strip = "Window/Scroll/Strip/"
+    toggles = {"type": "ShopToggles", "scaledParent": "Window/Scroll/Strip", "scrollView": "Window/Scroll",
+               "tabsTable": "Window/Tabs", "springStrength": 8, "firstTimeBoostersOffset": 0, "panelWidth": view_w}
+    names = {"Boosters": "boosters", "Bingos": "bingos", "Coins": "coins", "DaubHints": "daubHints",
+             "AutoDaubs": "autoDaubs", "Keys": "keys", "ExtraTime": "extraTime", "Subscriptions": "subscriptions"}
+    for section, field in names.items():
+        toggles[field + "Start"] = strip + section + "Start"
+        toggles[field + "End"] = strip + section + "End"
+    toggles.update({"bingosTitle": strip + "BingosTitle", "coinsTitle": strip + "CoinsTitle",
+                    "daubsTitle": strip + "DaubHintsTitle", "subscriptionsTitle": strip + "SubscriptionsTitle"})
+    tabs = []
+    for i, (field, text) in enumerate((("boostersToggle", "Boosters"), ("bingosToggle", "Bingo Chips"),
+                                       ("coinsToggle", "Coins"), ("daubsToggle", "Daubs"),
+                                       ("subscriptionsToggle", "VIP"))):
+        name = text.replace(" ", "")
+        tabs.append(node(name, [-420 + i * 210, 0], [sprite("button", 196, 54, DARK, 3, True), {"type": "BoxCollider"},
+                                                     {"type": "UIToggle", "group": 7, "activeSprite": "Window/Tabs/" + name + "/On"}],
+                         [node("On", components=[sprite("button", 196, 54, ORANGE, 4, True)]),
+                          node("Label", components=[label(text, 24, WHITE, 5, bold=True)])]))
+        toggles[field] = "Window/Tabs/" + name
+    view = {"type": "ShopPopupView", "titleLabel": "Window/Header/Title", "closeButton": "Window/Close",
+            "shopToggles": "Window/Tabs", "handTooltip": "Window/Hand",
+            "localPrefabs": ["Popups/Shop/Items/" + n for n in SHOP_ITEMS]}
+    for section, grid, _, _ in sections:
+        view[grid] = strip + section + "Grid"
+    window = [
+        header("SHOP", ORANGE, width, height),
+        node("Tabs", [0, 195], [toggles], tabs),
+        node("Scroll", [0, -50], [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip",
+                                   "baseClipRegion": [0, 0, view_w, 400], "clipSoftness": [8, 0]},
+                                  {"type": "UIScrollView", "movement": "Horizontal", "dragEffect": "MomentumAndSpring"}],
+             [node("Strip", [0, 0], children=strip_children)]),
+        node("Hand", [0, -50], [{"type": "HandTooltip", "target": "Window/Scroll", "position": 200}],
+             [node("Finger", components=[sprite("daub", 64, 64, WHITE, 9)])], active=False),
+        node("Close", [width // 2 - 36, height // 2 - 36],
+             [sprite("close", 56, 56, WHITE, 5), {"type": "BoxCollider"}, {"type": "UIButton"}]),
+    ]
+    return popup("Shop", {"type": "ShopPopupController"}, view, window, width=width, height=height)
+
+
 def main():
     for name, sprite_name in ICONS.items():
         write(os.path.join(SHOP, "Icons", name + ".json"), icon(name, sprite_name))
@@ -310,6 +409,9 @@ def main():
     write(os.path.join(SHOP, "WelcomeToTheVIPClub.json"), welcome_vip("WelcomeToTheVIPClub", False))
     write(os.path.join(SHOP, "WelcomeToTheVIPClubBonus.json"), welcome_vip("WelcomeToTheVIPClubBonus", True))
     write(os.path.join(SHOP, "ThankYouForWatchingAd.json"), thank_you())
+    for name, (icon_name, color, caption) in SHOP_ITEMS.items():
+        write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
+    write(os.path.join(SHOP, "Shop.json"), shop())
 
 
 if __name__ == "__main__":

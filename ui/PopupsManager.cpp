@@ -514,18 +514,6 @@ CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {
                                                                            PopupMode::Unique);
 }
 
-ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups) {
-    // Reported whether or not a shop can be made.
-    Analytic::SendEvent("store_open");
-    auto path = GetPath(Popup::SHOP);
-    if (!path) return nullptr;
-    // The shop's controller and its set-up come with the shop itself; until then no popup is made.
-    Logger::LogError("The shop cannot open on tab " + std::to_string(static_cast<int>(activeTab)) +
-                         (fromEquipPowerups ? " (from the power-ups)" : "") + ": the game has no shop popup",
-                     LoggerGroups::POPUPS_MANAGER);
-    return nullptr;
-}
-
 // ----- the menu, the profile and support -----
 
 SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool hasBoughtCards) {

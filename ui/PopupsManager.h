@@ -298,6 +298,9 @@ public:
     WelcomeToVIPClubController* ShowWelcomeToVipClub(std::int32_t bonus);
     // What a rewarded ad of a need-more popup brought (key "ThankYouForWatchingAd").
     ThankYouForWatchingAdPopupController* ShowThankYouForWatchingAdPopup(std::int32_t items, bool showExtraTime);
+    // The reward popup titled "Daily Gift" (key "Reward"); logged and not shown until the reward
+    // popup exists.
+    void ShowDailyGift(const RewardDictionary& reward);
 
     // ----- the menu, the profile and support -----
     // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.

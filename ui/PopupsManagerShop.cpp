@@ -1,9 +1,16 @@
 // The popups of the shop, the purchases and the VIP club.
 #include "ui/PopupsManager.h"
 
+#include "analytics/Analytic.h"
+#include "core/ApplicationManager.h"
 #include "core/GameContext.h"
+#include "core/Logger.h"
 #include "core/config/BingoConfig.h"
+#include "game/GameControllerBase.h"
+#include "monetization/OffersManager.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
+#include "monetization/ShopPopup.h"
+#include "monetization/VIPManager.h"
 #include "monetization/ThankYouForWatchingAdPopup.h"
 #include "monetization/WelcomeToVIPClubController.h"
 #include "player/Player.h"
@@ -16,6 +23,24 @@ const FramesConfig* Frames() {
 }
 
 }  // namespace
+
+ShopPopupController* PopupsManager::ShowShopPopup(ShopTab activeTab, bool fromEquipPowerups) {
+    // Reported whether or not a shop can be made.
+    Analytic::SendEvent("store_open");
+    auto path = GetPath(Popup::SHOP);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ShopPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    ApplicationManager* application = Application();
+    FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
+    PurchaseSource source = ShopPurchaseSourceProvider::GetPurchaseSource(this, GameControllerBase::Instance(),
+                                                                          Scenes(), fromEquipPowerups);
+    popup->Setup(activeTab, player.Get(), this, OffersManager::Instance(), settings.get(), VIPManager::Instance(),
+                 friends, source);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
 
 PurchaseSuccessfulPopupController* PopupsManager::ShowPurchaseSuccessfulPopup(const RewardDictionary& reward,
                                                                               const std::optional<std::string>& productId,
@@ -60,4 +85,11 @@ ThankYouForWatchingAdPopupController* PopupsManager::ShowThankYouForWatchingAdPo
     popup->Setup(items, showExtraTime);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
+}
+
+void PopupsManager::ShowDailyGift(const RewardDictionary& reward) {
+    // The reward popup comes with the progression popups; the gift itself is already granted.
+    Logger::LogError("The daily gift popup cannot open: the game has no reward popup (" +
+                         std::to_string(RewardUtility::GetPrize(reward)) + ")",
+                     LoggerGroups::POPUPS_MANAGER);
 }

@@ -11,6 +11,9 @@
 #include "engine/ui/UIProgressBar.h"
 #include "game/DaubsTimerController.h"
 #include "tests/ui/HudFixture.h"
+#include "engine/ui/UIToggle.h"
+#include "monetization/OfferPopup.h"
+#include "monetization/ShopPopup.h"
 #include "ui/HudUIController.h"
 
 namespace {
@@ -29,17 +32,6 @@ protected:
         Frame();
         repositions = 0;
         hud->table->onReposition = [this] { ++repositions; };
-    }
-
-    // The tab of every shop opening asked for since the last call, from the manager's log.
-    std::vector<int> ShopTabs() {
-        std::vector<int> tabs;
-        for (const std::string& line : log.Errors()) {
-            auto at = line.find("on tab ");
-            if (at != std::string::npos) tabs.push_back(line[at + 7] - '0');
-        }
-        log.Clear();
-        return tabs;
     }
 
     engine::LogCapture log;
@@ -164,14 +156,24 @@ TEST_F(Hud, ShortcutsOpenTheShopOnTheirTabs) {
         {"Bar/Items/Powerups", ShopTab::Boosters}, {"Bar/Items/Keys", ShopTab::Keys},
         {"Bar/Items/ExtraTimes", ShopTab::ExtraTime}, {"Bar/Items/DaubsTimer", ShopTab::DaubHints},
     };
-    // A shop entry without a shop popup: the manager says which tab it was asked for.
-    engine::TextResources::SetOverride("Popups", R"({"Classic": {"Shop": ["Popups/Shop"]}})");
+    RegisterOfferComponents();
     popups->Initialize(player, config, nullptr, nullptr, nullptr, overlay);
-    ShopTabs();
     analytic->events.clear();
     for (const Case& c : cases) {
         Tap(*root, c.path);
-        EXPECT_EQ(ShopTabs(), std::vector<int>{static_cast<int>(c.tab)}) << c.path;
+        auto* shop = popups->FindPopup<ShopPopupController>();
+        ASSERT_NE(shop, nullptr) << c.path;
+        // The strip's tabs start one frame after the items.
+        Frame();
+        Frame();
+        ShopToggles* toggles = shop->ShopView()->shopToggles.Get();
+        engine::UIToggle* expected = toggles->daubsToggle.Get();
+        if (c.tab == ShopTab::Coins) expected = toggles->coinsToggle.Get();
+        if (c.tab == ShopTab::Bingos) expected = toggles->bingosToggle.Get();
+        if (c.tab == ShopTab::Boosters) expected = toggles->boostersToggle.Get();
+        EXPECT_TRUE(expected->value()) << c.path;
+        popups->HidePopup(shop, false);
+        Frame();
     }
     EXPECT_EQ(analytic->Count("store_open"), 8);
 }
