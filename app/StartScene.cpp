@@ -29,6 +29,7 @@
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
+#include "monetization/ShopActionsRegistry.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
@@ -107,6 +108,8 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterOfferComponents();
     RegisterOfferActions();
     RegisterLobbyComponents();
+    RegisterShopActions();
+    RegisterShopPlugins();
     RegisterPlaceholderScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA

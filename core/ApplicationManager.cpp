@@ -24,10 +24,14 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
 #include "core/config/BingoTagConfigChecker.h"
+#include "core/config/ShopConfig.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowManager.h"
 #include "engine/Application.h"
 #include "monetization/OffersManager.h"
+#include "monetization/ConsumableProductsManager.h"
+#include "monetization/FramesManager.h"
+#include "monetization/PaymentManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
@@ -52,7 +56,8 @@ void ApplicationManager::CacheManagers() {
     privacyPolicyManager = PrivacyPolicyManager::Instance();
     offersManager = OffersManager::Instance();
     vipManager = VIPManager::Instance();
-    // Payments, daily tasks, the tutorial and Sign in with Apple are cached here too as their
+    paymentManager = Purchases::PaymentManager::Instance();
+    // Daily tasks, the tutorial and Sign in with Apple are cached here too as their
     // subsystems arrive.
 }
 
@@ -175,8 +180,26 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
 
     InitializeGame();
 
-    // Push messages and dynamic links (notifications mode Enabled), the welcome-back reward, and the
-    // payments with the VIP mode start here with their subsystems.
+    // Push messages and dynamic links (notifications mode Enabled) and the welcome-back reward start
+    // here with their subsystems.
+
+    // Payments: what grants purchases nobody waited for, the VIP club (which tells the offers engine
+    // its status), then the store itself.
+    if (Purchases::PaymentManager* payment = paymentManager.Get()) {
+        consumableProductsManager = std::make_unique<ProfilePopup::ConsumableProductsManager>();
+        consumableProductsManager->Initialize(payment, player.Get(), bingoConfig ? bingoConfig->ShopConfig() : nullptr);
+        framesManager = std::make_unique<FramesManager>();
+        framesManager->Initialize(payment, playfabManager.Get(), player.Get(), popupsManager.Get());
+        if (VIPManager* vip = vipManager.Get())
+            vip->Initialize(payment, popupsManager.Get(), offersManager.Get(), playfabManager.Get(), player.Get(),
+                            mode.PlayfabMode);
+        std::vector<std::string> promoted;
+        if (bingoConfig && bingoConfig->ShopConfig())
+            for (const auto& [productId, action] : bingoConfig->ShopConfig()->IOSPromotingPurchases)
+                promoted.push_back(productId);
+        payment->Initialize(playfabManager.Get(), popupsManager.Get(), std::move(promoted), mode.PlayfabMode);
+        Step("PaymentManager");
+    }
 
     if (PlayFabManager* backend = playfabManager.Get()) {
         backend->Initialize(bingoConfig->ApplicationConfig()->PlayFabInitializationTimeOut(), player.Get(),
@@ -213,7 +236,8 @@ void ApplicationManager::InitializeGame() {
         clock->Initialize(playfabManager.Get(), mode.PlayfabMode);
         Step("TimeManager");
     }
-    // The payments' interrupted-transaction time-out is copied here with the payments.
+    if (Purchases::PaymentManager* payment = paymentManager.Get())
+        payment->InterruptedTransactionTimeOut = bingoConfig->ApplicationConfig()->InterruptedTransactionTimeOut();
 
     if (GameFlowManager* flowManager = gameFlowManager.Get()) {
         gameFlow = flowManager->Initialize(*bingoConfig, player.Get(), resourcesManager.Get(), playfabManager.Get(),
@@ -230,8 +254,8 @@ void ApplicationManager::InitializeGame() {
     Step("ResourcesQueue");
 
     if (OffersManager* offers = offersManager.Get()) {
-        // The store's payment manager, the friends and the gifts join with their subsystems.
-        offers->Initialize(mode.OffersMode, resourcesManager.Get(), nullptr, player.Get(), popupsManager.Get(),
+        // The friends and the gifts join with their subsystems.
+        offers->Initialize(mode.OffersMode, resourcesManager.Get(), paymentManager.Get(), player.Get(), popupsManager.Get(),
                            playfabManager.Get(), timeProvider.Get(), anrManager.get(), resourcesQueue.get(),
                            downloadManager.Get(), lastGDPRData, loadingScreen.Get(),
                            bingoConfig ? bingoConfig->SocialConfig().get() : nullptr, nullptr, nullptr);

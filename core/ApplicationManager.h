@@ -24,6 +24,13 @@ class InputManager;
 class OffersManager;
 class PreloadBundlesProvider;
 class VIPManager;
+class FramesManager;
+namespace ProfilePopup {
+class ConsumableProductsManager;
+}
+namespace Purchases {
+class PaymentManager;
+}
 class LoadingScreen;
 class Player;
 class PlayFabManager;
@@ -110,6 +117,9 @@ private:
     engine::Ref<DownloadManager> downloadManager;
     engine::Ref<OffersManager> offersManager;
     engine::Ref<VIPManager> vipManager;
+    engine::Ref<Purchases::PaymentManager> paymentManager;
+    std::unique_ptr<ProfilePopup::ConsumableProductsManager> consumableProductsManager;
+    std::unique_ptr<FramesManager> framesManager;
     std::unique_ptr<PreloadBundlesProvider> bundlesProvider;
     bool canPauseGame = false;
     engine::Ref<PlayFabManager> playfabManager;

@@ -30,8 +30,11 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/World.h"
+#include "services/ads/ChartboostMediation.h"
+#include "services/ads/GoogleMobileAds.h"
 #include "services/android/AndroidPlatform.h"
 #include "services/consent/UserMessagingPlatform.h"
+#include "services/store/Store.h"
 #include "social/FacebookManager.h"
 #include "support/RealWait.h"
 #include "support/RecordingAnalytic.h"
@@ -53,11 +56,25 @@ protected:
     }
     ~StartUpTest() override {
         services::AndroidPlatform::Instance().WaitForIdle();
+        SettleServices();
         world.reset();
         ResetProcess();
         engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
+    }
+
+    // The store's and the ad libraries' threads have answered (and written their logs).
+    static void SettleServices() {
+        services::StoreService::Settle();
+        services::googleads::MobileAds::StandIn().Settle();
+        services::chartboost::ChartboostMediation::StandIn().Settle();
+    }
+    // An empty data folder, once nothing writes into the old one any more.
+    void ClearFolder() {
+        SettleServices();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
     }
 
     static void ResetProcess() {
@@ -73,6 +90,9 @@ protected:
         FirebaseAnalytic::ResetForTests();
         GameContext::Reset();
         Analytic::ClearServices();
+        services::StoreService::Reset();
+        services::googleads::MobileAds::Reset();
+        services::chartboost::ChartboostMediation::Reset();
     }
 
     // A new process start: a fresh world on the same data folder.

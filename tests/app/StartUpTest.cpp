@@ -44,7 +44,7 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
         "LoadingScreen", "PopupsManager", "Player",
         // StartGame.
         "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "OffersManager",
-        "DownloadManager", "PreloadBundlesProvider", "SessionStart", "PlayFabManager", "Analytic"};
+        "DownloadManager", "PreloadBundlesProvider", "SessionStart", "PaymentManager", "PlayFabManager", "Analytic"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
@@ -140,8 +140,7 @@ TEST_F(StartUpTest, ConsentOutcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        ClearFolder();
         NewWorld();
         services::UserMessagingPlatform::Instance().SetRegion(c.region);
         RegisterStartScene(*world, {});
@@ -315,8 +314,7 @@ TEST_F(StartUpTest, ContentFailuresOpenTheirPopups) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        ClearFolder();
         NewWorld();
         Launch({.headless = true});
         ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));
@@ -354,8 +352,7 @@ TEST_F(StartUpTest, ContentFailuresOpenTheirPopups) {
 TEST_F(StartUpTest, AScreenRegisteredByItsOwnSubsystemTakesThePlaceOfTheStandIn) {
     for (bool registeredFirst : {true, false}) {
         SCOPED_TRACE(registeredFirst ? "registered before the start scene" : "registered after it");
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        ClearFolder();
         NewWorld();
         int built = 0;
         auto registerOwn = [this, &built] {
