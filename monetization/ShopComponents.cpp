@@ -1,6 +1,7 @@
 #include "monetization/ShopComponents.h"
 
 #include "engine/template/ComponentRegistry.h"
+#include "monetization/NeedMorePopups.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
 #include "monetization/ShopPopup.h"
 #include "monetization/ThankYouForWatchingAdPopup.h"
@@ -21,4 +22,5 @@ void RegisterShopComponents() {
     R::Register<ThankYouForWatchingAdPopupVerdaneView>("ThankYouForWatchingAdPopupVerdaneView");
     R::Register<ThankYouForWatchingAdPopupController>("ThankYouForWatchingAdPopupController");
     RegisterShopPopupComponents();
+    RegisterNeedMorePopupComponents();
 }

@@ -400,6 +400,78 @@ def shop():
     return popup("Shop", {"type": "ShopPopupController"}, view, window, width=width, height=height)
 
 
+# ----- the need-more popups -----
+
+NEED_MORE_ITEMS = {"NeedMoreBingos": ("chip", PINK, "bingo chips"), "NeedMoreKeys": ("key", DARK, "keys"),
+                   "NeedMoreExtraTime": ("clock", DARK, "extra time")}
+
+
+def card(name, position, title, body, button_name, button_text, color, active=True, extra=None):
+    children = [node("Title", [0, 95], [label(title, 26, WHITE, 5, bold=True)]),
+                node("Body", [0, 20], [label(body, 22, WHITE, 5, width=180, height=90, overflow="ShrinkContent")])]
+    if extra:
+        children += extra
+    children.append(button(button_name, button_text, [0, -100], color, width=170, height=56, size=24, depth=5))
+    return node(name, position, [sprite("panel", ITEM_W - 14, ITEM_H - 14, DARK, 3, True)], children, active=active)
+
+
+def need_more_chips():
+    width, height = 920, 520
+    view = {"type": "YouNeedMoreBingoChipsPopupView", "closeButton": "Window/Close",
+            "freeCard": "Window/Free", "adCard": "Window/Ad", "adRewardLabel": "Window/Ad/Amount",
+            "grid": "Window/Grid", "playFreeButton": "Window/Free/Play", "adButton": "Window/Ad/Watch",
+            "localPrefabs": ["Popups/Shop/Items/NeedMoreBingos"]}
+    window = [
+        header("YOU NEED MORE BINGO CHIPS", PINK, width, height),
+        node("Grid", [-300, -20], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W,
+                                    "cellHeight": ITEM_H}]),
+        card("Free", [300, -20], "FREE CARD", "Play one card for free this time", "Play", "Play", GREEN),
+        card("Ad", [300, -20], "WATCH A VIDEO", "and get", "Watch", "Watch", ORANGE, active=False,
+             extra=[node("Amount", [0, -30], [label("0", 34, YELLOW, 5, bold=True)])]),
+        node("Close", [width // 2 - 36, height // 2 - 36],
+             [sprite("close", 56, 56, WHITE, 5), {"type": "BoxCollider"}, {"type": "UIButton"}]),
+    ]
+    return popup("YouNeedMoreBingoChips", {"type": "YouNeedMoreBingoChipsPopupController"}, view, window,
+                 width=width, height=height)
+
+
+def need_more_keys():
+    width, height = 600, 500
+    view = {"type": "YouNeedMoreKeysPopupView", "closeButton": "Window/Close", "grid": "Window/Grid",
+            "localPrefabs": ["Popups/Shop/Items/NeedMoreKeys"]}
+    window = [
+        header("YOU NEED MORE KEYS", ORANGE, width, height),
+        node("Grid", [0, -20], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W,
+                                 "cellHeight": ITEM_H}]),
+        node("Close", [width // 2 - 36, height // 2 - 36],
+             [sprite("close", 56, 56, WHITE, 5), {"type": "BoxCollider"}, {"type": "UIButton"}]),
+    ]
+    return popup("YouNeedMoreKeys", {"type": "YouNeedMoreKeysPopupController"}, view, window, width=width,
+                 height=height)
+
+
+def need_more_extra_time():
+    width, height = 920, 520
+    view = {"type": "YouNeedMoreExtraTimePopupView", "closeButton": "Window/Close", "adCard": "Window/Grid/Ad",
+            "shopCard": "Window/Grid/Shop", "vipCard": "Window/Grid/Vip", "adRewardLabel": "Window/Grid/Ad/Amount",
+            "grid": "Window/Grid", "adButton": "Window/Grid/Ad/Watch", "vipButton": "Window/Grid/Vip/Join"}
+    shop_card = shop_item("Shop", "clock", DARK, "extra time")
+    window = [
+        header("MORE TIME?", ORANGE, width, height),
+        node("Grid", [-ITEM_W - 20, -20], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W + 20,
+                                            "cellHeight": ITEM_H}], [
+            card("Ad", None, "WATCH A VIDEO", "and get extra time", "Watch", "Watch", ORANGE,
+                 extra=[node("Amount", [0, -30], [label("0", 34, YELLOW, 5, bold=True)])]),
+            shop_card,
+            card("Vip", None, "VIP CLUB", "Infinite extra time for members", "Join", "Join", PURPLE),
+        ]),
+        node("Close", [width // 2 - 36, height // 2 - 36],
+             [sprite("close", 56, 56, WHITE, 5), {"type": "BoxCollider"}, {"type": "UIButton"}]),
+    ]
+    return popup("YouNeedMoreExtraTime", {"type": "YouNeedMoreExtraTimePopupController"}, view, window,
+                 width=width, height=height)
+
+
 def main():
     for name, sprite_name in ICONS.items():
         write(os.path.join(SHOP, "Icons", name + ".json"), icon(name, sprite_name))
@@ -412,6 +484,11 @@ def main():
     for name, (icon_name, color, caption) in SHOP_ITEMS.items():
         write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
     write(os.path.join(SHOP, "Shop.json"), shop())
+    for name, (icon_name, color, caption) in NEED_MORE_ITEMS.items():
+        write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
+    write(os.path.join(SHOP, "YouNeedMoreBingoChips.json"), need_more_chips())
+    write(os.path.join(SHOP, "YouNeedMoreKeys.json"), need_more_keys())
+    write(os.path.join(SHOP, "YouNeedMoreExtraTime.json"), need_more_extra_time())
 
 
 if __name__ == "__main__":

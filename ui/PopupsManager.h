@@ -79,6 +79,9 @@ class NotificationPopupController;
 class Player;
 class PlayFabManager;
 class ShopPopupController;
+class YouNeedMoreBingoChipsPopupController;
+class YouNeedMoreKeysPopupController;
+class YouNeedMoreExtraTimePopupController;
 class LoginPopupController;
 class ConnectionConflictPopupController;
 class ComparePlayersPopupController;
@@ -298,6 +301,11 @@ public:
     WelcomeToVIPClubController* ShowWelcomeToVipClub(std::int32_t bonus);
     // What a rewarded ad of a need-more popup brought (key "ThankYouForWatchingAd").
     ThankYouForWatchingAdPopupController* ShowThankYouForWatchingAdPopup(std::int32_t items, bool showExtraTime);
+    // The mini shops of a missing currency (keys "YouNeedMoreBingoChips", "YouNeedMoreKeys",
+    // "YouNeedMoreExtraTime"), each shown once (mode Unique).
+    YouNeedMoreBingoChipsPopupController* ShowYouNeedMoreBingoChipsPopup(std::int32_t oneCardPrice);
+    YouNeedMoreKeysPopupController* ShowYouNeedMoreKeysPopup();
+    YouNeedMoreExtraTimePopupController* ShowYouNeedMoreExtraTimePopup(std::int32_t rewardValue);
     // The reward popup titled "Daily Gift" (key "Reward"); logged and not shown until the reward
     // popup exists.
     void ShowDailyGift(const RewardDictionary& reward);

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "core/config/BingoConfig.h"
 #include "game/GameControllerBase.h"
+#include "monetization/NeedMorePopups.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
 #include "monetization/ShopPopup.h"
@@ -83,6 +84,49 @@ ThankYouForWatchingAdPopupController* PopupsManager::ShowThankYouForWatchingAdPo
     auto* popup = GetPopup<ThankYouForWatchingAdPopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
     popup->Setup(items, showExtraTime);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+namespace {
+
+FriendsMode CurrentFriendsMode(ApplicationManager* application) {
+    return application ? application->Mode().FriendsMode : FriendsMode::Enabled;
+}
+
+}  // namespace
+
+YouNeedMoreBingoChipsPopupController* PopupsManager::ShowYouNeedMoreBingoChipsPopup(std::int32_t oneCardPrice) {
+    auto path = GetPath(Popup::YOU_NEED_MORE_BINGO_CHIPS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<YouNeedMoreBingoChipsPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    popup->Setup(OffersManager::Instance(), oneCardPrice, player.Get(), this, settings.get(),
+                 CurrentFriendsMode(Application()));
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+YouNeedMoreKeysPopupController* PopupsManager::ShowYouNeedMoreKeysPopup() {
+    auto path = GetPath(Popup::YOU_NEED_MORE_KEYS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<YouNeedMoreKeysPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    popup->Setup(OffersManager::Instance(), player.Get(), this, settings.get(), CurrentFriendsMode(Application()));
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+YouNeedMoreExtraTimePopupController* PopupsManager::ShowYouNeedMoreExtraTimePopup(std::int32_t rewardValue) {
+    auto path = GetPath(Popup::YOU_NEED_MORE_EXTRA_TIME);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<YouNeedMoreExtraTimePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    popup->Initialize(OffersManager::Instance(), rewardValue, player.Get(), this, settings.get(),
+                      VIPManager::IsGameSupportVIP());
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }

@@ -3,7 +3,9 @@
 #include "core/config/ShopConfig.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
+#include "monetization/NeedMorePopups.h"
 #include "monetization/OfferPopup.h"
+#include "monetization/OffersManager.h"
 #include "monetization/PaymentsFixture.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/ShopPopup.h"
@@ -143,6 +145,99 @@ TEST_F(ShopTest, ThePurchaseSourceSaysWhereTheShopWasOpened) {
     for (const Case& c : cases)
         EXPECT_EQ(ShopPurchaseSourceProvider::GetPurchaseSource(c.lobby, c.round, c.exotic, c.vip, c.equip), c.source)
             << c.lobby << c.round << c.exotic << c.vip << c.equip;
+}
+
+}  // namespace
+
+namespace {
+
+class NeedMoreTest : public ShopTest {
+protected:
+    void StartWithOffers() {
+        StartGame();
+        offers = engine::GameObject::Create("OffersManager")->AddComponent<OffersManager>();
+    }
+    void Finish(ScenarioLocation location, bool successful) {
+        OffersManager::OfferFinishedEventArgs e;
+        e.Location = location;
+        e.SuccessfulResult = successful;
+        offers->OfferFinished.Invoke(*offers, e);
+        Pump();
+    }
+    OffersManager* offers = nullptr;
+};
+
+TEST_F(NeedMoreTest, TheChipsPopupGrantsOnlyAWatchedAdAndOffersAFreeCardWithoutOne) {
+    StartWithOffers();
+    auto* popup = popups->ShowYouNeedMoreBingoChipsPopup(250);
+    ASSERT_NE(popup, nullptr);
+    Pump();
+    auto* view = dynamic_cast<YouNeedMoreBingoChipsPopupView*>(popup->ItemsView());
+    ASSERT_NE(view, nullptr);
+    // No ad to show: the free card instead of the ad card.
+    EXPECT_TRUE(view->freeCard->activeSelf());
+    EXPECT_FALSE(view->adCard->activeSelf());
+    EXPECT_EQ(view->adRewardLabel->text(), "250");
+    EXPECT_EQ(view->grid->children().size(), config->ShopConfig()->YouNeedMoreBingoChips.size());
+
+    std::int64_t chips = player->Bingo();
+    struct Case {
+        ScenarioLocation location;
+        bool successful;
+        std::int64_t granted;
+        bool thanks;
+    };
+    const Case cases[] = {
+        {ScenarioLocation::FreeBingoChips, false, 0, false},  // failed or skipped: nothing, no amount shown
+        {ScenarioLocation::FreeExtraTimePopup, true, 0, false},  // another place's offer
+        {ScenarioLocation::FreeBingoChips, true, 250, true},
+    };
+    for (const Case& c : cases) {
+        Finish(c.location, c.successful);
+        EXPECT_EQ(player->Bingo(), chips + c.granted);
+        EXPECT_EQ(IsOpen("Popups/Shop/ThankYouForWatchingAd"), c.thanks);
+    }
+
+    // The round's set-up reads the choice when the popup has gone.
+    bool freeCard = false;
+    auto hidden = popup->Hidden.Add([&](PopupController& sender, const EventArgs&) {
+        freeCard = static_cast<YouNeedMoreBingoChipsPopupController&>(sender).FreeCard();
+    });
+    view->PlayFreeClicked.Invoke();
+    Pump(40);
+    EXPECT_TRUE(freeCard);
+    EXPECT_FALSE(IsOpen("Popups/Shop/YouNeedMoreBingoChips"));
+}
+
+TEST_F(NeedMoreTest, APurchaseInTheExtraTimePopupKeepsItUntilThePurchasePopupGoes) {
+    StartWithOffers();
+    auto* popup = popups->ShowYouNeedMoreExtraTimePopup(1);
+    ASSERT_NE(popup, nullptr);
+    Pump();
+    auto* view = dynamic_cast<YouNeedMoreExtraTimePopupView*>(popup->ItemsView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->adCard->activeSelf());
+    engine::UIButton* buy = BuyButtonOf(view->shopCard.Get());
+    ASSERT_NE(buy, nullptr);
+    std::int64_t times = player->ExtraTimes();
+    buy->OnClick();
+    Pump(20);
+    EXPECT_GT(player->ExtraTimes(), times);
+    EXPECT_TRUE(IsOpen("Popups/Shop/PurchaseSuccessful"));
+    EXPECT_TRUE(IsOpen("Popups/Shop/YouNeedMoreExtraTime"));
+    for (PopupController* p : popups->Popups())
+        if (p->Path == "Popups/Shop/PurchaseSuccessful") popups->HidePopup(p, true);
+    Pump(40);
+    EXPECT_FALSE(IsOpen("Popups/Shop/YouNeedMoreExtraTime"));
+
+    // A watched ad for extra time grants it.
+    auto* again = popups->ShowYouNeedMoreExtraTimePopup(2);
+    ASSERT_NE(again, nullptr);
+    Pump();
+    times = player->ExtraTimes();
+    Finish(ScenarioLocation::FreeExtraTimePopup, true);
+    EXPECT_EQ(player->ExtraTimes(), times + 2);
+    EXPECT_TRUE(IsOpen("Popups/Shop/ThankYouForWatchingAd"));
 }
 
 }  // namespace
