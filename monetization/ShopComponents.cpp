@@ -2,6 +2,7 @@
 
 #include "engine/template/ComponentRegistry.h"
 #include "monetization/NeedMorePopups.h"
+#include "monetization/OfferPopup.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
 #include "monetization/ShopPopup.h"
 #include "monetization/ThankYouForWatchingAdPopup.h"
@@ -21,6 +22,8 @@ void RegisterShopComponents() {
     R::Register<ThankYouForWatchingAdPopupView>("ThankYouForWatchingAdPopupView");
     R::Register<ThankYouForWatchingAdPopupVerdaneView>("ThankYouForWatchingAdPopupVerdaneView");
     R::Register<ThankYouForWatchingAdPopupController>("ThankYouForWatchingAdPopupController");
+    // Shop items carry the offer screens' element ids.
+    RegisterOfferComponents();
     RegisterShopPopupComponents();
     RegisterNeedMorePopupComponents();
 }

@@ -269,8 +269,6 @@ public:
                                                               int keysCountToUnlock);
     UnlockSuccessfulPopupController* ShowUnlockSuccessful(std::shared_ptr<Game> game);
     UpdatePopupController* ShowUpdatePopup(int coinsReward);
-    // The need-more-keys message; the shop's own need-more popup replaces it when it arrives.
-    MessagePopupController* ShowYouNeedMoreKeysPopup();
     TutorialStartPopupController* ShowTutorialStartPopup();
     TutorialCompletePopupController* ShowTutorialCompletePopup();
     // A tutorial step's popup from its template (duplicates allowed), set up with its blocker and

@@ -41,11 +41,6 @@ UpdatePopupController* PopupsManager::ShowUpdatePopup(int coinsReward) {
                                        [&](UpdatePopupController& p) { p.Setup(coinsReward); });
 }
 
-MessagePopupController* PopupsManager::ShowYouNeedMoreKeysPopup() {
-    return Open<MessagePopupController>(*this, Popup::YOU_NEED_MORE_KEYS, PopupMode::Unique,
-                                        [](MessagePopupController&) {});
-}
-
 TutorialStartPopupController* PopupsManager::ShowTutorialStartPopup() {
     return Open<TutorialStartPopupController>(*this, Popup::TUTORIAL_START, PopupMode::Unique,
                                               [](TutorialStartPopupController& p) { p.Setup(SmallCharacter()); });

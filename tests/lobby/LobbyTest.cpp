@@ -161,7 +161,7 @@ TEST_F(LobbyTest, ALockedRoomShowsItsLevelAndUnlocksWithKeysOnlyByTheConfirmButt
         EXPECT_EQ(view->unlockedTextUILabel->text(), "Unlock with 5x");
         Press("Window/Lock/Unlock");
         if (c.keys < 5) {
-            EXPECT_EQ(TopPath(), "Popups/YouNeedMoreKeys");
+            EXPECT_EQ(TopPath(), "Popups/Shop/YouNeedMoreKeys");
         } else {
             ASSERT_EQ(TopPath(), "Popups/UnlockRoomWithKeys");
             auto* confirm = dynamic_cast<UnlockRoomWithKeysPopupController*>(Top());
