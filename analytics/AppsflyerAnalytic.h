@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "analytics/IBingoAnalytic.h"
 #include "services/analytics/AnalyticsService.h"
@@ -30,18 +31,13 @@ public:
 
 private:
     void StartService(const std::string& userId);
+    void SendMilestone(const std::string& eventId);
 
     services::AnalyticsService& service;
     bool initialized = false;
     bool started = false;
     const std::set<std::string> availableEvents{"rounds_played_1", "rounds_played_10", "rounds_played_30"};
-};
-
-// Facebook's app events, reached only through the game's Facebook manager, which drops every call
-// while Facebook is unavailable; until that manager exists nothing goes out.
-class FacebookAnalytic : public IBingoAnalytic {
-public:
-    std::string Name() const override { return "FacebookAnalytic"; }
-    void SendEvent(const std::string&, const AnalyticParameters*) override {}
-    void SendError(const std::string&, std::exception_ptr) override {}
+    // Milestones offered before the service could take them; each is offered once per installation,
+    // so they wait for the start instead of being lost.
+    std::vector<std::string> pendingEvents;
 };

@@ -118,8 +118,10 @@ void BugSnagAnalytic::Breadcrumb(const std::string& name, AnalyticParameters par
 }
 
 void BugSnagAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode mode,
-                            FriendsList*) {
+                            FriendsList* friendsList) {
     applicationMode = mode;
+    this->friendsList = friendsList;
+    this->player = player;
     host = player;
     currentUserId = userId;
     if (auto settingsText = engine::TextResources::Load(SETTINGS_RESOURCE)) {
@@ -152,11 +154,37 @@ void BugSnagAnalytic::Start(Player* player, const std::string& userId, AnrManage
     }
     initialized = true;
     if (!currentUserId.empty()) TakeUserId(currentUserId);
+    properties.Listen(
+        AnalyticUserProperties::Service::Bugsnag, propertySink, [this] { return PropertySources(); },
+        [this] { return initialized && !currentUserId.empty(); });
 }
 
 void BugSnagAnalytic::TakeUserId(const std::string& userId) {
+    // The reporter's user is the backend id alone: no e-mail, no name.
     if (!userId.empty()) client.SetUser(userId, "", "");
     eventsQueue->StartSending(host.Get(), [this](Event& event) { event.Log(client); });
+    AnalyticUserProperties::SetAll(AnalyticUserProperties::Service::Bugsnag, propertySink, PropertySources());
+}
+
+AnalyticUserProperties::Sources BugSnagAnalytic::PropertySources() const {
+    return {player.Get(), friendsList, nullptr, applicationMode, currentUserId};
+}
+
+void BugSnagAnalytic::PropertySink::SetProperty(const std::string& name, const AnalyticUserProperties::Value& value) {
+    try {
+        services::ServiceJson json;
+        if (const auto* text = std::get_if<std::optional<std::string>>(&value))
+            json = text->value_or("");
+        else
+            std::visit(
+                [&json](const auto& v) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::optional<std::string>>) json = v;
+                },
+                value);
+        owner.client.AddMetadata(name, name, json);
+    } catch (...) {
+        AnalyticUserProperties::LogFailure(owner.Name(), name, std::current_exception());
+    }
 }
 
 void BugSnagAnalytic::Login(const std::string& userId, bool, const AnalyticParameters& parameters) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "analytics/AnalyticUserProperties.h"
 #include "analytics/IBingoAnalytic.h"
 #include "analytics/PersistedEventsQueue.h"
 #include "engine/Event.h"
@@ -108,6 +109,15 @@ private:
     void SendOrQueue(std::unique_ptr<Event> event);
     void Breadcrumb(const std::string& name, AnalyticParameters parameters = {});
     void TakeUserId(const std::string& userId);
+    AnalyticUserProperties::Sources PropertySources() const;
+
+    // Report metadata: section and key are the property's name, the value keeps its type.
+    struct PropertySink : AnalyticUserProperties::Sink {
+        explicit PropertySink(BugSnagAnalytic& owner) : owner(owner) {}
+        void SetProperty(const std::string& name, const AnalyticUserProperties::Value& value) override;
+        bool ServiceInitialized() const override { return owner.initialized; }
+        BugSnagAnalytic& owner;
+    };
 
     services::BugsnagClient& client;
     std::shared_ptr<Queue> eventsQueue;
@@ -115,4 +125,8 @@ private:
     std::string currentUserId;
     bool initialized = false;
     ApplicationMode applicationMode = ApplicationMode::Full;
+    engine::Ref<Player> player;
+    FriendsList* friendsList = nullptr;
+    PropertySink propertySink{*this};
+    AnalyticUserProperties::Follower properties;
 };

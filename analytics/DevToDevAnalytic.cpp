@@ -3,6 +3,7 @@
 #include "analytics/Analytic.h"
 #include "analytics/AnalyticRecords.h"
 #include "core/Dispatcher.h"
+#include "core/Logger.h"
 #include "core/config/Configuration.h"
 #include "engine/Application.h"
 #include "player/Player.h"
@@ -272,25 +273,37 @@ void DevToDevAnalytic::Custom(const std::string& name, const AnalyticParameters*
     SendOrQueue(std::move(event));
 }
 
-void DevToDevAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode,
-                             FriendsList*) {
+void DevToDevAnalytic::Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
+                             FriendsList* friendsList) {
     host = player;
-    startLevel = player ? player->Experience().Level() : 1;
+    this->player = player;
+    this->anrManager = anrManager;
+    this->friendsList = friendsList;
+    applicationMode = mode;
     currentUserId = userId;
     if (!userId.empty()) StartDevToDev();
 }
 
 void DevToDevAnalytic::StartDevToDev() {
+    Player* current = player.Get();
     service.Start({{"appKey", Configuration::Instance().devToDevAppKey},
                    {"userId", currentUserId},
                    {"trackingAvailability", true},
-                   {"currentLevel", startLevel},
+                   {"currentLevel", current ? current->Experience().Level() : 1},
                    {"logLevel", "No"}},
                   engine::Application::persistentDataPath());
     started = true;
     isInitialized = true;
-    TakeUserId(currentUserId);
-    if (controller) SetStoreController(controller, extensions, onStoreInitialized);
+    TakeUserId(currentUserId, false);
+    properties.Listen(
+        AnalyticUserProperties::Service::DevToDev, propertySink, [this] { return PropertySources(); },
+        [this] { return started && !currentUserId.empty(); });
+    if (controller || onStoreInitialized) SetStoreController(controller, extensions, onStoreInitialized);
+    if (pendingSubscriptionProduct) {
+        services::StoreProduct product = std::move(*pendingSubscriptionProduct);
+        pendingSubscriptionProduct.reset();
+        ReportSubscription(product);
+    }
     Initialized().InvokeIsolated([](std::exception_ptr) {});
 }
 
@@ -301,9 +314,15 @@ void DevToDevAnalytic::SetStoreController(services::StoreController* storeContro
     extensions = extensionProvider;
     onStoreInitialized = std::move(onInitialized);
     if (!started) return;
-    // The subscription tracking takes the store; its answer (no history to send from this store)
-    // comes back on the main loop.
-    service.Call("subscriptionTracking", {{"isRestoreTransactionHistoryRequired", false}});
+    // The payment manager waits for this answer, so a refusal must not keep the shop closed.
+    try {
+        service.Call("subscriptionTracking", ServiceJson::object());
+        if (service.IsRestoreTransactionHistoryRequired())
+            service.Call("sendSubscriptionHistory", ServiceJson::object());
+    } catch (...) {
+        Logger::LogError("FAILURE: SetStoreController " + ExceptionText(std::current_exception()),
+                         LoggerGroups::ANALYTIC);
+    }
     Dispatcher::ExecuteInUpdate(
         [done = onStoreInitialized] {
             if (done) done();
@@ -311,15 +330,78 @@ void DevToDevAnalytic::SetStoreController(services::StoreController* storeContro
         0);
 }
 
-void DevToDevAnalytic::TakeUserId(const std::string& userId) {
+void DevToDevAnalytic::TakeUserId(const std::string& userId, bool userWasChanged) {
     if (userId.empty()) return;
+    service.GetUserId([&](const std::string& trackedId) {
+        if (trackedId != userId) {
+            if (userWasChanged)
+                service.Call("setUserId", {{"userId", userId}});
+            else
+                service.Call("replaceUserId", {{"fromUserId", trackedId}, {"toUserId", userId}});
+        }
+    });
     eventsQueue->StartSending(host.Get(), [this](Event& event) { event.Log(service); });
+    AnalyticUserProperties::SetAll(AnalyticUserProperties::Service::DevToDev, propertySink, PropertySources());
 }
 
-void DevToDevAnalytic::Login(const std::string& userId, bool, const AnalyticParameters& parameters) {
+AnalyticUserProperties::Sources DevToDevAnalytic::PropertySources() const {
+    return {player.Get(), friendsList, anrManager, applicationMode, currentUserId};
+}
+
+void DevToDevAnalytic::PropertySink::SetProperty(const std::string& name,
+                                                 const AnalyticUserProperties::Value& value) {
+    try {
+        if (const auto* text = std::get_if<std::optional<std::string>>(&value)) {
+            if (!*text || (*text)->empty())
+                owner.service.Call("userCardUnset", {{"key", name}});
+            else
+                owner.service.Call("userCardSet", {{"key", name}, {"value", **text}});
+        } else if (const auto* flag = std::get_if<bool>(&value)) {
+            owner.service.Call("userCardSet", {{"key", name}, {"value", *flag}});
+        } else {
+            std::int64_t number = std::holds_alternative<std::int64_t>(value) ? std::get<std::int64_t>(value)
+                                                                              : std::get<std::int32_t>(value);
+            owner.service.Call("userCardSet", {{"key", name}, {"value", number}});
+        }
+    } catch (...) {
+        AnalyticUserProperties::LogFailure(owner.Name(), name, std::current_exception());
+    }
+}
+
+void DevToDevAnalytic::PropertySink::SetCurrentLevel(std::int32_t level) {
+    try {
+        owner.service.Call("currentLevel", {{"level", level}});
+    } catch (...) {
+        AnalyticUserProperties::LogFailure(owner.Name(), "level", std::current_exception());
+    }
+}
+
+void DevToDevAnalytic::Subscription(double, const std::string&, const std::string&, const std::string&,
+                                    const services::StoreProduct* product) {
+    if (!product) return;
+    if (started)
+        ReportSubscription(*product);
+    else
+        pendingSubscriptionProduct = *product;
+}
+
+void DevToDevAnalytic::ReportSubscription(const services::StoreProduct& product) {
+    // The receipt carries the store's purchase token: it stays on the phone.
+    service.Call("subscriptionPayment", {{"productId", product.definition().id},
+                                         {"storeSpecificId", product.definition().storeSpecificId},
+                                         {"price", product.metadata().localizedPrice},
+                                         {"currency", product.metadata().isoCurrencyCode},
+                                         {"transactionId", product.transactionID()}});
+}
+
+void DevToDevAnalytic::WithdrawConsent() {
+    if (started) service.Call("setTrackingAvailability", {{"enabled", false}});
+}
+
+void DevToDevAnalytic::Login(const std::string& userId, bool userIdChanged, const AnalyticParameters& parameters) {
     currentUserId = userId;
     if (started)
-        TakeUserId(userId);
+        TakeUserId(userId, userIdChanged);
     else if (!userId.empty())
         StartDevToDev();
     Custom("login", &parameters);

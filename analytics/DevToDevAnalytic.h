@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "analytics/AnalyticUserProperties.h"
 #include "analytics/IBingoAnalytic.h"
 #include "analytics/PersistedEventsQueue.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "services/analytics/AnalyticsService.h"
+#include "services/store/Store.h"
 
 // The adapter of devtodev, the product-analytics service: custom events and the dedicated economy,
 // tutorial, round and payment calls. It starts devtodev once the backend player id is known; what it
@@ -142,6 +144,10 @@ public:
     void Purchase(double price, const std::string& itemId, const std::string& itemType,
                   const std::string& transactionId, const std::string& currency, std::int32_t numItems) override;
     void FacebookConnect() override;
+    // Reported at once once devtodev has started; before, the product waits (a later one replaces it).
+    void Subscription(double price, const std::string& itemId, const std::string& itemType,
+                      const std::string& currency, const services::StoreProduct* product) override;
+    void WithdrawConsent() override;
 
     // Keeps the store for devtodev's subscription tracking; once devtodev has started and answered
     // whether the store's history must be sent, onInitialized runs (on the main loop).
@@ -170,7 +176,18 @@ private:
     void SendOrQueue(std::unique_ptr<Event> event);
     void Custom(const std::string& name, const AnalyticParameters* parameters);
     void StartDevToDev();
-    void TakeUserId(const std::string& userId);
+    void TakeUserId(const std::string& userId, bool userWasChanged);
+    void ReportSubscription(const services::StoreProduct& product);
+    AnalyticUserProperties::Sources PropertySources() const;
+
+    // The user card: whole numbers, flags and texts in their own fields; an empty text removes the key.
+    struct PropertySink : AnalyticUserProperties::Sink {
+        explicit PropertySink(DevToDevAnalytic& owner) : owner(owner) {}
+        void SetProperty(const std::string& name, const AnalyticUserProperties::Value& value) override;
+        void SetCurrentLevel(std::int32_t level) override;
+        bool ServiceInitialized() const override { return owner.started; }
+        DevToDevAnalytic& owner;
+    };
 
     static inline bool isInitialized = false;
     services::AnalyticsService& service;
@@ -178,9 +195,15 @@ private:
     engine::Ref<engine::Component> host;
     std::string currentUserId;
     std::string prevBingoGame;
-    std::int32_t startLevel = 1;
     bool started = false;
     services::StoreController* controller = nullptr;
     services::StoreExtensions* extensions = nullptr;
     std::function<void()> onStoreInitialized;
+    std::optional<services::StoreProduct> pendingSubscriptionProduct;
+    engine::Ref<Player> player;
+    AnrManager* anrManager = nullptr;
+    FriendsList* friendsList = nullptr;
+    ApplicationMode applicationMode = ApplicationMode::Full;
+    PropertySink propertySink{*this};
+    AnalyticUserProperties::Follower properties;
 };

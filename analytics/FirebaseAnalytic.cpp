@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/runtime/Format.h"
+#include "player/Player.h"
 
 using namespace AnalyticRecords;
 using services::ServiceJson;
@@ -217,7 +218,11 @@ void FirebaseAnalytic::Send(const std::string& name, AnalyticParameters paramete
     SendOrQueue(std::move(event));
 }
 
-void FirebaseAnalytic::Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, FriendsList*) {
+void FirebaseAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode mode,
+                             FriendsList* friendsList) {
+    this->player = player;
+    this->friendsList = friendsList;
+    applicationMode = mode;
     currentUserId = userId;
     started = true;
     if (isDependenciesChecked && !initialized) StartFirebase();
@@ -228,6 +233,9 @@ void FirebaseAnalytic::StartFirebase() {
     service.Start({{"analyticsCollectionEnabled", true}, {"sessionTimeoutMinutes", 20}},
                   engine::Application::persistentDataPath());
     if (!currentUserId.empty()) TakeUserId(currentUserId, false);
+    properties.Listen(
+        AnalyticUserProperties::Service::Firebase, propertySink, [this] { return PropertySources(); },
+        [this] { return initialized && !currentUserId.empty(); });
     isFirebaseAppStarted = true;
     FirebaseAppStarted().InvokeIsolated([](std::exception_ptr) {});
 }
@@ -235,7 +243,22 @@ void FirebaseAnalytic::StartFirebase() {
 void FirebaseAnalytic::TakeUserId(const std::string& userId, bool wasUserIdChanged) {
     if (!userId.empty()) service.Call("setUserId", {{"userId", userId}});
     eventsQueue->StartSending(host.Get(), [this](Event& event) { event.Log(service); });
+    AnalyticUserProperties::SetAll(AnalyticUserProperties::Service::Firebase, propertySink, PropertySources());
     SetUserId(userId, wasUserIdChanged);
+}
+
+AnalyticUserProperties::Sources FirebaseAnalytic::PropertySources() const {
+    return {player.Get(), friendsList, nullptr, applicationMode, currentUserId};
+}
+
+void FirebaseAnalytic::PropertySink::SetProperty(const std::string& name,
+                                                 const AnalyticUserProperties::Value& value) {
+    try {
+        owner.service.Call("setUserProperty",
+                           {{"name", name}, {"value", AnalyticUserProperties::FirebaseText(name, value)}});
+    } catch (...) {
+        AnalyticUserProperties::LogFailure(owner.Name(), name, std::current_exception());
+    }
 }
 
 void FirebaseAnalytic::Login(const std::string& userId, bool, const AnalyticParameters&) {

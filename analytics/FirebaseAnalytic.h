@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/AnalyticUserProperties.h"
 #include "analytics/IBingoAnalytic.h"
 #include "analytics/PersistedEventsQueue.h"
 #include "engine/Event.h"
@@ -134,6 +135,15 @@ private:
     void Send(const std::string& name, AnalyticParameters parameters = {});
     void StartFirebase();
     void TakeUserId(const std::string& userId, bool wasUserIdChanged);
+    AnalyticUserProperties::Sources PropertySources() const;
+
+    // Firebase's user properties: every value as text.
+    struct PropertySink : AnalyticUserProperties::Sink {
+        explicit PropertySink(FirebaseAnalytic& owner) : owner(owner) {}
+        void SetProperty(const std::string& name, const AnalyticUserProperties::Value& value) override;
+        bool ServiceInitialized() const override { return owner.initialized; }
+        FirebaseAnalytic& owner;
+    };
 
     static inline std::shared_ptr<services::FirebaseApp> app;
     static inline bool isDependenciesChecked = false;
@@ -147,4 +157,9 @@ private:
     std::string currentUserId;
     bool initialized = false;
     bool started = false;
+    engine::Ref<Player> player;
+    FriendsList* friendsList = nullptr;
+    ApplicationMode applicationMode = ApplicationMode::Full;
+    PropertySink propertySink{*this};
+    AnalyticUserProperties::Follower properties;
 };

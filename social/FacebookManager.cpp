@@ -1,6 +1,7 @@
 #include "social/FacebookManager.h"
 
 #include "core/Persistence.h"
+#include "engine/Application.h"
 
 bool FacebookManager::IsDisabled() {
     if (!isDisabled) isDisabled = PersistenceManager::GetBool(FACEBOOK_DISABLED_MODE_KEY, true);
@@ -80,6 +81,35 @@ void FacebookManager::RemoveInvite(const std::string& requestId, std::function<v
         return;
     }
     sdk->DeleteRequest("/" + requestId, std::move(callback), std::move(errorCallback));
+}
+
+void FacebookManager::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                                  const services::ServiceJson& parameters) {
+    if (IsAvailable()) sdk->LogAppEvent(name, valueToSum, parameters);
+}
+
+void FacebookManager::LogPurchase(float price, const std::string& currency, const services::ServiceJson& parameters) {
+    if (IsAvailable()) sdk->LogPurchase(price, currency, parameters);
+}
+
+namespace {
+services::AnalyticsService& AppEvents() {
+    services::AnalyticsService& service = services::AnalyticsService::Facebook();
+    if (!service.IsStarted()) service.Start(services::ServiceJson::object(), engine::Application::persistentDataPath());
+    return service;
+}
+}  // namespace
+
+void IFacebookSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                               const services::ServiceJson& parameters) {
+    services::ServiceJson values = {{"name", name}};
+    if (valueToSum) values["valueToSum"] = *valueToSum;
+    values["parameters"] = parameters;
+    AppEvents().Call("logAppEvent", std::move(values));
+}
+
+void IFacebookSdk::LogPurchase(float price, const std::string& currency, const services::ServiceJson& parameters) {
+    AppEvents().Call("logPurchase", {{"price", price}, {"currency", currency}, {"parameters", parameters}});
 }
 
 void FacebookManager::SetSdk(std::shared_ptr<IFacebookSdk> value) {

@@ -8,6 +8,7 @@
 
 #include "engine/Event.h"
 #include "player/FacebookData.h"
+#include "services/analytics/AnalyticsService.h"
 
 // What an app request carries: the inviting player's backend id.
 struct FacebookInviteData {
@@ -45,6 +46,11 @@ public:
                                std::function<void(std::string)> error) {
         if (error) error("");
     }
+    // App events and purchases go to the app-events client (the Facebook analytics stand-in), which
+    // the SDK starts with its first event.
+    virtual void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                             const services::ServiceJson& parameters);
+    virtual void LogPurchase(float price, const std::string& currency, const services::ServiceJson& parameters);
 };
 
 // The game's one entry point to Facebook (static, no instances). This cut carries the remote switch
@@ -83,6 +89,10 @@ public:
     // gets "" at once.
     static void RemoveInvite(const std::string& requestId, std::function<void(std::string)> callback,
                              std::function<void(std::string)> errorCallback);
+    // Dropped while Facebook is unavailable.
+    static void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                            const services::ServiceJson& parameters);
+    static void LogPurchase(float price, const std::string& currency, const services::ServiceJson& parameters);
 
     // The SDK to use (tests); none leaves Facebook unavailable.
     static void SetSdk(std::shared_ptr<IFacebookSdk> sdk);

@@ -41,6 +41,7 @@ void AnalyticsService::Start(const ServiceJson& settings, const std::filesystem:
         std::lock_guard lock(mutex_);
         started_ = true;
         dataFolder_ = dataFolder;
+        if (auto it = settings.find("userId"); it != settings.end() && it->is_string()) userId_ = *it;
     }
     ServiceJson line = {{"call", "start"}};
     for (const auto& [key, value] : settings.items()) line[key] = value;
@@ -57,17 +58,27 @@ std::filesystem::path AnalyticsService::DataFolder() const {
     return dataFolder_;
 }
 
-void AnalyticsService::CheckCall() {
+void AnalyticsService::CheckCall(const std::string& call) {
     std::lock_guard lock(mutex_);
     if (!started_) throw AnalyticsServiceError(1, name_ + " is not started");
-    if (refusals_ > 0) {
+    if (refusals_ > 0 && (refusalCall_.empty() || refusalCall_ == call)) {
         --refusals_;
         throw AnalyticsServiceError(refusalCode_, refusalMessage_);
     }
 }
 
 void AnalyticsService::Call(const std::string& call, ServiceJson values) {
-    CheckCall();
+    CheckCall(call);
+    {
+        std::lock_guard lock(mutex_);
+        if (call == "setTrackingAvailability") {
+            tracking_ = values.value("enabled", true);
+        } else if (!tracking_) {
+            return;
+        }
+        if (call == "setUserId") userId_ = values.value("userId", "");
+        if (call == "replaceUserId") userId_ = values.value("toUserId", "");
+    }
     ServiceJson line = {{"call", call}};
     for (auto& [key, value] : values.items()) line[key] = std::move(value);
     Take({std::move(line), DataFolder()});
@@ -114,6 +125,30 @@ void AnalyticsService::Run() {
     }
 }
 
+void AnalyticsService::GetUserId(const std::function<void(const std::string&)>& answer) const {
+    std::string userId;
+    {
+        std::lock_guard lock(mutex_);
+        userId = userId_;
+    }
+    answer(userId);
+}
+
+bool AnalyticsService::IsRestoreTransactionHistoryRequired() const {
+    std::lock_guard lock(mutex_);
+    return restoreRequired_;
+}
+
+bool AnalyticsService::IsTrackingEnabled() const {
+    std::lock_guard lock(mutex_);
+    return tracking_;
+}
+
+void AnalyticsService::SetRestoreTransactionHistoryRequired(bool required) {
+    std::lock_guard lock(mutex_);
+    restoreRequired_ = required;
+}
+
 void AnalyticsService::SetOffline(bool offline) {
     {
         std::lock_guard lock(mutex_);
@@ -122,8 +157,9 @@ void AnalyticsService::SetOffline(bool offline) {
     changed_.notify_all();
 }
 
-void AnalyticsService::RefuseNext(int count, int code, std::string message) {
+void AnalyticsService::RefuseNext(int count, int code, std::string message, std::string onlyCall) {
     std::lock_guard lock(mutex_);
+    refusalCall_ = std::move(onlyCall);
     refusals_ = count;
     refusalCode_ = code;
     refusalMessage_ = std::move(message);
@@ -155,7 +191,11 @@ void AnalyticsService::Reset() {
     std::lock_guard lock(mutex_);
     uploaded_.clear();
     started_ = false;
+    tracking_ = true;
+    restoreRequired_ = false;
+    userId_.clear();
     refusals_ = 0;
+    refusalCall_.clear();
     dropped_ = 0;
     dataFolder_.clear();
 }

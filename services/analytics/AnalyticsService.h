@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -59,11 +60,21 @@ public:
     // AnalyticsServiceError when the service is not started or a test scripted a refusal.
     void Call(const std::string& call, ServiceJson values);
 
+    // The user the service tracks: the "userId" of its start, then that of the calls "setUserId"
+    // ("userId") and "replaceUserId" ("toUserId"). The stand-in answers at once, on the calling thread.
+    void GetUserId(const std::function<void(const std::string&)>& answer) const;
+    // Subscription tracking's answer: whether the store's transaction history must be sent.
+    bool IsRestoreTransactionHistoryRequired() const;
+    // After "setTrackingAvailability" with "enabled" false the service takes calls and sends none.
+    bool IsTrackingEnabled() const;
+
     // ---- the stand-in's controls (tests, tools) ----
+    void SetRestoreTransactionHistoryRequired(bool required);
     // Offline: calls are kept and uploaded once online again.
     void SetOffline(bool offline);
-    // The next `count` calls are refused with that code and text.
-    void RefuseNext(int count, int code = 400, std::string message = "The request was rejected");
+    // The next `count` calls (of that kind only, when one is named) are refused with that code and text.
+    void RefuseNext(int count, int code = 400, std::string message = "The request was rejected",
+                    std::string onlyCall = "");
     // Blocks until everything taken is uploaded (returns at once while offline).
     void WaitForIdle();
     // Every uploaded call, in order: {"call": ..., values...}.
@@ -82,7 +93,7 @@ protected:
     };
     void Take(Item item);
     // Throws as Call does for a call the service would refuse now.
-    void CheckCall();
+    void CheckCall(const std::string& call = "");
     std::filesystem::path DataFolder() const;
 
 private:
@@ -95,6 +106,9 @@ private:
     std::vector<ServiceJson> uploaded_;
     std::filesystem::path dataFolder_;
     bool started_ = false;
+    bool tracking_ = true;
+    bool restoreRequired_ = false;
+    std::string userId_;
     bool offline_ = false;
     bool uploading_ = false;
     bool workerWaiting_ = false;
@@ -102,6 +116,7 @@ private:
     int refusals_ = 0;
     int refusalCode_ = 400;
     std::string refusalMessage_;
+    std::string refusalCall_;
     std::size_t dropped_ = 0;
     std::thread worker_;
 };

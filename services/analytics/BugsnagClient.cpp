@@ -138,7 +138,7 @@ void BugsnagClient::LeaveBreadcrumb(const std::string& name, const ServiceJson& 
 }
 
 void BugsnagClient::Notify(const std::string& errorClass, const std::string& message, const std::string& stackTrace) {
-    CheckCall();
+    CheckCall("notify");
     BugsnagEvent event;
     BugsnagError error{errorClass, message, {}};
     if (!stackTrace.empty()) {
@@ -155,7 +155,7 @@ void BugsnagClient::SetUser(const std::string& id, const std::string& email, con
     Call("setUser", {{"id", id}, {"email", email}, {"name", name}});
 }
 
-void BugsnagClient::AddMetadata(const std::string& section, const std::string& key, const std::string& value) {
+void BugsnagClient::AddMetadata(const std::string& section, const std::string& key, const ServiceJson& value) {
     Call("addMetadata", {{"section", section}, {"key", key}, {"value", value}});
 }
 

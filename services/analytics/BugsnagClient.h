@@ -80,7 +80,7 @@ public:
     void LeaveBreadcrumb(const std::string& name, const ServiceJson& metadata);
     void Notify(const std::string& errorClass, const std::string& message, const std::string& stackTrace);
     void SetUser(const std::string& id, const std::string& email, const std::string& name);
-    void AddMetadata(const std::string& section, const std::string& key, const std::string& value);
+    void AddMetadata(const std::string& section, const std::string& key, const ServiceJson& value);
 
     // ---- the stand-in's controls ----
     std::size_t AnrsDetected() const { return anrs_.load(); }

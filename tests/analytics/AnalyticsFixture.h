@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,11 +139,41 @@ protected:
         for (int i = 0; i < count; ++i) Step(seconds);
     }
 
-    // The names of what a stand-in uploaded, in order ("call name").
-    static std::vector<std::string> Uploaded(services::AnalyticsService& service) {
+    // The description of the player each service keeps besides the events.
+    static bool IsPropertyCall(const services::ServiceJson& line) {
+        static const std::vector<std::string> calls{"setUserProperty", "userCardSet", "userCardUnset", "currentLevel",
+                                                    "addMetadata"};
+        return std::find(calls.begin(), calls.end(), line.value("call", "")) != calls.end();
+    }
+
+    // What a stand-in uploaded apart from the user properties, in order.
+    static std::vector<services::ServiceJson> EventLines(services::AnalyticsService& service) {
         service.WaitForIdle();
-        std::vector<std::string> lines;
+        std::vector<services::ServiceJson> lines;
+        for (const auto& line : service.Uploaded())
+            if (!IsPropertyCall(line)) lines.push_back(line);
+        return lines;
+    }
+
+    // The user properties a stand-in uploaded, in order: {name: value} ("-" for a removed card key).
+    static std::vector<std::pair<std::string, services::ServiceJson>> PropertyLines(
+        services::AnalyticsService& service) {
+        service.WaitForIdle();
+        std::vector<std::pair<std::string, services::ServiceJson>> lines;
         for (const auto& line : service.Uploaded()) {
+            const std::string call = line.value("call", "");
+            if (call == "setUserProperty") lines.emplace_back(line["name"], line["value"]);
+            if (call == "userCardSet") lines.emplace_back(line["key"], line["value"]);
+            if (call == "userCardUnset") lines.emplace_back(line["key"], "-");
+            if (call == "addMetadata") lines.emplace_back(line["key"], line["value"]);
+        }
+        return lines;
+    }
+
+    // The names of what a stand-in uploaded apart from the user properties, in order ("call name").
+    static std::vector<std::string> Uploaded(services::AnalyticsService& service) {
+        std::vector<std::string> lines;
+        for (const auto& line : EventLines(service)) {
             std::string text = line.value("call", "");
             if (line.contains("name")) text += " " + line["name"].get<std::string>();
             lines.push_back(text);

@@ -81,8 +81,7 @@ TEST_F(QueueTest, AQueueSurvivesAKillAndIsSentInTheNextRun) {
     ASSERT_EQ(adapter->EventsQueue().Size(), 2u);
     adapter->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
     Steps(3);
-    devToDev().WaitForIdle();
-    auto uploaded = devToDev().Uploaded();
+    auto uploaded = EventLines(devToDev());
     ASSERT_EQ(uploaded.size(), 3u);
     EXPECT_EQ(uploaded[1]["call"], "currencyAccrual");
     EXPECT_EQ(uploaded[1]["accrualType"], "Earned");
@@ -110,7 +109,7 @@ TEST_F(QueueTest, ARecordTheServiceRefusesForEverIsDroppedAfterThreeTries) {
     auto adapter = std::make_shared<DevToDevAnalytic>();
     adapter->SendEvent("poison", nullptr);
     adapter->SendEvent("healthy", nullptr);
-    devToDev().RefuseNext(3);
+    devToDev().RefuseNext(3, 400, "The request was rejected", "customEvent");
     LogCapture log;
     adapter->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
     Steps(10);
