@@ -7,6 +7,7 @@
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
+#include "core/GameLoader.h"
 #include "core/InputManager.h"
 #include "core/ScenesManager.h"
 #include "core/config/Configuration.h"
@@ -259,10 +260,21 @@ private:
     void BuildList() {
         LobbyRoomsList* rooms = list.Get();
         if (!rooms) return;
-        // A room's scene has no round screen yet, so the lobby does not enter it.
         rooms->onChosen = [this](int room) {
-            SetStatus(RoomName(room) + " opens in a later version");
             AudioManager::PlaySound("Click", 1);
+            const auto& flow = GameContext::GameFlow();
+            if (!flow || room < 0 || static_cast<std::size_t>(room) >= flow->Games().size()) return;
+            const auto& game = flow->Games()[static_cast<std::size_t>(room)];
+            // Only the classic rooms' scenes carry a round screen so far.
+            if (flow->IsExoticGame(game)) {
+                SetStatus(RoomName(room) + " opens in a later version");
+                return;
+            }
+            if (!gameLoader)
+                gameLoader = std::make_unique<GameLoader>(PopupsManager::Instance(), Player::Instance(),
+                                                          ScenesManager::Instance(), flow, GamePreviewMode::Standard,
+                                                          PopupMode::WaitingInQueue);
+            gameLoader->Load(game, XPMode::Classic, 0, true);
         };
         auto& names = RoomNames();
         names.clear();
@@ -361,6 +373,7 @@ private:
     int called_ = 0;
     std::unique_ptr<LobbyEscapeButtonHandler> escapeButtonHandler;
     engine::Subscription backendConnected;
+    std::unique_ptr<GameLoader> gameLoader;
 };
 
 // The bonus wheel until its scene arrives: it says so and leads to the lobby (also with the back key).

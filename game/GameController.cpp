@@ -203,6 +203,11 @@ void GameController::GenerateBotsWithCards(std::uint8_t countCards) {
         countAllBingo = countLeftBingo = countCards + 1;
         // Bots of an earlier round must not play on into this one.
         botsData.clear();
+        // Alone in the room the counters still show this round, not the last one's.
+        if (GameUI* ui = gameUI.Get()) {
+            ui->SetCountLeftBingo(countLeftBingo);
+            ui->SetGameStatistic(1, countCards);
+        }
         return;
     }
     Player* p = player.Get();

@@ -201,7 +201,13 @@ public:
     const std::shared_ptr<BingoRoomConfig>& Room() const { return room; }
     GameUI* RoundScreen() const { return gameUI.Get(); }
     IBallsView* GetBallsView() const {
-        return ballsViewComponent.Get() ? dynamic_cast<IBallsView*>(ballsViewComponent.Get()) : nullptr;
+        GameUI* ui = gameUI.Get();
+        return ui ? ui->BallsView() : nullptr;
+    }
+    // The round screen's card layout (the screen owns it).
+    CardsLayoutController* CardsLayout() const {
+        GameUI* ui = gameUI.Get();
+        return ui ? ui->CardsLayout() : nullptr;
     }
     LetsPlayPopupController* LetsPlayPopup() const { return letsPlayPopup.Get(); }
     const std::shared_ptr<UserData>& LocalUser() const { return localUser; }
@@ -264,8 +270,6 @@ protected:
     std::shared_ptr<::BingoGameConfig> bingoGameConfig;
     std::shared_ptr<BingoRoomConfig> room;
     engine::Ref<GameUI> gameUI;
-    engine::Ref<CardsLayoutController> cardsLayout;
-    engine::Ref<engine::Component> ballsViewComponent;
     std::vector<int> userPlacesNumbers;
     engine::Ref<LetsPlayPopupController> letsPlayPopup;
     engine::Ref<ReadyPopupController> readyPopup;

@@ -121,22 +121,21 @@ void GameControllerGeneric<TCardView, TCardCell>::StartGame(std::shared_ptr<::Ga
     GameUI* ui = screen->GetComponent<GameUI>();
     if (!ui) ui = screen->AddComponent<GameUI>();
     gameUI = ui;
-    daubsShopClicked = ui->DaubsShopClicked.Add([this] {
+    daubsShopClicked = ui->DaubsShopClicked().Add([this] {
         if (PopupsManager* manager = popupsManager.Get()) manager->ShowShopPopup(ShopTab::DaubHints, false);
     });
     menuClicked = ui->MenuButtonClicked.Add([this] {
         if (PopupsManager* manager = popupsManager.Get()) manager->ShowSettingsPopup(false, HasBoughtCards());
     });
-    ui->Initialize(*this, player.Get(), TimeManager::Instance());
+    ui->Initialize(*this, player.Get(), nullptr);
     CardsLayoutController* layout =
         ui->CreateCardsLayout(userCardsScrollView.Get(), cardsGrids, cardsAspectRatioPosition.Get(), cardTemplate, nullptr);
-    cardsLayout = layout;
     Cards.clear();
     for (TCardView* card : layout->template CreateBingoCards<TCardView>(cardTemplate)) Cards.emplace_back(card);
 
     IBallsView* balls = ui->CreateBallsView(ballsArea.Get(), calledNumbersBackground.Get(),
                                             skinAtlas ? skinAtlas : secondAtlas, nullptr);
-    ballsViewComponent = dynamic_cast<engine::Component*>(balls);
+    (void)balls;
 
     room = Game ? std::dynamic_pointer_cast<BingoRoomConfig>(Game->RoomConfig) : nullptr;
     if (!room) {
@@ -227,7 +226,7 @@ void GameControllerGeneric<TCardView, TCardCell>::LetsPlayPopup_TimeOut() {
         return;
     }
     SelectedAmountOfCards = ClampCardsCount(popup->CurrentCardsCount);
-    if (CardsLayoutController* layout = cardsLayout.Get()) layout->SetSelectedAmountOfCards(SelectedAmountOfCards);
+    if (CardsLayoutController* layout = CardsLayout()) layout->SetSelectedAmountOfCards(SelectedAmountOfCards);
     selectedPrice = ClampPrice(popup->CardsPrice, SelectedAmountOfCards);
     SelectedMode = popup->CurrentMode;
     combinations = CreateBingoCombinations(SelectedMode);
@@ -345,7 +344,7 @@ void GameControllerGeneric<TCardView, TCardCell>::StartRound(std::uint8_t countC
             card->gameObject().SetActive(false);
         }
     }
-    if (CardsLayoutController* layout = cardsLayout.Get()) layout->RepositionGrids();
+    if (CardsLayoutController* layout = CardsLayout()) layout->RepositionGrids();
     TimeTillNextCall = bingoGameConfig->WaitToStart;
     GenerateBotsWithCards(countCards);
     topUsers.reserve(static_cast<std::size_t>(std::max(countAllBingo, 0)) + 8);
@@ -368,7 +367,7 @@ void GameControllerGeneric<TCardView, TCardCell>::ShowRoundElements() {
         powerUpViewSubscriptions.push_back(view->BuyButtonClicked.Add([this] { PowerUpsView_BuyButtonClicked(); }));
         powerUpViewSubscriptions.push_back(view->PowerUpIsReady.Add([this] { PowerUpIsReady.Invoke(); }));
         view->Initialize(PowerUps, *powerupsConfig);
-        if (CardsLayoutController* layout = cardsLayout.Get()) layout->SetPowerUpsFlyObjectParent(view->FlyObjectParent());
+        if (CardsLayoutController* layout = CardsLayout()) layout->SetPowerUpsFlyObjectParent(view->FlyObjectParent());
     }
     if (IBallsView* balls = GetBallsView()) balls->Show();
     ui->ShowUI();
@@ -723,7 +722,7 @@ template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::UnlockedLocationPopup_Hidden() {
     unlockedHidden.Reset();
     UnlockLocationPopupController* popup = unlockedLocationPopup.Get();
-    const bool loadsRoom = popup && popup->GetResult() == UnlockLocationPopupController::Result::LoadGame;
+    const bool loadsRoom = popup && popup->Result == UnlockLocationPopupController::DialogResult::LoadGame;
     unlockedLocationPopup = nullptr;
     if (!loadsRoom) ShowStartRoundPopup();
 }
@@ -970,9 +969,9 @@ void GameControllerGeneric<TCardView, TCardCell>::ShowCellDaubProfitAnimation(TC
     label = nullptr;
     GameUI* ui = gameUI.Get();
     engine::GameObject* anchor = cell.PowerupAnchor();
-    if (!ui || !ui->profitTemplate || !anchor) return;
+    if (!ui || !ui->ProfitCellPowerupPrefab() || !anchor) return;
     for (std::size_t i = anchor->childCount(); i-- > 0;) engine::Destroy(anchor->GetChild(i));
-    engine::GameObject* made = engine::Instantiate(ui->profitTemplate, anchor);
+    engine::GameObject* made = engine::Instantiate(ui->ProfitCellPowerupPrefab(), anchor);
     if (!made) return;
     made->SetName("profit");
     anchor->SetActive(true);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/config/Price.h"
 #include "engine/Event.h"
@@ -12,8 +13,12 @@
 #include "game/PatternsMode.h"
 #include "ui/PopupController.h"
 
+namespace engine {
+class Animator;
+}
 class BingoGameConfig;
 class Game;
+class LetsPlayPopupView;
 class Player;
 class PopupsManager;
 
@@ -40,10 +45,14 @@ public:
     std::int32_t UsersCount = 0;
     // -1 until a count is paid for.
     std::int32_t CurrentCardsCount = -1;
+    // Empty until paid (and after a free card).
     std::optional<Price> CardsPrice;
     PatternsMode CurrentMode = PatternsMode::Standard;
-    // Buying cards raises TimeOut at once, without the countdown (the tutorial sets it).
+    // Buying cards raises TimeOut at once, without the power-up stage (the tutorial sets it).
     bool SkipPowerups = false;
+    float showCardsWaveAnimationDelay = 2;
+
+    static int CardsWave();
 
     void Initialize(std::shared_ptr<Game> game, Player* playerData, PopupsManager* popupsManager,
                     int specialPatternMaxCount, std::shared_ptr<BingoGameConfig> bingoGameConfig,
@@ -51,37 +60,56 @@ public:
     int SetDepth(int depth) override;
     void Show() override;
 
-    // The mode buttons.
+    // Sets the mode and shows the card choice.
     void SelectMode(PatternsMode mode);
-    // A card count chosen by the player (the view's choice): paid when the player has the price.
-    void OnCardsSelected(std::int32_t count, const Price& price);
-    // The choice of the offer with that many cards (1 to 4).
-    void SelectCards(std::int32_t count);
     // Both raise TimeOut.
     void StartGame();
     void OnTimerOut();
 
+    // The view's card choice: paid when the player has the price, else the way to more chips.
+    void OnCardsSelected(std::int32_t count, const Price& price);
+    // The choice of the offer with that many cards (1 to 4), as its button gives it.
+    void SelectCards(std::int32_t count);
+
     const std::array<CardsCountData, 4>& Offers() const { return cardsCountsData; }
     int LeftCountSeconds() const { return leftCountSeconds; }
     // The countdown's text; empty before the countdown runs.
-    const std::string& TimerText() const { return timerText; }
+    const std::string& TimerText() const;
     bool IsCountingDown() const { return static_cast<bool>(countdown); }
+    LetsPlayPopupView* View() const;
+    int AssetBundlesDepth() const { return assetBundlesDepth; }
+    int SpecialPatternMaxCount() const { return specialPatternMaxCount; }
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
 
 private:
     void ToPowerupsState(std::int32_t count);
     engine::Routine Countdown();
-    void SetTimerText(int seconds);
+    engine::Routine CardsWaveRoutine();
+    void StartCardsWave();
+    bool ShopOrPurchaseOpen() const;
+    void FindView();
 
     int assetBundlesDepth = 0;
     int specialPatternMaxCount = 0;
     int leftCountSeconds = 0;
     bool gameIsStarted = false;
-    bool cardsChosen = false;
+    bool cardsWaveStarted = false;
+    bool cardsPaid = false;
+    bool subscribed = false;
     std::shared_ptr<BingoGameConfig> gameConfig;
+    engine::Ref<LetsPlayPopupView> view;
     std::array<CardsCountData, 4> cardsCountsData{};
     engine::Ref<Player> player;
     engine::Ref<PopupsManager> popupsManager;
     std::shared_ptr<::Game> game;
+    engine::Ref<engine::Animator> animator;
+    bool animatorLooked = false;
     engine::RoutineHandle countdown;
-    std::string timerText;
+    std::vector<engine::Subscription> viewSubscriptions;
+    engine::Subscription cardsSelected;
+    int needMoreHiddenToken = 0;
 };

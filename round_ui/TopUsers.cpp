@@ -1,5 +1,121 @@
 #include "round_ui/TopUsers.h"
 
+#include "content/LoadersQueues.h"
+#include "engine/template/Fields.h"
+#include "engine/ui/Tweens.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UILabel.h"
+
+// ----- TopUserItemView -----
+
+void TopUserItemView::Initialize(ImageLoadersQueue* queue, const TopUserModel& userModel) {
+    imageLoadersQueue = queue;
+    model = userModel;
+    if (engine::UILabel* label = positionLabel.Get()) label->SetText(std::to_string(model.Position));
+}
+
+void TopUserItemView::Free() {
+    PoolableObject::Free();
+}
+
+void TopUserItemView::Reflect(engine::Fields& f) {
+    f.Ref("positionLabel", positionLabel);
+}
+
+// ----- TopUserItem -----
+
+void TopUserItem::Initialize(const ViewData& viewData, TopUserModel model) {
+    imageLoadersQueue = viewData.ImageLoadersQueue;
+    ScrollItem::Initialize(viewData.ViewPrefab, viewData.Pool, std::move(model));
+}
+
+void TopUserItem::InitializeView(TopUserItemView& view) {
+    view.Initialize(imageLoadersQueue.Get(), Model());
+}
+
+// ----- TopUsers -----
+
+TopUsers::TopUsers() : viewsPool(std::make_shared<::Pool<TopUserItemView>>(VISIBLE_ITEMS_COUNT)) {}
+
+engine::GameObject* TopUsers::GridObject() const {
+    engine::UIGrid* g = grid.Get();
+    return g ? &g->gameObject() : nullptr;
+}
+
+void TopUsers::Awake() {
+    items.clear();
+    items.reserve(64);
+    if (engine::GameObject* g = GridObject()) topPosition = g->localPosition();
+}
+
+void TopUsers::Start() {
+    if (engine::GameObject* o = maxYAnchor.Get()) maxYPosition = o->position().y;
+    if (engine::GameObject* o = minYAnchor.Get()) minYPosition = o->position().y;
+}
+
+void TopUsers::Update() {
+    for (auto& ref : items) {
+        TopUserItem* item = ref.Get();
+        if (!item) continue;
+        const float y = item->gameObject().position().y;
+        item->UpdateVisibility(y > minYPosition && y < maxYPosition);
+    }
+}
+
 void TopUsers::AddUser(const BingoUserPtr& user, int position) {
-    items.push_back({user, position});
+    engine::GameObject* g = GridObject();
+    if (!g) return;
+    engine::GameObject* made = itemPrefab ? engine::Instantiate(itemPrefab, g) : nullptr;
+    if (!made) made = engine::GameObject::Create("TopUser", g);
+    TopUserItem* item = made->GetComponent<TopUserItem>();
+    if (!item) item = made->AddComponent<TopUserItem>();
+    item->Initialize(TopUserItem::ViewData{viewPrefab, viewsPool, imageLoadersQueue}, TopUserModel{user, position});
+    items.emplace_back(item);
+    grid->Reposition();
+    auto begin = [](engine::GameObject* object, engine::Vector3 from, engine::Vector3 to) {
+        auto* tween = engine::TweenPosition::Begin(object, 0.5f, to);
+        tween->from = from;
+        tween->to = to;
+        tween->delay = 0;
+        tween->method = engine::UITweener::Method::EaseOut;
+        tween->style = engine::UITweener::Style::Once;
+        tween->onFinished.clear();
+        tween->Sample(0, false);
+    };
+    if (position >= 4) {
+        const float up = grid->cellHeight * static_cast<float>(position - 3);
+        begin(g, g->localPosition(), topPosition + engine::Vector3{0, up, 0});
+        return;
+    }
+    engine::Vector3 from{};
+    if (engine::GameObject* spawn = spawnPoint.Get()) from = g->InverseTransformPoint(spawn->position());
+    from.z = 0;
+    begin(made, from, made->localPosition());
+    g->SetLocalPosition(topPosition);
+}
+
+void TopUsers::Clear() {
+    // The views leave their items first: a destroyed item takes everything below it along at once.
+    engine::GameObject* g = GridObject();
+    for (auto& ref : viewsPool->Objects)
+        if (TopUserItemView* view = ref.Get()) {
+            if (!view->FreeToUse()) view->Free();
+            if (g) view->gameObject().SetParent(g, false);
+        }
+    for (auto& ref : items)
+        if (TopUserItem* item = ref.Get()) {
+            item->FreeView();
+            engine::Destroy(&item->gameObject());
+        }
+    items.clear();
+}
+
+void TopUsers::Reflect(engine::Fields& f) {
+    f.Ref("grid", grid);
+    f.Ref("maxYAnchor", maxYAnchor);
+    f.Ref("minYAnchor", minYAnchor);
+    f.Asset("viewPrefab", viewPrefab);
+    f.Asset("itemPrefab", itemPrefab);
+    f.Ref("imageLoadersQueue", imageLoadersQueue);
+    f.Ref("spawnPoint", spawnPoint);
 }

@@ -1,33 +1,99 @@
 #pragma once
 
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/template/Template.h"
 #include "game/UserData.h"
+#include "ui/Pool.h"
+#include "ui/PoolableScrollView.h"
 
 namespace engine {
 class Fields;
-}
+class UIGrid;
+class UILabel;
+}  // namespace engine
+class ImageLoadersQueue;
 
-// The top-players strip of the round screen: one entry per bingo of the round, by place.
-class TopUsers : public engine::Component {
+// A winner of the round at a 1-based place.
+struct TopUserModel {
+    BingoUserPtr User;
+    int Position = 0;
+};
+
+// The pooled look of one winner: the place (the avatar joins it with the avatar views).
+class TopUserItemView : public PoolableObject {
 public:
-    struct Item {
-        BingoUserPtr user;
-        // 1-based.
-        int position = 0;
+    engine::Ref<engine::UILabel> positionLabel;
+
+    void Initialize(ImageLoadersQueue* imageLoadersQueue, const TopUserModel& model);
+    void Free() override;
+    const TopUserModel& Model() const { return model; }
+
+    void Reflect(engine::Fields& f);
+
+private:
+    engine::Ref<ImageLoadersQueue> imageLoadersQueue;
+    TopUserModel model;
+};
+
+// One winner in a strip: borrows a view from the strip's pool while it is in view.
+class TopUserItem : public ScrollItem<TopUserItemView, TopUserModel> {
+public:
+    struct ViewData {
+        engine::TemplatePtr ViewPrefab;
+        std::weak_ptr<::Pool<TopUserItemView>> Pool;
+        engine::Ref<::ImageLoadersQueue> ImageLoadersQueue;
     };
 
-    void AddUser(const BingoUserPtr& user, int position);
-    void Clear() { items.clear(); }
-    const std::vector<Item>& Items() const { return items; }
-
+    void Initialize(const ViewData& viewData, TopUserModel model);
     void Reflect(engine::Fields&) {}
 
 protected:
-    void Awake() override { items.reserve(64); }
+    void InitializeView(TopUserItemView& view) override;
 
 private:
-    std::vector<Item> items;
+    engine::Ref<ImageLoadersQueue> imageLoadersQueue;
+};
+
+// The round's winners, one under the other in order of winning: a new winner flies in from the spawn
+// point, and from the fourth on the strip moves up so that the newest stays in view.
+class TopUsers : public engine::Component {
+public:
+    static constexpr int VISIBLE_ITEMS_COUNT = 12;
+
+    engine::Ref<engine::UIGrid> grid;
+    engine::Ref<engine::GameObject> maxYAnchor;
+    engine::Ref<engine::GameObject> minYAnchor;
+    engine::TemplatePtr viewPrefab;
+    engine::TemplatePtr itemPrefab;
+    engine::Ref<ImageLoadersQueue> imageLoadersQueue;
+    engine::Ref<engine::GameObject> spawnPoint;
+
+    TopUsers();
+
+    void AddUser(const BingoUserPtr& user, int position);
+    void Clear();
+
+    const std::vector<engine::Ref<TopUserItem>>& Items() const { return items; }
+    const std::shared_ptr<::Pool<TopUserItemView>>& ViewsPool() const { return viewsPool; }
+    engine::Vector3 TopPosition() const { return topPosition; }
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::GameObject* GridObject() const;
+
+    std::shared_ptr<::Pool<TopUserItemView>> viewsPool;
+    std::vector<engine::Ref<TopUserItem>> items;
+    float maxYPosition = 0;
+    float minYPosition = 0;
+    engine::Vector3 topPosition;
 };

@@ -161,8 +161,9 @@ def portal_bundle(folder, asset, room, color, motif, width, height):
     write_json(os.path.join(folder, asset + ".template.json"), tree)
 
 
-def room_bundles(room, color, motif, kind):
-    """kind -> folder name of each bundle; writes the bundle folders of one room."""
+def room_bundles(room, color, motif, kind, playable=False):
+    """kind -> folder name of each bundle; writes the bundle folders of one room. A playable room's
+    scene carries the classic round controller and its screen instead of a title."""
     made = []
     for key, value in room.items():
         if not isinstance(value, dict) or "Url" not in value or not value["Url"]:
@@ -176,7 +177,8 @@ def room_bundles(room, color, motif, kind):
             scene = {"name": value["Name"], "layer": "UI",
                      "components": [{"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0}],
                      "children": [texture_node("Background", "SplashArt", 1280, 720, -10),
-                                  label(title, 48, [0, 300])]}
+                                  {"name": "Room", "template": "Rooms/ClassicRoom"} if playable
+                                  else label(title, 48, [0, 300])]}
             write_json(os.path.join(folder, value["Name"] + ".scene.json"), scene)
         elif key == "Splash":
             os.makedirs(folder)
@@ -216,15 +218,15 @@ def main():
     with open(os.path.join(RESOURCES, "Configuration", "TagConfig.json")) as f:
         tags = json.load(f)
     bundle_id = configuration["bundleIdentifier"]
-    rooms = [(r, r.get("PortalColor") or "#5566aa") for r in tags["games_" + bundle_id]]
-    rooms += [(r, r.get("PortalColor") or "#7a3fb5") for r in tags.get("vip_games_" + bundle_id, [])]
-    rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)]) for i, r in enumerate(tags["games_exotic_bingo"])]
+    rooms = [(r, r.get("PortalColor") or "#5566aa", True) for r in tags["games_" + bundle_id]]
+    rooms += [(r, r.get("PortalColor") or "#7a3fb5", True) for r in tags.get("vip_games_" + bundle_id, [])]
+    rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)], False) for i, r in enumerate(tags["games_exotic_bingo"])]
 
     if os.path.isdir(BUNDLES):
         shutil.rmtree(BUNDLES)
     shipped = []
-    for motif, (room, color) in enumerate(rooms):
-        shipped += room_bundles(room, color, motif, "room")
+    for motif, (room, color, playable) in enumerate(rooms):
+        shipped += room_bundles(room, color, motif, "room", playable)
     configuration["localAssetBundles"] = shipped
     write_json(os.path.join(RESOURCES, "Configuration", "Configuration.json"), configuration)
     print(f"{len(shipped)} bundles of {len(rooms)} rooms")

@@ -6,7 +6,12 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/World.h"
 #include "engine/template/Template.h"
+
+namespace engine {
+class Fields;
+}
 
 // What a pooled object tells its pool: the template it was made from and whether it is free.
 class IPoolable {

@@ -44,3 +44,11 @@ std::optional<std::string> PopupPathProvider::GetPath(std::string_view popupName
     if (paths->size() == 1) return paths->front();
     return MathUtility::SelectRandomValue(*paths);
 }
+
+std::vector<std::string> PopupPathProvider::AllPaths(std::string_view popupName) const {
+    std::vector<std::string> paths;
+    for (const auto* table : {&classic, &vip})
+        if (auto it = table->find(std::string(popupName)); it != table->end())
+            paths.insert(paths.end(), it->second.begin(), it->second.end());
+    return paths;
+}

@@ -34,6 +34,8 @@ public:
     // several paths one is picked at random on every call. A key without paths is logged under
     // "POPUPS_MANAGER" and gives nothing.
     std::optional<std::string> GetPath(std::string_view popupName) const;
+    // Every template path of the key on both tracks, without a complaint for an unknown key.
+    std::vector<std::string> AllPaths(std::string_view popupName) const;
 
 private:
     std::map<std::string, std::vector<std::string>> classic;

@@ -144,6 +144,15 @@ std::optional<std::string> PopupsManager::GetPath(std::string_view popupName) {
     return PathProvider().GetPath(popupName);
 }
 
+bool PopupsManager::IsOpen(std::string_view popupName) {
+    const std::vector<std::string> paths = PathProvider().AllPaths(popupName);
+    if (paths.empty()) return false;
+    for (auto& ref : popupsStack)
+        if (PopupController* popup = ref.Get(); popup && !popup->IsDestroyed())
+            if (std::find(paths.begin(), paths.end(), popup->Path) != paths.end()) return true;
+    return false;
+}
+
 bool PopupsManager::HasPopup() const {
     return std::any_of(popupsStack.begin(), popupsStack.end(), [](auto& p) { return p.IsAlive(); });
 }

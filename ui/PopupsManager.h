@@ -47,6 +47,18 @@ class RoundOverExtraTimePopupController;
 class RoundOverPopupController;
 class RoundRewardsPopupController;
 class UnlockLocationPopupController;
+class WatchVideoAdToContinuePopupController;
+class CombinationsPopupController;
+class SpecialCombinationPopupController;
+class HowToPlayExoticBingoPopupController;
+class PatternInfoPopupController;
+class PuzzleInfoPopupController;
+class SpecialBonusPopupController;
+class SpecialPattern;
+class YouNeedMoreBingoChipsPopupController;
+class YouNeedMoreExtraTimePopupController;
+struct BingoLine;
+struct GameEvent;
 enum class PatternsMode : std::int32_t;
 class ConfirmGameExitPopupController;
 class ConsentRequiredPopupController;
@@ -159,6 +171,8 @@ public:
     std::vector<PopupController*> Popups() const;
     // The template path of a key on the current track; nothing (logged) when the table lacks it.
     std::optional<std::string> GetPath(std::string_view popupName);
+    // Whether a popup of the key (on either track) is on the stack; an unknown key is simply not open.
+    bool IsOpen(std::string_view popupName);
 
     // ----- popups -----
     // A popup of kind T made from the template at path and put on the stack (not shown yet); in
@@ -239,6 +253,15 @@ public:
     DoublePayoutPopupController* ShowDoublePayoutMessagePopup(float duration, int multiplier);
     UnlockLocationPopupController* ShowUnlockedLocationPopup(std::shared_ptr<Game> unlockedGame, PopupMode popupMode);
     CantUseBoosterController* ShowCantUseBoosterPopup(engine::GameObject* positionTarget);
+    WatchVideoAdToContinuePopupController* ShowWatchVideoAdToContinuePopup();
+    CombinationsPopupController* ShowCombinationsPopup(const std::vector<BingoLine>& lines);
+    SpecialCombinationPopupController* ShowSpecialCombinationPopup(const std::shared_ptr<SpecialPattern>& pattern);
+    HowToPlayExoticBingoPopupController* ShowHowToPlayExoticBingoPopup(const engine::TemplatePtr& rules);
+    PatternInfoPopupController* ShowPatternInfo(const std::shared_ptr<SpecialPattern>& pattern, int count, int maxCount);
+    PuzzleInfoPopupController* ShowPuzzleInfo(const std::shared_ptr<Game>& game);
+    SpecialBonusPopupController* ShowSpecialBonusPopup(const engine::TemplatePtr& bonusView, const GameEvent& gameEvent,
+                                                       std::optional<std::vector<std::int32_t>> roundProgress,
+                                                       PopupMode popupMode);
     // Whether a popup waits in the queue, or is its shown head.
     bool HasWaitingPopups() const;
     // ----- the backend's popups -----

@@ -6,6 +6,9 @@
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupsManager.h"
+#include "core/Logger.h"
+#include "monetization/NeedMorePopups.h"
+#include "player/GameEventsConfig.h"
 
 namespace {
 
@@ -83,6 +86,47 @@ UnlockLocationPopupController* PopupsManager::ShowUnlockedLocationPopup(std::sha
                                                                         PopupMode popupMode) {
     return Open<UnlockLocationPopupController>(*this, Popup::UNLOCK_LOCATION, popupMode,
                                                [&](UnlockLocationPopupController& p) { p.Setup(unlockedGame, false); });
+}
+
+WatchVideoAdToContinuePopupController* PopupsManager::ShowWatchVideoAdToContinuePopup() {
+    return Open<WatchVideoAdToContinuePopupController>(*this, Popup::WATCH_VIDEO_AD_TO_CONTINUE, PopupMode::Unique,
+                                                       [](WatchVideoAdToContinuePopupController& p) { p.Setup(); });
+}
+
+CombinationsPopupController* PopupsManager::ShowCombinationsPopup(const std::vector<BingoLine>& lines) {
+    return Open<CombinationsPopupController>(*this, Popup::COMBINATIONS, PopupMode::Unique,
+                                             [&](CombinationsPopupController& p) { p.Setup(lines); });
+}
+
+SpecialCombinationPopupController* PopupsManager::ShowSpecialCombinationPopup(
+    const std::shared_ptr<SpecialPattern>& pattern) {
+    return Open<SpecialCombinationPopupController>(*this, Popup::SPECIAL_COMBINATIONS, PopupMode::Unique,
+                                                   [&](SpecialCombinationPopupController& p) { p.Setup(pattern); });
+}
+
+HowToPlayExoticBingoPopupController* PopupsManager::ShowHowToPlayExoticBingoPopup(const engine::TemplatePtr& rules) {
+    return Open<HowToPlayExoticBingoPopupController>(*this, Popup::HOW_TO_PLAY_EXOTIC_BINGO, PopupMode::Unique,
+                                                     [&](HowToPlayExoticBingoPopupController& p) { p.Setup(rules); });
+}
+
+PatternInfoPopupController* PopupsManager::ShowPatternInfo(const std::shared_ptr<SpecialPattern>& pattern, int count,
+                                                           int maxCount) {
+    return Open<PatternInfoPopupController>(*this, Popup::PATTERN_INFO, PopupMode::Unique,
+                                            [&](PatternInfoPopupController& p) { p.Setup(pattern, count, maxCount); });
+}
+
+PuzzleInfoPopupController* PopupsManager::ShowPuzzleInfo(const std::shared_ptr<Game>& game) {
+    return Open<PuzzleInfoPopupController>(*this, Popup::PUZZLE_INFO, PopupMode::Unique,
+                                           [&](PuzzleInfoPopupController& p) { p.Setup(game, player.Get()); });
+}
+
+SpecialBonusPopupController* PopupsManager::ShowSpecialBonusPopup(const engine::TemplatePtr& bonusView,
+                                                                  const GameEvent& gameEvent,
+                                                                  std::optional<std::vector<std::int32_t>> roundProgress,
+                                                                  PopupMode popupMode) {
+    return Open<SpecialBonusPopupController>(*this, Popup::SPECIAL_BONUS, popupMode, [&](SpecialBonusPopupController& p) {
+        p.Setup(bonusView, player.Get(), gameEvent, std::move(roundProgress));
+    });
 }
 
 CantUseBoosterController* PopupsManager::ShowCantUseBoosterPopup(engine::GameObject* positionTarget) {

@@ -8,7 +8,9 @@
 #include "ContentTestSupport.h"
 #include "content/LoadAssetBundlesAction.h"
 #include "content/PreloadBundlesProvider.h"
+#include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
+#include "round_ui/RoundPopups.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowData.h"
 #include "core/config/LocalTagConfigProvider.h"
@@ -25,11 +27,14 @@ class BuiltInRoomsTest : public ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
+        // A room's scene carries the round controller and its screen.
+        RegisterRoundComponents();
         engine::FileSystem::SetShippedDataPath({});  // the build's own shipped folder
         engine::Application::State().internetReachability = engine::NetworkReachability::NotReachable;
         tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
         config = std::make_shared<BingoConfig>();
         config->Initialize(*tags);
+        GameContext::SetBingoConfig(config);
         const std::string& bundleId = Configuration::Instance().bundleIdentifier;
         std::string server;
         tags->TryGetObjectByTag("games_server", server);

@@ -36,20 +36,25 @@ protected:
         return *screen;
     }
 
-    // Opens a room of controller kind T with the card template; the cards lie in one row.
+    // Opens a room of controller kind T with the card template; the cards lie in one row, two to a
+    // grid as the round screen lays them out.
     template <class T>
     T& OpenDrawnRoom(const std::shared_ptr<Game>& game, const char* cardTemplate) {
         engine::GameObject* host = engine::GameObject::Create("GameController", &Screen());
-        engine::GameObject* row = engine::GameObject::Create("Cards", host);
-        row->SetLocalPosition({0, -40, 0});
-        auto* grid = row->AddComponent<engine::UIGrid>();
-        grid->maxPerLine = 4;
-        grid->cellWidth = 320;
-        grid->cellHeight = 430;
-        grid->pivot = engine::Pivot::Center;
+        std::vector<engine::Ref<engine::GameObject>> grids;
+        for (int i = 0; i < 2; ++i) {
+            engine::GameObject* row = engine::GameObject::Create("Cards" + std::to_string(i), host);
+            row->SetLocalPosition({i == 0 ? -320.0f : 320.0f, -40, 0});
+            auto* grid = row->AddComponent<engine::UIGrid>();
+            grid->maxPerLine = 2;
+            grid->cellWidth = 320;
+            grid->cellHeight = 430;
+            grid->pivot = engine::Pivot::Center;
+            grids.emplace_back(row);
+        }
         T* made = host->AddComponent<T>();
         made->cardTemplate = engine::Template::Load(cardTemplate);
-        made->cardsGrids = {row};
+        made->cardsGrids = grids;
         made->SetBackendSession(&backend);
         made->StartGame(game);
         return *made;

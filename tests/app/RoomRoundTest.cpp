@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "StartUpFixture.h"
+#include "core/GameLoader.h"
+#include "core/config/GameFlow.h"
+#include "engine/ui/UIButton.h"
+#include "engine/window/Window.h"
+#include "game/GameController.h"
+#include "player/Player.h"
+#include "round_ui/RoundPopups.h"
+
+namespace {
+
+// The running game after a headless start: a classic room entered as the lobby enters it.
+class RoomRoundTest : public StartUpTest {
+protected:
+    RoomRoundTest() {
+        Launch({.headless = true});
+        EXPECT_TRUE(Until([] {
+            ScenesManager* scenes = ScenesManager::Instance();
+            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
+        }));
+        StopHeadlessPlayer();
+        world->Device().screenWidth = 1280;
+        world->Device().screenHeight = 720;
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world->Step(0.1);
+    }
+    // A tap on the middle of a node of a popup.
+    void TapIn(PopupController* popup, const char* path) {
+        ASSERT_NE(popup, nullptr) << path;
+        engine::GameObject* o = popup->gameObject().Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        TapOn(*o);
+    }
+    void TapOn(engine::GameObject& o) {
+        auto* widget = o.GetComponent<engine::UIWidget>();
+        ASSERT_NE(widget, nullptr) << o.name();
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(widget->worldCenter()));
+        Step();
+    }
+    template <class T>
+    static T* Shown() {
+        PopupsManager* popups = PopupsManager::Instance();
+        T* popup = popups ? popups->FindPopup<T>() : nullptr;
+        return popup && popup->gameObject().activeInHierarchy() ? popup : nullptr;
+    }
+    // The screen as the window draws it, kept in BINGO_SCREENSHOTS when that names a folder.
+    void Paint(const std::string& name) {
+        auto painter = engine::Painter::CreateOffscreen(1280, 720);
+        if (!painter) return;
+        painter->Paint(engine::UISystem::Get().BuildDrawList());
+        const char* keep = std::getenv("BINGO_SCREENSHOTS");
+        if (keep && *keep) {
+            EXPECT_TRUE(painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string()));
+        }
+    }
+};
+
+// From the lobby into a classic room, a round played with taps only, its rewards, the next round's
+// setup, and back to the lobby with the back key.
+TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLobby) {
+    auto flow = GameContext::GameFlow();
+    ASSERT_TRUE(flow && !flow->Games().empty());
+    GameLoader loader(PopupsManager::Instance(), Player::Instance(), ScenesManager::Instance(), flow,
+                      GamePreviewMode::Standard, PopupMode::WaitingInQueue);
+    loader.Load(flow->Games()[0], XPMode::Classic, 0, false);
+    LetsPlayPopupController* setup = nullptr;
+    for (int i = 0; i < 600 && !setup; ++i) {
+        Step();
+        setup = Shown<LetsPlayPopupController>();
+    }
+    ASSERT_NE(setup, nullptr) << "the room's setup popup";
+    auto* controller = dynamic_cast<GameController*>(GameControllerBase::Instance());
+    ASSERT_NE(controller, nullptr);
+    Step(2);
+    Paint("room-setup");
+    Player* player = Player::Instance();
+    const std::int64_t chips = player->Bingo();
+    if (!setup->gameObject().Find("Window/Cards")->activeInHierarchy()) TapIn(setup, "Window/Modes/Standard");
+    TapIn(setup, "Window/Cards/Card1");
+    EXPECT_LT(player->Bingo(), chips);
+    for (int i = 0; i < 300 && !controller->InPlay; ++i) Step();
+    ASSERT_TRUE(controller->InPlay);
+
+    std::vector<engine::Ref<engine::GameObject>> taps;
+    auto daub = controller->NumberWasCalled.Add([&](std::uint8_t number) {
+        for (auto& ref : controller->ActiveUserBingoCards) {
+            BingoCardCellUIController* cell = nullptr;
+            if (ref.Get() && ref->TryGetCellByNumber(number, cell)) taps.emplace_back(&cell->gameObject());
+        }
+    });
+    std::vector<int> ready;
+    auto bingo = controller->BingoIsReady.Add([&](std::uint8_t index) { ready.push_back(index); });
+    bool painted = false;
+    for (int i = 0; i < 6000 && controller->InPlay; ++i) {
+        for (auto& ref : taps)
+            if (engine::GameObject* o = ref.Get()) TapOn(*o);
+        taps.clear();
+        for (int index : ready)
+            if (auto* card = controller->ActiveUserBingoCards.at(static_cast<std::size_t>(index)).Get())
+                if (engine::UIButton* b = card->bingoButton.Get()) TapOn(b->gameObject());
+        ready.clear();
+        if (!painted && controller->CalledBallsCount() >= 12) {
+            painted = true;
+            Paint("room-round");
+        }
+        if (auto* offer = Shown<RoundOverExtraTimePopupController>()) TapIn(offer, "Window/Skip");
+        Step();
+    }
+    EXPECT_FALSE(controller->InPlay);
+    bool rewardsSeen = false;
+    LetsPlayPopupController* next = nullptr;
+    for (int i = 0; i < 1200 && !next; ++i) {
+        if (auto* offer = Shown<RoundOverExtraTimePopupController>()) TapIn(offer, "Window/Skip");
+        if (Shown<RoundRewardsPopupController>()) {
+            if (!rewardsSeen) Paint("room-rewards");
+            rewardsSeen = true;
+        }
+        Step();
+        if (auto* p = Shown<LetsPlayPopupController>(); p && p != setup) next = p;
+    }
+    EXPECT_TRUE(rewardsSeen);
+    ASSERT_NE(next, nullptr) << "the next round's setup";
+    EXPECT_TRUE(controller->RoundRewardsGranted());
+    // Without cards bought the back key leaves the room at once.
+    engine::Input::Source().PressKey(engine::KeyCode::Escape);
+    EXPECT_TRUE(Until([] {
+        ScenesManager* scenes = ScenesManager::Instance();
+        return scenes && !scenes->IsLoading() && scenes->LoadedScene() == Scene::Lobby;
+    }, 1200));
+}
+
+}  // namespace

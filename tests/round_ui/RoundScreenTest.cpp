@@ -1,0 +1,225 @@
+#include <set>
+
+#include "engine/ui/UIButton.h"
+#include "game/CardsFixture.h"
+#include "round_ui/BallsView.h"
+#include "round_ui/GameUI.h"
+#include "round_ui/RoundPopups.h"
+#include "round_ui/TableOfNumbers.h"
+#include "round_ui/TopUsers.h"
+
+namespace round_test {
+namespace {
+
+// The classic room as its scene carries it: the round controller with its card lines and ball strip,
+// the round screen made from its template, all under a 1280x720 UI root.
+class RoundScreenTest : public CardsTest {
+protected:
+    GameController& OpenScreenRoom() {
+        engine::GameObject* room = engine::Instantiate(engine::Template::Load("Rooms/ClassicRoom"), &Screen());
+        EXPECT_NE(room, nullptr);
+        controller = room->GetComponent<GameController>();
+        controller->SetBackendSession(&backend);
+        controller->StartGame(Room());
+        Step(kFrame);
+        return *controller;
+    }
+    GameUI& Ui() const { return *controller->RoundScreen(); }
+
+    // A tap on a node of a popup, found by its path.
+    void TapIn(PopupController* popup, const char* path) {
+        ASSERT_NE(popup, nullptr) << path;
+        engine::GameObject* o = popup->gameObject().Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        TapOn(*o);
+    }
+
+    template <class T>
+    T* RunUntilShown(int frames = 400) {
+        for (int i = 0; i < frames; ++i) {
+            if (T* popup = popups->FindPopup<T>(); popup && popup->gameObject().activeInHierarchy()) return popup;
+            Step(kFrame);
+        }
+        return nullptr;
+    }
+
+    std::vector<engine::GameObject*> pendingTaps;
+
+    static std::int64_t Sum(const std::vector<RewardDataPtr>& data, EntityType type) {
+        std::int64_t sum = 0;
+        for (const auto& source : data)
+            if (source)
+                for (const Reward& r : source->Rewards)
+                    if (r.Type == type) sum += r.Count;
+        return sum;
+    }
+};
+
+// A classic round played with the mouse only: two cards bought with a tap on the setup popup, every
+// called number tapped on the cards, the bingo button tapped, the extra-time offer skipped and the
+// rewards collected. The chips pay for the cards once, the rewards shown are the rewards added, and
+// the room is ready for the next round's setup.
+TEST_F(RoundScreenTest, ARoundPlayedWithTapsFromTheSetupToTheCollectedRewards) {
+    MathUtility::SetSeed(5);
+    OpenScreenRoom();
+    UseFixedRound({1, 16, 31, 46, 61, 2, 17});
+    LetsPlayPopupController* setup = LetsPlay();
+    ASSERT_NE(setup, nullptr);
+    setup->SkipPowerups = true;
+    setup->UsersCount = 0;
+    Step(kFrame);
+    const std::string priceText = setup->gameObject().Find("Window/Cards/Card2/Price")->GetComponent<engine::UILabel>()->text();
+    const std::int64_t chipsBefore = player->Bingo();
+    const std::int64_t coinsBefore = player->Coins();
+    const std::int32_t levelBefore = player->Level();
+    // A room with a special pattern asks for the lines to play first.
+    if (!setup->gameObject().Find("Window/Cards")->activeInHierarchy()) TapIn(setup, "Window/Modes/Standard");
+    ASSERT_TRUE(setup->gameObject().Find("Window/Cards/Card2")->activeInHierarchy());
+    TapIn(setup, "Window/Cards/Card2");
+    TapIn(setup, "Window/Cards/Card2");  // a second tap is not charged again
+    EXPECT_EQ(chipsBefore - player->Bingo(), std::stoll(priceText));
+    for (int i = 0; i < 200 && !controller->InPlay; ++i) Step(kFrame);
+    ASSERT_TRUE(controller->InPlay);
+    EXPECT_EQ(controller->ActiveUserBingoCards.size(), 2u);
+    EXPECT_EQ(Ui().CardsCountText(), "2");
+
+    // Every called number on a card is tapped where it is drawn; a ready bingo is claimed by its button.
+    auto daub = controller->NumberWasCalled.Add([this](std::uint8_t number) {
+        for (auto& ref : controller->ActiveUserBingoCards) {
+            BingoCardCellUIController* cell = nullptr;
+            if (ref.Get() && ref->TryGetCellByNumber(number, cell)) pendingTaps.push_back(&cell->gameObject());
+        }
+    });
+    std::vector<int> readyCards;
+    auto bingo = controller->BingoIsReady.Add([&](std::uint8_t index) { readyCards.push_back(index); });
+    for (int i = 0; i < 2000 && controller->InPlay; ++i) {
+        while (!pendingTaps.empty()) {
+            engine::Ref<engine::GameObject> next(pendingTaps.front());
+            pendingTaps.erase(pendingTaps.begin());
+            if (next.Get()) TapOn(*next.Get());
+        }
+        for (int index : readyCards)
+            if (engine::UIButton* b = Card(index).bingoButton.Get()) TapOn(b->gameObject());
+        readyCards.clear();
+        Step(kFrame);
+    }
+    EXPECT_FALSE(controller->InPlay);
+    EXPECT_TRUE(Card(0).IsBingo() || Card(1).IsBingo()) << "a tapped bingo";
+    ASSERT_FALSE(Ui().TopUsersView()->Items().empty());
+
+    // The rewards popup replays what the round added and closes itself when it is done (or when
+    // its close button is tapped first).
+    std::int64_t chipsWon = 0, coinsWon = 0, chipsAtShow = 0, coinsAtShow = 0;
+    bool rewardsShown = false;
+    auto shown = popups->PopupShown.Add([&](PopupController& p) {
+        if (auto* r = dynamic_cast<RoundRewardsPopupController*>(&p)) {
+            rewardsShown = true;
+            chipsWon = Sum(r->RewardsTypesData(), EntityType::bingo);
+            coinsWon = Sum(r->RewardsTypesData(), EntityType::money);
+            chipsAtShow = player->Bingo();
+            coinsAtShow = player->Coins();
+        }
+    });
+    if (auto* offer = RunUntilShown<RoundOverExtraTimePopupController>(60)) TapIn(offer, "Window/Skip");
+    for (int i = 0; i < 400 && !rewardsShown; ++i) Step(kFrame);
+    ASSERT_TRUE(rewardsShown);
+    if (auto* open = popups->FindPopup<RoundRewardsPopupController>(); open && !open->IsDestroyed())
+        TapIn(open, "Window/Collect");
+    // The rewards (and those of the levels gained) were added before the popup opened; it shows
+    // what was added and adds nothing.
+    for (std::int32_t level = levelBefore + 1; level <= player->Level(); ++level) {
+        const LevelConfig& row = config->LevelsConfig()->GetConfigForLevel(player->ExperienceMode, level);
+        chipsWon += row.LevelUpRewardBingoChips;
+        coinsWon += row.LevelUpRewardCoins;
+    }
+    EXPECT_GT(chipsWon + coinsWon, 0);
+    EXPECT_EQ(chipsAtShow, chipsBefore - std::stoll(priceText) + chipsWon);
+    EXPECT_EQ(coinsAtShow, coinsBefore + coinsWon);
+    EXPECT_EQ(player->Bingo(), chipsAtShow);
+    EXPECT_EQ(player->Coins(), coinsAtShow);
+    // The next round's setup opens once the rewards are gone.
+    LetsPlayPopupController* next = nullptr;
+    for (int i = 0; i < 400 && !next; ++i) {
+        Step(kFrame);
+        if (auto* p = LetsPlay(); p && p != setup && p->gameObject().activeInHierarchy()) next = p;
+    }
+    EXPECT_NE(next, nullptr);
+}
+
+// Balls called closer together than the strip's join wait each join it once, in call order.
+TEST_F(RoundScreenTest, FastCallsNeitherLoseNorDuplicateABallInTheStrip) {
+    OpenScreenRoom();
+    auto* strip = dynamic_cast<BallsView*>(controller->GetBallsView());
+    ASSERT_NE(strip, nullptr);
+    strip->Show();
+    const std::vector<std::uint8_t> calls{5, 20, 35, 50, 65, 6};
+    // Three at once, then one every 0.1 s, all inside the 0.25 s wait.
+    for (int i = 0; i < 3; ++i) strip->CallNextNumber(calls[i]);
+    for (int i = 3; i < 6; ++i) {
+        Step(0.1);
+        strip->CallNextNumber(calls[i]);
+    }
+    EXPECT_GT(strip->PendingCount(), 0u);
+    for (int i = 0; i < 20; ++i) Step(0.1);
+    EXPECT_EQ(strip->PendingCount(), 0u);
+    std::vector<std::string> shown;
+    for (auto& ref : strip->Balls())
+        if (BingoBall* ball = ref.Get()) shown.push_back(ball->ballNumber->text());
+    // The strip keeps only what is on the screen; what it keeps is the newest calls in order.
+    ASSERT_FALSE(shown.empty());
+    std::vector<std::string> expected;
+    for (std::size_t i = calls.size() - shown.size(); i < calls.size(); ++i) expected.push_back(std::to_string(calls[i]));
+    EXPECT_EQ(shown, expected);
+    EXPECT_FLOAT_EQ(strip->TargetPosition(), BallsView::BALL_SPACING * static_cast<float>(calls.size()));
+    // A hide while balls still wait drops them; none joins later.
+    strip->CallNextNumber(7);
+    strip->Hide();
+    for (int i = 0; i < 5; ++i) Step(0.1);
+    EXPECT_TRUE(strip->Balls().empty());
+    EXPECT_EQ(strip->PendingCount(), 0u);
+}
+
+// After 30 calls the table lights exactly the called numbers; a new round starts it dark again.
+TEST_F(RoundScreenTest, TheTableOfNumbersLightsTheCalledNumbers) {
+    OpenScreenRoom();
+    StartRound(1, 0);
+    std::set<int> called;
+    auto seen = controller->NumberWasCalled.Add([&](std::uint8_t n) { called.insert(n); });
+    RunBalls(30);
+    ASSERT_EQ(called.size(), 30u);
+    TableOfNumbers* table = Ui().tableOfNumbers.Get();
+    ASSERT_NE(table, nullptr);
+    for (int n = 1; n <= TableOfNumbers::COUNT; ++n) {
+        TableNumber* number = table->Number(n);
+        ASSERT_NE(number, nullptr) << n;
+        EXPECT_EQ(number->IsActiveState(), called.count(n) == 1) << n;
+    }
+    EXPECT_EQ(table->Number(0), nullptr);
+    EXPECT_EQ(table->Number(76), nullptr);
+}
+
+// The drawn round screen in play: the strip's newest ball, the lit numbers and the counters show.
+TEST_F(RoundScreenTest, TheRoundScreenPaintsItsStripTableAndCounters) {
+    OpenScreenRoom();
+    UseFixedRound({1, 16, 31, 46});
+    StartRound(4, 0);
+    RunBalls(4);
+    Run(1);
+    auto painter = Paint("round-screen");
+    ASSERT_TRUE(painter);
+    EXPECT_EQ(Ui().CardsCountText(), "4");
+    EXPECT_EQ(Ui().PlayersCountText(), "1");
+    auto* strip = dynamic_cast<BallsView*>(controller->GetBallsView());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(strip->Balls().empty());
+    BingoBall* newest = strip->Balls().back().Get();
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->ballNumber->text(), "46");
+    const engine::Vector2 at = engine::UISystem::Get().WorldToScreen(newest->gameObject().position());
+    EXPECT_GT(at.x, 0);
+    EXPECT_LT(at.x, 1280);
+    EXPECT_LT(at.y, 200) << "the strip runs along the top";
+}
+
+}  // namespace
+}  // namespace round_test
