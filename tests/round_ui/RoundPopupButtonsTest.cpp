@@ -27,8 +27,8 @@ protected:
     static bool Open(AnimatedPopupController* popup) { return popup && !popup->IsDestroyed() && popup->IsShowing(); }
 };
 
-// Every way out of the extra-time offer gives exactly one result; the offer itself spends nothing,
-// and an offer that cannot open its mini-shop ends at once without extra time.
+// Every way out of the extra-time offer gives exactly one result, and the offer itself spends nothing.
+// (Without extra time, add opens the shop's extra-time mini shop: the shop's tests cover it.)
 TEST_F(RoundPopupButtonsTest, TheExtraTimeOfferEndsWithOneResultPerWayOut) {
     struct Case {
         const char* name;
@@ -39,7 +39,6 @@ TEST_F(RoundPopupButtonsTest, TheExtraTimeOfferEndsWithOneResultPerWayOut) {
     const std::vector<Case> cases{
         {"add with extra time", 1, {"Window/AddTime"}, {RoundOverResult::HasExtraTime}},
         {"add twice", 1, {"Window/AddTime", "Window/AddTime"}, {RoundOverResult::HasExtraTime}},
-        {"add without extra time, no mini-shop", 0, {"Window/AddTime"}, {RoundOverResult::NoExtraTime}},
         {"skip", 3, {"Window/Skip"}, {RoundOverResult::NoExtraTime}},
         {"skip then add", 3, {"Window/Skip", "Window/AddTime"}, {RoundOverResult::NoExtraTime}},
         {"time runs out", 3, {"wait"}, {RoundOverResult::NoExtraTime}},
