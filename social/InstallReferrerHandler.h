@@ -7,12 +7,11 @@
 #include "core/Persistence.h"
 #include "engine/Event.h"
 
-// The balances a sister app hands over through the install referrer.
+// The balances a sister app hands over through the install referrer, in the order of the text.
 struct InstallReferrerParams {
-    std::string AppId;
-    std::int64_t Coins = 0;
-    std::int64_t CoinsReward = 0;
+    std::int32_t Level = 0;
     std::int64_t BingoChips = 0;
+    std::int64_t Coins = 0;
     std::int32_t InstantBingoPowerups = 0;
     std::int32_t MoneyCellPowerups = 0;
     std::int32_t DoubleXpPowerups = 0;
@@ -20,18 +19,47 @@ struct InstallReferrerParams {
     std::int32_t DoubleWildCellPowerups = 0;
     std::int32_t ChestCellPowerups = 0;
     std::int32_t DoubleMoneyPowerups = 0;
-    std::int32_t Level = 0;
+    std::int64_t CoinsReward = 0;
+    // The sending app's Android id with '.' written as '_'; empty in older texts.
+    std::string AppId;
+
+    // The values separated by ';', numbers in decimal, the app id last.
+    std::string ConvertToString() const;
+    // None (with a log and an analytics error) unless the text holds eleven or twelve values:
+    // numbers that are not negative and fit their type, and an app id of letters, digits, '.', '_'
+    // or '-' when there is one.
+    static std::optional<InstallReferrerParams> FromString(const std::string& value);
 };
 
-// The install referrer's hand-over to the player: whether this installation's referrer was checked
-// already (the preference "InstallReferrerCheck" above 0), and the read the lobby asks for. Reading
-// and decoding the referrer arrive with the social features; until then the read answers that there
-// is nothing to apply, on this platform as when the referrer was checked already.
+// Both ends of the hand-over between the maker's apps: the referrer text and the store link that
+// carries it, and the one reading of this installation's referrer through the Android bridge.
 class InstallReferrerHandler {
 public:
+    using ReferrerParams = InstallReferrerParams;
+    static constexpr const char* KEY = "bingoId";
     static constexpr const char* INSTALL_REFERRER_CHECK_KEY = "InstallReferrerCheck";
+
+    // Raised once per ReadReferrerParamsAsync: none when there is nothing to apply.
+    engine::Event<const std::optional<InstallReferrerParams>&> ReferrerRead;
+
+    InstallReferrerHandler() = default;
+    virtual ~InstallReferrerHandler() = default;
+
     static bool WasInstallReferrerChecked() { return PersistenceManager::GetInt(INSTALL_REFERRER_CHECK_KEY, 0) > 0; }
 
-    engine::Event<const std::optional<InstallReferrerParams>&> ReferrerRead;
-    void ReadReferrerParamsAsync() { ReferrerRead.Invoke(std::nullopt); }
+    // At once when this installation was checked, the bridge has the referrer already or there is
+    // no bridge; else when the bridge reports it.
+    void ReadReferrerParamsAsync();
+    // "market://details?id=" + the target app + "&referrer=bingoId" + the encoded text.
+    static std::string GenerateUrl(const InstallReferrerParams& referrerParams, const std::string& appId);
+    // None when the text has no marker or does not decode.
+    static std::optional<InstallReferrerParams> ParseUrl(const std::string& referrerUrl);
+    void ProcessReferrer();
+    static void SaveCheckedState();
+
+protected:
+    virtual void OnReferrerRead(const std::optional<InstallReferrerParams>& params) { ReferrerRead.Invoke(params); }
+
+private:
+    engine::Subscription fetched;
 };

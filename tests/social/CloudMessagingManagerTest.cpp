@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+#include "core/Dispatcher.h"
+#include "core/Persistence.h"
+#include "engine/storage/PreferenceStore.h"
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/LocalTagConfigProvider.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "player/Player.h"
+#include "services/messaging/PushMessaging.h"
+#include "social/CloudMessagingManager.h"
+#include "ui/PopupsFixture.h"
+
+namespace {
+
+// Messages fed through the push stand-in reach a manager over a real profile and popups manager.
+class CloudMessagingManagerTest : public PopupsTest {
+protected:
+    CloudMessagingManagerTest() {
+        PersistenceManager::SetPersistence(std::make_unique<PreferenceStorePersistance>(world.Preferences()));
+        tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
+        config = std::make_shared<BingoConfig>();
+        config->Initialize(*tags);
+        GameContext::SetBingoConfig(config);
+        Dispatcher::Initialize();
+        player = engine::GameObject::Create("Player")->AddComponent<Player>();
+        player->Initialize(*config, false);
+        messaging.Reset();
+        cloud = std::make_unique<CloudMessagingManager>(player, manager);
+        cloud->InitializeMessagingService();
+        messaging.WaitForIdle();
+    }
+    ~CloudMessagingManagerTest() override {
+        cloud.reset();
+        messaging.Reset();
+        Dispatcher::ClearPending();
+        GameContext::Reset();
+        PersistenceManager::SetPersistence(nullptr);
+    }
+    // Delivered on the messaging thread, handled on the main loop a frame later.
+    void Deliver(CloudMessagingManager::Data data) {
+        messaging.Receive({"m", std::move(data)});
+        messaging.WaitForIdle();
+        Frames(3);
+    }
+
+    services::PushMessaging& messaging = services::PushMessaging::Instance();
+    std::unique_ptr<LocalTagConfigProvider> tags;
+    std::shared_ptr<BingoConfig> config;
+    Player* player = nullptr;
+    std::unique_ptr<CloudMessagingManager> cloud;
+};
+
+TEST_F(CloudMessagingManagerTest, BalancesAndLevelsChangeOnTheMainLoopOnly) {
+    EXPECT_EQ(CloudMessagingManager::DeviceId(), "local-push-device");
+    player->AddCoins(1200 - player->Coins(), std::nullopt, false);
+    messaging.Receive({"m", {{"SetCoins", "500"}, {"AddLevel", "2"}, {"SetLevel", "10"}, {"AddWildCell", "3"},
+                             {"SetDoubleXp", "9"}, {"PuzzleClassic", "3"}, {"PuzzleOther", "many"}}});
+    messaging.WaitForIdle();
+    EXPECT_EQ(player->Coins(), 1200);  // nothing yet: the messaging thread only handed it over
+    Frames(3);
+    EXPECT_EQ(player->Coins(), 500);
+    EXPECT_EQ(player->Experience().Level(), 10);
+    EXPECT_EQ(player->GetPowerupsCount(PowerUpType::DoubleXp), 9);
+    EXPECT_EQ(player->GetPuzzlesValue("Classic"), 7);
+    EXPECT_EQ(player->GetPuzzlesValue("Other"), 0);
+    EXPECT_GT(cloud->LastCloudMessagingTime(), 0);
+}
+
+TEST_F(CloudMessagingManagerTest, ABadOrAbsurdValueStopsTheMessageWhereItStands) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (const Case& c : {Case{"AddCoins", "lots"}, Case{"AddCoins", "-999999999"}, Case{"SetCoins", "-5"},
+                          Case{"SetBingoChips", "2147483647999"}, Case{"SetLevel", "-3"}, Case{"AddLevelVIP", "2000000000"},
+                          Case{"SetWildCell", "-1"}, Case{"AddChestCell", "-100000"}, Case{"PuzzleClassic", "40"}}) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::int64_t coins = player->Coins(), chips = player->Bingo();
+        int level = player->Experience().Level();
+        engine::LogCapture log;
+        Deliver({{"AddLevel", "1"}, {c.key, c.value}, {"MessageBoxText", "Hi"}, {"Url", "https://example.org/"}});
+        EXPECT_TRUE(log.ContainsError("[NOTIFICATIONS] Failed to read Notification message:"));
+        EXPECT_EQ(player->Experience().Level(), level + 1);  // applied before the bad key
+        EXPECT_EQ(player->Coins(), coins);
+        EXPECT_EQ(player->Bingo(), chips);
+        EXPECT_GE(player->GetPowerupsCount(PowerUpType::WildCell), 0);
+        EXPECT_TRUE(shownNames.empty());
+        EXPECT_TRUE(world.App().openedUrls.empty());
+    }
+}
+
+TEST_F(CloudMessagingManagerTest, LinksOpenOnlyOverHttpsOrTheStore) {
+    for (const char* url : {"http://example.org/", "file:///etc/passwd", "javascript:alert(1)", "intent://x", ""})
+        Deliver({{"Url", url}});
+    EXPECT_TRUE(world.App().openedUrls.empty());
+    Deliver({{"Url", "https://example.org/news"}});
+    Deliver({{"Url", "market://details?id=com.maker.bingo"}});
+    EXPECT_EQ(world.App().openedUrls,
+              (std::vector<std::string>{"https://example.org/news", "market://details?id=com.maker.bingo"}));
+}
+
+TEST_F(CloudMessagingManagerTest, TheBoxGrantsItsRewardWhenItClosesAndAnOpenedMessageIsHandledOnce) {
+    std::int64_t coins = player->Coins();
+    CloudMessagingManager::Data data{{"MessageBoxText", "A gift"}, {"MessageBoxReward", R"({"Coins":"250"})"}};
+    Deliver(data);
+    messaging.Open({"m", data});
+    messaging.WaitForIdle();
+    Frames(3);
+    ASSERT_EQ(shownNames.size(), 1u);  // the opened copy of the received message is not handled again
+    EXPECT_EQ(player->Coins(), coins);
+    EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+    Frames(3);
+    EXPECT_EQ(player->Coins(), coins + 250);
+
+    // A message never received while running is handled when opened.
+    messaging.Open({"n", {{"AddCoins", "5"}}});
+    messaging.WaitForIdle();
+    Frames(3);
+    EXPECT_EQ(player->Coins(), coins + 255);
+}
+
+TEST_F(CloudMessagingManagerTest, AFileFeedsMessagesAndGarbageChangesNoBalance) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("push-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(path);
+        out << R"([{"data": {"AddCoins": "10"}}, {"kind": "invisible", "data": {"AddBingoChips": 4}}])";
+    }
+    std::int64_t coins = player->Coins(), chips = player->Bingo();
+    ASSERT_TRUE(messaging.Feed(path));
+    std::filesystem::remove(path);
+    messaging.WaitForIdle();
+    Frames(3);
+    EXPECT_EQ(player->Coins(), coins + 10);
+    EXPECT_EQ(player->Bingo(), chips + 4);
+
+    // Generated messages of balance keys with values that are not sane numbers.
+    const char* keys[] = {"AddCoins", "SetCoins", "AddBingoChips", "SetBingoChips", "SetLevel", "AddMoneyCell",
+                          "SetInstantBingo", "PuzzleClassic", "AddPurchase", "MessageBoxReward", "FreeCoins"};
+    const char* values[] = {"", " ", "-", "1e9", "0x10", "99999999999", "-2147483648", "NaN", "{}", "[1,", "%00",
+                            "12abc", "\xff\xfe"};
+    std::mt19937 random(11);
+    engine::LogCapture quiet;
+    coins = player->Coins();
+    chips = player->Bingo();
+    for (int i = 0; i < 300; ++i) {
+        CloudMessagingManager::Data data;
+        for (int k = 0; k < 3; ++k) data[keys[random() % std::size(keys)]] = values[random() % std::size(values)];
+        cloud->HandleNotification(data);
+        ASSERT_GE(player->Coins(), 0);
+        ASSERT_GE(player->Bingo(), 0);
+        for (PowerUpType type : {PowerUpType::MoneyCell, PowerUpType::InstantBingo})
+            ASSERT_GE(player->GetPowerupsCount(type), 0);
+    }
+    EXPECT_EQ(player->Coins(), coins);
+    EXPECT_EQ(player->Bingo(), chips);
+}
+
+}  // namespace
