@@ -34,6 +34,12 @@
 #include "monetization/PaymentManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
+#include "social/CloudMessagingManager.h"
+#include "social/FacebookInvitesHandler.h"
+#include "social/FacebookManager.h"
+#include "social/FirebaseDynamicLinksManager.h"
+#include "social/FriendsList.h"
+#include "social/GiftsList.h"
 #include "ui/PopupsManager.h"
 
 ApplicationManager::ApplicationManager() = default;
@@ -176,12 +182,13 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
         Step("AnrManager");
     }
 
-    // Facebook (FacebookManager.Init with the backend mode) starts here with the social subsystem.
+    InitializeFacebook();
 
     InitializeGame();
 
-    // Push messages and dynamic links (notifications mode Enabled) and the welcome-back reward start
-    // here with their subsystems.
+    InitializeFirebase();
+
+    // The welcome-back reward starts here with its subsystem.
 
     // Payments: what grants purchases nobody waited for, the VIP club (which tells the offers engine
     // its status), then the store itself.
@@ -247,18 +254,17 @@ void ApplicationManager::InitializeGame() {
         Step("GameFlowManager");
     }
 
-    // Friends and gifts (GameContext.FriendsList, GiftsList, the invites handler; started only with
-    // friends Enabled) are created here with the social subsystem.
+    CreateFriendsGameContext(mode.FriendsMode);
 
     resourcesQueue = std::make_unique<ResourcesQueue>();
     Step("ResourcesQueue");
 
     if (OffersManager* offers = offersManager.Get()) {
-        // The friends and the gifts join with their subsystems.
         offers->Initialize(mode.OffersMode, resourcesManager.Get(), paymentManager.Get(), player.Get(), popupsManager.Get(),
                            playfabManager.Get(), timeProvider.Get(), anrManager.get(), resourcesQueue.get(),
                            downloadManager.Get(), lastGDPRData, loadingScreen.Get(),
-                           bingoConfig ? bingoConfig->SocialConfig().get() : nullptr, nullptr, nullptr);
+                           bingoConfig ? bingoConfig->SocialConfig().get() : nullptr, GameContext::FriendsList().get(),
+                           GameContext::GiftsList().get());
         Step("OffersManager");
     }
 
@@ -322,10 +328,47 @@ void ApplicationManager::SetCanPauseGame(bool value) {
 }
 
 bool ApplicationManager::IsAppOpenedByNotificationOrLink(std::int64_t maxTime, std::int64_t now) const {
-    // No push-message or dynamic-link manager exists yet: no arrival counts.
-    (void)maxTime;
-    (void)now;
-    return false;
+    if (cloudMessagingManager && now - cloudMessagingManager->LastCloudMessagingTime() < maxTime) return true;
+    return dynamicLinksManager && now - dynamicLinksManager->LastDynamicLinkTime() < maxTime;
+}
+
+void ApplicationManager::InitializeFacebook() {
+    if (!FacebookManager::IsInitialized()) FacebookManager::Init(mode.PlayfabMode);
+    Step("FacebookManager");
+}
+
+void ApplicationManager::CreateFriendsGameContext(FriendsMode friendsMode) {
+    PlayFabManager* backend = playfabManager.Get();
+    TimeManager* clock = timeProvider.Get();
+    Player* p = player.Get();
+    if (!backend || !clock || !p || !bingoConfig || !bingoConfig->SocialConfig()) return;
+    if (!analyticHelper) analyticHelper = std::make_shared<AnalyticHelper>();
+    auto friends = std::make_shared<FriendsList>(*backend, *clock, analyticHelper.get(),
+                                                 bingoConfig->SocialConfig()->FriendsMinUpdateInterval);
+    GameContext::SetFriendsList(friends);
+    facebookInvitesHandler =
+        std::make_unique<FacebookInvitesHandler>(*friends, *backend, analyticHelper.get(), p, offersManager.Get());
+    auto gifts = std::make_shared<GiftsList>(*friends, *backend, p->DailyPrizes(), *clock, bingoConfig->SocialConfig());
+    GameContext::SetGiftsList(gifts);
+    if (friendsMode == FriendsMode::Enabled) {
+        friends->Start();
+        facebookInvitesHandler->Start();
+        gifts->Start();
+    }
+    Step("FriendsList");
+}
+
+void ApplicationManager::InitializeFirebase() {
+    if (mode.NotificationsMode == NotificationsMode::Disabled) return;
+    cloudMessagingManager = std::make_unique<CloudMessagingManager>(player.Get(), popupsManager.Get());
+    cloudMessagingManager->Start();
+    if (BingoResourcesManager* tags = resourcesManager.Get()) {
+        dynamicLinksManager = std::make_unique<FirebaseDynamicLinksManager>(
+            player.Get(), popupsManager.Get(), *tags, offersManager.Get(), playfabManager.Get(),
+            GameContext::FriendsList().get(), GameContext::GiftsList().get());
+        dynamicLinksManager->Start();
+    }
+    Step("Firebase");
 }
 
 void ApplicationManager::StartAssetBundlesPreload() {

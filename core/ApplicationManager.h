@@ -13,6 +13,9 @@
 #include "engine/Routine.h"
 
 class AnalyticHelper;
+class CloudMessagingManager;
+class FacebookInvitesHandler;
+class FirebaseDynamicLinksManager;
 class AnrManager;
 class AudioManager;
 class BingoConfig;
@@ -99,6 +102,9 @@ private:
     void Step(const char* name) { startUpSteps.emplace_back(name); }
     void CacheManagers();
     void InitializeGame();
+    void InitializeFacebook();
+    void CreateFriendsGameContext(FriendsMode friendsMode);
+    void InitializeFirebase();
     void InitializeDownloadManager();
     void DownloadManager_AssetBundleLoadingFailed(int errorType);
     void OnConfigChanged();
@@ -136,6 +142,9 @@ private:
     std::unique_ptr<ResourcesQueue> resourcesQueue;
     std::shared_ptr<AnalyticHelper> analyticHelper;
     std::unique_ptr<::AnrManager> anrManager;
+    std::unique_ptr<FacebookInvitesHandler> facebookInvitesHandler;
+    std::unique_ptr<CloudMessagingManager> cloudMessagingManager;
+    std::unique_ptr<FirebaseDynamicLinksManager> dynamicLinksManager;
     GDPRData lastGDPRData;
     // The do-not-sell flag last applied with the consent.
     bool lastDoNotSellMyPersonalInformation = false;

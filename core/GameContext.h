@@ -4,7 +4,9 @@
 #include <memory>
 
 class BingoConfig;
+class FriendsList;
 class GameFlow;
+class GiftsList;
 
 // The objects many parts of the game share. Main thread only.
 class GameContext {
@@ -13,6 +15,12 @@ public:
     static void SetBingoConfig(std::shared_ptr<::BingoConfig> value) { bingoConfig = std::move(value); }
     static const std::shared_ptr<::GameFlow>& GameFlow() { return gameFlow; }
     static void SetGameFlow(std::shared_ptr<::GameFlow> value) { gameFlow = std::move(value); }
+
+    // The friends and the gifts lists, made at start-up (none before).
+    static const std::shared_ptr<::FriendsList>& FriendsList() { return friendsList; }
+    static void SetFriendsList(std::shared_ptr<::FriendsList> value) { friendsList = std::move(value); }
+    static const std::shared_ptr<::GiftsList>& GiftsList() { return giftsList; }
+    static void SetGiftsList(std::shared_ptr<::GiftsList> value) { giftsList = std::move(value); }
 
     // The number of players, the player included, chosen for the room being entered; -1 (or any value
     // not above 0) lets the room's own count apply. Reset to -1 once the bots have been made.
@@ -27,11 +35,15 @@ public:
     static void Reset() {
         bingoConfig.reset();
         gameFlow.reset();
+        giftsList.reset();
+        friendsList.reset();
         currentGamePlayerCount = -1;
     }
 
 private:
     static inline std::shared_ptr<::BingoConfig> bingoConfig;
     static inline std::shared_ptr<::GameFlow> gameFlow;
+    static inline std::shared_ptr<::FriendsList> friendsList;
+    static inline std::shared_ptr<::GiftsList> giftsList;
     static inline std::int32_t currentGamePlayerCount = -1;
 };

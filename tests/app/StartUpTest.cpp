@@ -43,8 +43,9 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
         "Managers", "Dispatcher", "ApplicationSettings", "Analytic", "BingoResourcesManager", "BingoConfig",
         "LoadingScreen", "PopupsManager", "Player",
         // StartGame.
-        "FrameRate", "AnrManager", "TimeManager", "GameFlowManager", "ResourcesQueue", "OffersManager",
-        "DownloadManager", "PreloadBundlesProvider", "SessionStart", "PaymentManager", "PlayFabManager", "Analytic"};
+        "FrameRate", "AnrManager", "FacebookManager", "TimeManager", "GameFlowManager", "FriendsList",
+        "ResourcesQueue", "OffersManager", "DownloadManager", "PreloadBundlesProvider", "SessionStart",
+        "Firebase", "PaymentManager", "PlayFabManager", "Analytic"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
     ASSERT_TRUE(Until([] { return SceneReady("BonusWheel"); }));

@@ -175,3 +175,15 @@ TEST_F(InstallReferrerHandlerTest, GeneratedGarbageNeverDecodesToAnythingOutOfRa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallReferrerHandlerTest, WithoutABridgeThereIsNothingToApplyAndTheInstallationStaysUnchecked) {
+    InstallReferrerHandler handler;
+    auto now = Read(handler);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_FALSE(now[0]);
+    EXPECT_FALSE(InstallReferrerHandler::WasInstallReferrerChecked());
+}
+
+}  // namespace
