@@ -215,9 +215,8 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
     }
 
     PlayFabManager* backend = playfabManager.Get();
-    // The friends list joins here with the social subsystem.
     Analytic::StartApplication(player.Get(), backend ? backend->PlayFabId() : std::string(), anrManager.get(),
-                               mode.Main, nullptr);
+                               mode.Main, GameContext::FriendsList().get());
     if (PersistenceManager::GetInt(WAS_START_KEY, 0) == 0) {
         PersistenceManager::SetInt(WAS_START_KEY, 1);
         Analytic::FirstInteraction();
