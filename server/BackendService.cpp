@@ -773,18 +773,31 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
     std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
     Json items = parameter.value("Items", Json::array());
     if (!items.is_array() || items.size() > 200) throw ScriptError{"Items must be a short list"};
+    // The game grants what it asked for when the claim succeeds, so a claim is whole or refused: a
+    // gift that is not the claimer's, or already claimed (from another phone), consumes nothing.
+    struct Claim {
+        std::string instance, itemId, senderId;
+        bool sendBack = false;
+    };
+    std::vector<Claim> claims;
     for (const Json& item : items) {
         if (!item.is_object()) throw ScriptError{"A gift must be an object"};
-        std::string instance = OptText(item, "InstanceId", 64).value_or("");
+        Claim claim;
+        claim.instance = OptText(item, "InstanceId", 64).value_or("");
         auto owned = Prepare("SELECT item_id, sender_id FROM inventory WHERE instance_id = ? AND playfab_id = ?");
-        owned.Bind(1, instance).Bind(2, session.playFabId);
-        // Only the claimer's own gifts are consumed; anything else is skipped.
-        if (!owned.Step()) continue;
-        std::string itemId = owned.TextAt(0);
-        std::string senderId = owned.TextAt(1);
-        Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, instance).Run();
-        if (Flag(item, "SendBack") && AccountExists(senderId) && senderId != session.playFabId)
-            AddGift(senderId, itemId, session.playFabId, senderName);
+        owned.Bind(1, claim.instance).Bind(2, session.playFabId);
+        if (!owned.Step()) throw ScriptError{"A gift to claim is not in the player's inventory"};
+        if (std::any_of(claims.begin(), claims.end(), [&](const Claim& c) { return c.instance == claim.instance; }))
+            throw ScriptError{"A gift is claimed twice"};
+        claim.itemId = owned.TextAt(0);
+        claim.senderId = owned.TextAt(1);
+        claim.sendBack = Flag(item, "SendBack");
+        claims.push_back(std::move(claim));
+    }
+    for (const Claim& claim : claims) {
+        Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, claim.instance).Run();
+        if (claim.sendBack && AccountExists(claim.senderId) && claim.senderId != session.playFabId)
+            AddGift(claim.senderId, claim.itemId, session.playFabId, senderName);
     }
     return Json{{"Result", true}};
 }

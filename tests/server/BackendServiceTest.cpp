@@ -157,11 +157,23 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
     std::string instance = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
     // Two claims of the one gift at once (two instances of B's game): consumed once, sent back once.
     Json claim{{"Items", {{{"InstanceId", instance}, {"SendBack", true}}}}, {"SenderName", "B"}};
-    std::thread first([&] { Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
-    std::thread second([&] { Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
+    Json answers[2];
+    std::thread first([&] { answers[0] = Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
+    std::thread second([&] { answers[1] = Caller{service}.Cloud(ticketB, "ClaimGifts", claim); });
     first.join();
     second.join();
     EXPECT_TRUE(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].empty());
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
+    // The game grants a claim that succeeded, so only one of the two may succeed.
+    EXPECT_NE(answers[0].contains("Error"), answers[1].contains("Error"));
+
+    // A claim naming a gift of someone else's alongside one's own consumes neither.
+    caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
+    std::string mine = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
+    std::string theirs = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
+    Json mixed = caller.Cloud(ticketB, "ClaimGifts", {{"Items", {{{"InstanceId", mine}}, {{"InstanceId", theirs}}}}});
+    EXPECT_TRUE(mixed.contains("Error"));
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 1u);
     EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
 }
 
