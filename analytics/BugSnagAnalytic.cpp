@@ -1,5 +1,7 @@
 #include "analytics/BugSnagAnalytic.h"
 
+#include <algorithm>
+
 #include "analytics/Analytic.h"
 #include "analytics/AnalyticRecords.h"
 #include "core/Dispatcher.h"
@@ -256,9 +258,14 @@ void BugSnagAnalytic::SetStoreController(services::StoreController*, services::S
 
 void BugSnagAnalytic::LevelUp(std::int32_t level, const AnalyticBalance& balance) {
     AnalyticParameters parameters;
-    for (const auto& [name, value] : balance)
-        if (name != "level") parameters.emplace_back(name, value);
-    parameters.emplace_back("level", std::int64_t{level});
+    for (const auto& [name, value] : balance) parameters.emplace_back(name, value);
+    // The level replaces a balance entry of that name where it stands, as a map's assignment does.
+    auto found = std::find_if(parameters.begin(), parameters.end(),
+                              [](const auto& entry) { return entry.first == "level"; });
+    if (found != parameters.end())
+        found->second = std::int64_t{level};
+    else
+        parameters.emplace_back("level", std::int64_t{level});
     Breadcrumb("level_up", std::move(parameters));
 }
 

@@ -307,26 +307,75 @@ TEST_F(AdaptersTest, WithoutConsentNoServiceSendsAnythingAndAWithdrawnConsentSto
 }
 
 TEST_F(AdaptersTest, AServiceOfflineForAWhileGetsEverythingInOrderWhenItReturns) {
-    auto adapter = std::make_shared<DevToDevAnalytic>();
-    adapter->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
-    Steps(2);
-    const std::size_t before = Uploaded(devToDev()).size();
-    devToDev().SetOffline(true);
-    adapter->TutorialStart();
-    adapter->StartBingoRound(1, "Paris");
-    adapter->StartBingoRound(2, "Rome");
-    adapter->ItemAcquired("shop_rm", 100, "coins", 600, true, std::nullopt);
+    // A first run: the backend has not answered yet, so no service knows the player and each keeps
+    // its queue; then the phone goes offline, the backend answers, and the queues drain into the
+    // services' own offline buffers.
+    Analytic::Create(player);
+    Analytic::StartApplication(player, "", nullptr, ApplicationMode::Full, nullptr);
+    ASSERT_TRUE(testsupport::StepUntil(*world, [] { return FirebaseAnalytic::IsFirebaseAppStarted(); }));
+    Analytic::SendUniqueEvent("rounds_played_1");
+    Analytic::InitiatedCheckout("coins_1", "coins", 1, "USD", 1.5f);
+    Analytic::TutorialStart();
+    Analytic::StartBingoRound(1, "Paris");
+    Analytic::StartBingoRound(2, "Rome");
+    Analytic::ItemAcquired("shop_rm", 100, "coins", 600, true, std::nullopt);
     Steps(3);
-    EXPECT_EQ(Uploaded(devToDev()).size(), before);
-    devToDev().SetOffline(false);
-    auto lines = EventLines(devToDev());
-    ASSERT_EQ(lines.size(), before + 4);
-    EXPECT_EQ(lines[before]["call"], "tutorial");
-    EXPECT_EQ(lines[before]["step"], -1);
-    EXPECT_EQ(lines[before + 1]["source"], "");
-    EXPECT_EQ(lines[before + 2]["name"], "Rome");
-    EXPECT_EQ(lines[before + 2]["source"], "Paris");
-    EXPECT_EQ(lines[before + 3]["accrualType"], "Bought");
+
+    struct Service {
+        services::AnalyticsService* service;
+        std::vector<std::string> calls;  // the event calls of that service, the rest left out
+        std::vector<std::string> expected;
+    };
+    std::vector<Service> table{
+        {&firebase(),
+         {"logEvent"},
+         {"logEvent rounds_played_1", "logEvent begin_checkout", "logEvent login", "logEvent late"}},
+        {&devToDev(),
+         {"customEvent", "tutorial", "startProgressionEvent", "currencyAccrual"},
+         {"customEvent rounds_played_1", "customEvent begin_checkout", "tutorial", "startProgressionEvent Paris",
+          "startProgressionEvent Rome", "currencyAccrual", "customEvent login", "customEvent late"}},
+        {&bugsnag(),
+         {"leaveBreadcrumb"},
+         {"leaveBreadcrumb rounds_played_1", "leaveBreadcrumb begin_checkout", "leaveBreadcrumb tutorial_begin",
+          "leaveBreadcrumb start_progression_event", "leaveBreadcrumb start_progression_event",
+          "leaveBreadcrumb earn_virtual_currency", "leaveBreadcrumb login", "leaveBreadcrumb late"}},
+    };
+    auto events = [](const Service& row) {
+        std::vector<std::string> names;
+        for (const std::string& line : Uploaded(*row.service))
+            if (std::find(row.calls.begin(), row.calls.end(), line.substr(0, line.find(' '))) != row.calls.end())
+                names.push_back(line);
+        return names;
+    };
+    for (const Service& row : table) {
+        EXPECT_TRUE(events(row).empty()) << row.service->Name();
+        row.service->SetOffline(true);
+    }
+
+    Analytic::Login("P1", false, {});
+    Step();
+    Analytic::SendUniqueEvent("late");  // while the queues drain: after them
+    Steps(15);
+    for (const Service& row : table) EXPECT_TRUE(events(row).empty()) << row.service->Name();
+
+    for (const Service& row : table) {
+        row.service->SetOffline(false);
+        EXPECT_EQ(events(row), row.expected) << row.service->Name();
+        EXPECT_EQ(row.service->DroppedWhileOffline(), 0u);
+    }
+    EXPECT_TRUE(Analytic::BugSnagAnalytic()->EventsQueue().Empty());
+
+    // What the queued records carried survives the wait.
+    std::vector<ServiceJson> lines;
+    for (const auto& line : EventLines(devToDev()))
+        if (line["call"] != "customEvent" && line["call"] != "start" && line["call"] != "replaceUserId")
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["step"], -1);
+    EXPECT_EQ(lines[1]["source"], "");
+    EXPECT_EQ(lines[2]["name"], "Rome");
+    EXPECT_EQ(lines[2]["source"], "Paris");
+    EXPECT_EQ(lines[3]["accrualType"], "Bought");
 }
 
 TEST_F(AdaptersTest, FacebookGetsItsEventsThroughTheFacebookManager) {
