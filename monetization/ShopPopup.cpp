@@ -11,7 +11,9 @@
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "core/ScenesManager.h"
+#include "content/LoadersQueues.h"
 #include "core/config/BingoConfig.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIGrid.h"
@@ -57,8 +59,7 @@ void ShopItemsPopupView::CreateItems(const std::vector<ShopItemData>& items, eng
         if (!item.uiData.prefabData) continue;
         const PrefabData& prefab = *item.uiData.prefabData;
         if (!prefab.assetBundleUrl.empty()) {
-            // Items from content bundles wait for the bundle loaders; the built-in shop has none.
-            Logger::LogError("The shop item " + prefab.prefabName + " needs a content bundle", LoggerGroups::UNGROUPED);
+            CreateLoader(item, parent, mode);
             continue;
         }
         auto found = localPrefabsByName.find(prefab.prefabName);
@@ -70,6 +71,29 @@ void ShopItemsPopupView::CreateItems(const std::vector<ShopItemData>& items, eng
     }
     if (parent)
         if (auto* grid = parent->GetComponent<engine::UIGrid>()) grid->Reposition();
+}
+
+IAssetBundlesLoadersQueue* ShopItemsPopupView::BundlesQueue() {
+    if (queueOverride) return queueOverride;
+    if (!queue && !IsDestroyed()) queue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
+    return queue.Get();
+}
+
+void ShopItemsPopupView::CreateLoader(const ShopItemData& item, engine::GameObject* parent, FriendsMode mode) {
+    // An item the strip would drop once loaded takes no place while it loads either.
+    if (mode == FriendsMode::Disabled && HasFriendAction(item)) return;
+    IAssetBundlesLoadersQueue* bundles = BundlesQueue();
+    if (!bundles) {
+        Logger::LogError("The shop item " + item.uiData.prefabData->prefabName + " has no bundle queue to load from",
+                         LoggerGroups::UNGROUPED);
+        return;
+    }
+    engine::GameObject* slot = loaderPrefab ? engine::Instantiate(loaderPrefab, parent)
+                                            : engine::GameObject::Create("ShopItemLoader", parent);
+    if (!slot) return;
+    ShopItemLoader* loader = slot->GetComponent<ShopItemLoader>();
+    if (!loader) loader = slot->AddComponent<ShopItemLoader>();
+    loader->Initialize(item, bundles, this, mode);
 }
 
 engine::GameObject* ShopItemsPopupView::CreateItem(const ShopItemData& item, const engine::TemplatePtr& prefab,
@@ -110,7 +134,51 @@ void ShopItemsPopupView::DisposeActions() {
 void ShopItemsPopupView::Reflect(engine::Fields& f) {
     PopupView::Reflect(f);
     f.Assets("localPrefabs", localPrefabs);
+    f.Asset("loaderPrefab", loaderPrefab);
+    f.Ref("queue", queue);
 }
+
+// ----- ShopItemLoader -----
+
+void ShopItemLoader::Initialize(const ShopItemData& itemData, IAssetBundlesLoadersQueue* bundles,
+                                ShopItemsPopupView* view, FriendsMode mode) {
+    shopItem = itemData;
+    loadersQueue = bundles;
+    popupView = view;
+    friendsMode = mode;
+    url = itemData.uiData.prefabData ? itemData.uiData.prefabData->assetBundleUrl : std::string();
+    if (engine::GameObject* indicator = loading.Get()) indicator->SetActive(true);
+    if (!loadersQueue || url.empty()) return;
+    if (loadersQueue->IsAssetBundlesLoaded(url)) {
+        CreateItem();
+        return;
+    }
+    loaded = loadersQueue->Loaded().Add(
+        [this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) { Queue_Loaded(args); });
+    loadersQueue->AddUrl(url);
+}
+
+void ShopItemLoader::Queue_Loaded(const BundleLoadedEventArgs& args) {
+    if (args.Url != url) return;
+    loaded.Reset();
+    CreateItem();
+}
+
+void ShopItemLoader::CreateItem() {
+    ShopItemsPopupView* view = popupView.Get();
+    if (!view || !shopItem || IsDestroyed()) return;
+    const std::string& name = shopItem->uiData.prefabData->prefabName;
+    engine::TemplatePtr prefab = loadersQueue->LoadAssetFromAssetBundle(name, url);
+    if (!prefab) {
+        // The bundle is open but lacks the item: its place keeps the loading indicator.
+        Logger::LogError("Failed to find shop item " + name + " in " + engine::Excerpt(url), LoggerGroups::UNGROUPED);
+        return;
+    }
+    item = view->CreateItem(*shopItem, prefab, &gameObject(), friendsMode);
+    if (engine::GameObject* indicator = loading.Get()) indicator->SetActive(false);
+}
+
+void ShopItemLoader::Reflect(engine::Fields& f) { f.Ref("loading", loading); }
 
 // ----- ShopItemsPopupController -----
 
@@ -124,14 +192,21 @@ void ShopItemsPopupController::Initialize(Player* playerValue, PopupsManager* po
     if (!itemsView) return;
     float interstitial = OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_INTERSTITIAL;
     float rewarded = OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_REWARDED;
+    // The items' invitation and request buttons share the offers' social settings and lists.
+    const SocialConfig* socialConfig = nullptr;
+    FriendsList* friendsList = nullptr;
+    GiftsList* giftsList = nullptr;
     if (offers && offers->Factory()) {
         interstitial = offers->Factory()->AdInterstitialTimeOutSeconds();
         rewarded = offers->Factory()->AdRewardedTimeOutSeconds();
+        socialConfig = offers->Factory()->GetSocialConfig();
+        friendsList = offers->Factory()->GetFriendsList();
+        giftsList = offers->Factory()->GetGiftsList();
     }
     auto factory = std::make_unique<ActionsFactory>(offers, interstitial, rewarded, Purchases::PaymentManager::Instance(),
                                                     this, playerValue, popups, source, PlayFabManager::Instance(),
-                                                    TimeManager::Instance(), LoadingScreen::Instance(), nullptr,
-                                                    nullptr, nullptr);
+                                                    TimeManager::Instance(), LoadingScreen::Instance(), socialConfig,
+                                                    friendsList, giftsList);
     itemsView->Initialize(std::move(factory));
     purchase = itemsView->Purchase.Add([this](const OfferActionEventArgs& e) { View_Purchase(e); });
 }
@@ -539,4 +614,5 @@ void RegisterShopPopupComponents() {
     R::Register<ShopToggles>("ShopToggles");
     R::Register<HandTooltip>("HandTooltip");
     R::Register<OldPriceCrossLine>("OldPriceCrossLine");
+    R::Register<ShopItemLoader>("ShopItemLoader");
 }

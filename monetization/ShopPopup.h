@@ -27,7 +27,10 @@ class UITable;
 }  // namespace engine
 
 class ActionsFactory;
+class AssetBundlesLoadersQueue;
 class BingoConfig;
+class IAssetBundlesLoadersQueue;
+struct BundleLoadedEventArgs;
 class GameControllerBase;
 class OffersManager;
 class Player;
@@ -52,17 +55,53 @@ public:
     void DisposeActions();
     const std::vector<OfferPopupActionPtr>& Actions() const { return allActions; }
     ActionsFactory* Factory() const { return actionsFactory.get(); }
+    // The queue that opens the content bundles of items; the view's own, made when first needed.
+    IAssetBundlesLoadersQueue* BundlesQueue();
+    void SetBundlesQueue(IAssetBundlesLoadersQueue* value) { queueOverride = value; }
 
     void Reflect(engine::Fields& f);
 
     std::vector<engine::TemplatePtr> localPrefabs;
+    // Stands in for an item whose template is in a content bundle until the bundle is open.
+    engine::TemplatePtr loaderPrefab;
+    engine::Ref<AssetBundlesLoadersQueue> queue;
 
 private:
     void Action_Processed(const OfferActionEventArgs& e);
+    void CreateLoader(const ShopItemData& item, engine::GameObject* parent, FriendsMode mode);
+
+    IAssetBundlesLoadersQueue* queueOverride = nullptr;
 
     std::unique_ptr<ActionsFactory> actionsFactory;
     std::vector<OfferPopupActionPtr> allActions;
     std::map<std::string, engine::TemplatePtr> localPrefabsByName;
+};
+
+// The place of a shop item whose template comes in a content bundle: shows its loading indicator until
+// the bundle is open, then makes the item under itself.
+class ShopItemLoader : public engine::Component {
+public:
+    void Initialize(const ShopItemData& item, IAssetBundlesLoadersQueue* loadersQueue, ShopItemsPopupView* view,
+                    FriendsMode mode);
+    // The item made from the bundle; null while it waits.
+    engine::GameObject* Item() const { return item.Get(); }
+    const std::string& Url() const { return url; }
+
+    void Reflect(engine::Fields& f);
+
+    engine::Ref<engine::GameObject> loading;
+
+private:
+    void Queue_Loaded(const BundleLoadedEventArgs& args);
+    void CreateItem();
+
+    IAssetBundlesLoadersQueue* loadersQueue = nullptr;
+    std::optional<ShopItemData> shopItem;
+    std::string url;
+    engine::Ref<ShopItemsPopupView> popupView;
+    FriendsMode friendsMode{};
+    engine::Ref<engine::GameObject> item;
+    engine::Subscription loaded;
 };
 
 // A popup that shows shop items and hands their purchases to the purchase-successful popup.

@@ -330,6 +330,18 @@ def shop_item(name, icon_name, color, caption):
             ]}
 
 
+def shop_item_loader():
+    """The place of an item whose template is in a content bundle, with its loading sign."""
+    return {"name": "ShopItemLoader", "layer": "UI", "components": [{"type": "ShopItemLoader", "loading": "Loading"}],
+            "children": [
+                node("Loading", components=[sprite("panel", ITEM_W - 14, ITEM_H - 14, DARK, 3, True)],
+                     children=[node("Label", components=[label("Loading...", 24, WHITE, 5)])], active=False),
+            ]}
+
+
+LOADER = "Popups/Shop/Items/ShopItemLoader"
+
+
 def shop():
     width, height = 1200, 600
     view_w = 1120
@@ -381,7 +393,7 @@ def shop():
                           node("Label", components=[label(text, 24, WHITE, 5, bold=True)])]))
         toggles[field] = "Window/Tabs/" + name
     view = {"type": "ShopPopupView", "titleLabel": "Window/Header/Title", "closeButton": "Window/Close",
-            "shopToggles": "Window/Tabs", "handTooltip": "Window/Hand",
+            "shopToggles": "Window/Tabs", "handTooltip": "Window/Hand", "loaderPrefab": LOADER,
             "localPrefabs": ["Popups/Shop/Items/" + n for n in SHOP_ITEMS]}
     for section, grid, _, _ in sections:
         view[grid] = strip + section + "Grid"
@@ -420,7 +432,7 @@ def need_more_chips():
     view = {"type": "YouNeedMoreBingoChipsPopupView", "closeButton": "Window/Close",
             "freeCard": "Window/Free", "adCard": "Window/Ad", "adRewardLabel": "Window/Ad/Amount",
             "grid": "Window/Grid", "playFreeButton": "Window/Free/Play", "adButton": "Window/Ad/Watch",
-            "localPrefabs": ["Popups/Shop/Items/NeedMoreBingos"]}
+            "loaderPrefab": LOADER, "localPrefabs": ["Popups/Shop/Items/NeedMoreBingos"]}
     window = [
         header("YOU NEED MORE BINGO CHIPS", PINK, width, height),
         node("Grid", [-300, -20], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W,
@@ -438,7 +450,7 @@ def need_more_chips():
 def need_more_keys():
     width, height = 600, 500
     view = {"type": "YouNeedMoreKeysPopupView", "closeButton": "Window/Close", "grid": "Window/Grid",
-            "localPrefabs": ["Popups/Shop/Items/NeedMoreKeys"]}
+            "loaderPrefab": LOADER, "localPrefabs": ["Popups/Shop/Items/NeedMoreKeys"]}
     window = [
         header("YOU NEED MORE KEYS", ORANGE, width, height),
         node("Grid", [0, -20], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": ITEM_W,
@@ -483,6 +495,7 @@ def main():
     write(os.path.join(SHOP, "ThankYouForWatchingAd.json"), thank_you())
     for name, (icon_name, color, caption) in SHOP_ITEMS.items():
         write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
+    write(os.path.join(SHOP, "Items", "ShopItemLoader.json"), shop_item_loader())
     write(os.path.join(SHOP, "Shop.json"), shop())
     for name, (icon_name, color, caption) in NEED_MORE_ITEMS.items():
         write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
