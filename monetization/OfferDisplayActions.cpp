@@ -3,9 +3,12 @@
 #include <limits>
 #include <stdexcept>
 
+#include "analytics/IBingoAnalytic.h"
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "core/Constants.h"
+#include "core/LoadingScreen.h"
+#include "core/config/Configuration.h"
 #include "core/FormatUtility.h"
 #include "core/Logger.h"
 #include "core/EMail.h"
@@ -243,6 +246,105 @@ void LinkAction::Open() {
         return;
     }
     engine::Application::OpenURL(*url);
+}
+
+// ----- InviteFriendsAction -----
+
+namespace {
+InviteFriendsAction::LinkShareMaker& LinkShareMakerSlot() {
+    static InviteFriendsAction::LinkShareMaker maker;
+    return maker;
+}
+}  // namespace
+
+void InviteFriendsAction::SetLinkShareMaker(LinkShareMaker maker) { LinkShareMakerSlot() = std::move(maker); }
+
+InviteFriendsAction::InviteFriendsAction(ActionData dataValue, ElementMapPtr elementsValue, IAnalyticHelper* analytic,
+                                         PlayFabManager* playFab, std::string name, PopupsManager* popups,
+                                         const SocialConfig* social, LoadingScreen* loading)
+    : OfferPopupAction(std::move(dataValue), std::move(elementsValue)),
+      analyticHelper(analytic),
+      playFabManager(playFab),
+      playerName(std::move(name)),
+      popupsManager(popups),
+      socialConfig(social),
+      loadingScreen(loading) {
+    InitializeAdditionalLabels();
+    InitializeButton(Keys::BUTTON_ID, [this] { ShareLink(); });
+}
+
+InviteFriendsAction::~InviteFriendsAction() { Dispose(); }
+
+void InviteFriendsAction::Dispose() {
+    finished.Reset();
+    // A screen that goes while its share runs must not leave the input switched off.
+    if (sharing)
+        if (LoadingScreen* loading = loadingScreen.Get()) loading->HideWaitView();
+    sharing = false;
+}
+
+void InviteFriendsAction::ShowCheckInternet() {
+    if (PopupsManager* popups = popupsManager.Get()) popups->TryShowCheckInternetConnectionPopup(true);
+}
+
+void InviteFriendsAction::ShareLink() {
+    if (sharing) return;
+    if (analyticHelper) analyticHelper->SendEvent("native_share_button_o");
+    PlayFabManager* playFab = playFabManager.Get();
+    std::string senderId = playFab ? playFab->PlayFabId() : std::string();
+    if (senderId.empty()) {
+        if (analyticHelper) analyticHelper->SendEvent("PlayFabId is null");
+        ShowCheckInternet();
+        return;
+    }
+    const Configuration& configuration = Configuration::Instance();
+    InviteLinkSettings settings;
+    if (socialConfig) settings.shareLink = socialConfig->ShareLink;
+    settings.iosBundleIdentifier = configuration.iosBundleIdentifier;
+    settings.iosAppId = configuration.iosAppId;
+    settings.androidBundleIdentifier = configuration.androidBundleIdentifier;
+    settings.senderId = senderId;
+    settings.senderName = playerName;
+    settings.applicationName = configuration.applicationNameForDialogs;
+    settings.analytic = analyticHelper;
+    const LinkShareMaker& maker = LinkShareMakerSlot();
+    // The previous share has finished (sharing is false), so it can go now.
+    share = maker ? maker(settings) : nullptr;
+    if (!share) {
+        Logger::LogError("FAILURE: InviteFriends: no way to share an invitation link", LoggerGroups::OFFERS_MANAGER);
+        ShowCheckInternet();
+        OnProcessed(OfferActionEventArgs(nullptr, 1, 0, false));
+        return;
+    }
+    sharing = true;
+    if (LoadingScreen* loading = loadingScreen.Get()) loading->ShowWaitView("InviteFriends");
+    finished = share->Finished.Add([this](bool result) { Share_Finished(result); });
+    share->Share();
+}
+
+void InviteFriendsAction::Share_Finished(bool result) {
+    if (!sharing) return;
+    sharing = false;
+    finished.Reset();
+    if (LoadingScreen* loading = loadingScreen.Get()) loading->HideWaitView();
+    if (!result) ShowCheckInternet();
+    OnProcessed(OfferActionEventArgs(nullptr, 1, result ? 1 : 0, false));
+}
+
+// ----- RequestButtonAction -----
+
+RequestButtonAction::RequestButtonAction(ActionData dataValue, ElementMapPtr elementsValue, PopupsManager* popups,
+                                         FriendsList* friends, GiftsList* gifts)
+    : OfferPopupAction(std::move(dataValue), std::move(elementsValue)),
+      popupsManager(popups),
+      friendsList(friends),
+      giftsList(gifts) {
+    InitializeButton(Keys::BUTTON_ID, [this] { OpenRequests(); });
+}
+
+void RequestButtonAction::OpenRequests() {
+    if (PopupsManager* popups = popupsManager.Get())
+        popups->ShowGiftsPopup(friendsList, giftsList, GiftPopupMode::Request);
 }
 
 // ----- MailAction -----

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/config/SocialConfig.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -15,7 +17,11 @@ class UIButton;
 class UILabel;
 }  // namespace engine
 
+class FriendsList;
+class GiftsList;
+class IAnalyticHelper;
 class ITimeProvider;
+class LoadingScreen;
 class PlayFabManager;
 class Player;
 class PopupsManager;
@@ -87,6 +93,68 @@ private:
 
     engine::Ref<Player> player;
     engine::Subscription entitiesChanged;
+};
+
+// One share of an invitation link through the phone's share sheet; Finished(result) is raised once.
+class InviteLinkShare {
+public:
+    virtual ~InviteLinkShare() = default;
+    engine::Event<bool> Finished;
+    virtual void Share() = 0;
+};
+
+// What an invitation link is made from.
+struct InviteLinkSettings {
+    ShareLinkConfig shareLink;
+    std::string iosBundleIdentifier;
+    std::string iosAppId;
+    std::string androidBundleIdentifier;
+    std::string senderId;
+    std::string senderName;
+    std::string applicationName;
+    IAnalyticHelper* analytic = nullptr;
+};
+
+// Shares an invitation link that names the player; the share sheet's outcome is the result.
+class InviteFriendsAction : public OfferPopupAction {
+public:
+    using LinkShareMaker = std::function<std::unique_ptr<InviteLinkShare>(const InviteLinkSettings& settings)>;
+    // The dynamic links register how a link is made and shared; without one every share fails (logged).
+    static void SetLinkShareMaker(LinkShareMaker maker);
+
+    InviteFriendsAction(ActionData data, ElementMapPtr elements, IAnalyticHelper* analyticHelper,
+                        PlayFabManager* playFabManager, std::string playerName, PopupsManager* popupsManager,
+                        const SocialConfig* socialConfig, LoadingScreen* loadingScreen);
+    ~InviteFriendsAction() override;
+    void Dispose() override;
+    void ShareLink();
+
+private:
+    void Share_Finished(bool result);
+    void ShowCheckInternet();
+
+    IAnalyticHelper* analyticHelper;
+    engine::Ref<PlayFabManager> playFabManager;
+    std::string playerName;
+    engine::Ref<PopupsManager> popupsManager;
+    const SocialConfig* socialConfig;
+    engine::Ref<LoadingScreen> loadingScreen;
+    std::unique_ptr<InviteLinkShare> share;
+    engine::Subscription finished;
+    bool sharing = false;
+};
+
+// Opens the gifts popup on its tab for asking friends for help. Reports nothing.
+class RequestButtonAction : public OfferPopupAction {
+public:
+    RequestButtonAction(ActionData data, ElementMapPtr elements, PopupsManager* popupsManager,
+                        FriendsList* friendsList, GiftsList* giftsList);
+    void OpenRequests();
+
+private:
+    engine::Ref<PopupsManager> popupsManager;
+    FriendsList* friendsList;
+    GiftsList* giftsList;
 };
 
 // Opens the context's "Url": an https address or the store's own scheme only.

@@ -14,6 +14,7 @@
 #include "monetization/OfferDisplayActions.h"
 #include "monetization/PaymentManager.h"
 #include "monetization/ShopActions.h"
+#include "player/Player.h"
 
 void RegisterShopActions() {
     using A = Constants::Action;
@@ -73,6 +74,21 @@ void RegisterShopActions() {
         A::USER_POWERUPS, simple([](ActionsFactory& f, const ActionData& d, const ElementMapPtr& e,
                                     const OfferProduct*, std::int64_t) -> OfferPopupActionPtr {
             return std::make_unique<UserPowerupsAction>(d, e, f.GetPlayer());
+        }));
+    ActionsFactory::RegisterAction(
+        A::INVITE_FRIENDS, simple([](ActionsFactory& f, const ActionData& d, const ElementMapPtr& e,
+                                     const OfferProduct*, std::int64_t) -> OfferPopupActionPtr {
+            Player* player = f.GetPlayer();
+            std::string name = player && player->HasData() ? player->PersonalData().CurrentName().value_or("") : "";
+            return std::make_unique<InviteFriendsAction>(d, e, f.AnalyticHelper(), f.GetPlayFabManager(), name,
+                                                         f.GetPopupsManager(), f.GetSocialConfig(),
+                                                         f.GetLoadingScreen());
+        }));
+    ActionsFactory::RegisterAction(
+        A::REQUEST_BUTTON, simple([](ActionsFactory& f, const ActionData& d, const ElementMapPtr& e,
+                                     const OfferProduct*, std::int64_t) -> OfferPopupActionPtr {
+            return std::make_unique<RequestButtonAction>(d, e, f.GetPopupsManager(), f.GetFriendsList(),
+                                                         f.GetGiftsList());
         }));
     ActionsFactory::RegisterAction(
         A::CONFIRM, simple([](ActionsFactory& f, const ActionData& d, const ElementMapPtr& e, const OfferProduct*,

@@ -16,6 +16,7 @@
 #include "monetization/RewardUtility.h"
 #include "monetization/ShopTab.h"
 #include "player/XPMode.h"
+#include "social/GiftPopupMode.h"
 #include "ui/Popup.h"
 #include "ui/PopupController.h"
 #include "ui/PopupPathProvider.h"
@@ -36,8 +37,10 @@ class CantUseBoosterController;
 class DoublePayoutPopupController;
 class DoubleXPPopupController;
 class ExtraTimeMessagePopupController;
+class FriendsList;
 class Game;
 class GameFlow;
+class GiftsList;
 class GoPopupController;
 class IBingoUser;
 class LetsPlayPopupController;
@@ -330,6 +333,16 @@ public:
     // The reward popup titled "Daily Gift" (key "Reward"); logged and not shown until the reward
     // popup exists.
     void ShowDailyGift(const RewardDictionary& reward);
+
+    // ----- friends and gifts -----
+    // Opens the gifts popup (key "Gifts", mode Unique) on a tab; the gifts popup registers it.
+    using GiftsPopupOpener =
+        std::function<PopupController*(PopupsManager& manager, FriendsList* friendsList, GiftsList* giftsList,
+                                       GiftPopupMode mode)>;
+    static void SetGiftsPopupOpener(GiftsPopupOpener opener);
+    // The gifts popup on the tab of mode; without an opener (a build without the social popups) nothing
+    // opens and the error is logged.
+    PopupController* ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode mode);
 
     // ----- the menu, the profile and support -----
     // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.

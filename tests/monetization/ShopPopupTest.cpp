@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "backend/ManualTimeProvider.h"
+#include "content/LoadersQueues.h"
+#include "core/config/Configuration.h"
 #include "core/config/ShopConfig.h"
+#include "engine/Debug.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
+#include "monetization/ActionsFactory.h"
 #include "monetization/NeedMorePopups.h"
+#include "monetization/OfferDisplayActions.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentsFixture.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/ShopPopup.h"
+#include "social/FriendsList.h"
+#include "social/GiftsList.h"
 
 using namespace payments_test;
 
@@ -75,6 +86,99 @@ TEST_F(ShopTest, APlayerBuysCoinsInTheShopAndGetsThemOnce) {
     // Delivered again after a restart: still one grant.
     Kill();
     EXPECT_EQ(player->Coins(), coins + 20000);
+}
+
+// A screen's bundle queue whose bundles open when the test says so.
+class ScriptedBundles : public IAssetBundlesLoadersQueue {
+public:
+    engine::Event<IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs&>& Loaded() override { return loaded; }
+    void AddUrl(const std::string& url) override { asked.push_back(url); }
+    void RemoveUrl(const std::string&) override {}
+    bool IsAssetBundlesLoaded(const std::string& url) const override { return open.count(url) > 0; }
+    engine::TemplatePtr LoadAssetFromAssetBundle(const std::string& assetName, const std::string& url) override {
+        auto found = assets.find(url + "#" + assetName);
+        return open.count(url) && found != assets.end() ? found->second : nullptr;
+    }
+    void Open(const std::string& url) {
+        open.insert(url);
+        loaded.Invoke(*this, BundleLoadedEventArgs{url});
+    }
+
+    engine::Event<IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs&> loaded;
+    std::vector<std::string> asked;
+    std::set<std::string> open;
+    std::map<std::string, engine::TemplatePtr> assets;
+};
+
+TEST_F(ShopTest, ItemsFromContentBundlesWaitForTheirBundleAndThenSell) {
+    StartGame();
+    ShopPopupController* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopPopupView* view = shop->ShopView();
+    ScriptedBundles bundles;
+    view->SetBundlesQueue(&bundles);
+    const std::string shopBundle = "https://cdn.example/bundles/shop.bundle";
+    const std::string otherBundle = "https://cdn.example/bundles/other.bundle";
+
+    ShopItemData bundled = config->ShopConfig()->ShopBeforePurchase.coins.front();
+    const std::string templateName = bundled.uiData.prefabData->prefabName;
+    engine::TemplatePtr local;
+    for (const auto& prefab : view->localPrefabs)
+        if (prefab && prefab->name() == templateName) local = prefab;
+    ASSERT_NE(local, nullptr);
+    bundles.assets[shopBundle + "#" + templateName] = local;
+    bundled.uiData.prefabData->assetBundleUrl = shopBundle;
+    ShopItemData missing = bundled;  // its bundle lacks it
+    missing.uiData.prefabData->assetBundleUrl = otherBundle;
+    ShopItemData invitation = bundled;
+    invitation.uiData.actionsData.push_back(ActionData{Json::object(), "InviteFriends"});
+
+    engine::GameObject* grid = view->coinsGrid.Get();
+    const std::size_t before = grid->children().size();
+    view->CreateItems({bundled, invitation, missing}, grid, FriendsMode::Disabled);
+    // Two places wait with their loading indicator; the invitation takes none with friends off.
+    ASSERT_EQ(grid->children().size(), before + 2);
+    ShopItemLoader* waiting = grid->children()[before]->GetComponent<ShopItemLoader>();
+    ShopItemLoader* lacking = grid->children()[before + 1]->GetComponent<ShopItemLoader>();
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_NE(lacking, nullptr);
+    EXPECT_EQ(bundles.asked, (std::vector<std::string>{shopBundle, otherBundle}));
+    EXPECT_EQ(waiting->Item(), nullptr);
+    ASSERT_NE(waiting->loading.Get(), nullptr);
+    EXPECT_TRUE(waiting->loading->activeSelf());
+
+    {
+        engine::LogCapture log;
+        bundles.Open(otherBundle);
+        EXPECT_EQ(lacking->Item(), nullptr);
+        EXPECT_TRUE(lacking->loading->activeSelf());
+        EXPECT_EQ(waiting->Item(), nullptr);  // another bundle's opening is not its own
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("Failed to find shop item " + templateName), std::string::npos);
+    }
+
+    bundles.Open(shopBundle);
+    engine::GameObject* item = waiting->Item();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent(), &waiting->gameObject());
+    EXPECT_FALSE(waiting->loading->activeSelf());
+    EXPECT_EQ(TextOf(item, "PriceLabel"), payment->GetProductPriceById(kCoins));
+
+    // With its bundle open, a further item is made at once, without asking again.
+    view->CreateItems({bundled}, grid, FriendsMode::Enabled);
+    ASSERT_EQ(grid->children().size(), before + 3);
+    EXPECT_NE(grid->children()[before + 2]->GetComponent<ShopItemLoader>()->Item(), nullptr);
+    EXPECT_EQ(bundles.asked.size(), 2u);
+
+    // The item from the bundle sells like a built-in one.
+    std::int64_t coins = player->Coins();
+    engine::UIButton* buy = BuyButtonOf(item);
+    ASSERT_NE(buy, nullptr);
+    ASSERT_TRUE(buy->isEnabled());
+    buy->OnClick();
+    Pump(20);
+    EXPECT_EQ(player->Coins(), coins + 20000);
+    EXPECT_TRUE(IsOpen("Popups/Shop/PurchaseSuccessful"));
 }
 
 TEST_F(ShopTest, AfterTheFirstPurchaseTheRegularLayoutWithoutVipInAGameWithoutTheClub) {
@@ -150,6 +254,195 @@ TEST_F(ShopTest, ThePurchaseSourceSaysWhereTheShopWasOpened) {
 }  // namespace
 
 namespace {
+
+// An invitation share whose outcome the test gives.
+class ScriptedShare : public InviteLinkShare {
+public:
+    explicit ScriptedShare(InviteLinkSettings settings) : settings(std::move(settings)) {}
+    void Share() override { ++shares; }
+    InviteLinkSettings settings;
+    int shares = 0;
+};
+
+// The invitation and request buttons of offer screens and shop items, made by name as the screens make them.
+class FriendButtonsTest : public ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        ShareThroughTheTest();
+    }
+    void TearDown() override {
+        InviteFriendsAction::SetLinkShareMaker(nullptr);
+        PopupsManager::SetGiftsPopupOpener(nullptr);
+        EndScreen();
+        ShopTest::TearDown();
+    }
+
+    void ShareThroughTheTest() {
+        InviteFriendsAction::SetLinkShareMaker([this](const InviteLinkSettings& settings) {
+            auto made = std::make_unique<ScriptedShare>(settings);
+            share = made.get();
+            return made;
+        });
+    }
+
+    // The game started, with the friends and gifts lists and a factory like the shop's.
+    void StartScreen() {
+        StartGame();
+        MakeLists();
+    }
+    void MakeLists() {
+        friends = std::make_unique<FriendsList>(*playFab, clock, nullptr, 60);
+        gifts = std::make_unique<GiftsList>(*friends, *playFab, player->DailyPrizes(), clock, config->SocialConfig());
+        factory = std::make_unique<ActionsFactory>(nullptr, 120, 120, payment, nullptr, player, popups,
+                                                   PurchaseSource::LobbyShop, playFab, &clock, overlay,
+                                                   config->SocialConfig().get(), friends.get(), gifts.get());
+    }
+    void EndScreen() {
+        results.Reset();
+        action.reset();
+        factory.reset();
+        gifts.reset();
+        friends.reset();
+        reported.clear();
+        share = nullptr;
+    }
+
+    // The action of that name on a screen with one button.
+    OfferPopupAction* Make(const std::string& name) {
+        engine::GameObject* screen = engine::GameObject::Create("Screen");
+        engine::GameObject* object = engine::GameObject::Create("Button", screen);
+        object->AddComponent<UIElement>()->id = "Button";
+        button = object->AddComponent<engine::UIButton>();
+        ActionData data{Json{{"ButtonId", "Button"}}, name};
+        action = factory->GetAction(data, ActionsFactory::GetElementsById(screen), nullptr, -1);
+        if (action)
+            results = action->Processed.Add(
+                [this](OfferPopupAction&, const OfferActionEventArgs& e) { reported.push_back(e); });
+        return action.get();
+    }
+
+    ManualTimeProvider clock{engine::DateTime::FromUnixSeconds(1'800'000'000)};
+    std::unique_ptr<FriendsList> friends;
+    std::unique_ptr<GiftsList> gifts;
+    std::unique_ptr<ActionsFactory> factory;
+    OfferPopupActionPtr action;
+    engine::UIButton* button = nullptr;
+    ScriptedShare* share = nullptr;
+    std::vector<OfferActionEventArgs> reported;
+    engine::Subscription results;
+};
+
+TEST_F(FriendButtonsTest, AnInvitationNamesThePlayerAndReportsWhatTheShareSheetDid) {
+    struct Case {
+        const char* what;
+        bool knownToTheBackend;
+        std::optional<bool> shared;  // none: no way to share in this build
+        bool checkInternet;
+        std::optional<std::int32_t> converted;  // none: nothing reported
+    };
+    const Case cases[] = {
+        {"shared", true, true, false, 1},
+        {"share sheet failed", true, false, true, 0},
+        {"no way to share", true, std::nullopt, true, 0},
+        {"never reached the backend", false, true, true, std::nullopt},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shared)
+            ShareThroughTheTest();
+        else
+            InviteFriendsAction::SetLinkShareMaker(nullptr);
+        if (first) {
+            StartScreen();
+        } else {
+            EndScreen();
+            // Without a backend the device stands in for the player; with one, only a login names them.
+            Kill(c.knownToTheBackend ? PlayfabMode::Disabled : PlayfabMode::Enabled);
+            MakeLists();
+        }
+        first = false;
+        PersistenceManager::SetString(PlayFabManager::PLAYFAB_ID_KEY, c.knownToTheBackend ? "P1" : "");
+        player->PersonalData().SetCurrentName(std::string("Ann"));
+        ASSERT_NE(dynamic_cast<InviteFriendsAction*>(Make("InviteFriends")), nullptr);
+        const int presses = Events("native_share_button_o");
+        const int unknown = Events("PlayFabId is null");
+        button->OnClick();
+
+        EXPECT_EQ(Events("native_share_button_o"), presses + 1);
+        EXPECT_EQ(Events("PlayFabId is null"), unknown + (c.knownToTheBackend ? 0 : 1));
+        if (c.shared && c.knownToTheBackend) {
+            ASSERT_NE(share, nullptr);
+            EXPECT_EQ(share->shares, 1);
+            EXPECT_EQ(share->settings.senderId, "P1");
+            EXPECT_EQ(share->settings.senderName, "Ann");
+            EXPECT_EQ(share->settings.shareLink.Subject, config->SocialConfig()->ShareLink.Subject);
+            EXPECT_EQ(share->settings.androidBundleIdentifier, Configuration::Instance().androidBundleIdentifier);
+            // The share sheet is up: input waits for it, and a second tap starts nothing.
+            EXPECT_TRUE(overlay->IsWaitViewShowing());
+            EXPECT_TRUE(reported.empty());
+            button->OnClick();
+            EXPECT_EQ(share->shares, 1);
+            share->Finished.Invoke(*c.shared);
+        } else {
+            EXPECT_EQ(share, nullptr);
+        }
+        Pump();
+        EXPECT_FALSE(overlay->IsWaitViewShowing());
+        EXPECT_EQ(ErrorText() == "Check your Internet Connection", c.checkInternet) << ErrorText();
+        if (c.converted) {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].UserAction, 1);
+            EXPECT_EQ(reported[0].Converted, *c.converted);
+            EXPECT_TRUE(RewardUtility::IsEmpty(reported[0].Reward));
+        } else {
+            EXPECT_TRUE(reported.empty());
+        }
+    }
+}
+
+TEST_F(FriendButtonsTest, AScreenClosedWhileItsShareRunsGivesTheInputBack) {
+    StartScreen();
+    PersistenceManager::SetString(PlayFabManager::PLAYFAB_ID_KEY, "P1");
+    Make("InviteFriends");
+    button->OnClick();
+    ASSERT_TRUE(overlay->IsWaitViewShowing());
+    ScriptedShare* running = share;
+    action->Dispose();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    running->Finished.Invoke(true);  // too late: the screen has gone
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(FriendButtonsTest, TheRequestButtonOpensTheGiftsOnTheirRequestTabAndLeavesTheScreenOpen) {
+    struct Opened {
+        FriendsList* friends;
+        GiftsList* gifts;
+        GiftPopupMode mode;
+    };
+    std::vector<Opened> opened;
+    PopupsManager::SetGiftsPopupOpener([&](PopupsManager&, FriendsList* f, GiftsList* g, GiftPopupMode mode) {
+        opened.push_back({f, g, mode});
+        return nullptr;
+    });
+    StartScreen();
+    ASSERT_NE(dynamic_cast<RequestButtonAction*>(Make("RequestButton")), nullptr);
+    button->OnClick();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].friends, friends.get());
+    EXPECT_EQ(opened[0].gifts, gifts.get());
+    EXPECT_EQ(opened[0].mode, GiftPopupMode::Request);
+    EXPECT_TRUE(reported.empty());
+
+    // A build without the gifts popup logs why nothing opened.
+    PopupsManager::SetGiftsPopupOpener(nullptr);
+    engine::LogCapture log;
+    button->OnClick();
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("gifts popup"), std::string::npos);
+    EXPECT_TRUE(reported.empty());
+}
 
 class NeedMoreTest : public ShopTest {
 protected:
