@@ -40,14 +40,19 @@
 
 namespace {
 
-// Where popups start drawing: above every panel of the scenes and of the loading overlay.
+// The depth of the first popup on the stack.
 constexpr int kStartPopupDepth = 10;
+// The popups' tree stacks above every scene's, as the popups' own camera does: a popup placed below
+// the stack (the round setup at -100) is still drawn over the room and takes its taps.
+constexpr int kPopupsRootDepth = 1;
 
 // The popups live under the manager, in a UI tree of their own that outlives the scenes.
 void SetUpPopupsManager(PopupsManager& manager) {
     engine::GameObject* parent = engine::GameObject::Create("Popups", &manager.gameObject());
     parent->SetLayer(engine::Layers::UI);
-    parent->AddComponent<engine::UIRoot>()->manualHeight = 720;
+    auto* root = parent->AddComponent<engine::UIRoot>();
+    root->manualHeight = 720;
+    root->depth = kPopupsRootDepth;
     manager.SetPopupsParent(parent);
     manager.SetStartPopupDepth(kStartPopupDepth);
 }

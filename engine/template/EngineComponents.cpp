@@ -32,6 +32,7 @@ void UIRoot::Reflect(Fields& f) {
     f.Value("manualHeight", manualHeight);
     f.Value("minimumHeight", minimumHeight);
     f.Value("maximumHeight", maximumHeight);
+    f.Value("depth", depth);
 }
 
 void Camera::Reflect(Fields& f) {

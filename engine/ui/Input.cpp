@@ -7,6 +7,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Collider.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 
@@ -190,7 +191,7 @@ namespace {
 struct HitWalker {
     Vector3 world;
     const std::vector<Camera*>& cameras;
-    using Key = std::tuple<int, int, int, int, int, int>;
+    using Key = std::tuple<int, int, int, int, int, int, int>;
     GameObject* best = nullptr;
     Key bestKey{};
     int order = 0;
@@ -214,8 +215,11 @@ struct HitWalker {
         return d;
     }
 
-    void Walk(GameObject& node, UIPanel* panel, int pOrder) {
+    void Walk(GameObject& node, UIPanel* panel, int pOrder, int rootDepth, int panelRootDepth) {
         if (!node.activeInHierarchy() || node.IsDestroyed()) return;
+        for (auto& c : node.components())
+            if (auto* r = dynamic_cast<UIRoot*>(c.get()); r && !c->IsDestroyed() && c->enabled())
+                rootDepth = r->depth;
         BoxCollider* collider = nullptr;
         bool hasCollider = false;
         UIWidget* widget = nullptr;
@@ -226,6 +230,7 @@ struct HitWalker {
             if (auto* p = dynamic_cast<UIPanel*>(comp); p && p->enabled()) {
                 panel = p;
                 pOrder = panelOrder++;
+                panelRootDepth = rootDepth;
             }
             if (auto* b = dynamic_cast<BoxCollider*>(comp)) {
                 hasCollider = true;
@@ -251,7 +256,7 @@ struct HitWalker {
                 int sorting = panel && panel->useSortingOrder() ? panel->sortingOrder() : 0;
                 int pdepth = panel ? panel->depth() : 0;
                 int wdepth = widget ? widget->depth() : MaxDepth(node);
-                Key key{rank, sorting, pdepth, panel ? pOrder : -1, wdepth, order};
+                Key key{rank, panel ? panelRootDepth : 0, sorting, pdepth, panel ? pOrder : -1, wdepth, order};
                 if (!best || key > bestKey) {
                     best = &node;
                     bestKey = key;
@@ -259,7 +264,7 @@ struct HitWalker {
             }
         }
         ++order;
-        for (auto& child : node.children()) Walk(*child, panel, pOrder);
+        for (auto& child : node.children()) Walk(*child, panel, pOrder, rootDepth, panelRootDepth);
     }
 };
 }  // namespace
@@ -271,7 +276,7 @@ GameObject* UIInputRouter::Raycast(Vector2 screen) const {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     HitWalker walker{system_.ScreenToWorld(screen), cameras};
-    for (auto& root : world.Roots()) walker.Walk(*root, nullptr, -1);
+    for (auto& root : world.Roots()) walker.Walk(*root, nullptr, -1, 0, 0);
     return walker.best;
 }
 

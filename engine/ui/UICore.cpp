@@ -22,6 +22,7 @@ struct UISystem::Builder {
         int parent = -1;
         int layer = 0;
         int order = 0;
+        int rootDepth = 0;
         bool clipped = false;
         float clipX = 0, clipY = 0, clipW = -1, clipH = -1;
         std::vector<std::pair<UIWidget*, float>> widgets;  // with final alpha
@@ -39,6 +40,7 @@ struct UISystem::Builder {
         e.parent = -1;
         e.layer = 0;
         e.order = -1;
+        e.rootDepth = 0;
         e.clipped = false;
         e.clipW = e.clipH = -1;
         return e;
@@ -234,9 +236,12 @@ const DrawList& UISystem::BuildDrawList() {
         UISystem& system;
         Builder& b;
         int& order;
-        void Walk(GameObject& node, int panelIndex, float alpha) {
+        void Walk(GameObject& node, int panelIndex, float alpha, int rootDepth) {
             if (!node.activeInHierarchy() || node.IsDestroyed()) return;
             float widgetAlpha = alpha;
+            for (auto& c : node.components())
+                if (auto* r = dynamic_cast<UIRoot*>(c.get()); r && !c->IsDestroyed() && c->enabled())
+                    rootDepth = r->depth;
             for (auto& c : node.components()) {
                 if (c->IsDestroyed() || !c->enabled()) continue;
                 if (auto* p = dynamic_cast<UIPanel*>(c.get())) {
@@ -246,6 +251,7 @@ const DrawList& UISystem::BuildDrawList() {
                     e.parent = parent;
                     e.layer = node.layer();
                     e.order = order++;
+                    e.rootDepth = rootDepth;
                     if (p->hasClipping()) {
                         auto corners = p->worldCorners();
                         Vector2 a = system.WorldToScreen(corners[0]), c2 = system.WorldToScreen(corners[2]);
@@ -272,20 +278,21 @@ const DrawList& UISystem::BuildDrawList() {
                     b.entries[static_cast<std::size_t>(panelIndex)].widgets.emplace_back(w, a);
                 }
             }
-            for (auto& child : node.children()) Walk(*child, panelIndex, childAlpha);
+            for (auto& child : node.children()) Walk(*child, panelIndex, childAlpha, rootDepth);
         }
     };
     Walker walker{*this, b, order};
-    for (auto& r : world_.Roots()) walker.Walk(*r, 0, 1.0f);
+    for (auto& r : world_.Roots()) walker.Walk(*r, 0, 1.0f, 0);
 
-    // Panels in draw order: sorting order (when used), then depth, then order in the tree.
+    // Panels in draw order: their root's depth, sorting order (when used), then depth, then order in
+    // the tree.
     b.sorted.clear();
     for (std::size_t i = 0; i < b.used; ++i) b.sorted.push_back(static_cast<int>(i));
     auto key = [&](int i) {
         const auto& e = b.entries[static_cast<std::size_t>(i)];
         int sorting = e.panel && e.panel->useSortingOrder() ? e.panel->sortingOrder() : 0;
         int depth = e.panel ? e.panel->depth() : 0;
-        return std::tuple<int, int, int>(sorting, depth, e.order);
+        return std::tuple<int, int, int, int>(e.rootDepth, sorting, depth, e.order);
     };
     std::sort(b.sorted.begin(), b.sorted.end(), [&](int x, int y) { return key(x) < key(y); });
     for (std::size_t i = 0; i < b.used; ++i)

@@ -14,6 +14,10 @@ public:
     // Not below / not above these heights in units when the screen is unusually small or large.
     int minimumHeight = 320;
     int maximumHeight = 1536;
+    // Trees stack by their roots' depth, as UI cameras of different depths would: every panel of a
+    // deeper tree draws, and takes taps, above every panel of a shallower one, whatever their own
+    // sorting orders and depths. A panel belongs to the nearest root above it.
+    int depth = 0;
 
     int activeHeight() const;
     // Units per screen pixel for a screen of this height (the root's height divided by it).

@@ -79,6 +79,15 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
     ASSERT_NE(controller, nullptr);
     Step(2);
     Paint("room-setup");
+    // The setup is drawn over the room, not only reachable by taps: its window shows beside its buttons.
+    if (auto painter = engine::Painter::CreateOffscreen(1280, 720)) {
+        painter->Paint(engine::UISystem::Get().BuildDrawList());
+        std::uint8_t px[4];
+        ASSERT_TRUE(painter->ReadPixel(290, 520, px));
+        EXPECT_NEAR(px[0], 61, 4);  // the window's #3d4f8f
+        EXPECT_NEAR(px[1], 79, 4);
+        EXPECT_NEAR(px[2], 143, 4);
+    }
     Player* player = Player::Instance();
     const std::int64_t chips = player->Bingo();
     if (!setup->gameObject().Find("Window/Cards")->activeInHierarchy()) TapIn(setup, "Window/Modes/Standard");
@@ -113,18 +122,26 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
         Step();
     }
     EXPECT_FALSE(controller->InPlay);
-    bool rewardsSeen = false;
+    bool rewardsSeen = false, collected = false;
+    int rewardsFrames = 0;
     LetsPlayPopupController* next = nullptr;
     for (int i = 0; i < 1200 && !next; ++i) {
         if (auto* offer = Shown<RoundOverExtraTimePopupController>()) TapIn(offer, "Window/Skip");
-        if (Shown<RoundRewardsPopupController>()) {
+        if (auto* rewards = Shown<RoundRewardsPopupController>()) {
             if (!rewardsSeen) Paint("room-rewards");
             rewardsSeen = true;
+            // The replay ends with its last widget on screen, and the popup waits for the player.
+            if (++rewardsFrames == 100) {
+                TapIn(rewards, "Window/Collect");
+                Step(3);
+                collected = !Shown<RoundRewardsPopupController>();
+            }
         }
         Step();
         if (auto* p = Shown<LetsPlayPopupController>(); p && p != setup) next = p;
     }
     EXPECT_TRUE(rewardsSeen);
+    EXPECT_TRUE(collected);
     ASSERT_NE(next, nullptr) << "the next round's setup";
     EXPECT_TRUE(controller->RoundRewardsGranted());
     // Without cards bought the back key leaves the room at once.

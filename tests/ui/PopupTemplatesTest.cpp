@@ -29,9 +29,14 @@ TEST_F(Templates, EveryTemplateOfTheTableIsSound) {
                 auto* popup = manager->GetPopup<PopupController>(path, PopupMode::AllowDuplication);
                 ASSERT_NE(popup, nullptr);
                 EXPECT_NE(popup->PopupView(), nullptr);
+                engine::Ref<PopupController> ref(popup);
                 manager->ShowPopup(popup, PopupMode::AllowDuplication);
                 Frame();
                 EXPECT_TRUE(log.Errors().empty()) << (log.Errors().empty() ? "" : log.Errors().front());
+                // A popup that is up is seen: its animation (or the lack of one) leaves it opaque.
+                if (PopupController* up = ref.Get(); up && up->gameObject().activeInHierarchy() &&
+                                                     up->gameObject().layer() != engine::Layers::Hidden)
+                    if (auto* panel = up->GetComponent<engine::UIPanel>()) EXPECT_GT(panel->alpha(), 0.9f);
             }
         }
     for (const char* figure : {"Characters/SmallRounded", "Characters/FullSize", "Characters/FullSize2"}) {

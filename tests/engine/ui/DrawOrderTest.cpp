@@ -32,6 +32,42 @@ TEST_F(DrawOrder, PanelsByDepthThenWidgetsByDepth) {
     EXPECT_EQ(Order(UISystem::Get().BuildDrawList()), (std::vector<std::string>{"14", "12", "11", "13"}));
 }
 
+// A second UI tree under a deeper root stacks above the first as a second UI camera would: its panels
+// draw and take taps above the first tree's, whatever their own sorting orders and depths.
+TEST_F(DrawOrder, ADeeperRootStacksItsWholeTreeAboveShallowerOnes) {
+    UIPanel* scene = Panel("Scene", 40);
+    scene->SetUseSortingOrder(true);
+    scene->SetSortingOrder(40);
+    UISprite* sceneButton = Sprite("s", &scene->gameObject(), {}, 41, 100, 0);
+    sceneButton->gameObject().AddComponent<BoxCollider>()->autoResizeFromWidget = true;
+
+    GameObject* popups = GameObject::Create("Popups");
+    auto* popupsRoot = popups->AddComponent<UIRoot>();
+    popupsRoot->manualHeight = 720;
+    GameObject* popupObject = GameObject::Create("Popup", popups);
+    auto* popup = popupObject->AddComponent<UIPanel>();
+    popup->SetUseSortingOrder(true);
+    popup->SetSortingOrder(-100);
+    popup->SetDepth(-100);
+    UISprite* popupButton = Sprite("p", popupObject, {}, 42, 100, 0);
+    popupButton->gameObject().AddComponent<BoxCollider>()->autoResizeFromWidget = true;
+
+    // Roots of one depth mix their panels by sorting order.
+    EXPECT_EQ(Order(UISystem::Get().BuildDrawList()), (std::vector<std::string>{"42", "41"}));
+    EXPECT_EQ(UICamera::Raycast(At({0, 0, 0})), &sceneButton->gameObject());
+
+    popupsRoot->depth = 1;
+    EXPECT_EQ(Order(UISystem::Get().BuildDrawList()), (std::vector<std::string>{"41", "42"}));
+    EXPECT_EQ(UICamera::Raycast(At({0, 0, 0})), &popupButton->gameObject());
+    // Within the deeper tree the usual order holds, and the loading screen's layer stays on top.
+    UIPanel* above = Panel("Above", -50, popups);
+    Sprite("a", &above->gameObject(), {}, 43, 10, 0);
+    UIPanel* loading = Panel("Loading", -200);
+    Sprite("l", &loading->gameObject(), {}, 44, 10, 0);
+    loading->gameObject().SetLayerRecursively(Layers::LoadingScreen);
+    EXPECT_EQ(Order(UISystem::Get().BuildDrawList()), (std::vector<std::string>{"41", "42", "43", "44"}));
+}
+
 TEST_F(DrawOrder, HiddenLayerAndInvisibleWidgetsAreNotDrawn) {
     UIPanel* popup = Panel("Popup", 3);
     Sprite("a", &popup->gameObject(), {}, 21, 10, 0);
