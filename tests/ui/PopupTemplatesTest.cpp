@@ -34,9 +34,12 @@ TEST_F(Templates, EveryTemplateOfTheTableIsSound) {
                 Frame();
                 EXPECT_TRUE(log.Errors().empty()) << (log.Errors().empty() ? "" : log.Errors().front());
                 // A popup that is up is seen: its animation (or the lack of one) leaves it opaque.
-                if (PopupController* up = ref.Get(); up && up->gameObject().activeInHierarchy() &&
-                                                     up->gameObject().layer() != engine::Layers::Hidden)
-                    if (auto* panel = up->GetComponent<engine::UIPanel>()) EXPECT_GT(panel->alpha(), 0.9f);
+                PopupController* up = ref.Get();
+                auto* panel = up ? up->GetComponent<engine::UIPanel>() : nullptr;
+                const engine::GameObject* o = up ? &up->gameObject() : nullptr;
+                if (panel && o->activeInHierarchy() && o->layer() != engine::Layers::Hidden) {
+                    EXPECT_GT(panel->alpha(), 0.9f);
+                }
             }
         }
     for (const char* figure : {"Characters/SmallRounded", "Characters/FullSize", "Characters/FullSize2"}) {
