@@ -5,6 +5,7 @@
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
+#include "ui/AvatarController.h"
 
 // ----- TopUserItemView -----
 
@@ -12,14 +13,20 @@ void TopUserItemView::Initialize(ImageLoadersQueue* queue, const TopUserModel& u
     imageLoadersQueue = queue;
     model = userModel;
     if (engine::UILabel* label = positionLabel.Get()) label->SetText(std::to_string(model.Position));
+    if (AvatarController* view = avatar.Get(); view && model.User)
+        view->LoadTextures(queue, model.User->Country(), model.User->FrameUrl(), model.User->AvatarUrl(),
+                           model.User->HasDefaultAvatar());
 }
 
 void TopUserItemView::Free() {
     PoolableObject::Free();
+    // The view goes back to the pool: the next winner it shows queues pictures of its own.
+    if (AvatarController* view = avatar.Get()) view->RemoveUrlFromQueue();
 }
 
 void TopUserItemView::Reflect(engine::Fields& f) {
     f.Ref("positionLabel", positionLabel);
+    f.Ref("avatar", avatar);
 }
 
 // ----- TopUserItem -----
@@ -43,6 +50,8 @@ engine::GameObject* TopUsers::GridObject() const {
 }
 
 void TopUsers::Awake() {
+    // The winners' pictures load through a queue of the strip's own when the screen gives none.
+    if (!imageLoadersQueue) imageLoadersQueue = gameObject().AddComponent<ImageLoadersQueue>();
     items.clear();
     items.reserve(64);
     if (engine::GameObject* g = GridObject()) topPosition = g->localPosition();

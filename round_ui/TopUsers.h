@@ -15,6 +15,7 @@ class Fields;
 class UIGrid;
 class UILabel;
 }  // namespace engine
+class AvatarController;
 class ImageLoadersQueue;
 
 // A winner of the round at a 1-based place.
@@ -23,10 +24,11 @@ struct TopUserModel {
     int Position = 0;
 };
 
-// The pooled look of one winner: the place (the avatar joins it with the avatar views).
+// The pooled look of one winner: the place, the avatar with its frame, and the country's flag.
 class TopUserItemView : public PoolableObject {
 public:
     engine::Ref<engine::UILabel> positionLabel;
+    engine::Ref<AvatarController> avatar;
 
     void Initialize(ImageLoadersQueue* imageLoadersQueue, const TopUserModel& model);
     void Free() override;

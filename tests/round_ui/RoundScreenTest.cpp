@@ -1,6 +1,9 @@
 #include <set>
 
+#include "content/LoadersQueues.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UISprite.h"
+#include "ui/AvatarController.h"
 #include "game/CardsFixture.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/GameUI.h"
@@ -219,6 +222,38 @@ TEST_F(RoundScreenTest, TheRoundScreenPaintsItsStripTableAndCounters) {
     EXPECT_GT(at.x, 0);
     EXPECT_LT(at.x, 1280);
     EXPECT_LT(at.y, 200) << "the strip runs along the top";
+}
+
+// Each winner in the strip shows the flag of the country and queues the avatar and the frame; a view
+// that goes back to the pool lets its pictures go, so the queue keeps none that nobody shows.
+TEST_F(RoundScreenTest, TheWinnersShowTheirFlagsAndHoldTheirPicturesOnlyWhileShown) {
+    OpenScreenRoom();
+    StartRound(1, 0);
+    TopUsers* strip = Ui().TopUsersView();
+    ASSERT_NE(strip, nullptr);
+    ImageLoadersQueue* queue = strip->imageLoadersQueue.Get();
+    ASSERT_NE(queue, nullptr);
+    strip->AddUser(std::make_shared<UserData>("DE", "http://127.0.0.1:9/a.png", false, "http://127.0.0.1:9/undefined.png"), 1);
+    strip->AddUser(std::make_shared<UserData>("", "", true, ""), 2);
+    Run(1);
+    ASSERT_EQ(strip->Items().size(), 2u);
+    std::vector<std::string> flags;
+    for (auto& ref : strip->Items()) {
+        TopUserItemView* view = ref.Get() ? ref->View() : nullptr;
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->avatar.Get(), nullptr);
+        flags.push_back(view->avatar->flagSprite->spriteName());
+    }
+    EXPECT_EQ(flags, (std::vector<std::string>{"DE", "00"}));
+    EXPECT_EQ(queue->Images().count("http://127.0.0.1:9/a.png"), 1u);
+    EXPECT_EQ(queue->Images().count("http://127.0.0.1:9/default.png"), 1u);
+    std::size_t links = 0;
+    for (const auto& [url, image] : queue->Images()) links += static_cast<std::size_t>(image->LinksCount);
+    EXPECT_EQ(links, 2u) << "the winner without pictures queues none";
+    strip->Clear();
+    links = 0;
+    for (const auto& [url, image] : queue->Images()) links += static_cast<std::size_t>(image->LinksCount);
+    EXPECT_EQ(links, 0u);
 }
 
 }  // namespace
