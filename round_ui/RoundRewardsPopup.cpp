@@ -263,6 +263,11 @@ void RoundRewardsPatternUIController::Reflect(engine::Fields& f) {
 
 TopUsersScroll::TopUsersScroll() : viewsPool(std::make_shared<::Pool<TopUserItemView>>(VISIBLE_ITEMS_COUNT)) {}
 
+void TopUsersScroll::Awake() {
+    // The winners' pictures load through a queue of the strip's own when the popup gives none.
+    if (!imageLoadersQueue) imageLoadersQueue = gameObject().AddComponent<ImageLoadersQueue>();
+}
+
 void TopUsersScroll::Start() {
     engine::Ref<TopUsersScroll> self(this);
     EngineObjectUtility::SetClickHandler(leftButton.Get(), [self] {

@@ -186,6 +186,7 @@ public:
     void Reflect(engine::Fields& f);
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
 
