@@ -1,6 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,6 +17,21 @@ class Server;
 }
 
 namespace backendserver {
+
+// A fault the server plays on one call instead of its normal answer, for tests of the game against a
+// misbehaving backend. The program never sets one.
+struct ServerFault {
+    // The call it is for ("ExecuteCloudScript"), and for a cloud-script call the function's name.
+    std::string api;
+    std::optional<std::string> function = {};
+    // The call still reaches the service (its effect is kept) before the fault is played.
+    bool handled = true;
+    // The answer waits until ReleaseHeld (or Stop): a client with a shorter time-out gives up first.
+    bool hold = false;
+    // The answer sent instead of the service's.
+    std::optional<int> status = {};
+    std::string body = {};
+};
 
 // The backend service over HTTP: POST /Client/<call> with a JSON body, the session ticket in the
 // "X-Authorization" header, answers in the backend's envelope ({"code", "status", "data"} or the
@@ -35,14 +56,30 @@ public:
     // Each call's name and outcome on stderr (never its body, which may hold tokens).
     void SetVerbose(bool verbose) { verbose_ = verbose; }
 
+    // The next matching call plays the fault (faults are used in the order they were added).
+    void AddFault(ServerFault fault);
+    // Lets every held answer go.
+    void ReleaseHeld();
+    // Answers being held now.
+    std::size_t HeldCount() const;
+
 private:
     void Route();
+    std::optional<ServerFault> TakeFault(const std::string& api, const std::string& body);
+    void Hold();
 
     std::unique_ptr<BackendService> service_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = -1;
     bool verbose_ = false;
+
+    mutable std::mutex faultMutex_;
+    std::condition_variable released_;
+    std::deque<ServerFault> faults_;
+    std::size_t held_ = 0;
+    std::uint64_t releases_ = 0;
+    bool stopping_ = false;
 };
 
 }  // namespace backendserver
