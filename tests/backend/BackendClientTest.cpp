@@ -11,97 +11,14 @@
 #include "backend/PlayFabPlayerConverter.h"
 #include "backend/PlayerListenerState.h"
 #include "core/Dispatcher.h"
-#include "player/PlayerFixture.h"
+#include "BackendGameFixture.h"
 #include "server/BackendServer.h"
 #include "services/playfab/PlayFabClient.h"
 #include "social/FacebookManager.h"
 
 namespace {
 
-using player_test::PlayerFixture;
-
-// A game on a data folder of its own and a backend server on loopback with its database in that
-// folder, so both survive a restart of the game and of the server.
-class BackendClientTest : public PlayerFixture {
-protected:
-    void SetUp() override {
-        PlayerFixture::SetUp();
-        ResetStatics();
-        StartServer();
-        world->Device().deviceUniqueIdentifier = "phone-a";
-    }
-    void TearDown() override {
-        client->WaitForIdle();
-        if (PlayFabManager* manager = PlayFabManager::Instance()) engine::DestroyImmediate(&manager->gameObject());
-        server.reset();
-        ResetStatics();
-        PlayerFixture::TearDown();
-    }
-    static void ResetStatics() {
-        DeviceIdentity::ResetForTests();
-        PlayFabDeviceUtility::ResetForTests();
-        OfflineState::ResetForTests();
-        FacebookManager::ResetForTests();
-        Dispatcher::ClearPending();
-    }
-
-    void StartServer(int port = 0) {
-        backendserver::ServiceOptions options;
-        options.databasePath = (folder.path() / "server.db").string();
-        server = std::make_unique<backendserver::BackendServer>(options);
-        ASSERT_GT(server->Start(port), 0);
-        client->SetServerUrl(server->Url());
-    }
-
-    // Starts the player and the backend facade as the application does.
-    PlayFabManager& StartGame() {
-        Player& player = StartPlayer();
-        GameContext::SetBingoConfig(config);
-        Dispatcher::Initialize();
-        auto* manager = engine::GameObject::Create("PlayFabManager")->AddComponent<PlayFabManager>();
-        manager->SetClient(client);
-        manager->SetCanPauseGame(true);
-        manager->Initialize(20, &player, nullptr, nullptr, config, PlayfabMode::Enabled);
-        return *manager;
-    }
-
-    std::string StateName() {
-        PlayFabManager* manager = PlayFabManager::Instance();
-        return manager && manager->CurrentState() ? manager->CurrentState()->GetName() : "";
-    }
-    // Frames of no game time until the state is reached (the answers come over the network).
-    bool WaitForState(const std::string& name, double limit = 10) {
-        auto start = std::chrono::steady_clock::now();
-        while (StateName() != name) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit)) return false;
-            world->Step(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool WaitUntil(const std::function<bool()>& done, double limit = 10) {
-        auto start = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limit)) return false;
-            world->Step(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    std::string Account() { return PersistenceManager::GetString("PlayFabIdKey", ""); }
-    bool Uploaded() {
-        return server->Service().UserDataValue(Account(), "DataVersion").has_value() &&
-               server->Service().UserDataValue(Account(), "PersonalData").has_value();
-    }
-    std::optional<std::int64_t> ServerCoins() {
-        auto text = server->Service().UserDataValue(Account(), "Currencies");
-        if (!text) return std::nullopt;
-        return nlohmann::json::parse(*text)["Coins"].get<std::int64_t>();
-    }
-
-    std::shared_ptr<services::PlayFabClient> client = std::make_shared<services::PlayFabClient>();
-    std::unique_ptr<backendserver::BackendServer> server;
-};
+using BackendClientTest = backend_test::BackendGameTest;
 
 TEST_F(BackendClientTest, ANewPlayerLogsInLocksTheAccountAndUploadsItself) {
     PlayFabManager& manager = StartGame();
@@ -301,6 +218,28 @@ TEST_F(PipelineTest, AClientCallWithAnIgnoredCodeIsNotResentAndTheStateStaysLogg
     ASSERT_TRUE(WaitForState("Offline"));
     EXPECT_TRUE(failed);
     EXPECT_EQ(client->CallCount("GetPlayerProfile"), 3u);
+}
+
+TEST_F(PipelineTest, AHandlerThatThrowsIsReportedAndTheNextRequestStillGoes) {
+    auto state = Enter();
+    const std::string gifts = R"({"code":200,"data":{"FunctionName":"SendGifts","FunctionResult":{"Result":true}}})";
+    client->ScriptNextCall({.api = "ExecuteCloudScript", .body = gifts});
+    client->ScriptNextCall({.api = "GetTime", .body = R"({"code":200,"data":{"Time":"2024-07-03T14:05:09Z"}})"});
+    client->ScriptNextCall({.api = "ExecuteCloudScript", .body = gifts});
+    engine::LogCapture log;
+    bool sent = false;
+    // A cloud-function handler and a client-call handler that both fail.
+    state->SendGifts({"you"}, "gift", "me", [] { throw std::runtime_error("the gift list is gone"); }, nullptr);
+    state->GetTime([](std::optional<engine::DateTime>) { throw std::runtime_error("the clock is gone"); });
+    state->SendGifts({"you"}, "gift", "me", [&] { sent = true; }, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return sent; }));
+    EXPECT_TRUE(log.ContainsError("the gift list is gone"));
+    EXPECT_TRUE(log.ContainsError("the clock is gone"));
+    EXPECT_EQ(analytic->errors, (std::vector<std::string>{"error_playfab_process_function_result",
+                                                          "error_playfab_process_function_result"}));
+    EXPECT_EQ(StateName(), "Pipeline");
+    EXPECT_EQ(state->ExecutingRequest(), nullptr);
+    EXPECT_TRUE(state->RequestsQueue().empty());
 }
 
 }  // namespace
