@@ -19,6 +19,7 @@
 #include "engine/animation/Animation.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/UIRoot.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 #include "player/PlayerFixture.h"
@@ -74,9 +75,21 @@ protected:
         engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
         RegisterPopupComponents();
         engine::Template::ClearCache();
+        // The overlay with its full-screen views, and the popups in a UI tree of their own, as the
+        // start scene makes them.
         overlay = engine::GameObject::Create("LoadingScreen")->AddComponent<LoadingScreen>();
+        if (engine::GameObject* views = engine::Instantiate(engine::Template::Load("Screens/LoadingScreen"),
+                                                            &overlay->gameObject(), engine::Placement::Reset)) {
+            overlay->SetView(views->Find("View"));
+            overlay->SetWaitView(views->Find("WaitView"));
+            overlay->SetPopupView(views->Find("Splash"));
+        }
         LoadingScreen::Hide("SCENE_LOADER");
         popups = engine::GameObject::Create("PopupsManager")->AddComponent<PopupsManager>();
+        engine::GameObject* parent = engine::GameObject::Create("Popups", &popups->gameObject());
+        parent->SetLayer(engine::Layers::UI);
+        parent->AddComponent<engine::UIRoot>()->manualHeight = 720;
+        popups->SetPopupsParent(parent);
         popups->SetStartPopupDepth(10);
         popups->Initialize(nullptr, nullptr, nullptr, nullptr, nullptr, overlay);
     }
