@@ -226,7 +226,7 @@ public:
     std::int64_t Value = 0;
     std::int32_t LevelVIP = 0;
     std::int64_t ValueVIP = 0;
-    std::optional<Json> DailyTasks;
+    std::optional<DailyTasksData> DailyTasks;
 
     void SetDataToPlayer(IPlayerData& player) override {
         ::Experience& target = player.Experience();
@@ -252,7 +252,7 @@ protected:
         Put(object, "Value", Value);
         Put(object, "LevelVIP", LevelVIP);
         Put(object, "ValueVIP", ValueVIP);
-        if (DailyTasks) object["DailyTasks"] = *DailyTasks;
+        if (DailyTasks) object["DailyTasks"] = JsonIO::Write(*DailyTasks);
         return object;
     }
     void Read(const Json& object) override {
@@ -262,7 +262,9 @@ protected:
         Get(object, "ValueVIP", ValueVIP);
         if (Has(object, "DailyTasks") && !object["DailyTasks"].is_null()) {
             if (!object["DailyTasks"].is_object()) throw JsonException("DailyTasks is not an object");
-            DailyTasks = object["DailyTasks"];
+            DailyTasksData tasks;
+            JsonIO::Read(object["DailyTasks"], tasks);
+            DailyTasks = std::move(tasks);
         }
     }
 };

@@ -16,9 +16,7 @@
 #include "player/PlayerStatistic.h"
 #include "player/PurchasesStatistic.h"
 #include "player/SpecialPatterns.h"
-
-// The daily-tasks record, kept as its JSON object until the daily tasks give it a type of its own.
-using DailyTasksData = Json;
+#include "progression/DailyTasksData.h"
 
 // The synchronisable state of a player: the live profile, its snapshot, or another player's data
 // read from the backend. On the snapshot writes are plain stores; on the live profile each write saves

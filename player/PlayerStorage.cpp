@@ -297,7 +297,11 @@ void PlayerStorage::ReadDailyTasks(PlayerData& data) {
     if (!text) return;
     try {
         Json tasks = JsonIO::Parse(*text);
-        if (!tasks.is_null()) data.SetDailyTasks(std::move(tasks));
+        if (!tasks.is_null()) {
+            DailyTasksData value;
+            JsonIO::Read(tasks, value);
+            data.SetDailyTasks(std::move(value));
+        }
     } catch (const std::exception& e) {
         Logger::LogError(e.what(), LoggerGroups::DAILY_TASK);
     }

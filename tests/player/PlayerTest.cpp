@@ -282,7 +282,9 @@ TEST_F(PlayerTest, TheSnapshotSharesNothingWithTheLiveProfile) {
     player.Purchases().AddFrame("gold.png", "reward", false, false);
     player.Statistic().AddGameEventProgress(GameEvent{"stars", "CandyTown", {GameEventStep{{3}, {}}}}, 0);
     player.AddPartPuzzle(1, "CandyTown");
-    player.SetDailyTasks(Json{{"Day", 1}});
+    DailyTasksData tasks;
+    tasks.DailyTasksSequence.DayIndex = 1;
+    player.SetDailyTasks(tasks);
     player.DailyPrizes().UpdateSendGifts({"friend"}, 100, GiftMode::Bingos);
 
     auto snapshot = player.ToData();
@@ -291,7 +293,8 @@ TEST_F(PlayerTest, TheSnapshotSharesNothingWithTheLiveProfile) {
     snapshot->Purchases().Frames.push_back("silver.png");
     (*snapshot->Statistic().EventsProgress)["stars"].Progress[0] = 9;
     snapshot->MutablePuzzles()["CandyTown"] = 4095;
-    snapshot->SetDailyTasks(Json{{"Day", 2}});
+    tasks.DailyTasksSequence.DayIndex = 2;
+    snapshot->SetDailyTasks(tasks);
     snapshot->DailyPrizes().UpdateSendGifts({"other"}, 200, GiftMode::Bingos);
     snapshot->Statistic().SmartOfferState()->StateId = "server";
 
@@ -299,7 +302,7 @@ TEST_F(PlayerTest, TheSnapshotSharesNothingWithTheLiveProfile) {
     EXPECT_EQ(player.Purchases().Frames, std::vector<std::string>{"gold.png"});
     EXPECT_EQ((*player.Statistic().EventsProgress)["stars"].Progress[0], 1);
     EXPECT_EQ(player.GetPuzzlesValue("CandyTown"), 1);
-    EXPECT_EQ((*player.DailyTasks())["Day"], 1);
+    EXPECT_EQ(player.DailyTasks()->DailyTasksSequence.DayIndex, 1);
     EXPECT_EQ(player.DailyPrizes().SentBingosGifts().size(), 1u);
     EXPECT_NE(player.Statistic().SmartOfferState()->StateId, std::optional<std::string>("server"));
 }
@@ -484,7 +487,10 @@ TEST_F(PlayerTest, ARestartReloadsTheSamePlayer) {
         player.GamesData().SetLastGameUtcDateTime(Start());
         player.SetGameSpeed(2);
         player.SetDailyGiftTime(1234);
-        player.SetDailyTasks(Json{{"Tasks", Json::array({1, 2})}});
+        DailyTasksData tasks;
+        tasks.DailyTasks = {TaskInfo{"A", std::nullopt, 0, 1, std::nullopt, false, false},
+                            TaskInfo{"B", std::nullopt, 0, 2, std::nullopt, false, false}};
+        player.SetDailyTasks(tasks);
         player.Statistic().SetTutorialCompleted(true);
         player.SetFacebookData(FacebookData{"b", "e", "f", "g", "id", "l", "n", "p"});
     }
@@ -515,7 +521,7 @@ TEST_F(PlayerTest, ARestartReloadsTheSamePlayer) {
     EXPECT_EQ(player.GamesData().GetLastGameUtcDateTime(), Start());
     EXPECT_EQ(player.GameSpeed(), 2);
     EXPECT_EQ(player.DailyPrizes().GiftNextTime, 1234);
-    EXPECT_EQ((*player.DailyTasks())["Tasks"][1], 2);
+    EXPECT_EQ(player.DailyTasks()->DailyTasks.at(1).NeededValue, 2);
     EXPECT_TRUE(player.Statistic().TutorialCompleted());
     EXPECT_EQ(player.FacebookData()->ID, "id");
     EXPECT_EQ(player.DataVersion(), version);
