@@ -289,7 +289,7 @@ void PlayerEntitiesTask::Start() {
         entitiesChanged = player->EntitiesChanged.Add(
             [this](const std::vector<PlayerField>& fields, bool external) { OnEntitiesChanged(fields, external); });
     if (services.offersManager)
-        offerFinished = services.offersManager->OfferFinished.Add([this](OffersManager&, const OfferFinishedEventArgs&) {
+        offerFinished = services.offersManager->OfferFinished.Add([this](OffersManager&, const OffersManager::OfferFinishedEventArgs&) {
             if (!scenesManager || scenesManager->LoadedScene() != Scene::BonusWheel) Check();
         });
     popupHidden = AddPopupHidden(popupsManager, [this](PopupController& popup) { OnPopupHidden(popup); });
