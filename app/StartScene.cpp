@@ -31,6 +31,7 @@
 #include "monetization/PaymentManager.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/VIPManager.h"
+#include "progression/DailyTasksManager.h"
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
@@ -90,6 +91,7 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<OffersManager>("OffersManager", SetUpOffersManager),
         SingletonTemplate::Of<PaymentManager>("PaymentManager"),
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
+        SingletonTemplate::Of<DailyTasksManager>("DailyTasksManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),
         SingletonTemplate::Of<TutorialController>("TutorialController",

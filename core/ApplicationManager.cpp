@@ -40,6 +40,8 @@
 #include "social/FirebaseDynamicLinksManager.h"
 #include "social/FriendsList.h"
 #include "social/GiftsList.h"
+#include "progression/DailyTasksManager.h"
+#include "progression/WelcomeBackRewardManager.h"
 #include "ui/PopupsManager.h"
 
 ApplicationManager::ApplicationManager() = default;
@@ -61,6 +63,7 @@ void ApplicationManager::CacheManagers() {
     inputManager = InputManager::Instance();
     privacyPolicyManager = PrivacyPolicyManager::Instance();
     offersManager = OffersManager::Instance();
+    dailyTasksManager = DailyTasksManager::Instance();
     vipManager = VIPManager::Instance();
     paymentManager = Purchases::PaymentManager::Instance();
     // Daily tasks, the tutorial and Sign in with Apple are cached here too as their
@@ -278,7 +281,18 @@ void ApplicationManager::InitializeGame() {
         Step("PreloadBundlesProvider");
     }
 
-    // The daily tasks (DailyTasksManager.Initialize) start here with the progression features.
+    if (DailyTasksManager* tasks = dailyTasksManager.Get(); tasks && timeProvider.Get()) {
+        tasks->Initialize(scenesManager.Get(), player.Get(), popupsManager.Get(), gameFlow, *bingoConfig,
+                          offersManager.Get(), analyticHelper.get(), timeProvider.Get(), downloadManager.Get());
+        Step("DailyTasksManager");
+    }
+
+    if (!welcomeBackRewardManager && bingoConfig && bingoConfig->ApplicationConfig()) {
+        welcomeBackRewardManager = std::make_unique<WelcomeBackRewardManager>(
+            player.Get(), this, popupsManager.Get(), this, bingoConfig->ApplicationConfig()->WelcomeBackSettings());
+        welcomeBackRewardManager->Start();
+        Step("WelcomeBackRewardManager");
+    }
 
     if (!sessionStatus) {
         sessionStatus = true;
@@ -428,7 +442,8 @@ void ApplicationManager::UpdateTags() {
         }
     }
     if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->UpdateTags(*bingoConfig);
-    // The payments' time-out and the daily tasks' configuration follow here with their subsystems.
+    if (DailyTasksManager* tasks = dailyTasksManager.Get()) tasks->SetConfig(*bingoConfig);
+    // The payments' time-out follows here with its subsystem.
     if (PlayFabManager* backend = playfabManager.Get()) backend->SetConfig(bingoConfig);
     if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->ClearProgressForUnavailableGames();
 }

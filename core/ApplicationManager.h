@@ -25,6 +25,8 @@ class GameFlow;
 class GameFlowManager;
 class InputManager;
 class OffersManager;
+class DailyTasksManager;
+class WelcomeBackRewardManager;
 class PreloadBundlesProvider;
 class VIPManager;
 class FramesManager;
@@ -122,6 +124,8 @@ private:
     bool sessionStatus = false;
     engine::Ref<DownloadManager> downloadManager;
     engine::Ref<OffersManager> offersManager;
+    engine::Ref<DailyTasksManager> dailyTasksManager;
+    std::unique_ptr<WelcomeBackRewardManager> welcomeBackRewardManager;
     engine::Ref<VIPManager> vipManager;
     engine::Ref<Purchases::PaymentManager> paymentManager;
     std::unique_ptr<ProfilePopup::ConsumableProductsManager> consumableProductsManager;

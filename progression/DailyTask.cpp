@@ -7,6 +7,9 @@
 #include "core/ScenesManager.h"
 #include "core/config/GameFlow.h"
 #include "game/variants/HappyFlightData.h"
+#include "game/variants/MultiBingo.h"
+#include "game/variants/ProgressGames.h"
+#include "game/variants/WalkGame.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PurchaseSuccessfulPopup.h"
 #include "player/Player.h"
@@ -183,11 +186,18 @@ void CollectXChests::SubscribeOnGameController() {
 }
 
 void MultiBingoTask::SubscribeOnGameController() {
-    auto* base = dynamic_cast<GameControllerBase*>(GameController());
-    if (!base) return;
+    GameControllerBase* base = GameController();
+    if (!dynamic_cast<IMultiBingoGame*>(base) && !dynamic_cast<MultiBingoGameController*>(base)) return;
     cardBingo = base->CardBingo.Add([this](std::uint8_t card, int) {
-        IMultiBingoGame* game = GameController();
-        if (game && game->BingoCountOnCard(card) == bingoCountOnCard) AddValue(1);
+        GameControllerBase* controller = GameController();
+        std::int32_t count = -1;
+        if (auto* game = dynamic_cast<IMultiBingoGame*>(controller)) {
+            count = game->BingoCountOnCard(card);
+        } else if (auto* room = dynamic_cast<MultiBingoGameController*>(controller)) {
+            if (card < room->Cards.size())
+                if (MultiBingoCardView* view = room->Cards[card].Get()) count = view->BingoData().BingoCount;
+        }
+        if (count == bingoCountOnCard) AddValue(1);
     });
 }
 
@@ -204,14 +214,73 @@ void ExoticGameProgress::StopMonitoring() {
 
 void ExoticGameProgress::ForgetCards() {
     cards.clear();
+    roomCards.clear();
     cardsKept = false;
 }
 
+namespace {
+
+// The room controller of an exotic game, when the bound controller is one.
+bool IsRoomOf(GameControllerBase* controller, ExoticProgressGame game) {
+    switch (game) {
+        case ExoticProgressGame::AI: return dynamic_cast<AIGameController*>(controller) != nullptr;
+        case ExoticProgressGame::Upgrade: return dynamic_cast<UpgradeGameController*>(controller) != nullptr;
+        case ExoticProgressGame::TwoColumns: return dynamic_cast<TwoColumnsGameController*>(controller) != nullptr;
+        case ExoticProgressGame::HappyFlight: return dynamic_cast<HappyFlightGameController*>(controller) != nullptr;
+    }
+    return false;
+}
+
+// A room's progress cards as the tasks see them.
+template <class TCardView>
+class RoomCard : public IExoticProgressCard {
+public:
+    explicit RoomCard(TCardView* view) : view(view) {
+        finished = view->AnimationFinished.Add([this](auto&) { animationFinished.Invoke(); });
+    }
+    engine::Event<>& AnimationFinished() override { return animationFinished; }
+    const ProgressDataPtr& ProgressData() const override {
+        static const ProgressDataPtr none;
+        TCardView* card = view.Get();
+        return card ? card->ProgressData : none;
+    }
+
+private:
+    engine::Ref<TCardView> view;
+    engine::Event<> animationFinished;
+    engine::Subscription finished;
+};
+
+template <class TController>
+std::vector<std::unique_ptr<IExoticProgressCard>> RoomCards(GameControllerBase* controller) {
+    std::vector<std::unique_ptr<IExoticProgressCard>> cards;
+    if (auto* room = dynamic_cast<TController*>(controller))
+        for (auto& ref : room->Cards)
+            if (auto* view = ref.Get()) cards.push_back(std::make_unique<RoomCard<std::remove_pointer_t<decltype(view)>>>(view));
+    return cards;
+}
+
+}  // namespace
+
+std::vector<IExoticProgressCard*> ExoticGameProgress::ProgressCards() {
+    GameControllerBase* controller = GameController();
+    if (auto* game = dynamic_cast<IExoticProgressGameController*>(controller)) return game->ProgressCards();
+    roomCards.clear();
+    switch (game) {
+        case ExoticProgressGame::AI: roomCards = RoomCards<AIGameController>(controller); break;
+        case ExoticProgressGame::Upgrade: roomCards = RoomCards<UpgradeGameController>(controller); break;
+        case ExoticProgressGame::TwoColumns: roomCards = RoomCards<TwoColumnsGameController>(controller); break;
+        case ExoticProgressGame::HappyFlight: roomCards = RoomCards<HappyFlightGameController>(controller); break;
+    }
+    std::vector<IExoticProgressCard*> cards;
+    for (auto& card : roomCards) cards.push_back(card.get());
+    return cards;
+}
+
 void ExoticGameProgress::SubscribeOnGameController() {
-    IExoticProgressGameController* controller = GameController();
-    if (!controller || controller->ProgressGame() != game) return;
-    auto* base = dynamic_cast<GameControllerBase*>(controller);
-    if (!base) return;
+    GameControllerBase* base = GameController();
+    auto* told = dynamic_cast<IExoticProgressGameController*>(base);
+    if (told ? told->ProgressGame() != game : !IsRoomOf(base, game)) return;
     roundStarted = base->RoundStarted.Add([this] {
         lastProgresses.clear();
         SubscribeOnCards();
@@ -220,10 +289,8 @@ void ExoticGameProgress::SubscribeOnGameController() {
 
 void ExoticGameProgress::SubscribeOnCards() {
     if (cardsKept) return;
-    IExoticProgressGameController* controller = GameController();
-    if (!controller) return;
     cardsKept = true;
-    for (IExoticProgressCard* card : controller->ProgressCards()) {
+    for (IExoticProgressCard* card : ProgressCards()) {
         cards.push_back(card->AnimationFinished().Add([this, card] {
             if (card->ProgressData()) CountProgress(*card->ProgressData());
         }));
@@ -257,11 +324,9 @@ void ExoticGameProgress::CountProgress(const IProgressData& data) {
 }
 
 void ExoticHappyFlightGameProgress::SubscribeOnCards() {
-    IExoticProgressGameController* controller = GameController();
-    if (!controller) return;
     // A new round brings new flight data: earlier listeners go first.
     cards.clear();
-    for (IExoticProgressCard* card : controller->ProgressCards()) {
+    for (IExoticProgressCard* card : ProgressCards()) {
         auto flight = std::dynamic_pointer_cast<HappyFlightData>(card->ProgressData());
         if (!flight) continue;
         std::weak_ptr<HappyFlightData> weak = flight;

@@ -312,8 +312,9 @@ public:
     virtual std::int32_t BingoCountOnCard(std::uint8_t card) const = 0;
 };
 
-// Counts bingos after which a card holds exactly bingoCountOnCard bingos (double, triple, mega).
-class MultiBingoTask : public GameTask<IMultiBingoGame> {
+// Counts bingos after which a card holds exactly bingoCountOnCard bingos (double, triple, mega), in the
+// multi-bingo room (or a controller that tells its cards' counts).
+class MultiBingoTask : public GameTask<GameControllerBase> {
 public:
     MultiBingoTask(DailyTaskServices services, std::int32_t bingoCountOnCard)
         : GameTask(std::move(services)), bingoCountOnCard(bingoCountOnCard) {}
@@ -349,8 +350,9 @@ public:
     virtual std::vector<IExoticProgressCard*> ProgressCards() = 0;
 };
 
-// Counts the growth of the cards' progress in one slot (or all slots) of one exotic game.
-class ExoticGameProgress : public GameTask<IExoticProgressGameController> {
+// Counts the growth of the cards' progress in one slot (or all slots) of one exotic game: the rooms of
+// that game, or a controller that tells its progress cards.
+class ExoticGameProgress : public GameTask<GameControllerBase> {
 public:
     static constexpr std::int32_t ANY_PROGRESS_INDEX = -1;
 
@@ -375,6 +377,8 @@ protected:
     }
     virtual void SubscribeOnCards();
     virtual std::uint8_t GetProgress(const IProgressData& data, std::size_t slot) const;
+    // The round's progress cards of the bound controller.
+    std::vector<IExoticProgressCard*> ProgressCards();
 
 private:
     void ForgetCards();
@@ -387,6 +391,8 @@ private:
 protected:
     // The listeners on the kept cards.
     std::vector<engine::Subscription> cards;
+    // The cards of a room's controller, seen through the tasks' card interface.
+    std::vector<std::unique_ptr<IExoticProgressCard>> roomCards;
 
 private:
     bool cardsKept = false;

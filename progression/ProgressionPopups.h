@@ -1,9 +1,7 @@
 #pragma once
 
+#include "progression/NewLevelPopup.h"
 #include "ui/PopupController.h"
-
-// The level-up popup of the classic track; the VIP one derives from it.
-class NewLevelPopupController : public AnimatedPopupController {};
 
 // The daily gift's popup.
 class DailyGiftController : public AnimatedPopupController {};

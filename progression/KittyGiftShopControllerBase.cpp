@@ -1,0 +1,208 @@
+#include "progression/KittyGiftShopControllerBase.h"
+
+#include <stdexcept>
+
+#include "analytics/Analytic.h"
+#include "core/AudioManager.h"
+#include "core/FormatUtility.h"
+#include "core/Logger.h"
+#include "core/MathUtility.h"
+#include "core/ScenesManager.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/GameFlowManager.h"
+#include "core/config/LevelsConfig.h"
+#include "core/GameContext.h"
+#include "engine/animation/Animation.h"
+#include "engine/runtime/Format.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "player/Player.h"
+#include "round_ui/RoundPopups.h"
+#include "ui/PopupsManager.h"
+#include "ui/RewardView.h"
+
+namespace {
+
+void CheckKind(EntityType type) {
+    if (type != EntityType::money && type != EntityType::bingo) throw std::out_of_range("Reward");
+}
+
+}  // namespace
+
+// ---- Box ----
+
+void Box::Initialize(EntityType type, std::int32_t count) {
+    RewardType = type;
+    RewardCount = count;
+    for (auto& icon : icons)
+        if (icon.Get()) icon->SetSpriteName(::Reward::GetSpriteName(type));
+    for (auto& label : scoreLabels)
+        if (label.Get()) label->SetText(FormatUtility::FormatWithThousandsSeparator(count));
+}
+
+void Box::InitializeEmpty() {
+    RewardType = EntityType::undefined;
+    RewardCount = 0;
+    for (auto& label : scoreLabels)
+        if (label.Get()) label->SetText("");
+    if (auto* b = button.Get()) b->SetIsEnabled(false);
+}
+
+void Box::Open() {
+    if (auto* a = animator.Get()) a->SetTrigger("tap");
+    IsOpened = true;
+}
+
+void Box::OpenAfterGameOver() {
+    if (auto* a = animator.Get()) a->SetTrigger(KittyGiftShopControllerBase::GAME_OVER);
+    if (!useGameOverSprite || IsEmpty()) return;
+    for (auto& icon : icons)
+        if (icon.Get()) icon->SetSpriteName(::Reward::GetSpriteName(RewardType) + gameOverSpriteSuffix);
+}
+
+// ---- controller ----
+
+void KittyGiftShopControllerBase::Awake() {
+    instance = this;
+    player = Player::Instance();
+    if (auto* a = animator.Get()) a->SetBool(SHOW, true);
+}
+
+void KittyGiftShopControllerBase::Start() {
+    if (auto* button = collectButton.Get()) {
+        engine::Ref<KittyGiftShopControllerBase> self(this);
+        engine::EventDelegate::Set(button->onClick, [self] {
+            if (KittyGiftShopControllerBase* shop = self.Get()) shop->OnCollectClicked();
+        });
+    }
+    FillBoxes();
+}
+
+void KittyGiftShopControllerBase::OnDestroy() {
+    if (instance.Get() == this) instance = nullptr;
+}
+
+void KittyGiftShopControllerBase::FillBoxes() {
+    if (filled || boxes.empty()) return;
+    filled = true;
+    std::vector<BoxData> entries;
+    const ITagConfigProvider* tags = tagConfigProvider ? tagConfigProvider : BingoResourcesManager::Instance();
+    try {
+        if (!tags || !tags->TryGetObjectByTag("kitty_shop", entries))
+            Logger::LogError("FAILURE: FillBoxes: the tag \"kitty_shop\" is missing", LOG_GROUP);
+    } catch (const std::exception& e) {
+        Logger::LogError(std::string("FAILURE: FillBoxes: \"kitty_shop\" does not read: ") + e.what(), LOG_GROUP);
+        entries.clear();
+    }
+    std::int32_t baseCoins = 0;
+    std::int32_t baseChips = 0;
+    if (auto config = GameContext::BingoConfig(); config && config->LevelsConfig() && player.Get()) {
+        const LevelConfig& row = config->LevelsConfig()->GetConfigForLevel(XPMode::VIP, player->Experience().LevelVIP());
+        baseCoins = row.LevelUpRewardCoins;
+        baseChips = row.LevelUpRewardBingoChips;
+    }
+    if (entries.size() < boxes.size())
+        Logger::LogError(engine::Format("FAILURE: FillBoxes: \"kitty_shop\" has {0} entries for {1} boxes; the others stay empty",
+                                        static_cast<std::int64_t>(entries.size()),
+                                        static_cast<std::int64_t>(boxes.size())),
+                         LOG_GROUP);
+    for (auto& ref : boxes) {
+        Box* box = ref.Get();
+        if (!box) continue;
+        if (entries.empty()) {
+            box->InitializeEmpty();
+            continue;
+        }
+        const std::size_t index = static_cast<std::size_t>(MathUtility::GetRandom(0, static_cast<int>(entries.size()) - 1));
+        const BoxData entry = entries[index];
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+        CheckKind(entry.Reward);
+        const std::int32_t base = entry.Reward == EntityType::money ? baseCoins : baseChips;
+        box->Initialize(entry.Reward, static_cast<std::int32_t>(MathUtility::Round(entry.Multiplier * static_cast<float>(base))));
+        boxClicks.push_back(box->Clicked.Add([this](Box& clicked) { OnBoxClicked(clicked); }));
+    }
+}
+
+void KittyGiftShopControllerBase::OnBoxClicked(Box& box) {
+    if (box.IsOpened || box.IsEmpty() || openedBoxesCount >= MAX_OPENED_BOXES) return;
+    CheckKind(box.RewardType);
+    if (auto* a = animator.Get()) a->SetTrigger(SELECT);
+    ++openedBoxesCount;
+    box.Open();
+    if (box.RewardType == EntityType::money)
+        coins += box.RewardCount;
+    else
+        bingo += box.RewardCount;
+    if (openedBoxesCount == MAX_OPENED_BOXES) StartCoroutine(EndRoutine());
+}
+
+engine::Routine KittyGiftShopControllerBase::EndRoutine() {
+    AudioManager::PlaySound("KittyBoxFinish", 1.0f);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Box* box = boxes[i].Get();
+        if (!box || box->IsOpened) continue;
+        co_await engine::WaitForSeconds{TIME_BETWEEN_BOX_OPENING};
+        if (Box* still = boxes[i].Get()) still->OpenAfterGameOver();
+    }
+    co_await engine::WaitForSeconds{TIME_BETWEEN_BOX_OPENING};
+    if (auto* a = animator.Get()) a->SetTrigger(GAME_OVER);
+    InitializeReward();
+}
+
+void KittyGiftShopControllerBase::InitializeReward() {
+    rewarded = true;
+    Analytic::SendEvent("kitty_gift_shop", AnalyticParameters{{"coins", static_cast<std::int64_t>(coins)},
+                                                              {"bingo_chips", static_cast<std::int64_t>(bingo)}});
+    if (Player* p = player.Get()) {
+        if (coins > 0) p->AddCoins(coins, std::string("kitty_gift_shop"), false);
+        if (bingo > 0) p->AddBingos(bingo, std::string("kitty_gift_shop"), false);
+    }
+}
+
+void KittyGiftShopControllerBase::OnCollectClicked() {
+    std::shared_ptr<Game> unlocked;
+    if (GameFlowManager* flow = GameFlowManager::Instance()) unlocked = flow->CheckUnlockedGame(oldPlayerLevel);
+    PopupsManager* popups = PopupsManager::Instance();
+    UnlockLocationPopupController* popup =
+        unlocked && popups ? popups->ShowUnlockedLocationPopup(unlocked, PopupMode::Unique) : nullptr;
+    if (!popup) {
+        ReturnToPlay();
+        return;
+    }
+    unlockedLocationHidden = popup->Hidden.Add([this](PopupController& hidden, const EventArgs&) {
+        auto* location = dynamic_cast<UnlockLocationPopupController*>(&hidden);
+        if (!location || location->GetResult() != UnlockLocationPopupController::Result::LoadGame) ReturnToPlay();
+    });
+}
+
+void KittyGiftShopControllerBase::ReturnToPlay() {
+    ScenesManager* scenes = ScenesManager::Instance();
+    if (!scenes) return;
+    if (scenes->LastGame())
+        scenes->LoadGame(scenes->LastGame());
+    else
+        scenes->LoadLastLobby(false);
+}
+
+void KittyGiftShopController::InitializeReward() {
+    KittyGiftShopControllerBase::InitializeReward();
+    if (auto* table = rewardTable.Get()) table->Reposition();
+    if (auto* group = coinsReward.Get()) group->SetActive(Coins() > 0);
+    if (auto* label = coinsLabel.Get(); label && Coins() > 0) label->SetText(FormatUtility::FormatWithThousandsSeparator(Coins()));
+    if (auto* group = bingoReward.Get()) group->SetActive(Bingo() > 0);
+    if (auto* label = bingoLabel.Get(); label && Bingo() > 0) label->SetText(FormatUtility::FormatWithThousandsSeparator(Bingo()));
+}
+
+void KittyGiftShopControllerVerdane::InitializeReward() {
+    KittyGiftShopControllerBase::InitializeReward();
+    RewardItems items;
+    items.Coins = Coins();
+    items.Bingos = Bingo();
+    if (auto* view = dynamic_cast<RewardView*>(rewardView.Get()))
+        view->Initialize(items);
+    else if (auto* other = rewardView.Get())
+        other->Initialize(RewardUtility::GetReward(Bingo(), Coins()), 1);
+}

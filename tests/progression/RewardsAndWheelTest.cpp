@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analytics/DevToDevAnalytic.h"
+#include "backend/TimeManager.h"
+#include "core/config/DailyPrizeConfig.h"
+#include "core/config/LevelsConfig.h"
+#include "engine/Debug.h"
+#include "core/FormatUtility.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "progression/BonusWheel.h"
+#include "progression/BonusWheelEntry.h"
+#include "progression/KittyGiftShopControllerBase.h"
+#include "progression/NewLevelPopup.h"
+#include "progression/WelcomeBackRewardManager.h"
+#include "tests/progression/TasksFixture.h"
+
+using namespace tasks_test;
+
+namespace {
+
+class RewardsAndWheelTest : public TasksTest {
+protected:
+    void TearDown() override {
+        DevToDevAnalytic::ResetForTests();
+        BonusWheelController::freeSpin = false;
+        TasksTest::TearDown();
+    }
+    engine::Component& Host() { return *engine::GameObject::Create("Host")->AddComponent<FakeRoundController>(); }
+};
+
+// Away 1, 3 and 10 days with a two-day limit: the last two are welcomed back once each.
+TEST_F(RewardsAndWheelTest, TheWelcomeBackRewardFollowsTheTimeAway) {
+    WelcomeBackSettings settings = config->ApplicationConfig()->WelcomeBackSettings();
+    settings.MinInactivityTime = 2 * 86400;
+    settings.TimeOutForEvents = 5;
+    struct Case {
+        int days;
+        bool rewarded;
+    };
+    for (const Case& c : {Case{1, false}, Case{3, true}, Case{10, true}}) {
+        Restart();
+        deviceClock->Advance(engine::TimeSpan::FromDays(c.days));
+        StartObjects();
+        const std::int64_t coins = player->Coins();
+        WelcomeBackRewardManager manager(player, nullptr, popupsManager, &Host(), settings);
+        manager.Start();
+        manager.Start();
+        player->CheckInactivityTime();
+        EXPECT_EQ(manager.IsProcessing(), c.rewarded) << c.days;
+        // The check waits for the analytics service, then for its time-out.
+        DevToDevAnalytic::Initialized().Invoke();
+        player->CheckInactivityTime();
+        Step(4);
+        EXPECT_EQ(player->Coins(), coins) << c.days;
+        Step(1.5);
+        EXPECT_EQ(player->Coins(), coins + (c.rewarded ? RewardUtility::GetCoins(settings.Reward) : 0)) << c.days;
+        EXPECT_FALSE(manager.IsProcessing());
+        // The reward stamps the activity: a new check finds nothing.
+        player->CheckInactivityTime();
+        EXPECT_FALSE(manager.IsProcessing());
+    }
+}
+
+TEST_F(RewardsAndWheelTest, WheelAmountsRoundAsTheWheelPays) {
+    struct Case {
+        int value, rounded;
+    };
+    for (const Case& c : {Case{84, 85}, Case{108, 100}, Case{125, 150}, Case{100, 100}, Case{102, 100}, Case{98, 100},
+                         Case{7, 5}, Case{8, 10}, Case{0, 0}})
+        EXPECT_EQ(BonusWheelController::RoundValue(c.value), c.rounded) << c.value;
+
+    // The card price is the last unlocked room's; a VIP player takes the dearer of the two tracks.
+    const std::int32_t unlocked = gameFlow->GetUnlockedGamesAmount(player->Level());
+    const std::int32_t classic =
+        std::dynamic_pointer_cast<BingoRoomConfig>(gameFlow->Games()[unlocked - 1]->RoomConfig)->CardPrice;
+    EXPECT_EQ(BonusWheelController::GetCardPrice(*gameFlow, *player), classic);
+}
+
+// A wheel of twelve sectors around the centre and a pointer above it.
+struct Wheel {
+    BonusWheelController* controller;
+    engine::GameObject* group;
+    std::vector<RouletSectorUIController*> sectors;
+};
+
+Wheel MakeWheel(std::size_t count = 12) {
+    Wheel wheel;
+    engine::GameObject* root = engine::GameObject::Create("BonusWheel");
+    wheel.group = engine::GameObject::Create("Sectors", root);
+    engine::GameObject* pointer = engine::GameObject::Create("Pointer", root);
+    pointer->SetLocalPosition({0, 110, 0});
+    wheel.controller = root->AddComponent<BonusWheelController>();
+    for (std::size_t i = 0; i < count; ++i) {
+        engine::GameObject* sectorObject = engine::GameObject::Create("Sector", wheel.group);
+        sectorObject->SetLocalRotationZ(30.0f * static_cast<float>(i));
+        auto* sector = sectorObject->AddComponent<RouletSectorUIController>();
+        engine::GameObject* label = engine::GameObject::Create("Label", sectorObject);
+        label->SetLocalPosition({0, 100, 0});
+        sector->rewardCoinsCountLabel = label->AddComponent<engine::UILabel>();
+        wheel.controller->rouletSectorsUIControllers.push_back(sector);
+        wheel.sectors.push_back(sector);
+    }
+    wheel.controller->pointerNode = pointer;
+    wheel.controller->sectorsGroupNode = wheel.group;
+    return wheel;
+}
+
+TEST_F(RewardsAndWheelTest, SectorsTakeTheirAmountsAndTheSpinStopsOnASectorAndPaysIt) {
+    Wheel wheel = MakeWheel();
+    Step(0.02);
+    // Card price 12 against the configured multipliers; sectors beyond the list keep their amounts.
+    wheel.controller->SetupSectors(12);
+    const auto& multipliers = config->DailyPrizeConfig()->Sectors;
+    for (std::size_t i = 0; i < wheel.sectors.size(); ++i) {
+        const int expected = i < multipliers.size() ? BonusWheelController::RoundValue(12 * multipliers[i]) : 0;
+        EXPECT_EQ(wheel.sectors[i]->BingoChips(), expected) << i;
+    }
+    EXPECT_EQ(wheel.sectors[0]->rewardCoinsCountLabel->text(), "10");
+
+    wheel.controller->minDragSectorsCount = wheel.controller->maxDragSectorsCoun = 8;
+    wheel.controller->minSkipDuration = wheel.controller->maxSkipDuration = 1;
+    player->DailyPrizes().Spins = 1;
+    const std::int64_t chips = player->Bingo();
+    const std::int64_t coins = player->Coins();
+    wheel.controller->OnSpinClick();
+    EXPECT_TRUE(wheel.controller->IsSpinning());
+    for (int i = 0; i < 2000 && wheel.controller->IsSpinning(); ++i) Step(1.0 / 30);
+    ASSERT_FALSE(wheel.controller->IsSpinning());
+    // Some sector stands under the pointer.
+    RouletSectorUIController* won = wheel.controller->GetClosesSector();
+    const float angle = won->GetAngle();
+    EXPECT_LT(std::min(angle, 360 - angle), 0.5f);
+    EXPECT_EQ(wheel.controller->BingoChipsWon(), won->BingoChips());
+    const std::int32_t rate = static_cast<std::int32_t>(std::trunc(won->BingoChips() / config->DailyPrizeConfig()->ChipsToCoinsRate + 0.5f));
+    EXPECT_EQ(wheel.controller->CoinsWon(), rate);
+    EXPECT_EQ(player->Bingo(), chips + won->BingoChips());
+    EXPECT_EQ(player->Coins(), coins + rate);
+    EXPECT_EQ(player->DailyPrizes().Spins, 0);
+}
+
+TEST_F(RewardsAndWheelTest, TheDragTravelsTheGivenSectorsPlusTheAlignment) {
+    Wheel wheel = MakeWheel();
+    wheel.group->SetLocalRotationZ(12);
+    wheel.controller->minDragSectorsCount = wheel.controller->maxDragSectorsCoun = 9;
+    const float d = wheel.controller->CalculateDragAngle();
+    // The nearest sector on the left stands at 12 degrees (or 42): the travel brings it to a multiple of 30.
+    EXPECT_FLOAT_EQ(std::fmod(std::fabs(d + 12.0f), 30.0f), 0.0f);
+    EXPECT_LE(d, -240.0f);
+    EXPECT_GE(d, -360.0f);
+}
+
+TEST_F(RewardsAndWheelTest, DaysViewsMarkTheReachedDays) {
+    auto* verdane = engine::GameObject::Create("Days")->AddComponent<VerdaneDaysView>();
+    for (int i = 0; i < 5; ++i) {
+        verdane->activeDays.push_back(engine::GameObject::Create("On"));
+        verdane->inactiveDays.push_back(engine::GameObject::Create("Off"));
+    }
+    verdane->Initialize(2);
+    EXPECT_TRUE(verdane->activeDays[1]->activeSelf());
+    EXPECT_FALSE(verdane->inactiveDays[1]->activeSelf());
+    EXPECT_FALSE(verdane->activeDays[2]->activeSelf());
+    EXPECT_TRUE(verdane->inactiveDays[2]->activeSelf());
+    verdane->inactiveDays.pop_back();
+    try {
+        verdane->Initialize(1);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Active and inactive days count must be equal!");
+    }
+}
+
+TEST_F(RewardsAndWheelTest, TheSpinButtonGrantsByTheStreakWithoutABackendAndCountsDown) {
+    auto prizeConfig = config->DailyPrizeConfig();
+    DailyPrizes& prizes = player->DailyPrizes();
+    struct Case {
+        int dayInRow;
+        int before, after;
+    };
+    for (const Case& c : {Case{4, 0, 1}, Case{5, 1, 3}}) {
+        prizes.Spins = c.before;
+        prizes.StartTrackingDateUtc = TimeManager::UtcTime() - engine::TimeSpan::FromDays(c.dayInRow - 1);
+        prizes.SetLastRewardDateUtc(TimeManager::UtcTime() - engine::TimeSpan::FromDays(2));
+        ASSERT_EQ(prizes.GetDayInRow(), c.dayInRow);
+        auto loader = std::make_shared<BonusWheelLoader>(scenes, nullptr, popupsManager, nullptr, player, prizeConfig,
+                                                         PlayfabMode::Disabled);
+        loader->Load();
+        EXPECT_EQ(prizes.Spins, c.after) << c.dayInRow;
+        EXPECT_TRUE(loader->IsFinished());
+        // A second tap before the delay grants nothing.
+        auto again = std::make_shared<BonusWheelLoader>(scenes, nullptr, popupsManager, nullptr, player, prizeConfig,
+                                                        PlayfabMode::Disabled);
+        again->Load();
+        EXPECT_EQ(prizes.Spins, c.after);
+    }
+    // With the backend on but not connected nothing is granted.
+    prizes.SetLastRewardDateUtc(TimeManager::UtcTime() - engine::TimeSpan::FromDays(2));
+    auto offline = std::make_shared<BonusWheelLoader>(scenes, nullptr, popupsManager, nullptr, player, prizeConfig,
+                                                      PlayfabMode::Enabled);
+    offline->Load();
+    EXPECT_EQ(prizes.Spins, 3);
+
+    // The spin group waits for the delay, then shows the button.
+    auto* group = engine::GameObject::Create("Spin")->AddComponent<SpinGroupBaseController>();
+    group->spinButtonGroupObject = engine::GameObject::Create("Button");
+    group->nextSpinTimerGroupObject = engine::GameObject::Create("Timer");
+    group->spinTimerLabel = engine::GameObject::Create("Label")->AddComponent<engine::UILabel>();
+    prizes.SetLastRewardDateUtc(TimeManager::UtcTime() - engine::TimeSpan::FromSeconds(prizeConfig->DailyPrizeDelay - 3));
+    group->SetupSpinControl(&prizes, prizeConfig);
+    EXPECT_TRUE(group->NeedTimer());
+    EXPECT_FALSE(group->spinButtonGroupObject->activeSelf());
+    Step(0.5);
+    EXPECT_EQ(group->spinTimerLabel->text(), "00:00:02");
+    Step(3);
+    Step(0.1);
+    EXPECT_FALSE(group->NeedTimer());
+    EXPECT_TRUE(group->spinButtonGroupObject->activeSelf());
+    EXPECT_FALSE(group->nextSpinTimerGroupObject->activeSelf());
+}
+
+TEST_F(RewardsAndWheelTest, ADestroyedDaysCheckerLeavesNoHandlerBehind) {
+    int checks = 0;
+    auto sub = player->InactivityTimeChecking.Add([&] { ++checks; });
+    auto* checker = engine::GameObject::Create("Checker")->AddComponent<BonusWheelDaysChecker>();
+    Step(0.02);
+    TimeManager::Updated().Invoke();
+    EXPECT_EQ(checks, 1);
+    engine::DestroyImmediate(&checker->gameObject());
+    TimeManager::Updated().Invoke();
+    EXPECT_EQ(checks, 1);
+}
+
+class KittyTest : public RewardsAndWheelTest {
+protected:
+    KittyGiftShopControllerBase& MakeShop(int boxCount, const Json& entries) {
+        tags->SetObjectByTag("kitty_shop", entries);
+        auto* shop = engine::GameObject::Create("KittyGiftShop")->AddComponent<KittyGiftShopControllerBase>();
+        shop->tagConfigProvider = tags.get();
+        for (int i = 0; i < boxCount; ++i) {
+            auto* box = engine::GameObject::Create("Box", &shop->gameObject())->AddComponent<Box>();
+            box->scoreLabels.push_back(engine::GameObject::Create("Label", &box->gameObject())->AddComponent<engine::UILabel>());
+            shop->boxes.push_back(box);
+        }
+        shop->FillBoxes();
+        return *shop;
+    }
+    const LevelConfig& VipRow() const {
+        return config->LevelsConfig()->GetConfigForLevel(XPMode::VIP, player->Experience().LevelVIP());
+    }
+};
+
+TEST_F(KittyTest, ThreeBoxesOpenTheOthersAreRevealedAndTheAmountsArePaid) {
+    const Json entries = Json::parse(R"([{"Reward": 1, "Multiplier": 2.5}, {"Reward": 1, "Multiplier": 1},
+        {"Reward": 6, "Multiplier": 2}, {"Reward": 1, "Multiplier": 0.0004}, {"Reward": 6, "Multiplier": 1},
+        {"Reward": 1, "Multiplier": 3}])");
+    KittyGiftShopControllerBase& shop = MakeShop(6, entries);
+    std::int64_t total = 0;
+    for (const auto& box : shop.boxes) {
+        EXPECT_EQ(box->scoreLabels[0]->text(), FormatUtility::FormatWithThousandsSeparator(box->RewardCount));
+        total += box->RewardCount;
+    }
+    EXPECT_GT(total, 0);
+    const std::int64_t coins = player->Coins();
+    const std::int64_t chips = player->Bingo();
+    shop.boxes[0]->OnClick();
+    shop.boxes[0]->OnClick();
+    shop.boxes[2]->OnClick();
+    shop.boxes[4]->OnClick();
+    shop.boxes[5]->OnClick();
+    EXPECT_EQ(shop.OpenedBoxesCount(), 3);
+    EXPECT_FALSE(shop.boxes[5]->IsOpened);
+    std::int32_t wonCoins = 0, wonChips = 0;
+    for (int i : {0, 2, 4})
+        (shop.boxes[i]->RewardType == EntityType::money ? wonCoins : wonChips) += shop.boxes[i]->RewardCount;
+    EXPECT_EQ(shop.Coins(), wonCoins);
+    EXPECT_EQ(shop.Bingo(), wonChips);
+    // Three closed boxes 0.2 s apart, then 0.2 s more (each wait ends on a frame of 0.02 s).
+    for (int i = 0; i < 39; ++i) Step(0.02);
+    EXPECT_FALSE(shop.IsRewarded());
+    for (int i = 0; i < 8; ++i) Step(0.02);
+    EXPECT_TRUE(shop.IsRewarded());
+    EXPECT_EQ(player->Coins(), coins + wonCoins);
+    EXPECT_EQ(player->Bingo(), chips + wonChips);
+}
+
+TEST_F(KittyTest, AmountsScaleTheVipLevelReward) {
+    KittyGiftShopControllerBase& shop = MakeShop(1, Json::parse(R"([{"Reward": 1, "Multiplier": 2.5}])"));
+    EXPECT_EQ(shop.boxes[0]->RewardCount, static_cast<std::int32_t>(std::trunc(2.5f * VipRow().LevelUpRewardCoins + 0.5f)));
+    KittyGiftShopControllerBase& tiny = MakeShop(1, Json::parse(R"([{"Reward": 6, "Multiplier": 0.0004}])"));
+    EXPECT_EQ(tiny.boxes[0]->RewardCount,
+              static_cast<std::int32_t>(std::trunc(0.0004f * VipRow().LevelUpRewardBingoChips + 0.5f)));
+    EXPECT_THROW(MakeShop(1, Json::parse(R"([{"Reward": 2, "Multiplier": 1}])")), std::out_of_range);
+}
+
+TEST_F(KittyTest, AListShorterThanTheBoxesIsLoggedAndTheRestStayEmpty) {
+    engine::LogCapture log;
+    KittyGiftShopControllerBase& shop =
+        MakeShop(5, Json::parse(R"([{"Reward": 1, "Multiplier": 1}, {"Reward": 6, "Multiplier": 1}])"));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("[KITTY_SHOP] FAILURE: FillBoxes"), std::string::npos);
+    int empty = 0;
+    for (const auto& box : shop.boxes) empty += box->IsEmpty();
+    EXPECT_EQ(empty, 3);
+    // Empty boxes cannot be opened, so the game is over with the two real ones only by their clicks.
+    for (const auto& box : shop.boxes) box->OnClick();
+    EXPECT_EQ(shop.OpenedBoxesCount(), 2);
+}
+
+class LevelUpTest : public RewardsAndWheelTest {
+protected:
+    NewLevelVIPPopupController& MakeVip(const Json& sectors, std::int32_t coins, std::int32_t chips) {
+        tags->SetObjectByTag("level_up_vip_sectors", sectors);
+        engine::GameObject* object = engine::GameObject::Create("NewLevelVIP");
+        auto* view = object->AddComponent<NewLevelVIPPopupView>();
+        for (int i = 0; i < 3; ++i)
+            view->sectorLabels.push_back(engine::GameObject::Create("Sector", object)->AddComponent<engine::UILabel>());
+        view->coinsRewardLabel = engine::GameObject::Create("Coins", object)->AddComponent<engine::UILabel>();
+        view->bingoRewardLabel = engine::GameObject::Create("Chips", object)->AddComponent<engine::UILabel>();
+        auto* popup = object->AddComponent<NewLevelVIPPopupController>();
+        popup->tagConfigProvider = tags.get();
+        popup->Initialize(player, coins, chips, scenes, 1);
+        return *popup;
+    }
+};
+
+TEST_F(LevelUpTest, TheVipWheelShowsItsSectorsAndPaysWhatItShowsBeyondTheLevelReward) {
+    NewLevelVIPPopupController& labels = MakeVip(Json::parse(R"([{"AnimationName": "a", "Multiplier": 0, "Probability": 1},
+        {"AnimationName": "b", "Multiplier": 1, "Probability": 0}, {"AnimationName": "c", "Multiplier": 2, "Probability": 0},
+        {"AnimationName": "d", "Multiplier": 5, "Probability": 0}])"), 1000, 0);
+    auto* view = labels.GetComponent<NewLevelVIPPopupView>();
+    EXPECT_EQ(view->sectorLabels[0]->text(), "1,000");
+    EXPECT_EQ(view->sectorLabels[1]->text(), "2,000");
+    EXPECT_EQ(view->sectorLabels[2]->text(), "5,000");
+    // A zero sector pays nothing more.
+    const std::int64_t before = player->Coins();
+    labels.Spin();
+    labels.CollectWheel();
+    EXPECT_EQ(labels.RewardCoins(), 0);
+    EXPECT_EQ(player->Coins(), before);
+
+    NewLevelVIPPopupController& wheel =
+        MakeVip(Json::parse(R"([{"AnimationName": "x", "Multiplier": 1.5, "Probability": 1}])"), 333, 7);
+    const std::int64_t coins = player->Coins();
+    const std::int64_t chips = player->Bingo();
+    wheel.Spin();
+    wheel.Spin();
+    EXPECT_EQ(wheel.RewardCoins(), 500);
+    EXPECT_EQ(wheel.RewardBingo(), 11);
+    EXPECT_EQ(wheel.GetComponent<NewLevelVIPPopupView>()->coinsRewardLabel->text(), "500");
+    wheel.CollectWheel();
+    wheel.CollectWheel();
+    // 333 coins and 7 chips came with the round; the wheel adds the rest of what it showed.
+    EXPECT_EQ(player->Coins(), coins + 167);
+    EXPECT_EQ(player->Bingo(), chips + 4);
+}
+
+TEST_F(LevelUpTest, TheClassicPopupShowsOneCellPerReward) {
+    struct Case {
+        std::int32_t coins, chips;
+        std::size_t cells;
+        std::string first;
+    };
+    for (const Case& c : {Case{500, 0, 1, "500"}, Case{0, 40, 1, "40"}, Case{500, 40, 2, "500"}}) {
+        engine::GameObject* object = engine::GameObject::Create("NewLevel");
+        auto* view = object->AddComponent<NewLevelPopupView>();
+        auto* grid = engine::GameObject::Create("Grid", object)->AddComponent<engine::UIGrid>();
+        engine::GameObject* cell = engine::GameObject::Create("Cell", &grid->gameObject());
+        cell->AddComponent<engine::UISprite>();
+        engine::GameObject::Create("Amount", cell)->AddComponent<engine::UILabel>();
+        view->gridWithRewardsCounters = grid;
+        view->Setup(7, c.coins, c.chips);
+        EXPECT_EQ(grid->gameObject().childCount(), c.cells);
+        EXPECT_EQ(grid->gameObject().GetChild(0)->GetComponentInChildren<engine::UILabel>()->text(), c.first);
+        EXPECT_EQ(grid->gameObject().GetChild(0)->GetComponentInChildren<engine::UISprite>()->spriteName(),
+                  c.coins > 0 ? "icon_money" : "icon_bingo");
+    }
+}
+
+}  // namespace
