@@ -21,6 +21,7 @@
 #include "engine/ui/UISprite.h"
 #include "player/Player.h"
 #include "round_ui/RoundPopups.h"
+#include "round_ui/UnlockLocationPopup.h"
 #include "ui/PopupsManager.h"
 #include "ui/RewardView.h"
 
@@ -174,7 +175,7 @@ void KittyGiftShopControllerBase::OnCollectClicked() {
     }
     unlockedLocationHidden = popup->Hidden.Add([this](PopupController& hidden, const EventArgs&) {
         auto* location = dynamic_cast<UnlockLocationPopupController*>(&hidden);
-        if (!location || location->GetResult() != UnlockLocationPopupController::Result::LoadGame) ReturnToPlay();
+        if (!location || location->Result != UnlockLocationPopupController::DialogResult::LoadGame) ReturnToPlay();
     });
 }
 
