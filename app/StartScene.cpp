@@ -32,6 +32,7 @@
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/VIPManager.h"
 #include "progression/DailyTasksManager.h"
+#include "progression/ProgressionComponents.h"
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
@@ -117,6 +118,8 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterLobbyComponents();
     RegisterShopActions();
     RegisterShopPlugins();
+    // The subsystems' own scenes first: the stand-ins only fill the names still free.
+    RegisterProgressionScenes(world);
     RegisterPlaceholderScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA

@@ -632,9 +632,11 @@ void GameControllerGeneric<TCardView, TCardCell>::SendChanges() {
 
 template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::ProcessAdditionalPopups() {
-    // The level-up popup is queued here with the level coins and chips once it exists.
+    // The level rewards were credited with the round; the popup shows them.
     if (roundReward.Rewards.NewLevel > 0)
-        Logger::Log("Level " + std::to_string(roundReward.Rewards.NewLevel) + " reached", LoggerGroups::UNGROUPED);
+        if (PopupsManager* manager = popupsManager.Get())
+            manager->ShowLevelUpPopup(roundReward.Rewards.LevelCoins, roundReward.Rewards.LevelBingos,
+                                      PopupMode::WaitingInQueue, oldPlayerLevel);
 }
 
 template <class TCardView, class TCardCell>

@@ -32,6 +32,7 @@
 #include "monetization/OffersManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
+#include "progression/BonusWheelEntry.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"
@@ -191,8 +192,27 @@ void LobbyController::MenuButton_OnClick() {
     if (PopupsManager* popups = popupsManager.Get()) popups->ShowSettingsPopup(true, false);
 }
 
-// The bonus-wheel button comes with the bonus wheel.
-void LobbyController::SetupButtons() {}
+void LobbyController::SetupButtons() {
+    Player* p = player.Get();
+    std::shared_ptr<BingoConfig> config = GameContext::BingoConfig();
+    std::shared_ptr<const DailyPrizeConfig> prizes = config ? config->DailyPrizeConfig() : nullptr;
+    if (SpinGroupBaseController* spin = spinGroupUIController.Get(); spin && p)
+        spin->SetupSpinControl(&p->DailyPrizes(), prizes);
+    engine::UIButton* button = spinButton.Get();
+    if (!button) return;
+    engine::Ref<LobbyController> self(this);
+    engine::EventDelegate::Add(button->onClick, [self, prizes] {
+        LobbyController* lobby = self.Get();
+        if (!lobby) return;
+        ApplicationManager* application = lobby->applicationManager.Get();
+        const PlayfabMode mode = application ? application->Mode().PlayfabMode : PlayfabMode::Enabled;
+        // The loader keeps itself alive until the server time has answered.
+        std::make_shared<BonusWheelLoader>(lobby->scenesManager.Get(), PlayFabManager::Instance(),
+                                           lobby->popupsManager.Get(), LoadingScreen::Instance(),
+                                           lobby->player.Get(), prizes, mode)
+            ->Load();
+    });
+}
 
 // ----- the start-up chain -----
 
@@ -409,6 +429,8 @@ void LobbyController::Reflect(engine::Fields& f) {
     f.Ref("lobbyScroll", lobbyScroll);
     f.Ref("exoticBingoButton", exoticBingoButton);
     f.Value("eventName", eventName);
+    f.Ref("spinGroupUIController", spinGroupUIController);
+    f.Ref("spinButton", spinButton);
 }
 
 // ----- the classic lobby -----

@@ -26,6 +26,7 @@ class PopupController;
 class PopupsManager;
 class ScenesManager;
 class SimplePortal;
+class SpinGroupBaseController;
 struct EventArgs;
 namespace ExoticBingo {
 class ExoticBingoButtonBase;
@@ -48,6 +49,9 @@ public:
     engine::Ref<LobbyScrollController> lobbyScroll;
     engine::Ref<ExoticBingo::ExoticBingoButtonBase> exoticBingoButton;
     std::string eventName = "lobby";
+    // The bonus wheel's button group and its spin button.
+    engine::Ref<SpinGroupBaseController> spinGroupUIController;
+    engine::Ref<engine::UIButton> spinButton;
 
     SimplePortal* FirstPortal() const;
     void ScrollToFirstPortal();

@@ -16,7 +16,9 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/DailyPrizeConfig.h"
 #include "core/config/GameFlow.h"
+#include "core/InputManager.h"
 #include "core/config/Localisation.h"
+#include "engine/template/Fields.h"
 #include "engine/animation/Animation.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
@@ -24,6 +26,7 @@
 #include "monetization/OffersManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
+#include "ui/EscapeButtonHandler.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
 #include "ui/RewardView.h"
@@ -67,9 +70,37 @@ void VerdaneDaysView::Initialize(std::int32_t day) {
     }
 }
 
+void RouletSectorUIController::Reflect(engine::Fields& f) { f.Ref("rewardCoinsCountLabel", rewardCoinsCountLabel); }
+
+void DayData::Reflect(engine::Fields& f) {
+    f.Ref("bgSprite", bgSprite);
+    f.Ref("dayTitle", dayTitle);
+    f.Refs("otherLabels", otherLabels);
+}
+
+void ClassicDaysView::Reflect(engine::Fields& f) {
+    f.Value("dayReachedColor", dayReachedColor);
+    f.Value("dayUnreachedColor", dayUnreachedColor);
+    f.Records("daysData", daysData);
+}
+
+void VerdaneDaysView::Reflect(engine::Fields& f) {
+    f.Refs("activeDays", activeDays);
+    f.Refs("inactiveDays", inactiveDays);
+}
+
+void BonusWheelRewardPopupView::Setup(const RewardDictionary& reward) {
+    if (OfferRewardView* view = rewardView.Get()) view->Initialize(reward, 1);
+}
+
+void BonusWheelRewardPopupView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
+    f.Ref("rewardView", rewardView);
+}
+
 void BonusWheelRewardPopupController::Setup(const RewardDictionary& popupReward) {
     reward = popupReward;
-    if (auto* view = gameObject().GetComponentInChildren<OfferRewardView>()) view->Initialize(reward, 1);
+    if (auto* view = dynamic_cast<BonusWheelRewardPopupView*>(PopupView())) view->Setup(reward);
 }
 
 // ---- the wheel ----
@@ -91,9 +122,36 @@ std::int32_t BonusWheelController::GetCardPrice(const GameFlow& gameFlow, const 
     return std::max(classic, vip);
 }
 
+BonusWheelController::BonusWheelController() = default;
+BonusWheelController::~BonusWheelController() = default;
+
 void BonusWheelController::Awake() {
     player = Player::Instance();
     if (auto config = GameContext::BingoConfig()) dailyPrizeConfig = config->DailyPrizeConfig();
+    // The spin and collect buttons call these by name.
+    RegisterMessage("OnSpinClick", [this](const std::optional<std::string>&) { OnSpinClick(); });
+    RegisterMessage("OnCollectClick", [this](const std::optional<std::string>&) { OnCollectClick(); });
+}
+
+void BonusWheelController::Reflect(engine::Fields& f) {
+    f.Ref("daysView", daysView);
+    f.Ref("rewardView", rewardView);
+    f.Ref("collectBtnTitleLabel", collectBtnTitleLabel);
+    f.Ref("pointerSpinBtnLabel", pointerSpinBtnLabel);
+    f.Ref("pointerNode", pointerNode);
+    f.Ref("rootAnimator", rootAnimator);
+    f.Ref("pointerEvents", pointerEvents);
+    f.Refs("rouletSectorsUIControllers", rouletSectorsUIControllers);
+    f.Ref("sectorsGroupNode", sectorsGroupNode);
+    f.Ref("spinWheelButton", spinWheelButton);
+    f.Value("stretchingDuration", stretchingDuration);
+    f.Value("stretchingSpeed", stretchingSpeed);
+    f.Value("maxSpeed", maxSpeed);
+    f.Value("minSkipDuration", minSkipDuration);
+    f.Value("maxSkipDuration", maxSkipDuration);
+    f.Value("minDragSectorsCount", minDragSectorsCount);
+    f.Value("maxDragSectorsCoun", maxDragSectorsCoun);
+    f.Ref("fakePointer", fakePointer);
 }
 
 void BonusWheelController::Start() {
@@ -103,6 +161,8 @@ void BonusWheelController::Start() {
     if (auto* label = collectBtnTitleLabel.Get()) label->SetText(Localisation::GetString("BingoRoulet_collectBtnTitle"));
     if (auto* days = daysView.Get(); days && p) days->Initialize(p->DailyPrizes().GetDayInRow());
     if (auto* animator = rootAnimator.Get()) animator->SetBool("FreeSpin", freeSpin);
+    escapeButtonHandler = std::make_unique<SlotEscapeButtonHandler>(InputManager::Instance(), ScenesManager::Instance(),
+                                                                    PopupsManager::Instance());
     offersManager = OffersManager::Instance();
     if (OffersManager* offers = offersManager.Get())
         offerFinished = offers->OfferFinished.Add(
@@ -112,6 +172,8 @@ void BonusWheelController::Start() {
 }
 
 void BonusWheelController::OnDestroy() {
+    if (escapeButtonHandler) escapeButtonHandler->Dispose();
+    escapeButtonHandler.reset();
     offerFinished.Reset();
     ticker.Reset();
     congratulationHidden.Reset();
@@ -290,16 +352,7 @@ void BonusWheelController::UpdateStatistic(float value) {
 
 void BonusWheelController::ShowCongratulationAlert(const RewardDictionary& reward) {
     PopupsManager* popups = PopupsManager::Instance();
-    BonusWheelRewardPopupController* popup = nullptr;
-    if (popups) {
-        if (auto path = popups->GetPath(Popup::BONUS_WHEEL_REWARD)) {
-            popup = popups->GetPopup<BonusWheelRewardPopupController>(*path, PopupMode::Unique);
-            if (popup) {
-                popup->Setup(reward);
-                popups->ShowPopup(popup, PopupMode::Unique);
-            }
-        }
-    }
+    BonusWheelRewardPopupController* popup = popups ? popups->BonusWheelRewardPopup(reward) : nullptr;
     if (!popup) {
         // Without the popup the visit still ends as after it.
         Logger::LogError("FAILURE: the bonus wheel's reward popup could not be shown", "BONUS_WHEEL");

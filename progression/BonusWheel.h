@@ -10,9 +10,11 @@
 #include "engine/Routine.h"
 #include "monetization/RewardUtility.h"
 #include "ui/PopupController.h"
+#include "ui/PopupView.h"
 
 namespace engine {
 class Animator;
+class Fields;
 class UIButton;
 class UILabel;
 class UISprite;
@@ -22,6 +24,7 @@ class GameFlow;
 class OfferRewardView;
 class OffersManager;
 class Player;
+class SlotEscapeButtonHandler;
 
 // One sector of the wheel.
 class RouletSectorUIController : public engine::Component {
@@ -33,6 +36,7 @@ public:
     // The sector's world z angle in [0, 360).
     float GetAngle() const;
     engine::Vector3 GetLabelPosition() const;
+    void Reflect(engine::Fields& f);
 
 private:
     std::int32_t bingoChips = 0;
@@ -56,6 +60,7 @@ struct DayData {
     engine::Ref<engine::UISprite> bgSprite;
     engine::Ref<engine::UILabel> dayTitle;
     std::vector<engine::Ref<engine::UILabel>> otherLabels;
+    void Reflect(engine::Fields& f);
 };
 
 class ClassicDaysView : public DaysView {
@@ -64,6 +69,7 @@ public:
     engine::Color dayUnreachedColor{1, 1, 1, 1};
     std::vector<DayData> daysData;
     void Initialize(std::int32_t day) override;
+    void Reflect(engine::Fields& f);
 };
 
 class VerdaneDaysView : public DaysView {
@@ -72,6 +78,15 @@ public:
     std::vector<engine::Ref<engine::GameObject>> inactiveDays;
     // Arrays of different lengths throw std::logic_error.
     void Initialize(std::int32_t day) override;
+    void Reflect(engine::Fields& f);
+};
+
+// The congratulation popup's look: the prize.
+class BonusWheelRewardPopupView : public PopupView {
+public:
+    engine::Ref<OfferRewardView> rewardView;
+    void Setup(const RewardDictionary& reward);
+    void Reflect(engine::Fields& f);
 };
 
 // The congratulation popup of the wheel (key "BonusWheelReward").
@@ -128,6 +143,10 @@ public:
     std::int32_t CoinsWon() const { return coins; }
     float CurrentRouletteSpeed() const { return currentRouletteSpeed; }
     bool IsSpinning() const { return spinning; }
+    void Reflect(engine::Fields& f);
+
+    BonusWheelController();
+    ~BonusWheelController() override;
 
 protected:
     void Awake() override;
@@ -154,4 +173,6 @@ private:
     bool spinning = false;
     engine::RoutineHandle spinRoutine;
     engine::Subscription offerFinished, ticker, congratulationHidden;
+    // The back key leads to the lobby; the spins granted stay for the next visit.
+    std::unique_ptr<SlotEscapeButtonHandler> escapeButtonHandler;
 };

@@ -6,12 +6,36 @@
 #include "core/ScenesManager.h"
 #include "core/config/DailyPrizeConfig.h"
 #include "core/config/GameFlow.h"
+#include "engine/template/Fields.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
 
 // ---- spin button group ----
+
+void SpinGroupBaseController::Reflect(engine::Fields& f) {
+    f.Ref("spinTimerLabel", spinTimerLabel);
+    f.Ref("spinButtonGroupObject", spinButtonGroupObject);
+    f.Ref("nextSpinTimerGroupObject", nextSpinTimerGroupObject);
+}
+
+void SpinGroupController::Reflect(engine::Fields& f) {
+    SpinGroupBaseController::Reflect(f);
+    f.Refs("spinSectorUIControllers", spinSectorUIControllers);
+    f.Value("unlockedSectorColor", unlockedSectorColor);
+    f.Value("lockedSectorColor", lockedSectorColor);
+}
+
+void SpinGroupVerdaneController::Reflect(engine::Fields& f) {
+    SpinGroupBaseController::Reflect(f);
+    f.Ref("spinSprite", spinSprite);
+}
+
+void BingoLobbySpinSectorUIController::Reflect(engine::Fields& f) {
+    f.Ref("fgSprite", fgSprite);
+    f.Ref("pointerSprite", pointerSprite);
+}
 
 void SpinGroupBaseController::SetupSpinControl(DailyPrizes* prizes, std::shared_ptr<const DailyPrizeConfig> prizeConfig) {
     dailyPrizes = prizes;

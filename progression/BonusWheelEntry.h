@@ -10,6 +10,7 @@
 #include "engine/Routine.h"
 
 namespace engine {
+class Fields;
 class UILabel;
 class UISprite;
 }  // namespace engine
@@ -31,6 +32,7 @@ public:
     virtual void SetupSpinControl(DailyPrizes* dailyPrizes, std::shared_ptr<const DailyPrizeConfig> config);
     virtual void EnableSpinButton(bool isEnabled);
     bool NeedTimer() const { return needTimer; }
+    void Reflect(engine::Fields& f);
 
 protected:
     void Update() override;
@@ -47,6 +49,7 @@ public:
     engine::Ref<engine::UISprite> fgSprite;
     engine::Ref<engine::GameObject> pointerSprite;
     void Setup(engine::Color fgColor, bool current);
+    void Reflect(engine::Fields& f);
 };
 
 // The classic skin: the streak days coloured up to today.
@@ -56,12 +59,14 @@ public:
     engine::Color unlockedSectorColor{1, 1, 1, 1};
     engine::Color lockedSectorColor{1, 1, 1, 1};
     void SetupSpinControl(DailyPrizes* dailyPrizes, std::shared_ptr<const DailyPrizeConfig> config) override;
+    void Reflect(engine::Fields& f);
 };
 
 class SpinGroupVerdaneController : public SpinGroupBaseController {
 public:
     engine::Ref<engine::GameObject> spinSprite;
     void EnableSpinButton(bool isEnabled) override;
+    void Reflect(engine::Fields& f);
 };
 
 // A tap on the spin button: the time is checked against the server before the due spins are granted

@@ -6,7 +6,10 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
+#include "monetization/OffersManager.h"
+#include "player/Player.h"
 #include "progression/DailyTasksManager.h"
+#include "ui/PopupsManager.h"
 
 void DailyTaskIconView::Start() {
     if (auto* b = button.Get()) {
@@ -53,6 +56,18 @@ void DailyTaskIconController::Initialize(DailyTasksController* dailyTasks) {
 
 void DailyTaskIconController::View_Clicked() {
     if (!disabled && dailyTasksController) dailyTasksController->ShowTasks();
+}
+
+void VIPLobbyDailyTaskIconController::View_Clicked() {
+    if (IsDisabled()) return;
+    Player* player = Player::Instance();
+    if (player && player->InVIPClub()) {
+        DailyTaskIconController::View_Clicked();
+        return;
+    }
+    OffersManager* offers = OffersManager::Instance();
+    if (offers && offers->EnterToOfferLocation(ScenarioLocation::VIP, nullptr)) return;
+    if (PopupsManager* popups = PopupsManager::Instance()) popups->TryShowCheckInternetConnectionPopup(true);
 }
 
 void TaskProgressView::UpdateView(std::int32_t current, std::int32_t needed) {

@@ -41,6 +41,7 @@ public:
     void Initialize(DailyTasksController* dailyTasks);
     // The icon's click opens nothing any more (the first-run tutorial points elsewhere).
     void Disable() { disabled = true; }
+    bool IsDisabled() const { return disabled; }
     virtual void View_Clicked();
 
 protected:
@@ -53,6 +54,12 @@ private:
     engine::Ref<DailyTaskIconView> view;
     bool disabled = false;
     engine::Subscription clicked, stateChanged;
+};
+
+// The VIP lobby's icon: outside the VIP club it offers the club instead of the tasks.
+class VIPLobbyDailyTaskIconController : public DailyTaskIconController {
+public:
+    void View_Clicked() override;
 };
 
 // The progress label and bar of a task or of the sequence.

@@ -1,17 +1,48 @@
 #include "progression/DailyTasksPopups.h"
 
+#include "content/LoadersQueues.h"
 #include "core/Persistence.h"
 #include "core/config/GameFlow.h"
+#include "engine/template/Fields.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "progression/DailyTasksPopupViews.h"
+#include "progression/TaskView.h"
 #include "ui/DepthUtility.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
+#include "ui/RewardView.h"
 
 // ---- popups ----
 
 void DailyTaskCompletedPopupController::Setup(std::shared_ptr<IDailyTask> completed, const RewardDictionary& taskReward,
-                                              std::int32_t /*multiplier*/) {
+                                              std::int32_t multiplier) {
     task = std::move(completed);
     reward = taskReward;
+    DailyTaskCompletedPopupView* v = view.Get();
+    if (!v) return;
+    if (TaskView* card = v->taskView.Get()) {
+        card->Initialize(task, TaskPicturesQueue(v->assetBundlesLoadersQueue, v->gameObject(), task.get()), panelDepth,
+                         nullptr);
+        // The task is still in its Reward state: the card's reward button closes the popup.
+        engine::Ref<DailyTaskCompletedPopupView> self(v);
+        cardRewardClicked = card->RewardButtonClicked.Add([self](TaskView&) {
+            if (DailyTaskCompletedPopupView* shown = self.Get()) shown->CollectClicked.Invoke();
+        });
+    }
+    if (OfferRewardView* rewardView = v->rewardView.Get()) rewardView->Initialize(reward, multiplier);
+    collectClicked = v->CollectClicked.Add([this] { Collect(); });
+}
+
+void DailyTaskCompletedPopupController::OnDestroy() {
+    collectClicked.Reset();
+    cardRewardClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+void DailyTaskCompletedPopupController::Reflect(engine::Fields& f) {
+    AnimatedPopupController::Reflect(f);
+    f.Ref("view", view);
 }
 
 int DailyTaskCompletedPopupController::SetDepth(int depth) {
@@ -20,16 +51,43 @@ int DailyTaskCompletedPopupController::SetDepth(int depth) {
     return panelDepth + 1;
 }
 
-void DailyTaskCompletedPopupController::Collect() { HideInternal(true); }
+void DailyTaskCompletedPopupController::Collect() {
+    // The reward was granted when the task completed: the button only closes.
+    collectClicked.Reset();
+    cardRewardClicked.Reset();
+    HideInternal(true);
+}
 
 void DailyTasksPopupController::Setup(const std::vector<std::shared_ptr<IDailyTask>>& dailyTasks,
                                       std::shared_ptr<IDailyTask> current,
                                       const DailyTasksSequence& dailyTasksSequence, std::int64_t next,
-                                      ITimeProvider* /*timeProvider*/, const ITasksRewardsProvider* /*rewardsProvider*/) {
+                                      ITimeProvider* timeProvider, const ITasksRewardsProvider* rewardsProvider) {
     tasks = dailyTasks;
     currentTask = std::move(current);
     sequence = dailyTasksSequence;
     nextTime = next;
+    if (DailyTasksPopupViewBase* v = view.Get()) v->Initialize(tasks, currentTask, nextTime, timeProvider, rewardsProvider);
+    if (DailyTasksSequenceView* s = sequenceView.Get()) s->UpdateView(sequence);
+}
+
+void DailyTasksPopupController::Start() {
+    AnimatedPopupController::Start();
+    if (DailyTasksPopupViewBase* v = view.Get())
+        playClicked = v->PlayTaskClicked.Add([this](const std::shared_ptr<IDailyTask>&) { PlayTask(); });
+    if (DailyTasksSequenceView* s = sequenceView.Get())
+        if (engine::Event<>* collect = s->CollectClicked()) collectClicked = collect->Add([this] { CollectSequence(); });
+}
+
+void DailyTasksPopupController::OnDestroy() {
+    playClicked.Reset();
+    collectClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+void DailyTasksPopupController::Reflect(engine::Fields& f) {
+    AnimatedPopupController::Reflect(f);
+    f.Ref("sequenceView", sequenceView);
+    f.Ref("view", view);
 }
 
 void DailyTasksPopupController::PlayTask() {
@@ -48,6 +106,31 @@ void DailyTasksPromoPopupController::Initialize(ITasksFactory& tasksFactory, con
         std::unique_ptr<IDailyTask> task;
         if (tasksFactory.TryCreateTask(info, task)) tasks.push_back(std::move(task));
     }
+    DailyTasksPromoPopupView* v = view.Get();
+    if (!v) return;
+    for (std::size_t i = 0; i < tasks.size() && i < v->taskViews.size(); ++i) {
+        TaskView* card = v->taskViews[i].Get();
+        if (!card) continue;
+        engine::GameObject* panelObject = i < v->taskPanels.size() ? v->taskPanels[i].Get() : nullptr;
+        auto* panel = panelObject ? panelObject->GetComponent<engine::UIPanel>() : nullptr;
+        card->Initialize(tasks[i], TaskPicturesQueue(v->loadersQueue, v->gameObject(), tasks[i].get()),
+                         (panel ? panel->depth() : 0) + 1, nullptr);
+    }
+}
+
+void DailyTasksPromoPopupController::Start() {
+    AnimatedPopupController::Start();
+    if (DailyTasksPromoPopupView* v = view.Get()) openClicked = v->DailyTasksButtonClicked.Add([this] { OpenDailyTasks(); });
+}
+
+void DailyTasksPromoPopupController::OnDestroy() {
+    openClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+void DailyTasksPromoPopupController::Reflect(engine::Fields& f) {
+    AnimatedPopupController::Reflect(f);
+    f.Ref("view", view);
 }
 
 namespace {
@@ -87,6 +170,9 @@ std::vector<TaskInfo> DailyTasksPromoPopupControllerVerdane::GenerateTasksInfo(c
 }
 
 void DailyTasksPromoPopupController::OpenDailyTasks() {
+    openClicked.Reset();
+    if (DailyTasksPromoPopupView* v = view.Get())
+        if (AssetBundlesLoadersQueue* queue = v->loadersQueue.Get()) queue->UnloadBundles();
     HideInternal(false);
     DailyTasksButtonClicked.Invoke();
 }
@@ -96,11 +182,15 @@ void DailyTasksPromoPopupController::PopupView_CloseClicked() {
     DailyTasksCloseButtonClicked.Invoke();
 }
 
-void RewardPopupController::Setup(const RewardDictionary& popupReward, const std::string& popupTitle,
-                                  std::int32_t popupMultiplier) {
+void RewardPopupController::Setup(const RewardDictionary& popupReward, std::int32_t popupMultiplier,
+                                  const std::string& popupTitle) {
     reward = popupReward;
     title = popupTitle;
     multiplier = popupMultiplier;
+    auto* v = dynamic_cast<RewardPopupView*>(PopupView());
+    if (!v) return;
+    if (OfferRewardView* rewardView = v->rewardView.Get()) rewardView->Initialize(reward, multiplier);
+    if (engine::UILabel* label = v->titleLabel.Get()) label->SetText(title);
 }
 
 void RewardPopupController::Collect() { HideInternal(true); }
@@ -118,56 +208,28 @@ bool DailyTasksPopups::DailyTasksPopupWasShown() const {
     return PersistenceManager::GetInt(DAILY_TASKS_POPUP_WAS_SHOWN_KEY, 0) != 0;
 }
 
-namespace {
-
-template <class T>
-T* MakeQueued(PopupsManager* popupsManager, const char* key) {
-    if (!popupsManager) return nullptr;
-    auto path = popupsManager->GetPath(key);
-    if (!path) return nullptr;
-    return popupsManager->GetPopup<T>(*path, PopupMode::WaitingInQueue);
-}
-
-}  // namespace
-
 void DailyTasksPopups::ShowDailyTasks(const std::vector<std::shared_ptr<IDailyTask>>& dailyTasks,
                                       const std::shared_ptr<IDailyTask>& currentTask,
                                       const DailyTasksSequence& dailyTasksSequence, std::int64_t nextTime,
                                       const ITasksRewardsProvider* rewardsProvider) {
-    auto* popup = MakeQueued<DailyTasksPopupController>(popupsManager, Popup::DAILY_TASKS);
+    if (!popupsManager) return;
+    auto* popup = popupsManager->ShowDailyTasksPopup(dailyTasks, currentTask, dailyTasksSequence, nextTime, timeProvider,
+                                                     rewardsProvider, PopupMode::WaitingInQueue);
     if (!popup) return;
-    popup->Setup(dailyTasks, currentTask, dailyTasksSequence, nextTime, timeProvider, rewardsProvider);
     popupHandlers.push_back(popup->DailyTasksSequenceCollectClicked.Add([this] { sequenceCollectClicked.Invoke(); }));
     popupHandlers.push_back(popup->PlayTaskClicked.Add([this] { playClicked.Invoke(); }));
-    popupsManager->ShowPopup(popup, PopupMode::WaitingInQueue);
 }
 
-RewardPopupController* DailyTasksPopups::ShowRewardPopup(const RewardDictionary& reward, bool big) {
-    auto* popup = MakeQueued<RewardPopupController>(popupsManager, big ? Popup::REWARD_BIG : Popup::REWARD);
-    if (!popup) return nullptr;
-    popup->Setup(reward, "Reward", 1);
-    popupsManager->ShowPopup(popup, PopupMode::WaitingInQueue);
-    return popup;
+void DailyTasksPopups::ShowTasksSequenceRewardPopups(const RewardDictionary& reward) {
+    if (popupsManager) popupsManager->ShowDailyTaskRewardPopup(reward, true, PopupMode::WaitingInQueue);
 }
-
-void DailyTasksPopups::ShowTasksSequenceRewardPopups(const RewardDictionary& reward) { ShowRewardPopup(reward, true); }
 
 DailyTasksPromoPopupController* DailyTasksPopups::ShowPromo() {
-    auto* popup = MakeQueued<DailyTasksPromoPopupController>(popupsManager, Popup::DAILY_TASKS_PROMO);
+    if (!popupsManager || !tasksFactory || !gameFlow) return nullptr;
+    auto* popup = popupsManager->ShowDailyTasksPromoPopup(*tasksFactory, *gameFlow, PopupMode::WaitingInQueue);
     if (!popup) return nullptr;
-    if (tasksFactory && gameFlow) popup->Initialize(*tasksFactory, *gameFlow);
     popupHandlers.push_back(popup->DailyTasksButtonClicked.Add([this] { dailyTasksClicked.Invoke(); }));
     popupHandlers.push_back(popup->DailyTasksCloseButtonClicked.Add([this] { closePromoClicked.Invoke(); }));
-    popupsManager->ShowPopup(popup, PopupMode::WaitingInQueue);
-    return popup;
-}
-
-DailyTaskCompletedPopupController* DailyTasksPopups::ShowTaskCompletePopup(const std::shared_ptr<IDailyTask>& task,
-                                                                           const RewardDictionary& reward) {
-    auto* popup = MakeQueued<DailyTaskCompletedPopupController>(popupsManager, Popup::DAILY_TASK_COMPLETED);
-    if (!popup) return nullptr;
-    popup->Setup(task, reward, 1);
-    popupsManager->ShowPopup(popup, PopupMode::WaitingInQueue);
     return popup;
 }
 
@@ -178,11 +240,12 @@ void DailyTasksPopups::ReopenListAfter(PopupController* popup) {
 }
 
 void DailyTasksPopups::ShowTaskCompletePopups(const std::shared_ptr<IDailyTask>& task, const RewardDictionary& reward) {
-    ShowTaskCompletePopup(task, reward);
-    ReopenListAfter(ShowRewardPopup(reward, task->IsBigReward()));
+    if (!popupsManager) return;
+    popupsManager->ShowTaskCompletePopup(task, reward, PopupMode::WaitingInQueue);
+    ReopenListAfter(popupsManager->ShowDailyTaskRewardPopup(reward, task->IsBigReward(), PopupMode::WaitingInQueue));
 }
 
 void DailyTasksPopupsVerdane::ShowTaskCompletePopups(const std::shared_ptr<IDailyTask>& task,
                                                      const RewardDictionary& reward) {
-    ReopenListAfter(ShowTaskCompletePopup(task, reward));
+    if (popupsManager) ReopenListAfter(popupsManager->ShowTaskCompletePopup(task, reward, PopupMode::WaitingInQueue));
 }

@@ -11,8 +11,16 @@
 #include "progression/DailyTasksManager.h"
 #include "ui/PopupController.h"
 
+namespace engine {
+class Fields;
+}
+class DailyTaskCompletedPopupView;
+class DailyTasksPopupViewBase;
+class DailyTasksPromoPopupView;
+class DailyTasksSequenceView;
 class GameFlow;
 class ITimeProvider;
+class OfferRewardView;
 class PopupsManager;
 
 // The popup after a task completed: the task's card and its reward; its button only closes it.
@@ -26,11 +34,17 @@ public:
     const std::shared_ptr<IDailyTask>& Task() const { return task; }
     const RewardDictionary& Reward() const { return reward; }
     std::int32_t panelDepth = 0;
+    engine::Ref<DailyTaskCompletedPopupView> view;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnDestroy() override;
 
 private:
     // Shared: the day may change while the popup waits in the queue.
     std::shared_ptr<IDailyTask> task;
     RewardDictionary reward;
+    engine::Subscription collectClicked, cardRewardClicked;
 };
 
 // The day's task list with the sequence and the countdown to the next day.
@@ -51,11 +65,20 @@ public:
     const DailyTasksSequence& Sequence() const { return sequence; }
     std::int64_t NextTime() const { return nextTime; }
 
+    engine::Ref<DailyTasksSequenceView> sequenceView;
+    engine::Ref<DailyTasksPopupViewBase> view;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
 private:
     std::vector<std::shared_ptr<IDailyTask>> tasks;
     std::shared_ptr<IDailyTask> currentTask;
     DailyTasksSequence sequence;
     std::int64_t nextTime = 0;
+    engine::Subscription playClicked, collectClicked;
 };
 
 // The promotion that introduces the daily tasks with sample tasks.
@@ -69,10 +92,17 @@ public:
     void OpenDailyTasks();
     void PopupView_CloseClicked() override;
 
-    const std::vector<std::unique_ptr<IDailyTask>>& SampleTasks() const { return tasks; }
+    const std::vector<std::shared_ptr<IDailyTask>>& SampleTasks() const { return tasks; }
+    engine::Ref<DailyTasksPromoPopupView> view;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
 
 private:
-    std::vector<std::unique_ptr<IDailyTask>> tasks;
+    std::vector<std::shared_ptr<IDailyTask>> tasks;
+    engine::Subscription openClicked;
 };
 
 class DailyTasksPromoPopupControllerVerdane : public DailyTasksPromoPopupController {
@@ -83,7 +113,8 @@ public:
 // The general reward popup ("Reward", "RewardBig"), shared with other features.
 class RewardPopupController : public AnimatedPopupController {
 public:
-    void Setup(const RewardDictionary& reward, const std::string& title, std::int32_t multiplier);
+    // A missing or empty title shows an empty title.
+    void Setup(const RewardDictionary& reward, std::int32_t multiplier, const std::string& title);
     // Collect only closes: the reward was granted before the popup opened.
     void Collect();
 
@@ -119,9 +150,6 @@ public:
     void ShowTaskCompletePopups(const std::shared_ptr<IDailyTask>& task, const RewardDictionary& reward) override;
 
 protected:
-    DailyTaskCompletedPopupController* ShowTaskCompletePopup(const std::shared_ptr<IDailyTask>& task,
-                                                             const RewardDictionary& reward);
-    RewardPopupController* ShowRewardPopup(const RewardDictionary& reward, bool big);
     // Raises DailyTasksClicked once the popup is hidden.
     void ReopenListAfter(PopupController* popup);
 

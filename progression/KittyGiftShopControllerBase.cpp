@@ -15,6 +15,7 @@
 #include "core/GameContext.h"
 #include "engine/animation/Animation.h"
 #include "engine/runtime/Format.h"
+#include "engine/template/Fields.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
@@ -34,6 +35,24 @@ void CheckKind(EntityType type) {
 }  // namespace
 
 // ---- Box ----
+
+void Box::Awake() {
+    if (engine::UIButton* b = button.Get()) {
+        engine::Ref<Box> self(this);
+        engine::EventDelegate::Add(b->onClick, [self] {
+            if (Box* box = self.Get()) box->OnClick();
+        });
+    }
+}
+
+void Box::Reflect(engine::Fields& f) {
+    f.Ref("button", button);
+    f.Refs("scoreLabels", scoreLabels);
+    f.Refs("icons", icons);
+    f.Value("useGameOverSprite", useGameOverSprite);
+    f.Value("gameOverSpriteSuffix", gameOverSpriteSuffix);
+    f.Ref("animator", animator);
+}
 
 void Box::Initialize(EntityType type, std::int32_t count) {
     RewardType = type;
@@ -80,6 +99,26 @@ void KittyGiftShopControllerBase::Start() {
         });
     }
     FillBoxes();
+}
+
+void KittyGiftShopControllerBase::Reflect(engine::Fields& f) {
+    f.Ref("animator", animator);
+    f.Refs("boxes", boxes);
+    f.Ref("collectButton", collectButton);
+}
+
+void KittyGiftShopController::Reflect(engine::Fields& f) {
+    KittyGiftShopControllerBase::Reflect(f);
+    f.Ref("coinsReward", coinsReward);
+    f.Ref("bingoReward", bingoReward);
+    f.Ref("coinsLabel", coinsLabel);
+    f.Ref("bingoLabel", bingoLabel);
+    f.Ref("rewardTable", rewardTable);
+}
+
+void KittyGiftShopControllerVerdane::Reflect(engine::Fields& f) {
+    KittyGiftShopControllerBase::Reflect(f);
+    f.Ref("rewardView", rewardView);
 }
 
 void KittyGiftShopControllerBase::OnDestroy() {

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Animator;
+class Fields;
 class UIButton;
 class UILabel;
 class UISprite;
@@ -51,6 +52,10 @@ public:
     void OpenAfterGameOver();
     // The button's click.
     void OnClick() { Clicked.Invoke(*this); }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
 };
 
 // The gift-shop scene: three boxes of a row are opened and paid. The scene's one instance, and the
@@ -82,6 +87,7 @@ public:
     std::int32_t Coins() const { return coins; }
     std::int32_t Bingo() const { return bingo; }
     bool IsRewarded() const { return rewarded; }
+    void Reflect(engine::Fields& f);
 
 protected:
     void Awake() override;
@@ -112,6 +118,7 @@ public:
     engine::Ref<engine::GameObject> coinsReward, bingoReward;
     engine::Ref<engine::UILabel> coinsLabel, bingoLabel;
     engine::Ref<engine::UITable> rewardTable;
+    void Reflect(engine::Fields& f);
 
 protected:
     void InitializeReward() override;
@@ -121,6 +128,7 @@ protected:
 class KittyGiftShopControllerVerdane : public KittyGiftShopControllerBase {
 public:
     engine::Ref<OfferRewardView> rewardView;
+    void Reflect(engine::Fields& f);
 
 protected:
     void InitializeReward() override;

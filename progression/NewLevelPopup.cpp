@@ -8,6 +8,7 @@
 #include "core/config/BingoResourcesManager.h"
 #include "core/config/GameFlow.h"
 #include "engine/animation/Animation.h"
+#include "engine/template/Fields.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
@@ -42,6 +43,18 @@ std::int32_t Scale(std::int32_t amount, float multiplier) {
 void NewLevelPopupView::Start() {
     PopupView::Start();
     Route(collectButton.Get(), this, &NewLevelPopupView::CollectClicked);
+}
+
+void NewLevelPopupView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
+    f.Ref("levelCounterTextLabel", levelCounterTextLabel);
+    f.Ref("collectButton", collectButton);
+    f.Ref("gridWithRewardsCounters", gridWithRewardsCounters);
+}
+
+void NewLevelPopupViewVerdane::Reflect(engine::Fields& f) {
+    NewLevelPopupView::Reflect(f);
+    f.Ref("rewardView", rewardView);
 }
 
 void NewLevelPopupView::Setup(std::int32_t level, std::int32_t coins, std::int32_t bingoChips) {
@@ -97,6 +110,18 @@ void NewLevelVIPPopupView::Start() {
     Route(collectButton.Get(), this, &NewLevelVIPPopupView::CollectButtonClicked);
 }
 
+void NewLevelVIPPopupView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
+    f.Ref("levelCounterLabel", levelCounterLabel);
+    f.Ref("getYourBonusButton", getYourBonusButton);
+    f.Ref("spinButton", spinButton);
+    f.Ref("collectButton", collectButton);
+    f.Ref("coinsRewardLabel", coinsRewardLabel);
+    f.Ref("bingoRewardLabel", bingoRewardLabel);
+    f.Ref("rewardTable", rewardTable);
+    f.Refs("sectorLabels", sectorLabels);
+}
+
 void NewLevelVIPPopupView::Setup(std::int32_t level, const std::vector<std::int32_t>& sectors) {
     if (auto* label = levelCounterLabel.Get()) label->SetText(std::to_string(level));
     for (std::size_t k = 0; k < sectorLabels.size() && k + 1 < sectors.size(); ++k)
@@ -114,6 +139,12 @@ std::vector<std::int32_t> NewLevelVIPPopupController::SectorValues(const std::ve
     std::vector<std::int32_t> values;
     for (const auto& s : sectors) values.push_back(Scale(coins, s.Multiplier));
     return values;
+}
+
+void NewLevelVIPPopupController::Awake() {
+    NewLevelPopupController::Awake();
+    // The wheel's bonus animation calls this at its end.
+    RegisterMessage("BonusAnimationFinished", [this](const std::optional<std::string>&) { BonusAnimationFinished(); });
 }
 
 NewLevelVIPPopupView* NewLevelVIPPopupController::View() { return GetComponent<NewLevelVIPPopupView>(); }

@@ -11,6 +11,7 @@
 #include "ui/PopupView.h"
 
 namespace engine {
+class Fields;
 class UIButton;
 class UIGrid;
 class UILabel;
@@ -31,6 +32,7 @@ public:
 
     void Setup(std::int32_t level, std::int32_t coins, std::int32_t bingoChips);
     virtual void SetupRewards(std::int32_t coins, std::int32_t bingoChips);
+    void Reflect(engine::Fields& f);
 
 protected:
     void Start() override;
@@ -40,6 +42,7 @@ class NewLevelPopupViewVerdane : public NewLevelPopupView {
 public:
     engine::Ref<OfferRewardView> rewardView;
     void SetupRewards(std::int32_t coins, std::int32_t bingoChips) override;
+    void Reflect(engine::Fields& f);
 };
 
 // The level-up popup of the classic track; the VIP one derives from it. The rewards it shows were
@@ -66,6 +69,7 @@ public:
 
     void Setup(std::int32_t level, const std::vector<std::int32_t>& sectors);
     void SetReward(std::int32_t coins, std::int32_t bingoChips);
+    void Reflect(engine::Fields& f);
 
 protected:
     void Start() override;
@@ -90,6 +94,9 @@ public:
     std::int32_t RewardBingo() const { return rewardBingo; }
     const std::vector<Sector>& Sectors() const { return sectors; }
     static std::vector<std::int32_t> SectorValues(const std::vector<Sector>& sectors, std::int32_t coins);
+
+protected:
+    void Awake() override;
 
 private:
     NewLevelVIPPopupView* View();

@@ -1,10 +1,26 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "engine/template/Template.h"
 #include "progression/NewLevelPopup.h"
+#include "ui/MessagePopupControllers.h"
 #include "ui/PopupController.h"
 
 // The daily gift's popup.
 class DailyGiftController : public AnimatedPopupController {};
 
-// The popup that pays a new player's welcome bonus.
-class WelcomeBonusPopupController : public AnimatedPopupController {};
+// A character's message with a coin amount (nothing in the game opens it).
+class WelcomeBonusPopupController : public CharacterMessagePopupController {
+public:
+    void Setup(std::int32_t coins, const engine::TemplatePtr& character);
+};
+
+// Tells a new player how many minutes of free daub hints came with the game.
+class WelcomeBonusHintsPopupController : public CharacterMessagePopupController {
+public:
+    // The message is "{0} minutes" with the seconds in whole minutes (150 seconds read as 2).
+    void Setup(std::int32_t daubHintsSeconds, const engine::TemplatePtr& character);
+    static std::string MinutesText(std::int32_t daubHintsSeconds);
+};

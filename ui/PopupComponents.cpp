@@ -28,6 +28,7 @@
 #include "ui/RewardView.h"
 #include "round_ui/RoundPopups.h"
 #include "monetization/ShopComponents.h"
+#include "progression/ProgressionComponents.h"
 
 void RegisterPopupComponents() {
     RegisterBackendPopupComponents();
@@ -93,4 +94,6 @@ void RegisterPopupComponents() {
     R::Register<PuzzleViewVerdane>("PuzzleViewVerdane");
     // The shop's, the purchases' and the VIP club's.
     RegisterShopComponents();
+    // Daily tasks, rewards, level-up, the bonus wheel and the kitty gift shop.
+    RegisterProgressionComponents();
 }

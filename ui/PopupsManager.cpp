@@ -271,7 +271,7 @@ void PopupsManager::AddPopupToWaitingQueue(PopupController* popup) {
     // A head destroyed without hiding through the queue would hold up every popup behind it.
     while (!waitingPopups.empty() && !waitingPopups.front().IsAlive()) waitingPopups.pop_front();
     waitingPopups.emplace_back(popup);
-    if (waitingPopups.size() == 1) {
+    if (waitingPopups.size() == 1 && !advancingQueue) {
         ShowWaitingPopup(popup);
         return;
     }
@@ -290,9 +290,19 @@ void PopupsManager::ShowWaitingPopup(PopupController* popup) {
 }
 
 void PopupsManager::WaitingPopup_Hidden(PopupController& sender) {
-    OnPopupHidden(sender);
-    if (waitingPopups.empty() || waitingPopups.front().Get() != &sender) return;
+    if (waitingPopups.empty() || waitingPopups.front().Get() != &sender) {
+        OnPopupHidden(sender);
+        return;
+    }
+    // The head leaves the queue before its hiding is reported: a handler that queues a popup (the
+    // daily tasks after the round's rewards) must find the queue without the hidden head, or the
+    // popup behind it would never be shown.
     waitingPopups.pop_front();
+    struct Advancing {
+        bool& flag;
+        ~Advancing() { flag = false; }
+    } advancing{advancingQueue = true};
+    OnPopupHidden(sender);
     while (!waitingPopups.empty() && !waitingPopups.front().IsAlive()) waitingPopups.pop_front();
     if (!waitingPopups.empty())
         ShowWaitingPopup(waitingPopups.front().Get());

@@ -60,7 +60,19 @@ class SpecialBonusPopupController;
 class SpecialPattern;
 class YouNeedMoreBingoChipsPopupController;
 class YouNeedMoreExtraTimePopupController;
+class BonusWheelRewardPopupController;
+class DailyTaskCompletedPopupController;
+class DailyTasksPopupController;
+class DailyTasksPromoPopupController;
+class IDailyTask;
+class ITasksFactory;
+class ITasksRewardsProvider;
+class ITimeProvider;
+class NewLevelPopupController;
+class RewardPopupController;
+class WelcomeBonusHintsPopupController;
 struct BingoLine;
+struct DailyTasksSequence;
 struct GameEvent;
 enum class PatternsMode : std::int32_t;
 class ConfirmGameExitPopupController;
@@ -330,8 +342,7 @@ public:
     YouNeedMoreBingoChipsPopupController* ShowYouNeedMoreBingoChipsPopup(std::int32_t oneCardPrice);
     YouNeedMoreKeysPopupController* ShowYouNeedMoreKeysPopup();
     YouNeedMoreExtraTimePopupController* ShowYouNeedMoreExtraTimePopup(std::int32_t rewardValue);
-    // The reward popup titled "Daily Gift" (key "Reward"); logged and not shown until the reward
-    // popup exists.
+    // The reward popup titled "Daily Gift" (key "Reward", Unique, multiplier 1).
     void ShowDailyGift(const RewardDictionary& reward);
 
     // ----- friends and gifts -----
@@ -343,6 +354,31 @@ public:
     // The gifts popup on the tab of mode; without an opener (a build without the social popups) nothing
     // opens and the error is logged.
     PopupController* ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode mode);
+
+    // ----- progression -----
+    // The level-up popup of the active track (key "NewLevel"; the VIP table holds the VIP variant),
+    // with the coins and chips of the levels gained.
+    NewLevelPopupController* ShowLevelUpPopup(std::int32_t coins, std::int32_t bingoChips, PopupMode popupMode,
+                                              std::int32_t oldPlayerLevel);
+    // The reward popup (key "Reward") titled "Reward", showing the reward times the multiplier.
+    RewardPopupController* ShowClaimedRewardPopup(const RewardDictionary& reward, std::int32_t multiplier,
+                                                  PopupMode popupMode);
+    // A daily task's reward: key "RewardBig" for a big reward, else "Reward"; titled "Reward".
+    RewardPopupController* ShowDailyTaskRewardPopup(const RewardDictionary& reward, bool isBigReward,
+                                                    PopupMode popupMode);
+    DailyTaskCompletedPopupController* ShowTaskCompletePopup(const std::shared_ptr<IDailyTask>& task,
+                                                             const RewardDictionary& reward, PopupMode popupMode);
+    DailyTasksPopupController* ShowDailyTasksPopup(const std::vector<std::shared_ptr<IDailyTask>>& dailyTasks,
+                                                   const std::shared_ptr<IDailyTask>& currentTask,
+                                                   const DailyTasksSequence& dailyTasksSequence, std::int64_t nextTime,
+                                                   ITimeProvider* timeProvider,
+                                                   const ITasksRewardsProvider* rewardsProvider, PopupMode popupMode);
+    DailyTasksPromoPopupController* ShowDailyTasksPromoPopup(ITasksFactory& tasksFactory, const GameFlow& gameFlow,
+                                                             PopupMode popupMode);
+    // The bonus wheel's prize (key "BonusWheelReward", Unique).
+    BonusWheelRewardPopupController* BonusWheelRewardPopup(const RewardDictionary& reward);
+    // The free daub hints of a new player (key "WelcomeBonusHints", Unique).
+    WelcomeBonusHintsPopupController* ShowWelcomeBonusDaubHintsPopup(std::int32_t daubHintsSeconds);
 
     // ----- the menu, the profile and support -----
     // The menu; isLobby when opened from the classic lobby, hasBoughtCards when a round has bought cards.
@@ -426,6 +462,9 @@ private:
 
     std::vector<engine::Ref<PopupController>> popupsStack;
     std::deque<engine::Ref<PopupController>> waitingPopups;
+    // Set while the queue's head is reported hidden: popups queued by those handlers wait for the
+    // queue to move on instead of showing at once.
+    bool advancingQueue = false;
     std::vector<engine::Ref<CameraController>> cameras;
 
 };

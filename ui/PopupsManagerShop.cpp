@@ -131,9 +131,3 @@ YouNeedMoreExtraTimePopupController* PopupsManager::ShowYouNeedMoreExtraTimePopu
     return popup;
 }
 
-void PopupsManager::ShowDailyGift(const RewardDictionary& reward) {
-    // The reward popup comes with the progression popups; the gift itself is already granted.
-    Logger::LogError("The daily gift popup cannot open: the game has no reward popup (" +
-                         std::to_string(RewardUtility::GetPrize(reward)) + ")",
-                     LoggerGroups::POPUPS_MANAGER);
-}

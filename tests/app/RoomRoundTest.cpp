@@ -10,6 +10,7 @@
 #include "engine/window/Window.h"
 #include "game/GameController.h"
 #include "player/Player.h"
+#include "progression/NewLevelPopup.h"
 #include "round_ui/RoundPopups.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
     LetsPlayPopupController* next = nullptr;
     for (int i = 0; i < 1200 && !next; ++i) {
         if (auto* offer = Shown<RoundOverExtraTimePopupController>()) TapIn(offer, "Window/Skip");
+        // A level reached shows its popup before the next setup.
+        if (auto* levelUp = Shown<NewLevelPopupController>()) TapIn(levelUp, "Window/Collect");
         if (auto* rewards = Shown<RoundRewardsPopupController>()) {
             if (!rewardsSeen) Paint("room-rewards");
             rewardsSeen = true;

@@ -17,6 +17,7 @@
 #include "engine/ui/UILabel.h"
 #include "game/GameController.h"
 #include "player/PlayerFixture.h"
+#include "progression/NewLevelPopup.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
@@ -231,8 +232,17 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += kFrame) Step(kFrame);
     }
 
+    // A level the last round reached shows its popup before the next round's setup: it is collected.
+    void CollectLevelUp() {
+        while (NewLevelPopupController* levelUp = popups->FindPopup<NewLevelPopupController>()) {
+            popups->HidePopup(levelUp, false);
+            Step(kFrame);
+        }
+    }
+
     // Buys the cards and waits through the countdown and the ready message into the round.
     void StartRound(int cards, int opponents = -1) {
+        CollectLevelUp();
         LetsPlayPopupController* setup = LetsPlay();
         ASSERT_NE(setup, nullptr);
         if (opponents >= 0) setup->UsersCount = opponents;

@@ -526,6 +526,10 @@ TEST_F(Rules, AfterTheRewardsPopupTheSetupOpensAgainAndTheGameMayPause) {
     EXPECT_FALSE(controller->Cards[0]->gameObject().activeSelf());
     rewards->Collect();
     Step(kFrame);
+    // The first round lifts a new player to level 2: its popup comes before the setup.
+    EXPECT_EQ(LetsPlay(), nullptr);
+    ASSERT_NE(popups->FindPopup<NewLevelPopupController>(), nullptr);
+    CollectLevelUp();
     EXPECT_NE(LetsPlay(), nullptr);
     EXPECT_TRUE(controller->RoundScreen()->IsHudShown());
 }

@@ -1,0 +1,19 @@
+#include "progression/ProgressionPopups.h"
+
+#include "core/FormatUtility.h"
+#include "engine/runtime/Format.h"
+#include "ui/MessagePopupViews.h"
+
+std::string WelcomeBonusHintsPopupController::MinutesText(std::int32_t daubHintsSeconds) {
+    return engine::Format("{0} minutes", daubHintsSeconds / 60);
+}
+
+void WelcomeBonusHintsPopupController::Setup(std::int32_t daubHintsSeconds, const engine::TemplatePtr& character) {
+    if (::CharacterMessagePopupView* view = CharacterMessagePopupView())
+        view->Setup(MinutesText(daubHintsSeconds), std::nullopt, std::nullopt, character);
+}
+
+void WelcomeBonusPopupController::Setup(std::int32_t coins, const engine::TemplatePtr& character) {
+    if (::CharacterMessagePopupView* view = CharacterMessagePopupView())
+        view->Setup(FormatUtility::FormatWithThousandsSeparator(coins), std::nullopt, std::nullopt, character);
+}

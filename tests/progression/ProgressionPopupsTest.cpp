@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "backend/ManualTimeProvider.h"
+#include "engine/Debug.h"
+#include "engine/runtime/DateTime.h"
+#include "engine/ui/UIGrid.h"
+#include "monetization/RewardUtility.h"
+#include "progression/DailyTask.h"
+#include "progression/DailyTasksPopupViews.h"
+#include "progression/DailyTasksPopups.h"
+#include "progression/NewLevelPopup.h"
+#include "progression/ProgressionPopups.h"
+#include "progression/TaskView.h"
+#include "tests/ui/PopupsFixture.h"
+
+namespace {
+
+// A task whose state the test sets.
+class ShownTask : public IDailyTask {
+public:
+    ShownTask(std::string description, std::int32_t current, std::int32_t needed, TaskState state)
+        : description(std::move(description)), current(current), needed(needed), state(state) {}
+    engine::Event<IDailyTask&>& Changed() override { return changed; }
+    const std::string& Description() const override { return description; }
+    std::int32_t CurrentValue() const override { return current; }
+    std::int32_t NeededValue() const override { return needed; }
+    bool IsBigReward() const override { return false; }
+    void SetIsBigReward(bool) override {}
+    bool RewardWasCollected() const override { return state == TaskState::Completed; }
+    void SetRewardWasCollected(bool) override {}
+    bool IsCompleted() const override { return state == TaskState::Completed || state == TaskState::Reward; }
+    const std::string& Name() const override { return name; }
+    const std::string& IconAssetBundleUrl() const override { return none; }
+    const std::string& IconPrefabName() const override { return none; }
+    float IconScale() const override { return 1; }
+    engine::Vector3 IconPosition() const override { return {}; }
+    const std::string& Scene() const override { return none; }
+    void Start() override {}
+    void Stop() override {}
+    TaskState GetState() const override { return state; }
+    void LoadNeededScene(bool) override {}
+
+private:
+    engine::Event<IDailyTask&> changed;
+    std::string description, name = "ClaimBingoXTimes", none;
+    std::int32_t current, needed;
+    TaskState state;
+};
+
+using ProgressionPopupsTest = PopupsTest;
+
+bool Shown(PopupController* popup, const char* path) {
+    engine::GameObject* o = popup->gameObject().Find(path);
+    return o && o->activeInHierarchy();
+}
+
+TEST_F(ProgressionPopupsTest, TheTaskListPagesItsCardsAndOpensOnTheCurrentTask) {
+    std::vector<std::shared_ptr<IDailyTask>> tasks;
+    for (int i = 0; i < 7; ++i) {
+        const TaskState state = i < 4 ? TaskState::Completed : i == 4 ? TaskState::InProgress : TaskState::Locked;
+        tasks.push_back(std::make_shared<ShownTask>(i == 4 ? "Use 50 {WildCell}Boosters" : "Claim Bingo", i == 4 ? 7 : 0,
+                                                    5, state));
+    }
+    ManualTimeProvider clock(engine::DateTime(2026, 3, 1, 22, 0, 0, engine::DateTimeKind::Utc));
+    DailyTasksSequence sequence{2, 6, 3, 2, 0, false, false};
+    auto* popup = manager->ShowDailyTasksPopup(tasks, tasks[4], sequence, clock.GetNextLocalDayTime(), &clock, nullptr,
+                                               PopupMode::Unique);
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    auto* view = dynamic_cast<DailyTasksPopupView*>(popup->view.Get());
+    ASSERT_NE(view, nullptr);
+    // Three pages of three, three and one card, a page apart, open on the current task's page.
+    ASSERT_EQ(view->Pages().size(), 3u);
+    const float page = view->cellWidth * 3;
+    for (std::size_t p = 0; p < 3; ++p) {
+        EXPECT_FLOAT_EQ(view->Pages()[p]->localPosition().x, page * static_cast<float>(p));
+        EXPECT_EQ(view->Pages()[p]->childCount(), p < 2 ? 3u : 1u);
+    }
+    EXPECT_EQ(view->CurrentPage(), 1);
+    ASSERT_EQ(view->Items().size(), 7u);
+    EXPECT_FLOAT_EQ(view->Items()[3]->gameObject().localPosition().x, -view->cellWidth);
+    EXPECT_FLOAT_EQ(view->Items()[5]->gameObject().localPosition().x, view->cellWidth);
+    // Each card shows the panel of its task's state; the current one its progress, capped at the goal,
+    // and the booster marker as an icon.
+    TaskView& current = *view->Items()[4];
+    EXPECT_TRUE(current.inProgressStateView->gameObject().activeSelf());
+    EXPECT_FALSE(current.lockedStateView->gameObject().activeSelf());
+    EXPECT_EQ(current.inProgressStateView->progress->label->text(), "5/5");
+    auto* description = dynamic_cast<BingoTaskDescriptionView*>(current.inProgressStateView->description.Get());
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->boostersView->activeSelf());
+    EXPECT_EQ(description->boosterLabel1->text(), "Use 50 ");
+    EXPECT_EQ(description->boosterLabel2->text(), "Boosters");
+    EXPECT_TRUE(description->wildIcon->activeSelf());
+    EXPECT_FALSE(description->chestIcon->activeSelf());
+    EXPECT_TRUE(view->Items()[0]->completedStateView->gameObject().activeSelf());
+    EXPECT_TRUE(view->Items()[6]->lockedStateView->gameObject().activeSelf());
+    // The sequence panel and the countdown to the local midnight.
+    EXPECT_EQ(Text(popup, "Window/Sequence/Progress/Title"), "Complete 6 tasks in 3 days");
+    EXPECT_EQ(Text(popup, "Window/Sequence/Progress/DaysLeft"), "1 days left");
+    EXPECT_FALSE(Shown(popup, "Window/Sequence/Complete"));
+    EXPECT_EQ(Text(popup, "Window/Timer/Label"), "02:00:00");
+
+    // The play button of the current card closes the list and asks for the room.
+    int played = 0;
+    auto play = popup->PlayTaskClicked.Add([&] { ++played; });
+    Frame();
+    current.inProgressStateView->PlayButtonClicked.Invoke();
+    EXPECT_EQ(played, 1);
+    Frame();
+    EXPECT_EQ(manager->FindPopup<DailyTasksPopupController>(), nullptr);
+}
+
+TEST_F(ProgressionPopupsTest, AFinishedSequenceOffersItsCollectAndAListWithoutCurrentTaskOpensOnTheFirstPage) {
+    std::vector<std::shared_ptr<IDailyTask>> tasks{std::make_shared<ShownTask>("a", 1, 1, TaskState::Completed),
+                                                   std::make_shared<ShownTask>("b", 1, 1, TaskState::Completed)};
+    ManualTimeProvider clock(engine::DateTime(2026, 3, 1, 10, 0, 0, engine::DateTimeKind::Utc));
+    DailyTasksSequence sequence{4, 4, 3, 1, 0, false, false};
+    auto* popup =
+        manager->ShowDailyTasksPopup(tasks, nullptr, sequence, clock.GetNextLocalDayTime(), &clock, nullptr, PopupMode::Unique);
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    EXPECT_EQ(dynamic_cast<DailyTasksPopupView*>(popup->view.Get())->CurrentPage(), -1);
+    EXPECT_TRUE(Shown(popup, "Window/Sequence/Complete"));
+    EXPECT_FALSE(Shown(popup, "Window/Sequence/Progress"));
+    EXPECT_EQ(Text(popup, "Window/Sequence/Complete/Title"), "You've completed 4 tasks in 3 days!");
+    int collected = 0;
+    auto collect = popup->DailyTasksSequenceCollectClicked.Add([&] { ++collected; });
+    Tap(popup, "Window/Sequence/Complete/Collect");
+    EXPECT_EQ(collected, 1);
+}
+
+TEST_F(ProgressionPopupsTest, TheCompletedTaskPopupShowsTheCardAndItsButtonOnlyCloses) {
+    auto task = std::make_shared<ShownTask>("Collect 2 chests", 2, 2, TaskState::Reward);
+    const RewardDictionary reward = RewardUtility::GetReward(40, 500, 1);
+    auto* popup = manager->ShowTaskCompletePopup(task, reward, PopupMode::Unique);
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    TaskView* card = popup->view->taskView.Get();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->rewardStateView->gameObject().activeSelf());
+    EXPECT_EQ(Text(popup, "Window/Reward/Coins/Label"), "500");
+    EXPECT_EQ(Text(popup, "Window/Reward/Bingos/Label"), "40");
+    Tap(popup, "Window/Card/Reward/Collect");
+    Frame();
+    EXPECT_EQ(manager->FindPopup<DailyTaskCompletedPopupController>(), nullptr);
+}
+
+TEST_F(ProgressionPopupsTest, RewardPopupsCarryTheirTitlesAndMultipliers) {
+    const RewardDictionary reward = RewardUtility::GetReward(30, 250);
+    manager->ShowDailyGift(reward);
+    auto* gift = manager->FindPopup<RewardPopupController>();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->Path, "Popups/Progression/Reward");
+    EXPECT_EQ(Text(gift, "Window/Header/Title"), "Daily Gift");
+    EXPECT_EQ(Text(gift, "Window/Reward/Coins/Label"), "250");
+    manager->HidePopup(gift, false);
+    Frame();
+
+    auto* claimed = manager->ShowClaimedRewardPopup(reward, 2, PopupMode::Unique);
+    ASSERT_NE(claimed, nullptr);
+    EXPECT_EQ(Text(claimed, "Window/Header/Title"), "Reward");
+    EXPECT_EQ(Text(claimed, "Window/Reward/Coins/Label"), "500");
+    EXPECT_EQ(Text(claimed, "Window/Reward/Bingos/Label"), "60");
+    // A missing title reads as an empty one.
+    claimed->Setup(reward, 1, "");
+    EXPECT_EQ(Text(claimed, "Window/Header/Title"), "");
+    manager->HidePopup(claimed, false);
+    Frame();
+
+    auto* big = manager->ShowDailyTaskRewardPopup(reward, true, PopupMode::Unique);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->Path, "Popups/Progression/RewardBig");
+    EXPECT_EQ(big->Multiplier(), 1);
+}
+
+TEST_F(ProgressionPopupsTest, LevelUpAndWelcomePopupsOpenFromTheirTemplates) {
+    auto* classic = manager->ShowLevelUpPopup(500, 0, PopupMode::Unique, 1);
+    ASSERT_NE(classic, nullptr);
+    EXPECT_EQ(dynamic_cast<NewLevelVIPPopupController*>(classic), nullptr);
+    auto* grid = classic->gameObject().Find("Window/Rewards");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Text(classic, "Window/Rewards/Cell/Label"), "500");
+    EXPECT_EQ(grid->childCount(), 1u);
+    manager->HidePopup(classic, false);
+    Frame();
+    // The VIP track's table gives the wheel's variant under the same key.
+    manager->SetCurrentMode(XPMode::VIP);
+    engine::LogCapture log;
+    auto* vip = manager->ShowLevelUpPopup(500, 20, PopupMode::Unique, 1);
+    EXPECT_NE(dynamic_cast<NewLevelVIPPopupController*>(vip), nullptr);
+    manager->HidePopup(vip, false);
+    manager->SetCurrentMode(XPMode::Classic);
+    Frame();
+
+    auto* hints = manager->ShowWelcomeBonusDaubHintsPopup(150);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_EQ(Text(hints, "Window/Message"), "2 minutes");
+    EXPECT_NE(hints->CharacterMessagePopupView()->Character(), nullptr);
+}
+
+}  // namespace
