@@ -11,6 +11,7 @@
 #include "progression/DailyTasksPopups.h"
 #include "progression/KittyGiftShopControllerBase.h"
 #include "progression/NewLevelPopup.h"
+#include "progression/ProfileCollections.h"
 #include "progression/ProgressionPopups.h"
 #include "progression/TaskView.h"
 #include "ui/ScrollButtons.h"
@@ -74,6 +75,9 @@ void RegisterProgressionComponents() {
     R::Register<SpinGroupVerdaneController>("SpinGroupVerdaneController");
     R::Register<BingoLobbySpinSectorUIController>("BingoLobbySpinSectorUIController");
     R::RegisterWithoutValues<BonusWheelDaysChecker>("BonusWheelDaysChecker");
+    // The profile's collections.
+    R::Register<CollectionsSubTab>("CollectionsSubTab");
+    R::Register<PatternsSubTab>("PatternsSubTab");
     // The kitty gift shop.
     R::Register<Box>("Box");
     R::Register<KittyGiftShopController>("KittyGiftShopController");
