@@ -128,8 +128,10 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
     LetsPlayPopupController* next = nullptr;
     for (int i = 0; i < 1200 && !next; ++i) {
         if (auto* offer = Shown<RoundOverExtraTimePopupController>()) TapIn(offer, "Window/Skip");
-        // A level reached shows its popup before the next setup.
-        if (auto* levelUp = Shown<NewLevelPopupController>()) TapIn(levelUp, "Window/Collect");
+        // A level reached shows its popup after the rewards (it waits on the hidden layer until then).
+        if (auto* levelUp = Shown<NewLevelPopupController>();
+            levelUp && levelUp->gameObject().layer() != engine::Layers::Hidden)
+            TapIn(levelUp, "Window/Collect");
         if (auto* rewards = Shown<RoundRewardsPopupController>()) {
             if (!rewardsSeen) Paint("room-rewards");
             rewardsSeen = true;
