@@ -8,6 +8,7 @@
 #include "round_ui/BallsView.h"
 #include "round_ui/GameUI.h"
 #include "round_ui/RoundPopups.h"
+#include "progression/NewLevelPopup.h"
 #include "round_ui/TableOfNumbers.h"
 #include "round_ui/TopUsers.h"
 
@@ -144,6 +145,11 @@ TEST_F(RoundScreenTest, ARoundPlayedWithTapsFromTheSetupToTheCollectedRewards) {
     LetsPlayPopupController* next = nullptr;
     for (int i = 0; i < 400 && !next; ++i) {
         Step(kFrame);
+        // A level reached shows its popup first (it waits on the hidden layer behind the rewards).
+        if (auto* levelUp = popups->FindPopup<NewLevelPopupController>();
+            levelUp && levelUp->gameObject().activeInHierarchy() &&
+            levelUp->gameObject().layer() != engine::Layers::Hidden)
+            TapIn(levelUp, "Window/Collect");
         if (auto* p = LetsPlay(); p && p != setup && p->gameObject().activeInHierarchy()) next = p;
     }
     EXPECT_NE(next, nullptr);
