@@ -19,6 +19,7 @@
 #include "engine/ui/UILabel.h"
 #include "monetization/GameLogicAdapter.h"
 #include "player/Player.h"
+#include "social/ShareDynamicLinksHelper.h"
 #include "ui/PopupsManager.h"
 #include "ui/RewardView.h"
 #include "ui/TimerController.h"
@@ -251,13 +252,36 @@ void LinkAction::Open() {
 // ----- InviteFriendsAction -----
 
 namespace {
+
+// A share through the dynamic links: the link made short by the service, then the share sheet.
+class DynamicLinkShare : public InviteLinkShare {
+public:
+    explicit DynamicLinkShare(const InviteLinkSettings& s)
+        : helper(s.shareLink, s.iosBundleIdentifier, s.iosAppId, s.androidBundleIdentifier, s.senderId, s.senderName,
+                 s.applicationName, s.analytic) {
+        relay = helper.Finished.Add([this](bool result) { Finished.Invoke(result); });
+    }
+    void Share() override { helper.Share(); }
+
+private:
+    ShareDynamicLinksHelper helper;
+    engine::Subscription relay;
+};
+
+InviteFriendsAction::LinkShareMaker DynamicLinksMaker() {
+    return [](const InviteLinkSettings& settings) { return std::make_unique<DynamicLinkShare>(settings); };
+}
+
 InviteFriendsAction::LinkShareMaker& LinkShareMakerSlot() {
-    static InviteFriendsAction::LinkShareMaker maker;
+    static InviteFriendsAction::LinkShareMaker maker = DynamicLinksMaker();
     return maker;
 }
+
 }  // namespace
 
-void InviteFriendsAction::SetLinkShareMaker(LinkShareMaker maker) { LinkShareMakerSlot() = std::move(maker); }
+void InviteFriendsAction::SetLinkShareMaker(LinkShareMaker maker) {
+    LinkShareMakerSlot() = maker ? std::move(maker) : DynamicLinksMaker();
+}
 
 InviteFriendsAction::InviteFriendsAction(ActionData dataValue, ElementMapPtr elementsValue, IAnalyticHelper* analytic,
                                          PlayFabManager* playFab, std::string name, PopupsManager* popups,
@@ -311,7 +335,7 @@ void InviteFriendsAction::ShareLink() {
     // The previous share has finished (sharing is false), so it can go now.
     share = maker ? maker(settings) : nullptr;
     if (!share) {
-        Logger::LogError("FAILURE: InviteFriends: no way to share an invitation link", LoggerGroups::OFFERS_MANAGER);
+        Logger::LogError("FAILURE: InviteFriends: the invitation link could not be made", LoggerGroups::OFFERS_MANAGER);
         ShowCheckInternet();
         OnProcessed(OfferActionEventArgs(nullptr, 1, 0, false));
         return;

@@ -119,7 +119,8 @@ struct InviteLinkSettings {
 class InviteFriendsAction : public OfferPopupAction {
 public:
     using LinkShareMaker = std::function<std::unique_ptr<InviteLinkShare>(const InviteLinkSettings& settings)>;
-    // The dynamic links register how a link is made and shared; without one every share fails (logged).
+    // How a link is made and shared: through the dynamic links unless replaced (an empty maker puts them
+    // back). A maker that makes nothing fails the share (logged).
     static void SetLinkShareMaker(LinkShareMaker maker);
 
     InviteFriendsAction(ActionData data, ElementMapPtr elements, IAnalyticHelper* analyticHelper,

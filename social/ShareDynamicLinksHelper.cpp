@@ -82,10 +82,18 @@ void ShareDynamicLinksHelper::OnShortLink(bool cancelled, const std::string& err
         Finish(false);
         return;
     }
+    std::string text;
+    try {
+        text = FillText(shareLinkConfig.GetText());
+    } catch (const std::exception&) {
+        // No share text configured: the share ends here, so whoever waits for it is not left waiting.
+        if (analytic) analytic->SendError("error_share_dynamic_link", std::current_exception());
+        Finish(false);
+        return;
+    }
     std::weak_ptr<int> alive = lifetime;
     services::DynamicLinks::Instance().Share(
-        FillText(shareLinkConfig.Subject), FillText(shareLinkConfig.Title), FillText(shareLinkConfig.GetText()), url,
-        [this, alive] {
+        FillText(shareLinkConfig.Subject), FillText(shareLinkConfig.Title), text, url, [this, alive] {
             Dispatcher::ExecuteInUpdate(
                 [this, alive] {
                     if (alive.lock()) Finish(true);

@@ -5,6 +5,7 @@
 
 #include "backend/ManualTimeProvider.h"
 #include "content/LoadersQueues.h"
+#include "core/Dispatcher.h"
 #include "core/config/Configuration.h"
 #include "core/config/ShopConfig.h"
 #include "engine/Debug.h"
@@ -18,6 +19,7 @@
 #include "monetization/PaymentsFixture.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/ShopPopup.h"
+#include "services/dynamic_links/DynamicLinks.h"
 #include "social/FriendsList.h"
 #include "social/GiftsList.h"
 
@@ -315,6 +317,7 @@ protected:
         object->AddComponent<UIElement>()->id = "Button";
         button = object->AddComponent<engine::UIButton>();
         ActionData data{Json{{"ButtonId", "Button"}}, name};
+        reported.clear();
         action = factory->GetAction(data, ActionsFactory::GetElementsById(screen), nullptr, -1);
         if (action)
             results = action->Processed.Add(
@@ -337,14 +340,14 @@ TEST_F(FriendButtonsTest, AnInvitationNamesThePlayerAndReportsWhatTheShareSheetD
     struct Case {
         const char* what;
         bool knownToTheBackend;
-        std::optional<bool> shared;  // none: no way to share in this build
+        std::optional<bool> shared;  // none: the link could not be made
         bool checkInternet;
         std::optional<std::int32_t> converted;  // none: nothing reported
     };
     const Case cases[] = {
         {"shared", true, true, false, 1},
         {"share sheet failed", true, false, true, 0},
-        {"no way to share", true, std::nullopt, true, 0},
+        {"link not made", true, std::nullopt, true, 0},
         {"never reached the backend", false, true, true, std::nullopt},
     };
     bool first = true;
@@ -353,7 +356,7 @@ TEST_F(FriendButtonsTest, AnInvitationNamesThePlayerAndReportsWhatTheShareSheetD
         if (c.shared)
             ShareThroughTheTest();
         else
-            InviteFriendsAction::SetLinkShareMaker(nullptr);
+            InviteFriendsAction::SetLinkShareMaker([](const InviteLinkSettings&) { return nullptr; });
         if (first) {
             StartScreen();
         } else {
@@ -400,6 +403,57 @@ TEST_F(FriendButtonsTest, AnInvitationNamesThePlayerAndReportsWhatTheShareSheetD
             EXPECT_TRUE(reported.empty());
         }
     }
+}
+
+TEST_F(FriendButtonsTest, AnInvitationGoesOutAsAShortLinkThroughTheShareSheet) {
+    InviteFriendsAction::SetLinkShareMaker(nullptr);  // the dynamic links
+    services::DynamicLinks& links = services::DynamicLinks::Instance();
+    links.Reset();
+    StartScreen();
+    // The service answers on its own thread, handed to the main loop.
+    Dispatcher::ClearPending();
+    Dispatcher::Initialize();
+    PersistenceManager::SetString(PlayFabManager::PLAYFAB_ID_KEY, "P1");
+    player->PersonalData().SetCurrentName(std::string("Ann"));
+    Make("InviteFriends");
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            links.WaitForIdle();
+            Pump(2);
+        }
+    };
+    button->OnClick();
+    EXPECT_TRUE(overlay->IsWaitViewShowing());
+    settle();
+    ASSERT_EQ(links.Requested().size(), 1u);
+    EXPECT_NE(links.Requested()[0].link.find("sender_id=P1"), std::string::npos);
+    ASSERT_EQ(links.SharedLinks().size(), 1u);
+    EXPECT_EQ(links.SharedLinks()[0].url, links.Requested()[0].domainUriPrefix + "/s1");
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].Successful());
+
+    // The service fails to shorten the next one: nothing is shared, the player hears of the connection.
+    links.FailNextShortLink("offline");
+    Make("InviteFriends");
+    button->OnClick();
+    settle();
+    EXPECT_EQ(links.SharedLinks().size(), 1u);
+    EXPECT_EQ(ErrorText(), "Check your Internet Connection");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].Converted, 0);
+
+    // A configuration without share texts ends the share too, instead of leaving the input blocked.
+    config->SocialConfig()->ShareLink.Text.clear();
+    Make("InviteFriends");
+    button->OnClick();
+    settle();
+    EXPECT_EQ(links.SharedLinks().size(), 1u);
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].Converted, 0);
+    links.Reset();
+    Dispatcher::ClearPending();
 }
 
 TEST_F(FriendButtonsTest, AScreenClosedWhileItsShareRunsGivesTheInputBack) {
