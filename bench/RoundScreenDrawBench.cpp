@@ -18,12 +18,16 @@
 #include "round_ui/BallsView.h"
 #include "round_ui/RoundPopups.h"
 #include "round_ui/TableOfNumbers.h"
+#include "ui/PopupComponents.h"
+#include "ui/UIComponents.h"
 
 namespace {
 
 void BuildScreen() {
     using namespace engine;
     RegisterRoundComponents();
+    RegisterPopupComponents();
+    RegisterUIComponents();
     GameObject* root = GameObject::Create("UI Root");
     root->AddComponent<UIRoot>()->manualHeight = 720;
     root->AddComponent<UIPanel>();
@@ -49,12 +53,13 @@ void BuildScreen() {
         }
         grid->GetComponent<UIGrid>()->Reposition();
     }
-    // A full strip: the balls of the last calls side by side.
+    // A full strip: the balls of the last calls side by side, slid along as the calls moved it.
     GameObject* group = room->Find("Balls/Group");
+    group->SetLocalPosition({BallsView::BALL_SPACING * 7, 0, 0});
     auto ball = Template::Load("Screens/Ball");
     for (int i = 0; i < 7; ++i) {
         GameObject* made = Instantiate(ball, group);
-        made->SetLocalPosition({-BallsView::BALL_SPACING * static_cast<float>(i + 1), 0, 0});
+        made->SetLocalPosition({-BallsView::BALL_SPACING * static_cast<float>(i), 0, 0});
         const BallData data = BallData::GetBallData(static_cast<std::uint8_t>(5 + i * 10));
         made->GetComponent<BingoBall>()->Initialize(data.ImageName, data.Number);
     }
