@@ -5,7 +5,8 @@
 
 const std::vector<std::string>& DeveloperSceneNames() {
     static const std::vector<std::string> names = {"TestLog", "TestPatternInput", "TestDownloadManager",
-                                                   "TestAppsflyer", "TestPlayfab"};
+                                                   "TestAppsflyer", "TestPlayfab", "TestPatternsGenerator",
+                                                   "TestSpecialBonus"};
     return names;
 }
 

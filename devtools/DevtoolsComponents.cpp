@@ -5,11 +5,13 @@
 #include "devtools/BackendDataTest.h"
 #include "devtools/CheatCode.h"
 #include "devtools/DeveloperSwitches.h"
+#include "devtools/PatternsGenerator.h"
 #include "devtools/TestAdsPopup.h"
 #include "devtools/TestOffersPopup.h"
 #include "devtools/TestPopupButton.h"
 #include "devtools/TestScenes.h"
 #include "engine/template/ComponentRegistry.h"
+#include "round_ui/RoundPopups.h"
 
 void RegisterDevtoolsComponents() {
     using R = engine::ComponentRegistry;
@@ -30,4 +32,9 @@ void RegisterDevtoolsComponents() {
     R::Register<DownloadManagerTest>("DownloadManagerTest");
     R::Register<TestAppsflyerSceneController>("TestAppsflyerSceneController");
     R::Register<PlayfabTest>("PlayfabTest");
+    // The pattern sheets draw with the round's pattern widget.
+    RegisterRoundComponents();
+    R::Register<PatternsGenerator>("PatternsGenerator");
+    R::Register<TestPatternView>("TestPatternView");
+    R::Register<ShowSpecialBonus>("ShowSpecialBonus");
 }

@@ -1,6 +1,14 @@
 #include "devtools/TestScenes.h"
 
 #include "content/DownloadManager.h"
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/GameFlow.h"
+#include "player/GameEventsConfig.h"
+#include "engine/ui/UIButton.h"
+#include "round_ui/InfoPopups.h"
+#include "round_ui/LetsPlayPopupController.h"
+#include "ui/PopupsManager.h"
 #include "core/config/SpecialPattern.h"
 #include "engine/Debug.h"
 #include "engine/template/Fields.h"
@@ -103,3 +111,47 @@ void DownloadManagerTest::Start() {
 }
 
 void DownloadManagerTest::Reflect(engine::Fields& f) { f.Value("bundleUrl", bundleUrl); }
+
+// ----- special bonus -----
+
+void ShowSpecialBonus::Start() {
+    engine::Ref<ShowSpecialBonus> self(this);
+    if (engine::UIButton* b = specialButton.Get())
+        engine::EventDelegate::Add(b->onClick, [self] {
+            if (ShowSpecialBonus* s = self.Get()) s->ShowSpecial();
+        });
+}
+
+PopupsManager* ShowSpecialBonus::Popups() {
+    if (!popupsManager) popupsManager = PopupsManager::Instance();
+    return popupsManager.Get();
+}
+
+PopupController* ShowSpecialBonus::ShowSpecial() {
+    PopupsManager* popups = Popups();
+    const auto& config = GameContext::BingoConfig();
+    const GameEvent* event =
+        config && config->EventsConfig() ? config->EventsConfig()->GetGameEventForGame(BONUS_ROOM) : nullptr;
+    if (!popups || !event) {
+        engine::Debug::LogError(std::string("ShowSpecialBonus: no popups or no game event of ") + BONUS_ROOM);
+        return nullptr;
+    }
+    return popups->ShowSpecialBonusPopup(specialBonus, *event, std::nullopt, PopupMode::Unique);
+}
+
+PopupController* ShowSpecialBonus::ShowLetsPlay() {
+    PopupsManager* popups = Popups();
+    const auto& flow = GameContext::GameFlow();
+    const auto& config = GameContext::BingoConfig();
+    if (!popups || !flow || flow->AllGames().empty() || !config) {
+        engine::Debug::LogError("ShowSpecialBonus: no popups or no first room");
+        return nullptr;
+    }
+    return popups->ShowLetsPlayPopup(flow->AllGames().front(), 12, config->BingoGameConfig(), false, PopupMode::Unique);
+}
+
+void ShowSpecialBonus::Reflect(engine::Fields& f) {
+    f.Ref("specialButton", specialButton);
+    f.Asset("specialBonus", specialBonus);
+    f.Ref("popupsManager", popupsManager);
+}

@@ -8,11 +8,16 @@
 
 #include "engine/GameObject.h"
 
+#include "engine/template/Template.h"
+
 namespace engine {
 class Fields;
+class UIButton;
 class UILabel;
 class UIToggle;
 }  // namespace engine
+class PopupController;
+class PopupsManager;
 
 // Shows the engine's latest log messages, oldest first, one per line.
 class LogView : public engine::Component {
@@ -69,4 +74,26 @@ public:
 
 protected:
     void Start() override;
+};
+
+// Opens the special-bonus popup of one upgrade room, and the round setup of the first room.
+class ShowSpecialBonus : public engine::Component {
+public:
+    static constexpr const char* BONUS_ROOM = "MysteriousJapanUpgrade";
+
+    engine::Ref<engine::UIButton> specialButton;
+    engine::TemplatePtr specialBonus;  // the special-bonus view
+    engine::Ref<PopupsManager> popupsManager;
+
+    // Null (with a message in the log) when the room, its event or the popups are missing.
+    PopupController* ShowSpecial();
+    PopupController* ShowLetsPlay();
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+
+private:
+    PopupsManager* Popups();
 };

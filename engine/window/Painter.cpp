@@ -344,6 +344,18 @@ bool SdlPainter::SavePng(const std::string& path) {
     return ok;
 }
 
+bool SdlPainter::SaveJpeg(const std::string& path, int quality) {
+    int w = width(), h = height();
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) return false;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
+        IMG_SaveJPG(shot, path.c_str(), std::clamp(quality, 1, 100)) == 0;
+    if (!ok) Debug::LogError("Cannot write the picture '" + path + "': " + SDL_GetError());
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
 bool InitSdlLibraries() {
     static bool done = false, ok = false;
     if (done) return ok;
@@ -352,7 +364,7 @@ bool InitSdlLibraries() {
         Debug::LogError(std::string("SDL cannot start: ") + SDL_GetError());
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) {
         Debug::LogError(std::string("SDL_ttf cannot start: ") + TTF_GetError());
         return false;

@@ -30,6 +30,8 @@ public:
     virtual void Paint(const DrawList& list) = 0;
     // The last painting as a PNG file.
     virtual bool SavePng(const std::string& path) = 0;
+    // The last painting as a JPEG file of 24-bit RGB at the given quality (1..100).
+    virtual bool SaveJpeg(const std::string& path, int quality) = 0;
     // RGBA of one pixel of the last painting (offscreen painters).
     virtual bool ReadPixel(int x, int y, std::uint8_t rgba[4]) = 0;
     virtual int width() const = 0;

@@ -32,6 +32,7 @@ public:
     void SetOwnsRenderer(bool owns) { ownsRenderer_ = owns; }
     void Paint(const DrawList& list) override;
     bool SavePng(const std::string& path) override;
+    bool SaveJpeg(const std::string& path, int quality) override;
     bool ReadPixel(int x, int y, std::uint8_t rgba[4]) override;
     int width() const override;
     int height() const override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "core/config/Configuration.h"
@@ -13,6 +17,8 @@
 #include "engine/ui/UIButton.h"
 #include "services/analytics/AnalyticsService.h"
 #include "devtools/TestScenes.h"
+#include "devtools/PatternsGenerator.h"
+#include "engine/ui/UIGrid.h"
 #include "engine/Debug.h"
 #include "engine/storage/TempFolder.h"
 #include "engine/ui/UILabel.h"
@@ -80,6 +86,8 @@ TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
         {"TestDownloadManager", [&] { return world.FindObjectOfType<DownloadManagerTest>() != nullptr; }},
         {"TestAppsflyer", [&] { return world.FindObjectOfType<TestAppsflyerSceneController>() != nullptr; }},
         {"TestPlayfab", [&] { return world.FindObjectOfType<PlayfabTest>() != nullptr; }},
+        {"TestPatternsGenerator", [&] { return world.FindObjectOfType<PatternsGenerator>() != nullptr; }},
+        {"TestSpecialBonus", [&] { return world.FindObjectOfType<ShowSpecialBonus>() != nullptr; }},
     };
     ASSERT_EQ(scenes.size(), DeveloperSceneNames().size());
     for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -93,6 +101,100 @@ TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
         EXPECT_TRUE(hasComponent());
     }
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
+
+// The pattern sheets: the views of the test scene's template, with the sheets caught instead of written.
+class PatternsGeneratorTest : public TestScenesTest {
+protected:
+    struct Sheet {
+        std::string name;
+        std::vector<std::string> masks;  // each view's label, in order
+    };
+
+    PatternsGenerator* Make(std::vector<std::shared_ptr<SpecialPattern>> patterns) {
+        RegisterDevtoolsComponents();
+        auto* object = engine::GameObject::Create("Generator");
+        object->SetActive(false);
+        auto* generator = object->AddComponent<PatternsGenerator>();
+        generator->prefab = engine::Template::Load("Screens/Test/TestPatternView");
+        generator->grid = engine::GameObject::Create("Grid", object)->AddComponent<engine::UIGrid>();
+        generator->patternsSource = [patterns] { return patterns; };
+        generator->screenshot = [this, generator](const std::string& name) {
+            Sheet sheet{name, {}};
+            for (auto& item : generator->items) sheet.masks.push_back(item->label->text());
+            sheets.push_back(sheet);
+        };
+        object->SetActive(true);
+        Frame();  // Start makes the views
+        return generator;
+    }
+
+    void RunOut(PatternsGenerator* generator) {
+        for (int i = 0; i < 100 && (i < 2 || generator->Running()); ++i) Frame();
+        EXPECT_FALSE(generator->Running());
+    }
+
+    std::vector<Sheet> sheets;
+};
+
+TEST_F(PatternsGeneratorTest, ThreeHundredPatternsMakeSheetsNamedByTheCountSoFar) {
+    std::vector<std::shared_ptr<SpecialPattern>> patterns;
+    for (int i = 0; i < 300; ++i) {
+        auto pattern = std::make_shared<SpecialPattern>();
+        pattern->SetMask(0x1F + i);
+        pattern->Name = "P" + std::to_string(i);
+        patterns.push_back(pattern);
+    }
+    PatternsGenerator* generator = Make(patterns);
+    ASSERT_EQ(generator->items.size(), 144u);
+    RunOut(generator);
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, "144");
+    EXPECT_EQ(sheets[1].name, "288");
+    EXPECT_EQ(sheets[2].name, "300");
+    EXPECT_EQ(sheets[1].masks[0], std::to_string(0x1F + 144));
+    // The last sheet: 12 patterns, then 132 empty views.
+    EXPECT_EQ(sheets[2].masks[11], std::to_string(0x1F + 299));
+    EXPECT_EQ(std::count(sheets[2].masks.begin(), sheets[2].masks.end(), "0"), 132);
+    EXPECT_EQ(generator->items.back()->label2->text(), "");
+}
+
+TEST_F(PatternsGeneratorTest, CandidatesHaveFiveCellsOrMoreAndNoRoomUsesThem) {
+    auto used = std::make_shared<SpecialPattern>();
+    used->SetMask(0x1F);  // the first mask of five cells
+    PatternsGenerator* generator = Make({used});
+    RunOut(generator);
+    sheets.clear();
+    generator->Generate(0, 200);
+    RunOut(generator);
+    ASSERT_FALSE(sheets.empty());
+    std::vector<long> shown;
+    for (const auto& sheet : sheets)
+        for (const auto& mask : sheet.masks) shown.push_back(std::stol(mask));
+    EXPECT_EQ(shown.front(), 0x2F);  // 0x1F is taken, nothing below it has five cells
+    for (long mask : shown) {
+        EXPECT_GE(std::popcount(static_cast<unsigned long>(mask)), 5) << mask;
+        EXPECT_NE(mask, 0x1F);
+    }
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+}
+
+TEST_F(PatternsGeneratorTest, ASheetIsWrittenAsAJpegFile) {
+    engine::testing::TempFolder temp;
+    const std::filesystem::path folder = temp.path() / "sheets";  // made by the generator
+    PatternsGenerator* generator = Make({});
+    generator->outputFolder = folder.string();
+    generator->w = 320;
+    generator->h = 180;
+    Frame();
+    generator->MakeScreenShot("144");
+    std::ifstream file(folder / "144.jpg", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    unsigned char magic[3] = {};
+    file.read(reinterpret_cast<char*>(magic), 3);
+    EXPECT_EQ(magic[0], 0xFF);  // a JPEG's start-of-image marker
+    EXPECT_EQ(magic[1], 0xD8);
+    EXPECT_EQ(magic[2], 0xFF);
 }
 
 class AttributionSceneTest : public TestScenesTest {
