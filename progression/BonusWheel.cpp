@@ -306,6 +306,53 @@ void BonusWheelController::RoulettePointerCollisionEnter(engine::GameObject* oth
     lastPointerCollisionObject = other;
 }
 
+// ----- PointerEvents -----
+
+namespace {
+
+float Wrap180(float degrees) {
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees > 180) degrees -= 360;
+    if (degrees <= -180) degrees += 360;
+    return degrees;
+}
+
+float Direction(engine::Vector3 from, engine::Vector3 to) {
+    return std::atan2(to.y - from.y, to.x - from.x) * 180.0f / 3.14159265358979f;
+}
+
+}  // namespace
+
+void PointerEvents::LateUpdate() {
+    engine::GameObject* centre = wheel.Get();
+    if (!centre) return;
+    const engine::Vector3 middle = centre->position();
+    const float pointer = Direction(middle, gameObject().position());
+    const bool first = angles.size() != pegs.size();
+    if (first) angles.assign(pegs.size(), 0);
+    passed.clear();
+    for (std::size_t i = 0; i < pegs.size(); ++i) {
+        engine::GameObject* peg = pegs[i].Get();
+        if (!peg) continue;
+        const float now = Wrap180(Direction(middle, peg->position()) - pointer);
+        const float before = angles[i];
+        angles[i] = now;
+        if (first) continue;
+        const float turn = Wrap180(now - before);
+        const float end = before + turn;
+        // Crossing zero on the pointer's side; a peg resting on the pointer touched it already.
+        if ((before < 0 && end >= 0) || (before > 0 && end <= 0)) passed.emplace_back(std::abs(before / turn), peg);
+    }
+    std::stable_sort(passed.begin(), passed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [when, peg] : passed) OnCollisionEnter(peg);
+}
+
+void PointerEvents::Reflect(engine::Fields& f) {
+    f.Ref("wheel", wheel);
+    f.Refs("pegs", pegs);
+}
+
 void BonusWheelController::AddReward(std::int32_t bingos) {
     const float rate = dailyPrizeConfig ? dailyPrizeConfig->ChipsToCoinsRate : 0;
     coins = rate > 0 ? static_cast<std::int32_t>(MathUtility::Round(static_cast<float>(bingos) / rate)) : 0;

@@ -42,11 +42,28 @@ private:
     std::int32_t bingoChips = 0;
 };
 
-// The pointer's contacts, as the physics reports them.
+// The pointer's contacts. Without a physics engine the contacts come from the wheel's turn: a peg
+// touches the pointer when it passes the pointer's direction seen from the wheel's centre. Every pass
+// counts, however far the wheel turned in one frame (up to half a turn), in the order the pegs passed.
 class PointerEvents : public engine::Component {
 public:
+    // The turning wheel (its position is the centre) and the pegs on it that the pointer touches.
+    engine::Ref<engine::GameObject> wheel;
+    std::vector<engine::Ref<engine::GameObject>> pegs;
+
     engine::Event<engine::GameObject*> CollisionEnter;
     void OnCollisionEnter(engine::GameObject* other) { CollisionEnter.Invoke(other); }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnEnable() override { angles.clear(); }
+    // After the routines turned the wheel.
+    void LateUpdate() override;
+
+private:
+    // Each peg's angle from the pointer's direction in degrees, (-180, 180]; empty until measured.
+    std::vector<float> angles;
+    std::vector<std::pair<float, engine::GameObject*>> passed;
 };
 
 // The strip of streak days.

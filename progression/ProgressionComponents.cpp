@@ -66,7 +66,7 @@ void RegisterProgressionComponents() {
     // The bonus wheel and its lobby side.
     R::Register<BonusWheelController>("BonusWheelController");
     R::Register<RouletSectorUIController>("RouletSectorUIController");
-    R::RegisterWithoutValues<PointerEvents>("PointerEvents");
+    R::Register<PointerEvents>("PointerEvents");
     R::Register<ClassicDaysView>("ClassicDaysView");
     R::Register<VerdaneDaysView>("VerdaneDaysView");
     R::Register<BonusWheelRewardPopupController>("BonusWheelRewardPopupController");

@@ -404,7 +404,9 @@ def bonus_wheel_scene():
         node("Title", [0, 320], [label("BONUS WHEEL", 48, GOLD, 1, bold=True)]),
         node("Wheel", [0, 40], children=[
             node("Group", components=[sprite("ball_n", 2 * radius, 2 * radius, WHITE, 5)], children=sectors + pegs),
-            node("Pointer", [0, radius + 14], [sprite("daub", 40, 40, PINK, 9), {"type": "PointerEvents"}],
+            node("Pointer", [0, radius + 14], [sprite("daub", 40, 40, PINK, 9),
+                 {"type": "PointerEvents", "wheel": "Wheel/Group",
+                  "pegs": ["Wheel/Group/Peg%d" % i for i in range(WHEEL_SECTORS)]}],
                  active=False),
             node("FakePointer", [0, radius + 14], [sprite("daub", 40, 40, PINK, 9)]),
             node("Spin", [0, 0], [sprite("ball_o", 120, 120, WHITE, 10), {"type": "BoxCollider"},

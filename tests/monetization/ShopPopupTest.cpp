@@ -19,6 +19,7 @@
 #include "monetization/PaymentsFixture.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/ShopPopup.h"
+#include "progression/DailyTasksPopups.h"
 #include "services/dynamic_links/DynamicLinks.h"
 #include "social/FriendsList.h"
 #include "social/GiftsList.h"
@@ -496,6 +497,44 @@ TEST_F(FriendButtonsTest, TheRequestButtonOpensTheGiftsOnTheirRequestTabAndLeave
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("gifts popup"), std::string::npos);
     EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(FriendButtonsTest, TakingTheDailyGiftPaysItAndShowsItInTheDailyGiftPopupOnlyWhenDue) {
+    StartScreen();
+    engine::GameObject* screen = engine::GameObject::Create("Screen");
+    for (const char* id : {"Take", "Label", "Timer"}) {
+        engine::GameObject* object = engine::GameObject::Create(id, screen);
+        object->AddComponent<UIElement>()->id = id;
+        if (std::string(id) == "Take") button = object->AddComponent<engine::UIButton>();
+        else object->AddComponent<engine::UILabel>();
+    }
+    player->SetDailyGiftTime(0);
+    ActionData data{JsonIO::Parse(R"({"Delay": 3600, "ButtonId": "Take", "LabelId": "Label",
+        "TimerLabelId": "Timer", "Reward": {"Coins": 75, "Bingos": 4}})"), "DailyGift"};
+    action = factory->GetAction(data, ActionsFactory::GetElementsById(screen), nullptr, -1);
+    ASSERT_NE(dynamic_cast<DailyGiftAction*>(action.get()), nullptr);
+    const std::int64_t coins = player->Coins();
+    button->OnClick();
+    Pump();
+    EXPECT_EQ(player->Coins(), coins + 75);
+    auto* gift = popups->FindPopup<RewardPopupController>();
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->Path, "Popups/Progression/Reward");
+    auto text = [&](const char* path) {
+        engine::GameObject* o = gift->gameObject().Find(path);
+        engine::UILabel* label = o ? o->GetComponent<engine::UILabel>() : nullptr;
+        return label ? label->text() : std::string("<none>");
+    };
+    EXPECT_EQ(text("Window/Header/Title"), "Daily Gift");
+    EXPECT_EQ(text("Window/Reward/Coins/Label"), "75");
+    EXPECT_EQ(text("Window/Reward/Bingos/Label"), "4");
+    popups->HidePopup(gift, false);
+    Pump();
+    // Not due again: no second payment, no second popup.
+    button->OnClick();
+    Pump();
+    EXPECT_EQ(player->Coins(), coins + 75);
+    EXPECT_EQ(popups->FindPopup<RewardPopupController>(), nullptr);
 }
 
 class NeedMoreTest : public ShopTest {

@@ -7,7 +7,9 @@
 #include "core/config/DailyPrizeConfig.h"
 #include "core/config/LevelsConfig.h"
 #include "engine/Debug.h"
+#include "core/AudioManager.h"
 #include "core/FormatUtility.h"
+#include "engine/audio/Sound.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -151,6 +153,97 @@ TEST_F(RewardsAndWheelTest, TheDragTravelsTheGivenSectorsPlusTheAlignment) {
     EXPECT_FLOAT_EQ(std::fmod(std::fabs(d + 12.0f), 30.0f), 0.0f);
     EXPECT_LE(d, -240.0f);
     EXPECT_GE(d, -360.0f);
+}
+
+// Pegs every 30 degrees on the wheel, the pointer's direction half-way between two of them, then
+// turned by `offset`; the pointer's contacts come from the wheel's turn.
+PointerEvents* AddPegs(Wheel& wheel, float offset) {
+    engine::GameObject* pointer = wheel.controller->pointerNode.Get();
+    auto* events = pointer->AddComponent<PointerEvents>();
+    events->wheel = wheel.group;
+    for (int i = 0; i < 12; ++i) {
+        engine::GameObject* peg = engine::GameObject::Create("Peg" + std::to_string(i), wheel.group);
+        const float angle = (90.0f + 15.0f + 30.0f * static_cast<float>(i) + offset) * 3.14159265f / 180.0f;
+        peg->SetLocalPosition({100 * std::cos(angle), 100 * std::sin(angle), 0});
+        events->pegs.push_back(peg);
+    }
+    wheel.controller->pointerEvents = events;
+    return events;
+}
+
+TEST_F(RewardsAndWheelTest, PegsTouchThePointerAsTheWheelTurnsPastItInTheOrderTheyPass) {
+    Wheel wheel = MakeWheel();
+    PointerEvents* events = AddPegs(wheel, 0);
+    std::vector<std::string> touched;
+    engine::Subscription contacts =
+        events->CollisionEnter.Add([&](engine::GameObject* peg) { touched.push_back(peg->name()); });
+    Step(0.02);
+    struct Case {
+        float turn;
+        std::vector<std::string> pegs;
+    };
+    // Peg0 stands 15 degrees anticlockwise of the pointer, Peg11 15 degrees clockwise.
+    const std::vector<Case> cases = {
+        {10, {}},
+        {10, {"Peg11"}},  // 20 in all: Peg11 passed
+        {-20, {"Peg11"}},  // back over it
+        {-95, {"Peg0", "Peg1", "Peg2"}},  // one frame, three pegs, nearest first
+        {160, {"Peg2", "Peg1", "Peg0", "Peg11", "Peg10"}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        touched.clear();
+        wheel.group->SetLocalRotationZ(wheel.group->localRotationZ() + c.turn);
+        Step(0.02);
+        EXPECT_EQ(touched, c.pegs) << c.turn;
+    }
+}
+
+TEST_F(RewardsAndWheelTest, TheTickerTicksForEveryPegAfterTheWindUpAndOnlyAboveTheSpeedLimit) {
+    engine::GameObject::Create("AudioManager")->AddComponent<AudioManager>();
+    for (const float maxSpeed : {100.0f, 20.0f}) {
+        Wheel wheel = MakeWheel();
+        // The first peg stands 5 degrees clockwise of the pointer: the wind-up (15 degrees anticlockwise)
+        // takes it past the pointer before the ticker listens.
+        PointerEvents* events = AddPegs(wheel, -20);
+        int contacts = 0;
+        engine::Subscription counted = events->CollisionEnter.Add([&](engine::GameObject*) { ++contacts; });
+        std::vector<float> volumes;
+        engine::Subscription played = engine::SoundSystem::Get().PlayRequested.Add(
+            [&](std::string_view name, float volume) {
+                if (name == "WheelTicker") volumes.push_back(volume);
+            });
+        wheel.controller->maxSpeed = maxSpeed;
+        wheel.controller->minSkipDuration = wheel.controller->maxSkipDuration = 1;
+        wheel.controller->minDragSectorsCount = wheel.controller->maxDragSectorsCoun = 8;
+        player->DailyPrizes().Spins = 1;
+        Step(0.02);
+        wheel.controller->OnSpinClick();
+        float last = wheel.group->localRotationZ();
+        float backwards = 0;
+        int windUpContacts = -1;
+        for (int i = 0; i < 4000 && wheel.controller->IsSpinning(); ++i) {
+            Step(1.0 / 30);
+            float now = wheel.group->localRotationZ();
+            float turn = std::remainder(now - last, 360.0f);
+            last = now;
+            if (turn > 0) windUpContacts = contacts;
+            else backwards -= turn;
+        }
+        ASSERT_FALSE(wheel.controller->IsSpinning());
+        EXPECT_EQ(windUpContacts, 1) << maxSpeed;
+        if (maxSpeed <= 20) {
+            EXPECT_TRUE(volumes.empty());
+            EXPECT_GT(contacts, 10);
+            continue;
+        }
+        // One tick per peg passed on the way back, each at full speed's volume.
+        EXPECT_EQ(static_cast<int>(volumes.size()), contacts - 1);
+        EXPECT_NEAR(static_cast<float>(volumes.size()), backwards / 30.0f, 1.0f);
+        for (float volume : volumes) EXPECT_FLOAT_EQ(volume, 1.0f);
+        engine::Destroy(&wheel.controller->gameObject());
+        Step(0.02);
+    }
 }
 
 TEST_F(RewardsAndWheelTest, DaysViewsMarkTheReachedDays) {
