@@ -1,7 +1,8 @@
-// Complete classic rounds played headless on the manual clock: 4 cards for the player, who daubs every
-// called number and claims every bingo, against 30 bots with 2 to 4 cards each, at 60 frames a second
-// of game time. Reports rounds per second, how much faster than real time the rounds run, and the
-// allocations per called ball once a round has started.
+// Complete rounds played headless on the manual clock: 4 cards for the player, who daubs every called
+// number (and claims every bingo in the classic room), against 30 bots with 2 to 4 cards each, at 60
+// frames a second of game time. The classic room and one room of each exotic family (multi-bingo, a
+// progress game, a walk game) are measured. Reports rounds per second, how much faster than real time
+// the rounds run, and the allocations per called ball once a round has started.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <stdlib.h>
+#include <string>
+#include <type_traits>
 
 #include "AllocationCounter.h"
 #include "analytics/Analytic.h"
@@ -16,6 +19,7 @@
 #include "backend/TimeManager.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
+#include "core/Persistence.h"
 #include "core/GameContext.h"
 #include "core/LoadingScreen.h"
 #include "core/MathUtility.h"
@@ -31,6 +35,9 @@
 #include "engine/template/Template.h"
 #include "game/GameController.h"
 #include "game/SoundsUtility.h"
+#include "game/variants/MultiBingo.h"
+#include "game/variants/ProgressGames.h"
+#include "game/variants/WalkGame.h"
 #include "player/Player.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
@@ -42,10 +49,21 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// A game with a player, the popups and a classic room whose rounds are played by a script.
+// The room of that name among the classic rooms, else among the exotic ones (with the room settings
+// of the player's level, as the game loader gives them).
+std::shared_ptr<Game> FindRoom(const std::shared_ptr<GameFlow>& flow, const std::string& name, int level) {
+    if (name.empty()) return flow->Games().front();
+    flow->SetExoticRoomConfig(flow->GetRoomConfigByLevel(level));
+    for (const auto& game : flow->ExoticGames())
+        if (game->Name == name) return game;
+    return nullptr;
+}
+
+// A game with a player, the popups and a room of controller C whose rounds are played by a script.
+template <class C>
 class RoundBench {
 public:
-    RoundBench() {
+    explicit RoundBench(const std::string& roomName = {}) {
         // The profile is saved (and synced) at every bingo; a memory file system keeps the disk's
         // latency out of the figures where there is one.
         std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
@@ -97,22 +115,25 @@ public:
             addSound(key);
         engine::GameObject::Create("ApplicationManager")->AddComponent<ApplicationManager>();
 
-        room = flow->Games().front();
+        room = FindRoom(flow, roomName, player->Experience().Level());
+        // The rules popup of a game's first opening is not part of a round.
+        PersistenceManager::SetBool(room->Name + "HowToPlay", true);
         auto settings = std::dynamic_pointer_cast<BingoRoomConfig>(room->RoomConfig);
         settings->BotsCountMin = settings->BotsCountMax = 30;
         settings->CardsPerPlayerMin = 2;
         settings->CardsPerPlayerMax = 4;
-        controller = engine::GameObject::Create("GameController")->AddComponent<GameController>();
+        controller = engine::GameObject::Create("GameController")->AddComponent<C>();
         controller->StartGame(room);
         ballsCalled = controller->NumberWasCalled.Add([this](std::uint8_t number) {
             for (auto& card : controller->ActiveUserBingoCards) {
-                BingoCardCellUIController* cell = nullptr;
+                typename std::remove_reference_t<decltype(*card.Get())>::CellType* cell = nullptr;
                 if (card.Get() && card->TryGetCellByNumber(number, cell)) cell->OnCellCardClicked();
             }
         });
         saves = player->EntitiesChanged.Add([this](const std::vector<PlayerField>&, bool) { saved = true; });
-        claims = controller->BingoIsReady.Add(
-            [this](std::uint8_t index) { controller->ActiveUserBingoCards[index]->OnBingoClick(); });
+        if constexpr (std::is_same_v<C, GameController>)
+            claims = controller->BingoIsReady.Add(
+                [this](std::uint8_t index) { controller->ActiveUserBingoCards[index]->OnBingoClick(); });
     }
 
     ~RoundBench() {
@@ -183,7 +204,7 @@ public:
     std::shared_ptr<BingoConfig> config;
     Player* player = nullptr;
     PopupsManager* popups = nullptr;
-    GameController* controller = nullptr;
+    C* controller = nullptr;
     std::shared_ptr<Game> room;
     engine::Subscription ballsCalled, claims;
     double gameSeconds = 0;
@@ -196,8 +217,9 @@ public:
     int rounds = 0;
 };
 
-void BM_ClassicRound(benchmark::State& state) {
-    RoundBench bench;
+template <class C>
+void BM_Round(benchmark::State& state, const std::string& roomName) {
+    RoundBench<C> bench(roomName);
     // Warm up: the first rounds size the reused lists and fill the routine pools.
     for (int i = 0; i < 20; ++i) bench.PlayRound();
     bench.gameSeconds = 0;
@@ -219,6 +241,15 @@ void BM_ClassicRound(benchmark::State& state) {
     state.counters["quiet_allocations_per_ball"] = benchmark::Counter(static_cast<double>(bench.quietAllocations) / balls);
     state.counters["eventful_frames_per_round"] = benchmark::Counter(static_cast<double>(bench.eventfulFrames) / played);
 }
-BENCHMARK(BM_ClassicRound)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Round<GameController>, Classic, std::string())->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Round<MultiBingoGameController>, MultiBingo, std::string("PharaohsTreasure"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_Round<UpgradeGameController>, Upgrade, std::string("PizzaTime"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_Round<AIGameController>, Walk, std::string("DwarfsKingdom"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace

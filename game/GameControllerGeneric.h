@@ -147,7 +147,7 @@ public:
         botsRoutine = {};
     }
     virtual void ShowStartRoundPopup() { ShowLetsPlayPopup(); }
-    void ShowLetsPlayPopup();
+    virtual void ShowLetsPlayPopup() { OpenLetsPlayPopup(false); }
     virtual void FinishRound(bool showRoundOver);
     virtual void OnPowerUpFlyAnimationCompleted(TCardCell* cell, engine::GameObject* flyingObject,
                                                 engine::GameObject* formerParent, bool daub);
@@ -259,6 +259,11 @@ protected:
     // Time-zone-free seconds of the game clock.
     static std::int64_t Now() { return TimeManager::UnixTime(); }
     AnalyticParameters BalanceParameters() const;
+    // Opens the round setup (waiting in the queue) and starts the round when its countdown ends;
+    // none when it cannot be made.
+    LetsPlayPopupController* OpenLetsPlayPopup(bool hasSpecialBonus);
+    // The popups manager of the scene, found once.
+    PopupsManager* Popups();
 
     engine::Ref<Player> player;
     engine::Ref<PopupsManager> popupsManager;

@@ -150,25 +150,32 @@ void GameControllerGeneric<TCardView, TCardCell>::StartGame(std::shared_ptr<::Ga
 // ----- the round setup -----
 
 template <class TCardView, class TCardCell>
-void GameControllerGeneric<TCardView, TCardCell>::ShowLetsPlayPopup() {
-    specialPatternTaskCount = roomsConfig ? roomsConfig->SpecialPatternTaskCount : 0;
+PopupsManager* GameControllerGeneric<TCardView, TCardCell>::Popups() {
     PopupsManager* manager = popupsManager.Get();
     if (!manager) {
         manager = PopupsManager::Instance();
         popupsManager = manager;
     }
+    return manager;
+}
+
+template <class TCardView, class TCardCell>
+LetsPlayPopupController* GameControllerGeneric<TCardView, TCardCell>::OpenLetsPlayPopup(bool hasSpecialBonus) {
+    specialPatternTaskCount = roomsConfig ? roomsConfig->SpecialPatternTaskCount : 0;
+    PopupsManager* manager = Popups();
     LetsPlayPopupController* popup =
-        manager ? manager->ShowLetsPlayPopup(Game, specialPatternTaskCount, bingoGameConfig, false,
+        manager ? manager->ShowLetsPlayPopup(Game, specialPatternTaskCount, bingoGameConfig, hasSpecialBonus,
                                              PopupMode::WaitingInQueue)
                 : nullptr;
     letsPlayPopup = popup;
     if (!popup) {
         Logger::LogError("The round setup could not be opened", LoggerGroups::UNGROUPED);
-        return;
+        return nullptr;
     }
     letsPlayTimeOut = popup->TimeOut.Add([this] { LetsPlayPopup_TimeOut(); });
     if (!InPlay)
         if (GameUI* ui = gameUI.Get()) ui->ShowHud(true);
+    return popup;
 }
 
 template <class TCardView, class TCardCell>

@@ -161,9 +161,9 @@ def portal_bundle(folder, asset, room, color, motif, width, height):
     write_json(os.path.join(folder, asset + ".template.json"), tree)
 
 
-def room_bundles(room, color, motif, kind, playable=False):
+def room_bundles(room, color, motif, kind, room_template=None):
     """kind -> folder name of each bundle; writes the bundle folders of one room. A playable room's
-    scene carries the classic round controller and its screen instead of a title."""
+    scene places its room template (the round controller and its screen) instead of a title."""
     made = []
     for key, value in room.items():
         if not isinstance(value, dict) or "Url" not in value or not value["Url"]:
@@ -177,7 +177,7 @@ def room_bundles(room, color, motif, kind, playable=False):
             scene = {"name": value["Name"], "layer": "UI",
                      "components": [{"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0}],
                      "children": [texture_node("Background", "SplashArt", 1280, 720, -10),
-                                  {"name": "Room", "template": "Rooms/ClassicRoom"} if playable
+                                  {"name": "Room", "template": room_template} if room_template
                                   else label(title, 48, [0, 300])]}
             write_json(os.path.join(folder, value["Name"] + ".scene.json"), scene)
         elif key == "Splash":
@@ -218,15 +218,18 @@ def main():
     with open(os.path.join(RESOURCES, "Configuration", "TagConfig.json")) as f:
         tags = json.load(f)
     bundle_id = configuration["bundleIdentifier"]
-    rooms = [(r, r.get("PortalColor") or "#5566aa", True) for r in tags["games_" + bundle_id]]
-    rooms += [(r, r.get("PortalColor") or "#7a3fb5", True) for r in tags.get("vip_games_" + bundle_id, [])]
-    rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)], False) for i, r in enumerate(tags["games_exotic_bingo"])]
+    classic = "Rooms/ClassicRoom"
+    rooms = [(r, r.get("PortalColor") or "#5566aa", classic) for r in tags["games_" + bundle_id]]
+    rooms += [(r, r.get("PortalColor") or "#7a3fb5", classic) for r in tags.get("vip_games_" + bundle_id, [])]
+    # Each exotic room places its own game's room (tools/make_card_templates.py).
+    rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)], "Rooms/Exotic/" + r["Name"])
+              for i, r in enumerate(tags["games_exotic_bingo"])]
 
     if os.path.isdir(BUNDLES):
         shutil.rmtree(BUNDLES)
     shipped = []
-    for motif, (room, color, playable) in enumerate(rooms):
-        shipped += room_bundles(room, color, motif, "room", playable)
+    for motif, (room, color, room_template) in enumerate(rooms):
+        shipped += room_bundles(room, color, motif, "room", room_template)
     configuration["localAssetBundles"] = shipped
     write_json(os.path.join(RESOURCES, "Configuration", "Configuration.json"), configuration)
     print(f"{len(shipped)} bundles of {len(rooms)} rooms")

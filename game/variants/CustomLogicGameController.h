@@ -5,7 +5,9 @@
 #include "core/Persistence.h"
 #include "core/ScenesManager.h"
 #include "game/GameControllerGeneric.h"
+#include "round_ui/RoundPopups.h"
 #include "ui/PopupController.h"
+#include "ui/PopupsManager.h"
 
 // The round controller of every exotic game: the rules panel in place of the line panel, the
 // how-to-play popup the first time a game is opened, the watch-ad popup before later rounds for
@@ -169,13 +171,21 @@ public:
     }
 
 protected:
-    // The exotic how-to-play popup with the rules template; none while the popups manager cannot
-    // open it.
-    virtual PopupController* OpenHowToPlayPopup() { return nullptr; }
-    // The watch-video-ad-to-continue popup; none while the popups manager cannot open it.
-    virtual PopupController* OpenWatchAdPopup() { return nullptr; }
-    // The answer a hidden watch-ad popup gave.
-    virtual WatchAdResult WatchAdResultOf(PopupController&) { return WatchAdResult::Cancel; }
+    // The exotic how-to-play popup with the rules template; none when it cannot be made.
+    virtual PopupController* OpenHowToPlayPopup() {
+        PopupsManager* manager = this->Popups();
+        return manager ? manager->ShowHowToPlayExoticBingoPopup(rulesTemplate) : nullptr;
+    }
+    // The watch-video-ad-to-continue popup; none when it cannot be made.
+    virtual PopupController* OpenWatchAdPopup() {
+        PopupsManager* manager = this->Popups();
+        return manager ? manager->ShowWatchVideoAdToContinuePopup() : nullptr;
+    }
+    // The answer a hidden watch-ad popup gave; closing anything else leaves, as its cancel does.
+    virtual WatchAdResult WatchAdResultOf(PopupController& popup) {
+        auto* watchAd = dynamic_cast<WatchVideoAdToContinuePopupController*>(&popup);
+        return watchAd ? static_cast<WatchAdResult>(watchAd->DialogResult()) : WatchAdResult::Cancel;
+    }
 
 private:
     engine::Ref<PopupController> watchAdPopup;

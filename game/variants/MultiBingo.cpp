@@ -1,6 +1,8 @@
 #include "game/variants/MultiBingo.h"
 
+#include "core/AudioManager.h"
 #include "engine/animation/Animation.h"
+#include "engine/template/Fields.h"
 #include "game/GameController.h"
 #include "game/variants/ExoticBots.h"
 
@@ -270,4 +272,49 @@ engine::Routine MultiBingoGameController::CheckBotsCards(std::uint8_t number) {
 void MultiBingoGameController::StopBots() {
     CustomLogicGameController::StopBots();
     botsData.clear();
+}
+
+// ----- MultiBingoCardAnimator -----
+
+void MultiBingoCardAnimator::Start() {
+    combinations = &BingoLine::GetClassicLines();
+    lastCellIndex = cellIndex;
+    MultiBingoCardView* card = cardView.Get();
+    if (!card) {
+        Logger::LogError("The multi-bingo card animator has no card", LoggerGroups::UNGROUPED);
+        return;
+    }
+    BasicCardProvider provider;
+    card->BeginGame(provider.GetCard());
+    cells.clear();
+    for (int row = 0; row < CardData::SIZE; ++row)
+        for (int column = 0; column < CardData::SIZE; ++column) cells.emplace_back(card->GetCell(column, row));
+}
+
+void MultiBingoCardAnimator::Update() {
+    if (cellIndex == lastCellIndex) return;
+    lastCellIndex = cellIndex;
+    Daub(cellIndex);
+}
+
+void MultiBingoCardAnimator::Daub(int index) {
+    MultiBingoCardView* card = cardView.Get();
+    if (index < 0 || static_cast<std::size_t>(index) >= cells.size()) {
+        Logger::LogError("The multi-bingo card animator has no cell " + std::to_string(index), LoggerGroups::UNGROUPED);
+        return;
+    }
+    MultiBingoCell* cell = cells[static_cast<std::size_t>(index)].Get();
+    if (!card || !cell) return;
+    cell->SetNumberWasCalled(true);
+    cell->SwitchToDaubState(false);
+    AudioManager::PlaySound("Daubing", 1);
+    if (!combinations) return;
+    for (const BingoLine& line : *combinations)
+        if (!card->HasDrewBingo(line.GridPositions) && card->CheckBingoCombination(line.GridPositions))
+            card->DrawBingo(line.GridPositions);
+}
+
+void MultiBingoCardAnimator::Reflect(engine::Fields& f) {
+    f.Ref("cardView", cardView);
+    f.Value("cellIndex", cellIndex);
 }

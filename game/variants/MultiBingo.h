@@ -75,6 +75,29 @@ private:
     int runningDrawings = 0;
 };
 
+// Plays a multi-bingo card on a rules or preview screen: an animation drives cellIndex (the cells
+// counted row by row); each new value daubs that cell and draws every classic line it completes,
+// with no place and no reward.
+class MultiBingoCardAnimator : public engine::Component {
+public:
+    engine::Ref<MultiBingoCardView> cardView;
+    int cellIndex = 0;
+
+    const std::vector<engine::Ref<MultiBingoCell>>& CellsInOrder() const { return cells; }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void Daub(int index);
+
+    int lastCellIndex = 0;
+    std::vector<engine::Ref<MultiBingoCell>> cells;
+    const std::vector<BingoLine>* combinations = nullptr;
+};
+
 // A bot's card and the lines it has won.
 struct MultiBingoCardData {
     CardDataPtr Card;

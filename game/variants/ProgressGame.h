@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,35 @@ private:
 // The plain progress card.
 class ProgressCardView : public ProgressCardViewGeneric<ProgressCellView> {};
 
+// Plays a progress card on a rules or preview screen from values an animation drives: a new
+// cellIndex (the cells counted row by row) daubs that cell, a new progressIndex or progressValue
+// moves that socket, and bingo turning true draws the won card.
+class ProgressCardAnimator : public engine::Component {
+public:
+    engine::Ref<ProgressCardView> cardView;
+    int stepsForProgress = 3;
+    int cellIndex = 0;
+    int progressIndex = 0;
+    int progressValue = 0;
+    bool bingo = false;
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    ProgressCellView* CellAt(int index) const;
+
+    int lastCellIndex = 0;
+    int lastProgressIndex = 0;
+    int lastProgressValue = 0;
+    bool lastBingo = false;
+    std::vector<engine::Ref<ProgressCellView>> cells;
+    engine::Ref<ProgressView> progressView;
+};
+
 // A bot's card and its progress record (started with the card).
 struct ProgressCardData {
     ProgressCardData(CardDataPtr card, ProgressDataPtr progress) : CardData(std::move(card)), ProgressData(std::move(progress)) {
@@ -279,16 +309,30 @@ public:
     }
 
     bool HasSpecialBonus() const { return this->specialBonus && RoomGameEvent() != nullptr; }
-    void ShowSpecialBonusPopup(const std::vector<int>& roundProgress) {
-        if (!RoomGameEvent()) return;
-        // The special-bonus popup opens here once the popups manager can open it.
-        Logger::Log("Special bonus of " + (this->Game ? this->Game->Name : std::string()) + " with " +
-                        std::to_string(roundProgress.size()) + " tracks",
-                    LoggerGroups::UNGROUPED);
+    // The room's game-event progress; with this round's bingos per track after a round.
+    void ShowSpecialBonusPopup(std::optional<std::vector<int>> roundProgress, PopupMode mode) {
+        const ::GameEvent* event = RoomGameEvent();
+        if (!event) return;
+        if (PopupsManager* manager = this->Popups())
+            manager->ShowSpecialBonusPopup(this->specialBonus, *event, std::move(roundProgress), mode);
     }
     void ProcessAdditionalPopups() override {
-        if (HasSpecialBonus()) ShowSpecialBonusPopup(currentRoundProgress);
+        if (HasSpecialBonus()) ShowSpecialBonusPopup(currentRoundProgress, PopupMode::WaitingInQueue);
         Base::ProcessAdditionalPopups();
+    }
+
+    // The round setup names the room's bonus, and its bonus button opens the bonus popup.
+    void ShowLetsPlayPopup() override {
+        specialBonusClicked.Reset();
+        LetsPlayPopupController* popup = this->OpenLetsPlayPopup(HasSpecialBonus());
+        if (!popup) return;
+        specialBonusClicked =
+            popup->SpecialBonusClicked.Add([this] { ShowSpecialBonusPopup(std::nullopt, PopupMode::Unique); });
+    }
+
+    void UnsubscribeFromPopups() override {
+        specialBonusClicked.Reset();
+        Base::UnsubscribeFromPopups();
     }
 
     void ProcessCellClick(TCardView& card, TCardCell& cell) override {
@@ -437,6 +481,7 @@ public:
 protected:
     void OnDestroy() override {
         cardSubscriptions.clear();
+        specialBonusClicked.Reset();
         Base::OnDestroy();
     }
 
@@ -449,4 +494,5 @@ protected:
 
 private:
     std::vector<engine::Subscription> cardSubscriptions;
+    engine::Subscription specialBonusClicked;
 };

@@ -1,5 +1,7 @@
 #include "game/variants/ProgressGames.h"
 
+#include "game/variants/HappyFlightProgressView.h"
+
 #include "engine/template/Fields.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
@@ -108,6 +110,66 @@ void ProgressCellView::Reflect(engine::Fields& f) {
     f.Ref("filledGroup", filledGroup);
 }
 
+// ----- ProgressCardAnimator -----
+
+void ProgressCardAnimator::Start() {
+    lastCellIndex = cellIndex;
+    lastProgressIndex = progressIndex;
+    lastProgressValue = progressValue;
+    lastBingo = bingo;
+    ProgressCardView* card = cardView.Get();
+    if (!card) {
+        Logger::LogError("The progress card animator has no card", LoggerGroups::UNGROUPED);
+        return;
+    }
+    const std::uint8_t steps = TrackValue(stepsForProgress, "stepsForProgress");
+    card->Initialize(std::make_shared<UpgradeData>(0, steps, 0));
+    CardProviderWithoutCenter provider;
+    card->BeginGame(provider.GetCard());
+    cells.clear();
+    for (int row = 0; row < CardData::SIZE; ++row)
+        for (int column = 0; column < CardData::SIZE; ++column) cells.emplace_back(card->GetCell(column, row));
+    progressView = card->gameObject().GetComponentInChildren<ProgressView>(true);
+    if (ProgressView* view = progressView.Get()) view->Initialize(steps);
+}
+
+ProgressCellView* ProgressCardAnimator::CellAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= cells.size()) {
+        Logger::LogError("The progress card animator has no cell " + std::to_string(index), LoggerGroups::UNGROUPED);
+        return nullptr;
+    }
+    return cells[static_cast<std::size_t>(index)].Get();
+}
+
+void ProgressCardAnimator::Update() {
+    ProgressCardView* card = cardView.Get();
+    if (!card) return;
+    if (cellIndex != lastCellIndex) {
+        lastCellIndex = cellIndex;
+        if (ProgressCellView* cell = CellAt(cellIndex)) card->ProcessDaub(*cell);
+    }
+    if (progressIndex != lastProgressIndex || progressValue != lastProgressValue) {
+        lastProgressIndex = progressIndex;
+        lastProgressValue = progressValue;
+        ProgressView* view = progressView.Get();
+        if (ProgressCellView* cell = CellAt(cellIndex); view && cell)
+            view->AnimateProgress(cell, TrackValue(progressIndex, "progressIndex"), TrackValue(progressValue, "progressValue"));
+    }
+    if (bingo != lastBingo) {
+        lastBingo = bingo;
+        if (bingo) card->DrawBingo();
+    }
+}
+
+void ProgressCardAnimator::Reflect(engine::Fields& f) {
+    f.Ref("cardView", cardView);
+    f.Value("stepsForProgress", stepsForProgress);
+    f.Value("cellIndex", cellIndex);
+    f.Value("progressIndex", progressIndex);
+    f.Value("progressValue", progressValue);
+    f.Value("bingo", bingo);
+}
+
 // ----- ProgressUserData -----
 
 ProgressUserData::ProgressUserData(std::string country, std::string avatarUrl, bool hasDefaultAvatar,
@@ -183,5 +245,5 @@ void HappyFlightCardView::CheckProgress(ProgressCellView& cell) {
 }
 
 ProgressView* HappyFlightCardView::CreateDefaultProgressView(engine::GameObject* parent) {
-    return parent->AddComponent<LootProgressView>();
+    return parent->AddComponent<HappyFlightProgressView>();
 }

@@ -30,7 +30,7 @@ public:
 };
 
 // The flight card: the booster kind chooses the loot and the socket.
-class HappyFlightCardView : public ProgressCardViewGeneric<ProgressCellView> {
+class HappyFlightCardView : public ProgressCardView {
 public:
     void CheckProgress(ProgressCellView& cell) override;
 

@@ -11,6 +11,7 @@
 #include "engine/template/Fields.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UILabel.h"
+#include "game/AnimatedCounter.h"
 #include "game/ICellView.h"
 
 namespace {
@@ -314,6 +315,12 @@ engine::TemplatePtr LootProgressView::GetLootCell(std::uint8_t progressIndex, st
     return index >= cells.size() ? cells.back() : cells[index];
 }
 
+void LootProgressView::Initialize(std::uint8_t progressStepsCount) {
+    ProgressView::Initialize(progressStepsCount);
+    if (AnimatedCounter* counter = animatedCounter.Get())
+        counter->SetValue(0, static_cast<int>(socketViews.size()), false);
+}
+
 LootCell* LootProgressView::MakeBareLoot(engine::GameObject* parent) {
     return engine::GameObject::Create("Loot", parent)->AddComponent<LootCell>();
 }
@@ -348,6 +355,12 @@ void LootProgressView::AnimateProgress(ICellView* cellView, std::uint8_t progres
     loot->AnimationFinished.AddToken([self](LootCell&) {
         if (LootProgressView* view = self.Get()) view->OnAnimationFinished();
     }, this);
+    loot->TweenFinished.AddToken([self](LootCell&) {
+        LootProgressView* view = self.Get();
+        if (!view) return;
+        if (AnimatedCounter* counter = view->animatedCounter.Get())
+            counter->SetValue(view->GetFullSocketsCount(), static_cast<int>(view->socketViews.size()), true);
+    }, this);
     loot->Animate(socket, lootAnimationDelay, lootAnimationVelocity, maxProgress);
     OnLootCreated(*loot, *cellView);
 }
@@ -357,4 +370,5 @@ void LootProgressView::Reflect(engine::Fields& f) {
     f.Records("lootCells", lootCells);
     f.Value("lootAnimationDelay", lootAnimationDelay);
     f.Value("lootAnimationVelocity", lootAnimationVelocity);
+    f.Ref("animatedCounter", animatedCounter);
 }

@@ -16,6 +16,7 @@ class Fields;
 class UILabel;
 }  // namespace engine
 class ICellView;
+class AnimatedCounter;
 
 // One progress track of a card: the steps shown, a "{0}/{1}" label and an animation per step. Its
 // animation calls OnAnimationFinished when it is over; without an animation the change ends at once.
@@ -172,8 +173,11 @@ public:
     std::vector<LootCells> lootCells;
     float lootAnimationDelay = 0.167f;
     float lootAnimationVelocity = 1.3f;
+    // Counts the full sockets, "{0}/{1}" of all sockets; optional.
+    engine::Ref<AnimatedCounter> animatedCounter;
     engine::Event<LootCell&, ICellView&> LootCreated;
 
+    void Initialize(std::uint8_t progressStepsCount) override;
     void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) override;
     // The track's template for the value, the last one beyond them; none when the track has none.
     engine::TemplatePtr GetLootCell(std::uint8_t progressIndex, std::uint8_t progress) const;

@@ -425,6 +425,67 @@ void AICardView::Reflect(engine::Fields& f) {
     f.Ref("characterParent", characterParent);
 }
 
+// ----- AICardAnimator -----
+
+void AICardAnimator::LootInfo::Reflect(engine::Fields& f) {
+    f.Value("CellIndex", CellIndex);
+    f.Value("ProgressIndex", ProgressIndex);
+}
+
+void AICardAnimator::Start() {
+    lastCellIndex = cellIndex;
+    AICardView* card = cardView.Get();
+    if (!card) {
+        Logger::LogError("The walk card animator has no card", LoggerGroups::UNGROUPED);
+        return;
+    }
+    progressData = std::make_shared<UpgradeData>(4, static_cast<std::uint8_t>(std::clamp(stepsForProgress, 0, 255)), 4);
+    card->Initialize(progressData);
+    CardProviderWithoutCenter provider;
+    card->BeginGame(provider.GetCard());
+    animationFinished = card->AnimationFinished.Add([this](ProgressCardViewGeneric<AICellView>&) { CheckBingo(); });
+    cells.clear();
+    for (int row = 0; row < CardData::SIZE; ++row)
+        for (int column = 0; column < CardData::SIZE; ++column) cells.emplace_back(card->GetCell(column, row));
+    std::map<std::uint8_t, std::uint8_t> bound;
+    for (const LootInfo& info : loots) {
+        AICellView* cell = info.CellIndex >= 0 && static_cast<std::size_t>(info.CellIndex) < cells.size()
+                               ? cells[static_cast<std::size_t>(info.CellIndex)].Get()
+                               : nullptr;
+        if (!cell || !cell->CellData() || info.ProgressIndex < 0 || info.ProgressIndex >= 4) {
+            Logger::LogError("The walk card animator's loot " + std::to_string(info.CellIndex) + " names no cell or track",
+                             LoggerGroups::UNGROUPED);
+            continue;
+        }
+        bound[cell->CellData()->number] = static_cast<std::uint8_t>(info.ProgressIndex);
+    }
+    progressData->SetProgressIndexByNumber(std::move(bound));
+}
+
+void AICardAnimator::Update() {
+    if (cellIndex == lastCellIndex) return;
+    lastCellIndex = cellIndex;
+    AICardView* card = cardView.Get();
+    if (!card) return;
+    if (cellIndex < 0 || static_cast<std::size_t>(cellIndex) >= cells.size()) {
+        Logger::LogError("The walk card animator has no cell " + std::to_string(cellIndex), LoggerGroups::UNGROUPED);
+        return;
+    }
+    if (AICellView* cell = cells[static_cast<std::size_t>(cellIndex)].Get()) card->ProcessDaub(*cell);
+}
+
+void AICardAnimator::CheckBingo() {
+    AICardView* card = cardView.Get();
+    if (card && card->HasBingo() && !card->IsBingo()) card->DrawBingo();
+}
+
+void AICardAnimator::Reflect(engine::Fields& f) {
+    f.Records("loots", loots);
+    f.Ref("cardView", cardView);
+    f.Value("stepsForProgress", stepsForProgress);
+    f.Value("cellIndex", cellIndex);
+}
+
 // ----- AIGameController -----
 
 ProgressDataPtr AIGameController::CreateProgressData() {

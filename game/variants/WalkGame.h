@@ -184,6 +184,40 @@ private:
     engine::Ref<AI> ai;
 };
 
+// Plays a walk card on a rules or preview screen: four tracks bound to chosen cells, an animation
+// driving cellIndex (the cells counted row by row) daubs cells one by one, the character collects
+// the loot, and the card is drawn as won once its progress view shows every track full.
+class AICardAnimator : public engine::Component {
+public:
+    // A chosen cell (its place in the row-by-row list) and the track its number moves.
+    struct LootInfo {
+        int CellIndex = 0;
+        int ProgressIndex = 0;
+        void Reflect(engine::Fields& f);
+    };
+
+    std::vector<LootInfo> loots;
+    engine::Ref<AICardView> cardView;
+    int stepsForProgress = 3;
+    int cellIndex = 0;
+
+    const std::shared_ptr<UpgradeData>& ProgressData() const { return progressData; }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override { animationFinished.Reset(); }
+
+private:
+    void CheckBingo();
+
+    int lastCellIndex = 0;
+    std::vector<engine::Ref<AICellView>> cells;
+    std::shared_ptr<UpgradeData> progressData;
+    engine::Subscription animationFinished;
+};
+
 extern template class GameControllerGeneric<AICardView, AICellView>;
 extern template class CustomLogicGameController<AICardView, AICellView>;
 extern template class ProgressGameController<AICardView, AICellView>;

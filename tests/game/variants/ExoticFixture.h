@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "../RoundFixture.h"
+#include "../CardsFixture.h"
+#include "core/Persistence.h"
 
 namespace round_test {
 
 // The round fixture over an exotic room of the built-in configuration and its own controller.
-class ExoticTest : public RoundTest {
+class ExoticTest : public CardsTest {
 protected:
     // The room of that name with the room settings of the player's level, as the game loader gives it.
     std::shared_ptr<Game> Exotic(const std::string& name) const {
@@ -19,14 +20,33 @@ protected:
         return nullptr;
     }
 
+    // Opens a room the player knows (its rules popup was shown before) on a code-made controller.
     template <class C>
     C& Open(const std::string& name) {
+        KnowGame(name);
         auto* made = engine::GameObject::Create("GameController")->AddComponent<C>();
         made->SetBackendSession(&backend);
         made->StartGame(Exotic(name));
         base = made;
         return *made;
     }
+
+    // Opens the room from the template its scene places, drawn in the screen.
+    template <class C>
+    C& OpenFromTemplate(const std::string& name, bool known = true) {
+        if (known) KnowGame(name);
+        engine::GameObject* room = engine::Instantiate(engine::Template::Load("Rooms/Exotic/" + name), &Screen());
+        EXPECT_NE(room, nullptr) << name;
+        C* made = room ? room->GetComponent<C>() : nullptr;
+        EXPECT_NE(made, nullptr) << name;
+        if (!made) made = engine::GameObject::Create("GameController", &Screen())->AddComponent<C>();
+        made->SetBackendSession(&backend);
+        made->StartGame(Exotic(name));
+        base = made;
+        return *made;
+    }
+
+    static void KnowGame(const std::string& name) { PersistenceManager::SetBool(name + "HowToPlay", true); }
 
     // Buys the cards and waits through the countdown and the ready message into the round.
     void Buy(int cards, int opponents = -1) {

@@ -1,0 +1,193 @@
+#include "ExoticFixture.h"
+#include "engine/Debug.h"
+#include "game/AnimatedCounter.h"
+#include "game/variants/HappyFlightProgressView.h"
+#include "game/variants/MultiBingo.h"
+#include "game/variants/ProgressGames.h"
+#include "game/variants/WalkGame.h"
+
+namespace round_test {
+namespace {
+
+using Buster = HappyFlightData::HappyFlightBuster;
+
+class ExoticViewsTest : public ExoticTest {
+protected:
+    // A flight view without animator over a landscape strip, its cities at the given steps.
+    HappyFlightProgressView& FlightView(std::vector<int> cities) {
+        engine::GameObject* holder = engine::GameObject::Create("Flight", &Screen());
+        strip = engine::GameObject::Create("Landscape", holder);
+        auto* view = holder->AddComponent<HappyFlightProgressView>();
+        view->background = strip;
+        view->citiesSteps = std::move(cities);
+        view->oneStepDistance = -10;
+        view->propellerStartingTime = 0.25f;
+        view->propellerMovingTime = 0.5f;
+        view->turbineStartingTime = 0.5f;
+        view->turbineMovingTime = 1.0f;
+        view->Initialize(24);
+        citiesReached = view->AnimationFinished.Add([this] { reachedAtX.push_back(strip->localPosition().x); });
+        return *view;
+    }
+
+    engine::GameObject* strip = nullptr;
+    std::vector<float> reachedAtX;
+    engine::Subscription citiesReached;
+};
+
+// Boosters that arrive while the plane flies wait and fly in their order; a turbine that passes a
+// city plays the city when the landscape passes it, before the move ends; a propeller that lands on
+// a city plays it at the end of its move.
+TEST_F(ExoticViewsTest, TheFlightFliesBoostersInOrderAndMeetsCitiesOnTheWay) {
+    HappyFlightProgressView& view = FlightView({3, 6, 24});
+    view.AddBonus(Buster::Turbine);
+    view.AddBonus(Buster::Propeller);
+    EXPECT_TRUE(view.IsAnimated());
+    EXPECT_EQ(view.QueuedBusters(), 1u);
+    // The turbine stops its count at the city it passes; the rest follows at its end.
+    EXPECT_EQ(view.CurrentProgress(), 3);
+    EXPECT_EQ(view.CurrentBonusSteps(), 2);
+    // The turbine's move takes 1.5 s; the city at step 3 lies at x = -30 of the -50 it goes to.
+    Run(1.25);
+    ASSERT_EQ(reachedAtX.size(), 1u) << "the first city plays on the way";
+    EXPECT_LE(reachedAtX[0], -30.0f);
+    EXPECT_GT(reachedAtX[0], -50.0f) << "not at the end of the move";
+    EXPECT_EQ(view.QueuedBusters(), 1u);
+    Run(0.5);
+    EXPECT_EQ(view.CurrentProgress(), 5);
+    EXPECT_EQ(view.QueuedBusters(), 0u) << "the propeller flies next";
+    EXPECT_TRUE(view.IsAnimated());
+    Run(1.0);
+    EXPECT_EQ(view.CurrentProgress(), 6);
+    EXPECT_FALSE(view.IsAnimated());
+    ASSERT_EQ(reachedAtX.size(), 2u) << "the propeller reached the second city";
+    EXPECT_LT(reachedAtX[1], -58.0f) << "at the end of the propeller's move";
+    // A new round puts the landscape back.
+    view.Initialize(24);
+    EXPECT_EQ(view.CurrentProgress(), 0);
+    EXPECT_EQ(strip->localPosition().x, 0.0f);
+}
+
+// The loot view's counter reads 0 of the sockets after a new round and counts full sockets (not
+// steps) as each loot arrives.
+TEST_F(ExoticViewsTest, TheLootCounterCountsFullSockets) {
+    engine::GameObject* holder = engine::GameObject::Create("Progress", &Screen());
+    auto* view = holder->AddComponent<LootProgressView>();
+    for (int i = 0; i < 3; ++i)
+        view->socketViews.emplace_back(
+            engine::GameObject::Create("Socket" + std::to_string(i), holder)->AddComponent<SocketView>());
+    engine::GameObject* counterObject = engine::GameObject::Create("Counter", holder);
+    auto* counter = counterObject->AddComponent<AnimatedCounter>();
+    counter->progressLabel = counterObject->AddComponent<engine::UILabel>();
+    view->animatedCounter = counter;
+    view->Initialize(2);
+    EXPECT_EQ(counter->progressLabel->text(), "0/3");
+    auto* cell = engine::GameObject::Create("Cell", holder)->AddComponent<ProgressCellView>();
+    cell->filledGroup = engine::GameObject::Create("Filled", &cell->gameObject());
+    const std::vector<std::pair<int, std::string>> loots = {{0, "0/3"}, {0, "1/3"}, {2, "1/3"}, {2, "2/3"}};
+    for (const auto& [track, text] : loots) {
+        view->AnimateProgress(cell, static_cast<std::uint8_t>(track), 1);
+        Run(1.0);
+        EXPECT_EQ(counter->progressLabel->text(), text);
+    }
+}
+
+// A rules panel's multi-bingo card is played by the value its animation drives: each new cell index
+// daubs that cell, and a completed classic line is drawn as a bingo.
+TEST_F(ExoticViewsTest, TheMultiBingoPreviewDaubsAndDrawsLines) {
+    engine::GameObject* rules = engine::Instantiate(engine::Template::Load("Cards/Exotic/Rules/PharaohsTreasure"), &Screen());
+    ASSERT_NE(rules, nullptr);
+    auto* animator = rules->GetComponentInChildren<MultiBingoCardAnimator>();
+    ASSERT_NE(animator, nullptr);
+    Step(kFrame);
+    MultiBingoCardView* card = animator->cardView.Get();
+    ASSERT_NE(card, nullptr);
+    for (int index : {0, 5, 10, 15}) {
+        animator->cellIndex = index;
+        Step(kFrame);
+    }
+    EXPECT_EQ(card->BingoData().BingoCount, 0);
+    animator->cellIndex = 20;  // the fifth cell of the first column
+    Step(kFrame);
+    Run(1.0);
+    EXPECT_EQ(card->BingoData().BingoCount, 1);
+    for (int row = 0; row < 5; ++row) EXPECT_TRUE(card->GetCell(0, row)->IsDaubed()) << row;
+    EXPECT_FALSE(card->GetCell(1, 0)->IsDaubed());
+    animator->cellIndex = 99;  // no such cell: logged, nothing else
+    engine::LogCapture log;
+    Step(kFrame);
+    EXPECT_TRUE(log.ContainsError("no cell 99"));
+}
+
+// A progress preview card: a cell index daubs, a track value moves its socket, and the bingo value
+// turning true draws the won card.
+TEST_F(ExoticViewsTest, TheProgressPreviewFollowsItsDrivenValues) {
+    engine::GameObject* rules = engine::Instantiate(engine::Template::Load("Cards/Exotic/Rules/PizzaTime"), &Screen());
+    ASSERT_NE(rules, nullptr);
+    auto* animator = rules->GetComponentInChildren<ProgressCardAnimator>();
+    ASSERT_NE(animator, nullptr);
+    Step(kFrame);
+    ProgressCardView* card = animator->cardView.Get();
+    ASSERT_NE(card, nullptr);
+    ProgressView* view = card->progressView.Get();
+    ASSERT_NE(view, nullptr);
+    animator->cellIndex = 7;
+    animator->progressIndex = 1;
+    animator->progressValue = 2;
+    Run(1.0);
+    EXPECT_TRUE(card->GetCell(2, 1)->IsDaubed()) << "row 1, column 2";
+    EXPECT_EQ(view->socketViews.at(1)->Progress, 2);
+    EXPECT_FALSE(card->IsBingo());
+    animator->bingo = true;
+    Step(kFrame);
+    EXPECT_TRUE(card->IsBingo());
+}
+
+// A walk preview card binds its chosen cells to the tracks; the character collects what it reaches
+// and the card is drawn as won once every track is full.
+TEST_F(ExoticViewsTest, TheWalkPreviewWinsOnceTheCharacterHasCollectedEveryTrack) {
+    engine::GameObject* host = engine::GameObject::Create("Preview", &Screen());
+    engine::GameObject* cardObject = engine::GameObject::Create("Card", host);
+    auto* card = cardObject->AddComponent<AICardView>();
+    auto* animator = host->AddComponent<AICardAnimator>();
+    animator->cardView = card;
+    animator->stepsForProgress = 1;
+    animator->cellIndex = -1;
+    // Row by row: 7 above the centre, 11 left of it, 13 right of it, 17 below it.
+    animator->loots = {{7, 0}, {11, 1}, {13, 2}, {17, 3}};
+    Step(kFrame);
+    ASSERT_TRUE(animator->ProgressData());
+    EXPECT_EQ(animator->ProgressData()->ProgressIndexByNumber().size(), 4u);
+    for (int index : {7, 11, 13}) {
+        animator->cellIndex = index;
+        Run(2.0);
+    }
+    EXPECT_FALSE(card->IsBingo());
+    animator->cellIndex = 17;
+    Run(2.0);
+    EXPECT_TRUE(card->IsBingo());
+    EXPECT_EQ(card->Character(), nullptr) << "a won card loses its character";
+}
+
+// Every rules panel plays its preview card to the end of its clip without an error.
+TEST_F(ExoticViewsTest, EveryRulesPanelPlaysItsPreview) {
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+    for (const auto& game : GameContext::GameFlow()->ExoticGames()) {
+        SCOPED_TRACE(game->Name);
+        engine::LogCapture log;
+        engine::GameObject* rules =
+            engine::Instantiate(engine::Template::Load("Cards/Exotic/Rules/" + game->Name), &Screen());
+        ASSERT_NE(rules, nullptr);
+        Run(12.0);
+        int daubed = 0;
+        for (auto* cell : rules->GetComponentsInChildren<ProgressCellView>()) daubed += cell->IsDaubed();
+        for (auto* cell : rules->GetComponentsInChildren<BingoCardCellUIController>()) daubed += cell->IsDaubed();
+        EXPECT_GE(daubed, 5);
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        engine::Destroy(rules);
+        Step(kFrame);
+    }
+}
+
+}  // namespace
+}  // namespace round_test
