@@ -69,7 +69,7 @@ void BuildCards(const char* cardTemplatePath) {
 }
 
 template <class T>
-void BM_BuildDrawListFourCards(benchmark::State& state, const char* cardTemplatePath) {
+void BuildDrawListFourCards(benchmark::State& state, const char* cardTemplatePath) {
     engine::WorldOptions options;
     options.clock = std::make_unique<engine::ManualClock>();
     engine::World world(std::move(options));
@@ -81,13 +81,21 @@ void BM_BuildDrawListFourCards(benchmark::State& state, const char* cardTemplate
     for (auto _ : state) commands = engine::UISystem::Get().BuildDrawList().commands.size();
     state.counters["commands"] = static_cast<double>(commands);
 }
-BENCHMARK_CAPTURE(BM_BuildDrawListFourCards<BingoCardUIController>, Classic, "Cards/BingoCard")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BuildDrawListFourCards<MultiBingoCardView>, MultiBingo, "Cards/Exotic/MultiBingoCard")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BuildDrawListFourCards<HappyFlightCardView>, Flight, "Cards/Exotic/FlightCard")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BuildDrawListFourCards<AICardView>, Walk, "Cards/Exotic/WalkCard")
-    ->Unit(benchmark::kMicrosecond);
+void BM_BuildDrawListFourCards(benchmark::State& state) {
+    BuildDrawListFourCards<BingoCardUIController>(state, "Cards/BingoCard");
+}
+void BM_BuildDrawListFourMultiBingoCards(benchmark::State& state) {
+    BuildDrawListFourCards<MultiBingoCardView>(state, "Cards/Exotic/MultiBingoCard");
+}
+void BM_BuildDrawListFourFlightCards(benchmark::State& state) {
+    BuildDrawListFourCards<HappyFlightCardView>(state, "Cards/Exotic/FlightCard");
+}
+void BM_BuildDrawListFourWalkCards(benchmark::State& state) {
+    BuildDrawListFourCards<AICardView>(state, "Cards/Exotic/WalkCard");
+}
+BENCHMARK(BM_BuildDrawListFourCards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDrawListFourMultiBingoCards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDrawListFourFlightCards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDrawListFourWalkCards)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

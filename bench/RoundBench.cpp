@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdlib.h>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -122,7 +123,11 @@ public:
         settings->BotsCountMin = settings->BotsCountMax = 30;
         settings->CardsPerPlayerMin = 2;
         settings->CardsPerPlayerMax = 4;
-        controller = engine::GameObject::Create("GameController")->AddComponent<C>();
+        // An exotic room is made from the template its scene places, with its own cards.
+        if (!roomName.empty())
+            if (engine::GameObject* made = engine::Instantiate(engine::Template::Load("Rooms/Exotic/" + roomName)))
+                controller = made->GetComponent<C>();
+        if (!controller) controller = engine::GameObject::Create("GameController")->AddComponent<C>();
         controller->StartGame(room);
         ballsCalled = controller->NumberWasCalled.Add([this](std::uint8_t number) {
             for (auto& card : controller->ActiveUserBingoCards) {
@@ -166,9 +171,12 @@ public:
         if (player->Bingo() < 100) player->AddBingos(1000, std::nullopt, false);
         for (int i = 0; i < 100000 && !popups->FindPopup<LetsPlayPopupController>(); ++i) {
             if (auto* rewards = popups->FindPopup<RoundRewardsPopupController>()) rewards->Collect();
+            // The game-event bonus of a progress room follows the rewards.
+            if (auto* bonus = popups->FindPopup<SpecialBonusPopupController>()) popups->HidePopup(bonus, false);
             Step();
         }
         LetsPlayPopupController* setup = popups->FindPopup<LetsPlayPopupController>();
+        if (!setup) throw std::runtime_error("the round setup did not open again");
         setup->SkipPowerups = true;
         setup->SelectCards(4);
         for (int i = 0; i < 100000 && !controller->InPlay; ++i) Step();
@@ -241,15 +249,13 @@ void BM_Round(benchmark::State& state, const std::string& roomName) {
     state.counters["quiet_allocations_per_ball"] = benchmark::Counter(static_cast<double>(bench.quietAllocations) / balls);
     state.counters["eventful_frames_per_round"] = benchmark::Counter(static_cast<double>(bench.eventfulFrames) / played);
 }
-BENCHMARK_CAPTURE(BM_Round<GameController>, Classic, std::string())->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BM_Round<MultiBingoGameController>, MultiBingo, std::string("PharaohsTreasure"))
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
-BENCHMARK_CAPTURE(BM_Round<UpgradeGameController>, Upgrade, std::string("PizzaTime"))
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
-BENCHMARK_CAPTURE(BM_Round<AIGameController>, Walk, std::string("DwarfsKingdom"))
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3);
+void BM_ClassicRound(benchmark::State& state) { BM_Round<GameController>(state, {}); }
+void BM_MultiBingoRound(benchmark::State& state) { BM_Round<MultiBingoGameController>(state, "PharaohsTreasure"); }
+void BM_UpgradeRound(benchmark::State& state) { BM_Round<UpgradeGameController>(state, "PizzaTime"); }
+void BM_WalkRound(benchmark::State& state) { BM_Round<AIGameController>(state, "DwarfsKingdom"); }
+BENCHMARK(BM_ClassicRound)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_MultiBingoRound)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_UpgradeRound)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_WalkRound)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
