@@ -123,11 +123,9 @@ public:
         settings->BotsCountMin = settings->BotsCountMax = 30;
         settings->CardsPerPlayerMin = 2;
         settings->CardsPerPlayerMax = 4;
-        // An exotic room is made from the template its scene places, with its own cards.
-        if (!roomName.empty())
-            if (engine::GameObject* made = engine::Instantiate(engine::Template::Load("Rooms/Exotic/" + roomName)))
-                controller = made->GetComponent<C>();
-        if (!controller) controller = engine::GameObject::Create("GameController")->AddComponent<C>();
+        // Like the classic room, the exotic ones play on cards made in code: the figures are the
+        // rules' and the bots' (the cards' drawing has its own benchmark).
+        controller = engine::GameObject::Create("GameController")->AddComponent<C>();
         controller->StartGame(room);
         ballsCalled = controller->NumberWasCalled.Add([this](std::uint8_t number) {
             for (auto& card : controller->ActiveUserBingoCards) {
@@ -171,7 +169,7 @@ public:
         if (player->Bingo() < 100) player->AddBingos(1000, std::nullopt, false);
         for (int i = 0; i < 100000 && !popups->FindPopup<LetsPlayPopupController>(); ++i) {
             if (auto* rewards = popups->FindPopup<RoundRewardsPopupController>()) rewards->Collect();
-            // The game-event bonus of a progress room follows the rewards.
+            // The game-event bonus of a progress room with its bonus view follows the rewards.
             if (auto* bonus = popups->FindPopup<SpecialBonusPopupController>()) popups->HidePopup(bonus, false);
             Step();
         }

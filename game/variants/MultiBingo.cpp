@@ -78,6 +78,8 @@ engine::Routine MultiBingoCardView::DrawInstant() {
 void MultiBingoCardView::CreateBingoCell(MultiBingoCell& cell) {
     try {
         engine::GameObject* group = cell.FilledGroup();
+        // A card made in code has neither a mark nor a place for one.
+        if (!group && !bingoCellTemplate) return;
         if (!group) throw std::runtime_error("the cell has no filled group");
         if (group->childCount() > 1) {
             // The mark is there already: its animation plays again.

@@ -76,6 +76,8 @@ TEST_F(ExoticRoomsTest, TheFirstOpeningShowsTheRulesOnce) {
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Rules(), nullptr);
     EXPECT_EQ(view->Rules()->name(), "PizzaTimeRules");
+    Run(1.0);
+    EXPECT_TRUE(Paint("exotic-rules-PizzaTime"));
     EXPECT_TRUE(PersistenceManager::GetBool("PizzaTimeHowToPlay", false));
     popups->HidePopup(rules, false);
     Step(kFrame);
