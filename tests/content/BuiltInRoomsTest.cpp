@@ -2,14 +2,21 @@
 // packs into the shipped folder, with no network at all.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ContentTestSupport.h"
 #include "content/LoadAssetBundlesAction.h"
 #include "content/PreloadBundlesProvider.h"
 #include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
+#include "game/GameComponents.h"
+#include "game/variants/MultiBingo.h"
+#include "game/variants/ProgressGames.h"
+#include "game/variants/WalkGame.h"
 #include "round_ui/RoundPopups.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowData.h"
@@ -29,6 +36,7 @@ protected:
         ContentTest::SetUp();
         // A room's scene carries the round controller and its screen.
         RegisterRoundComponents();
+        RegisterGameComponents();
         engine::FileSystem::SetShippedDataPath({});  // the build's own shipped folder
         engine::Application::State().internetReachability = engine::NetworkReachability::NotReachable;
         tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
@@ -122,4 +130,34 @@ TEST_F(BuiltInRoomsTest, EveryShippedBundleOpensAndItsAssetsBuildCleanly) {
     }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+// Each exotic room's scene, from its bundle, carries the room of its own game's controller.
+TEST_F(BuiltInRoomsTest, EveryExoticRoomsSceneCarriesItsGame) {
+    const std::vector<std::pair<std::string, std::function<bool(GameControllerBase*)>>> rooms = {
+        {"PharaohsTreasure", [](GameControllerBase* c) { return dynamic_cast<MultiBingoGameController*>(c); }},
+        {"PizzaTime", [](GameControllerBase* c) { return dynamic_cast<UpgradeGameController*>(c); }},
+        {"GiraffeFamily", [](GameControllerBase* c) { return dynamic_cast<TwoColumnsGameController*>(c); }},
+        {"HappyFlight", [](GameControllerBase* c) { return dynamic_cast<HappyFlightGameController*>(c); }},
+        {"DwarfsKingdom", [](GameControllerBase* c) { return dynamic_cast<AIGameController*>(c); }},
+    };
+    ASSERT_EQ(flow->ExoticGames().size(), rooms.size());
+    for (const auto& [name, isItsGame] : rooms) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<ExoticGame> room;
+        for (const auto& game : flow->ExoticGames())
+            if (game->Name == name) room = game;
+        ASSERT_TRUE(room);
+        auto step = std::make_shared<LoadAssetBundlesAction>(room, manager, "ScenesManager");
+        bool passed = false;
+        step->SetNextAction(std::make_shared<FunctionalityAction>([&] { passed = true; }));
+        step->Execute();
+        ASSERT_TRUE(Until([&] { return passed; }));
+        engine::LogCapture log;
+        auto open = engine::SceneManager::LoadSceneAsync(room->Scene->Name);
+        ASSERT_TRUE(Until([&] { return open->IsDone(); }));
+        ASSERT_FALSE(open->Failed());
+        EXPECT_TRUE(isItsGame(GameControllerBase::Instance()));
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    }
 }
