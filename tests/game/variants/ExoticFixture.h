@@ -4,12 +4,19 @@
 
 #include "../CardsFixture.h"
 #include "core/Persistence.h"
+#include "ui/UIComponents.h"
 
 namespace round_test {
 
 // The round fixture over an exotic room of the built-in configuration and its own controller.
 class ExoticTest : public CardsTest {
 protected:
+    void SetUp() override {
+        CardsTest::SetUp();
+        // The round screen's templates nest the shared screen parts (the top bar).
+        RegisterUIComponents();
+    }
+
     // The room of that name with the room settings of the player's level, as the game loader gives it.
     std::shared_ptr<Game> Exotic(const std::string& name) const {
         const auto& flow = GameContext::GameFlow();
