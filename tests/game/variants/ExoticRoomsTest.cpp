@@ -35,10 +35,14 @@ protected:
         EXPECT_EQ(number->text(), std::to_string(cell->CellData()->number));
         EXPECT_TRUE(Paint("exotic-" + name));
         for (int i = 0; i < 100000 && (c.InPlay || !c.RoundRewardsGranted()); ++i) Step(kFrame);
-        // Through the round's popups to the next setup; the bonus popup waits behind the rewards.
+        // Through the round's popups to the next setup; the bonus popup and a level reached wait
+        // behind the rewards (on the hidden layer until their turn).
         bool bonusShown = false;
         for (int i = 0; i < 400 && !LetsPlay(); ++i) {
             if (auto* rewards = popups->FindPopup<RoundRewardsPopupController>()) rewards->Collect();
+            if (auto* levelUp = popups->FindPopup<NewLevelPopupController>();
+                levelUp && levelUp->gameObject().layer() != engine::Layers::Hidden)
+                popups->HidePopup(levelUp, false);
             if (auto* bonus = popups->FindPopup<SpecialBonusPopupController>()) {
                 bonusShown = true;
                 popups->HidePopup(bonus, false);
