@@ -379,6 +379,20 @@ void ApplicationManager::InitializeFirebase() {
         dynamicLinksManager = std::make_unique<FirebaseDynamicLinksManager>(
             player.Get(), popupsManager.Get(), *tags, offersManager.Get(), playfabManager.Get(),
             GameContext::FriendsList().get(), GameContext::GiftsList().get());
+        // A friend link opens the friends popups through the popups manager of the moment.
+        DynamicLinkPopups& linkPopups = dynamicLinksManager->Popups();
+        linkPopups.IsFriendsPopupShown = [] {
+            PopupsManager* popups = PopupsManager::Instance();
+            return popups && popups->IsOpen(Popup::FRIENDS);
+        };
+        linkPopups.ShowFriendsPopup = [] {
+            if (PopupsManager* popups = PopupsManager::Instance())
+                popups->ShowFriendsPopup(GameContext::FriendsList().get());
+        };
+        linkPopups.ShowFriendHelpRequestPopup = [](const std::shared_ptr<FriendData>& entry, GiftMode mode) {
+            if (PopupsManager* popups = PopupsManager::Instance())
+                popups->ShowFriendHelpRequestPopup(entry, GameContext::GiftsList().get(), mode);
+        };
         dynamicLinksManager->Start();
     }
     Step("Firebase");

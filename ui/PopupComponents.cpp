@@ -29,6 +29,7 @@
 #include "round_ui/RoundPopups.h"
 #include "monetization/ShopComponents.h"
 #include "progression/ProgressionComponents.h"
+#include "social/FriendsPopups.h"
 
 void RegisterPopupComponents() {
     RegisterBackendPopupComponents();
@@ -96,4 +97,6 @@ void RegisterPopupComponents() {
     RegisterShopComponents();
     // Daily tasks, rewards, level-up, the bonus wheel and the kitty gift shop.
     RegisterProgressionComponents();
+    // The friends popups.
+    RegisterFriendsPopupComponents();
 }

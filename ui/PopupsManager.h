@@ -128,6 +128,15 @@ class PurchaseSuccessfulPopupController;
 class ThankYouForWatchingAdPopupController;
 class WelcomeToVIPClubController;
 class TestAdsPopupController;
+class AddFriendsPopupController;
+class FriendHelpRequestPopupController;
+class FriendInfoPopupController;
+class FriendsList;
+class FriendsPopupController;
+class GiftsList;
+class ImageLoadersQueue;
+struct FriendData;
+enum class GiftMode : std::int32_t;
 class TestOffersPopupController;
 
 // The one way the game opens and closes popups. A popup is asked for by key; the manager takes the
@@ -394,6 +403,15 @@ public:
     SupportPopupController* ShowSupportPopup();
     RateUsPopupController* ShowRateUsPopup();
     DeleteAccountPopupController* ShowDeleteAccountPopup();
+
+    // ----- friends (PopupsManagerSocial.cpp), each in the Unique mode -----
+    FriendsPopupController* ShowFriendsPopup(FriendsList* friendsList);
+    AddFriendsPopupController* ShowAddFriendsPopup(FriendsList* friendsList, ImageLoadersQueue* imageLoadersQueue);
+    FriendInfoPopupController* ShowFriendInfoPopup(std::shared_ptr<FriendData> friendData,
+                                                   std::shared_ptr<IPlayerData> data, bool canRemoveFriend,
+                                                   FriendsList* friendsList);
+    FriendHelpRequestPopupController* ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
+                                                                 GiftsList* giftsList, GiftMode giftMode);
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);

@@ -1,11 +1,39 @@
 // The popups of friends and gifts.
-#include "ui/PopupsManager.h"
-
+#include "analytics/Analytic.h"
 #include <string>
 
+#include "backend/PlayFabManager.h"
+#include "backend/TimeManager.h"
+#include "core/LoadingScreen.h"
 #include "core/Logger.h"
+#include "core/config/BingoConfig.h"
+#include "monetization/VIPManager.h"
+#include "player/Player.h"
+#include "social/FriendsPopups.h"
+#include "ui/Popup.h"
+#include "ui/PopupsManager.h"
 
 namespace {
+
+template <class T, class SetUp>
+T* Open(PopupsManager& manager, const char* key, const SetUp& setUp) {
+    auto path = manager.GetPath(key);
+    if (!path) return nullptr;
+    T* popup = manager.GetPopup<T>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    setUp(*popup);
+    manager.ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+IAnalyticHelper* Analytics() {
+    static AnalyticHelper helper;
+    return &helper;
+}
+
+std::string PlayerName(Player* player) {
+    return player ? player->PersonalData().CurrentName().value_or("") : std::string();
+}
 
 PopupsManager::GiftsPopupOpener& GiftsOpener() {
     static PopupsManager::GiftsPopupOpener opener;
@@ -25,4 +53,36 @@ PopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsLi
         return nullptr;
     }
     return opener(*this, friendsList, giftsList, mode);
+}
+
+FriendsPopupController* PopupsManager::ShowFriendsPopup(FriendsList* friendsList) {
+    return Open<FriendsPopupController>(*this, Popup::FRIENDS, [&](FriendsPopupController& p) {
+        p.Setup(playFabManager.Get(), this, friendsList, loadingScreen.Get(), Analytics());
+    });
+}
+
+AddFriendsPopupController* PopupsManager::ShowAddFriendsPopup(FriendsList* friendsList,
+                                                              ImageLoadersQueue* imageLoadersQueue) {
+    return Open<AddFriendsPopupController>(*this, Popup::ADD_FRIENDS, [&](AddFriendsPopupController& p) {
+        p.Setup(playFabManager.Get(), friendsList, PlayerName(player.Get()), this,
+                config ? config->SocialConfig() : nullptr, imageLoadersQueue, Analytics(), loadingScreen.Get());
+    });
+}
+
+FriendInfoPopupController* PopupsManager::ShowFriendInfoPopup(std::shared_ptr<FriendData> friendData,
+                                                              std::shared_ptr<IPlayerData> data, bool canRemoveFriend,
+                                                              FriendsList* friendsList) {
+    return Open<FriendInfoPopupController>(*this, Popup::FRIEND_INFO, [&](FriendInfoPopupController& p) {
+        p.Setup(std::move(data), std::move(friendData), canRemoveFriend, config ? config->LevelsConfig().get() : nullptr,
+                VIPManager::IsGameSupportVIP(), friendsList, loadingScreen.Get(), Analytics());
+    });
+}
+
+FriendHelpRequestPopupController* PopupsManager::ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
+                                                                            GiftsList* giftsList, GiftMode giftMode) {
+    return Open<FriendHelpRequestPopupController>(
+        *this, Popup::FRIEND_HELP_REQUEST, [&](FriendHelpRequestPopupController& p) {
+            p.Setup(std::move(friendData), PlayerName(player.Get()), giftsList, giftMode, TimeManager::Instance(),
+                    loadingScreen.Get(), this, Analytics());
+        });
 }
