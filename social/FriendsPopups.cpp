@@ -511,7 +511,7 @@ void FriendsPopupController::ShowProfile(const FriendPtr& entry, bool isInvite) 
             return;
         }
         bool canRemove = !isInvite && !entry->IsOnlyFacebookFriend();
-        popups->ShowFriendInfoPopup(entry, data, canRemove, self->friendsList);
+        popups->ShowFriendInfoPopup(data, entry, canRemove, self->friendsList);
     });
 }
 

@@ -275,6 +275,17 @@ def help_request():
     return t
 
 
+def unlock_more_levels():
+    return popup("UnlockMoreLevels", {"type": "UnlockMoreLevelsPopupController"}, {
+        "type": "UnlockMoreLevelsPopupView", "splashParent": "Window/Splash", "downloadButton": "Window/DownloadPanel/Download",
+        "downloadPanel": "Window/DownloadPanel", "closeButton": "Window/Close"}, [
+        text("Title", "More levels are waiting!", 34, 3, [0, 250], 700),
+        node("Splash", [], position=[0, 20]),
+        node("DownloadPanel", [{"type": "UIPanel", "depth": 4}], [button("Download", "Download", [0, -240], 280, 70,
+                                                                          "#2fbf71")]),
+    ])
+
+
 def write(path, template):
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -293,6 +304,7 @@ def main():
     write("Popups/Social/FriendInfo", friend_info("FriendInfoPopupView"))
     write("Popups/Social/Verdane/FriendInfo", friend_info("FriendInfoPopupViewVerdane"))
     write("Popups/Social/FriendHelpRequest", help_request())
+    write("Popups/Social/UnlockMoreLevels", unlock_more_levels())
 
 
 if __name__ == "__main__":

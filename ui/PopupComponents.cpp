@@ -29,6 +29,7 @@
 #include "round_ui/RoundPopups.h"
 #include "monetization/ShopComponents.h"
 #include "progression/ProgressionComponents.h"
+#include "social/CrossPromotionPopup.h"
 #include "social/FriendsPopups.h"
 
 void RegisterPopupComponents() {
@@ -99,4 +100,5 @@ void RegisterPopupComponents() {
     RegisterProgressionComponents();
     // The friends popups.
     RegisterFriendsPopupComponents();
+    RegisterCrossPromotionComponents();
 }

@@ -132,6 +132,8 @@ class AddFriendsPopupController;
 class FriendHelpRequestPopupController;
 class FriendInfoPopupController;
 class FriendsList;
+class UnlockMoreLevelsPopupController;
+struct ApplicationGame;
 class FriendsPopupController;
 class GiftsList;
 class ImageLoadersQueue;
@@ -407,11 +409,13 @@ public:
     // ----- friends (PopupsManagerSocial.cpp), each in the Unique mode -----
     FriendsPopupController* ShowFriendsPopup(FriendsList* friendsList);
     AddFriendsPopupController* ShowAddFriendsPopup(FriendsList* friendsList, ImageLoadersQueue* imageLoadersQueue);
-    FriendInfoPopupController* ShowFriendInfoPopup(std::shared_ptr<FriendData> friendData,
-                                                   std::shared_ptr<IPlayerData> data, bool canRemoveFriend,
+    FriendInfoPopupController* ShowFriendInfoPopup(std::shared_ptr<IPlayerData> friendExtendedInfo,
+                                                   std::shared_ptr<FriendData> friendData, bool canRemoveFriend,
                                                    FriendsList* friendsList);
     FriendHelpRequestPopupController* ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
                                                                  GiftsList* giftsList, GiftMode giftMode);
+    // The cross-promotion of a sister app (key "UnlockMoreLevels").
+    UnlockMoreLevelsPopupController* ShowUnlockMoreLevelsPopup(const ApplicationGame& game, std::int64_t coinsReward);
 
     // ----- warnings that open at most once per MIN_TIME_BETWEEN_ERROR_DIALOGS unless asked at once -----
     MessagePopupController* TryShowCheckInternetConnectionPopup(bool immediately);

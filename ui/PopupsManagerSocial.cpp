@@ -9,6 +9,7 @@
 #include "core/config/BingoConfig.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
+#include "social/CrossPromotionPopup.h"
 #include "social/FriendsPopups.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
@@ -69,9 +70,9 @@ AddFriendsPopupController* PopupsManager::ShowAddFriendsPopup(FriendsList* frien
     });
 }
 
-FriendInfoPopupController* PopupsManager::ShowFriendInfoPopup(std::shared_ptr<FriendData> friendData,
-                                                              std::shared_ptr<IPlayerData> data, bool canRemoveFriend,
-                                                              FriendsList* friendsList) {
+FriendInfoPopupController* PopupsManager::ShowFriendInfoPopup(std::shared_ptr<IPlayerData> data,
+                                                              std::shared_ptr<FriendData> friendData,
+                                                              bool canRemoveFriend, FriendsList* friendsList) {
     return Open<FriendInfoPopupController>(*this, Popup::FRIEND_INFO, [&](FriendInfoPopupController& p) {
         p.Setup(std::move(data), std::move(friendData), canRemoveFriend, config ? config->LevelsConfig().get() : nullptr,
                 VIPManager::IsGameSupportVIP(), friendsList, loadingScreen.Get(), Analytics());
@@ -85,4 +86,11 @@ FriendHelpRequestPopupController* PopupsManager::ShowFriendHelpRequestPopup(std:
             p.Setup(std::move(friendData), PlayerName(player.Get()), giftsList, giftMode, TimeManager::Instance(),
                     loadingScreen.Get(), this, Analytics());
         });
+}
+
+UnlockMoreLevelsPopupController* PopupsManager::ShowUnlockMoreLevelsPopup(const ApplicationGame& game,
+                                                                          std::int64_t coinsReward) {
+    return Open<UnlockMoreLevelsPopupController>(*this, Popup::UNLOCK_MORE_LEVELS, [&](UnlockMoreLevelsPopupController& p) {
+        p.Setup(game, player.Get(), coinsReward);
+    });
 }

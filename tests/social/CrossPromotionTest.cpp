@@ -3,7 +3,15 @@
 #include "core/FormatUtility.h"
 #include "engine/Application.h"
 #include "player/PlayerFixture.h"
+#include "core/LoadingScreen.h"
+#include "engine/animation/Animation.h"
+#include "engine/template/Template.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIPanel.h"
 #include "social/CrossPromotion.h"
+#include "social/CrossPromotionPopup.h"
+#include "ui/PopupComponents.h"
+#include "ui/PopupsManager.h"
 
 namespace {
 
@@ -31,6 +39,42 @@ TEST_F(CrossPromotionTest, TheStorePageCarriesACopyOfTheProgressAndTheBonus) {
     EXPECT_EQ(back->CoinsReward, 5000);
     EXPECT_EQ(player.Coins(), coins);  // copied, not moved
     EXPECT_EQ(analytic->Count("click_on_install_popup"), 1);
+}
+
+TEST_F(CrossPromotionTest, ThePopupReservesTheSplashDepthsAndItsDownloadLeavesWithTheReferrer) {
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
+    RegisterPopupComponents();
+    Player& player = StartPlayer();
+    auto* overlay = engine::GameObject::Create("LoadingScreen")->AddComponent<LoadingScreen>();
+    LoadingScreen::Hide("SCENE_LOADER");
+    auto* popups = engine::GameObject::Create("PopupsManager")->AddComponent<PopupsManager>();
+    popups->SetStartPopupDepth(10);
+    popups->Initialize(&player, config, nullptr, nullptr, nullptr, overlay);
+
+    // No splash bundle: the popup has no art, and its download still works.
+    ApplicationGame game;
+    game.BundleId = "com.maker.other";
+    UnlockMoreLevelsPopupController* popup = popups->ShowUnlockMoreLevelsPopup(game, 700);
+    ASSERT_NE(popup, nullptr);
+    // The depths after the popup's own panels belong to the splash and the download panel.
+    int highest = 0;
+    for (auto* panel : popup->gameObject().GetComponentsInChildren<engine::UIPanel>(true))
+        highest = std::max(highest, panel->depth());
+    EXPECT_GT(popup->AssetBundlesDepth(), highest);
+    EXPECT_EQ(popups->LastPopupDepth(), popup->AssetBundlesDepth() + 3);
+    world->Step(0.1);
+
+    engine::Application::State().openedUrls.clear();
+    std::int64_t coins = player.Coins();
+    auto* button = popup->gameObject().Find("Window/DownloadPanel/Download")->GetComponent<engine::UIButton>();
+    engine::EventDelegate::Execute(button->onClick);
+    world->Step(0.1);
+    ASSERT_EQ(engine::Application::State().openedUrls.size(), 1u);
+    EXPECT_EQ(engine::Application::State().openedUrls[0].rfind("market://details?id=com.maker.other&referrer=", 0), 0u);
+    EXPECT_EQ(player.Coins(), coins);
+    EXPECT_EQ(analytic->Count("click_on_install_popup"), 1);
+    EXPECT_EQ(popups->FindPopup<UnlockMoreLevelsPopupController>(), nullptr);
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
 }
 
 }  // namespace
