@@ -286,6 +286,160 @@ def unlock_more_levels():
     ])
 
 
+def toggle(name, caption, position, group, w=200, h=56):
+    return node(name, [sprite(w, h, "#2c3a6b", 3), {"type": "BoxCollider"},
+                       {"type": "UIToggle", "group": group, "activeSprite": "%s/On"}],
+                [node("On", [sprite(w, h, "#2fbf71", 4)]), text("Label", caption, 22, 5, None)], position=position)
+
+
+def fix_toggle(t, path):
+    for c in t["components"]:
+        if c["type"] == "UIToggle" and "activeSprite" in c:
+            c["activeSprite"] = path + "/On"
+    return t
+
+
+def starts_active(t):
+    for c in t["components"]:
+        if c["type"] == "UIToggle":
+            c["startsActive"] = True
+    return t
+
+
+def claim_button(name, path, position):
+    return node(name, [{"type": "ClaimGiftsButton", "enabledState": path + "/Enabled", "disabledState": path + "/Disabled",
+                        "button": path, "enabledStateLabel": path + "/Enabled/Label",
+                        "disabledStateLabel": path + "/Disabled/Label"},
+                       {"type": "UIWidget", "width": 200, "height": 60}, {"type": "BoxCollider"}, {"type": "UIButton"}], [
+        node("Enabled", [sprite(200, 60, "#2fbf71", 5)], [text("Label", "Claim", 22, 6, None)]),
+        node("Disabled", [sprite(200, 60, "#777777", 5)], [text("Label", "Claim", 22, 6, None)], active=False),
+    ], position=position)
+
+
+def gifts_kind(name, path, position, caption):
+    return node(name, [{"type": "GiftsView", "textLabel": path + "/Text",
+                        "items": [path + "/Items/Gift%d" % i for i in range(5)], "sendBackToggle": path + "/SendBack"},
+                       {"type": "UIWidget", "width": 840, "height": 150}], [
+        text("Caption", caption, 24, 4, [-300, 50]),
+        text("Text", "", 20, 4, [0, 50], 400),
+        node("Items", [], [node("Gift%d" % i, [sprite(50, 50, "#ffcc33", 4)], position=[-300 + 60 * i, -10], active=False)
+                           for i in range(5)]),
+        fix_toggle(toggle("SendBack", "Send back", [60, -10], 0, 160, 44), path + "/SendBack"),
+        claim_button("Claim", path + "/Claim", [300, -10]),
+    ], position=position)
+
+
+def reward_list(name, path, position):
+    return node(name, [{"type": "InvitationRewardsScrollView", "grid": path + "/Grid", "maxYAnchor": "Window/Claim/MaxY",
+                        "minYAnchor": "Window/Claim/MinY", "viewTemplate": "Popups/Social/Items/InvitationRewardItemView",
+                        "itemTemplate": "Popups/Social/Items/InvitationRewardItem", "scrollView": "Window/Claim/Scroll",
+                        "imageLoadersQueue": "ImageLoadersQueue"}, {"type": "UIWidget", "width": 840, "height": 10}], [
+        node("Grid", [{"type": "UIGrid", "arrangement": "Vertical", "cellWidth": 760, "cellHeight": 90}]),
+    ], position=position)
+
+
+def gifts_popup():
+    table = "Window/Claim/Scroll/Table"
+    claim = node("Claim", [{"type": "ClaimingGiftsTabController", "bingoGiftViews": table + "/Bingos",
+                            "powerupsGiftViews": table + "/Powerups", "claimBingosButton": table + "/Bingos/Claim",
+                            "claimPowerupsButton": table + "/Powerups/Claim", "claimAllButton": "Window/Claim/ClaimAll",
+                            "addFriendsButton": "Window/Claim/AddFriends", "sendButton": "Window/Claim/Send",
+                            "giftFromGameView": table + "/GameGift", "giftFromVIPView": table + "/VipGift",
+                            "inviteRewardsScrollView": table + "/InviteRewards",
+                            "invitedRewardsScrollView": table + "/InvitedRewards",
+                            "mainViewDragScrollView": "Window/Claim/Scroll", "scrollView": "Window/Claim/Scroll",
+                            "table": table}], [
+        node("MaxY", [], position=[0, 220]),
+        node("MinY", [], position=[0, -200]),
+        node("Scroll", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, 0, 860, 400],
+                         "clipSoftness": [0, 0]}, {"type": "UIScrollView", "movement": "Vertical"},
+                        {"type": "UIWidget", "width": 860, "height": 400}, {"type": "BoxCollider"},
+                        {"type": "UIDragScrollView", "scrollView": "Window/Claim/Scroll"}], [
+            node("Table", [{"type": "UITable", "columns": 1}], [
+                gifts_kind("Bingos", table + "/Bingos", [0, 140], "Bingo chips"),
+                gifts_kind("Powerups", table + "/Powerups", [0, -10], "Power-ups"),
+                node("GameGift", [{"type": "GiftFromGameView", "claimButton": table + "/GameGift/Claim",
+                                   "textLabel": table + "/GameGift/Text"}, {"type": "UIWidget", "width": 840, "height": 90}], [
+                    text("Text", "", 22, 4, [-100, 0], 560), button("Claim", "Claim", [300, 0], 180, 56, "#2fbf71", 5),
+                ], position=[0, -130], active=False),
+                node("VipGift", [{"type": "GiftFromVIPView", "claimButton": table + "/VipGift/Claim",
+                                  "textLabel": table + "/VipGift/Text", "iconParent": table + "/VipGift/Icon"},
+                                 {"type": "UIWidget", "width": 840, "height": 90}], [
+                    node("Icon", [], position=[-370, 0]),
+                    text("Text", "", 22, 4, [-100, 0], 560), button("Claim", "Claim", [300, 0], 180, 56, "#2fbf71", 5),
+                ], position=[0, -220], active=False),
+                reward_list("InviteRewards", table + "/InviteRewards", [0, -300]),
+                reward_list("InvitedRewards", table + "/InvitedRewards", [0, -400]),
+            ]),
+        ], position=[0, 10]),
+        button("ClaimAll", "Claim all", [-260, -250], 220, 60, "#2fbf71"),
+        button("AddFriends", "Add friends", [0, -250]),
+        button("Send", "Send gifts", [260, -250]),
+    ])
+    send = node("Send", [{"type": "SendingGiftsTabController", "view": "Window/Send", "tabToggle": "Window/Tabs/Send"},
+                         {"type": "SendingGiftsTabView", "giftsScrollView": "Window/Send/List",
+                          "sendBingosButton": "Window/Send/SendBingos", "sendPowerupsButton": "Window/Send/SendPowerups",
+                          "selectAllToggle": "Window/Send/SelectAll", "bingoModeToggle": "Window/Send/BingoMode"}], [
+        node("MaxY", [], position=[0, 200]),
+        node("MinY", [], position=[0, -190]),
+        fix_toggle(toggle("SelectAll", "Select all", [-300, 200], 0), "Window/Send/SelectAll"),
+        starts_active(fix_toggle(toggle("BingoMode", "Bingo chips", [300, 200], 0), "Window/Send/BingoMode")),
+        node("List", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, 0, 860, 360],
+                       "clipSoftness": [0, 0]}, {"type": "UIScrollView", "movement": "Vertical"},
+                      {"type": "GiftsScrollView", "grid": "Window/Send/List/Grid", "maxYAnchor": "Window/Send/MaxY",
+                       "minYAnchor": "Window/Send/MinY", "viewTemplate": "Popups/Social/Items/SendingGiftItemView",
+                       "itemTemplate": "Popups/Social/Items/SendingGiftItem", "scrollView": "Window/Send/List",
+                       "imageLoadersQueue": "ImageLoadersQueue"}], [
+            node("Grid", [{"type": "UIGrid", "arrangement": "Vertical", "cellWidth": 760, "cellHeight": 90}],
+                 position=[0, 130]),
+        ], position=[0, -10]),
+        button("SendBingos", "Send bingo chips", [0, -250], 280, 60, "#2fbf71"),
+        button("SendPowerups", "Send power-ups", [0, -250], 280, 60, "#2fbf71"),
+    ], active=False)
+    request = node("Request", [{"type": "RequestingGiftsTabController", "requestBingosButton": "Window/Request/Bingos",
+                                "requestPowerupsButton": "Window/Request/Powerups"}], [
+        text("Message", "Ask your friends for a gift", 28, 3, [0, 120], 700),
+        button("Bingos", "Ask for bingo chips", [0, 0], 320, 64),
+        button("Powerups", "Ask for power-ups", [0, -100], 320, 64),
+    ], active=False)
+    tabs = node("Tabs", [], [fix_toggle(toggle(n, c, [x, 0], 41), "Window/Tabs/" + n)
+                             for n, c, x in (("Claim", "Claim", -220), ("Send", "Send", 0), ("Request", "Request", 220))],
+                position=[0, 270])
+    t = popup("Gifts", {"type": "GiftsPopupController", "claimingGiftsTabController": "Window/Claim",
+                        "sendingGiftsTabController": "Window/Send", "requestingGiftsTabController": "Window/Request",
+                        "imageLoadersQueue": "ImageLoadersQueue"},
+              {"type": "GiftsPopupView", "claimToggle": "Window/Tabs/Claim", "sendToggle": "Window/Tabs/Send",
+               "requestToggle": "Window/Tabs/Request", "claimTab": "Window/Claim", "sendTab": "Window/Send",
+               "requestTab": "Window/Request", "closeButton": "Window/Close"},
+              [tabs, claim, send, request], size=(940, 640))
+    t["children"].append(node("ImageLoadersQueue", [{"type": "ImageLoadersQueue"}]))
+    return t
+
+
+def invitation_reward_view():
+    return node("InvitationRewardItemView", [sprite(760, 84, "#4b3a85", 3), {"type": "UIDragScrollView"},
+                                             {"type": "InvitationRewardItemView", "acceptButton": "Accept",
+                                              "levelLabel": "Level", "avatar": "Avatar", "textLabel": "Text"}], [
+        avatar_root([-320, 0], 64), text("Level", "1", 20, 6, [-260, 0]), text("Text", "", 20, 6, [-20, 0], 400),
+        button("Accept", "Claim", [290, 0], 140, 54, "#2fbf71", 6),
+    ])
+
+
+def sending_gift_view():
+    return node("SendingGiftItemView", [sprite(760, 84, "#4b3a85", 3), {"type": "UIDragScrollView"},
+                                        {"type": "SendingGiftItemView", "toggle": "Toggle", "levelLabel": "Level",
+                                         "avatar": "Avatar", "nameLabel": "Name", "nameObject": "Name",
+                                         "dragScrollViews": [""], "coolDownTimerLabel": "Timer",
+                                         "facebookIcon": "Facebook", "flag": "Avatar/Flag"}], [
+        avatar_root([-320, 0], 64), text("Level", "1", 20, 6, [-260, 0]), text("Name", "", 22, 6, [-60, 0], 260),
+        node("Facebook", [sprite(28, 28, "#3b5998", 6)], position=[-350, 28], active=False),
+        node("Timer", [label("00:00:00", 20, 6)], position=[150, 0], active=False),
+        node("Toggle", [sprite(56, 56, "#2c3a6b", 6), {"type": "BoxCollider"},
+                        {"type": "UIToggle", "activeSprite": "Toggle/On"}],
+             [node("On", [sprite(40, 40, "#2fbf71", 7)])], position=[320, 0]),
+    ])
+
+
 def write(path, template):
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -305,6 +459,11 @@ def main():
     write("Popups/Social/Verdane/FriendInfo", friend_info("FriendInfoPopupViewVerdane"))
     write("Popups/Social/FriendHelpRequest", help_request())
     write("Popups/Social/UnlockMoreLevels", unlock_more_levels())
+    write("Popups/Social/Gifts", gifts_popup())
+    write("Popups/Social/Items/InvitationRewardItemView", invitation_reward_view())
+    write("Popups/Social/Items/InvitationRewardItem", item("InvitationRewardItem"))
+    write("Popups/Social/Items/SendingGiftItemView", sending_gift_view())
+    write("Popups/Social/Items/SendingGiftItem", item("SendingGiftItemController"))
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@
 #include "progression/ProgressionComponents.h"
 #include "social/CrossPromotionPopup.h"
 #include "social/FriendsPopups.h"
+#include "social/GiftsPopup.h"
 
 void RegisterPopupComponents() {
     RegisterBackendPopupComponents();
@@ -101,4 +102,5 @@ void RegisterPopupComponents() {
     // The friends popups.
     RegisterFriendsPopupComponents();
     RegisterCrossPromotionComponents();
+    RegisterGiftsPopupComponents();
 }

@@ -132,6 +132,8 @@ class AddFriendsPopupController;
 class FriendHelpRequestPopupController;
 class FriendInfoPopupController;
 class FriendsList;
+class GiftsPopupController;
+enum class GiftPopupMode : std::int32_t;
 class UnlockMoreLevelsPopupController;
 struct ApplicationGame;
 class FriendsPopupController;
@@ -414,6 +416,8 @@ public:
                                                    FriendsList* friendsList);
     FriendHelpRequestPopupController* ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
                                                                  GiftsList* giftsList, GiftMode giftMode);
+    // The gift centre (key "Gifts") on the given tab.
+    GiftsPopupController* ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode giftPopupMode);
     // The cross-promotion of a sister app (key "UnlockMoreLevels").
     UnlockMoreLevelsPopupController* ShowUnlockMoreLevelsPopup(const ApplicationGame& game, std::int64_t coinsReward);
 

@@ -11,6 +11,9 @@
 #include "player/Player.h"
 #include "social/CrossPromotionPopup.h"
 #include "social/FriendsPopups.h"
+#include "social/GiftsPopup.h"
+#include "monetization/GameLogicAdapter.h"
+#include "core/config/BingoResourcesManager.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
 
@@ -92,5 +95,18 @@ UnlockMoreLevelsPopupController* PopupsManager::ShowUnlockMoreLevelsPopup(const 
                                                                           std::int64_t coinsReward) {
     return Open<UnlockMoreLevelsPopupController>(*this, Popup::UNLOCK_MORE_LEVELS, [&](UnlockMoreLevelsPopupController& p) {
         p.Setup(game, player.Get(), coinsReward);
+    });
+}
+
+GiftsPopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList,
+                                                    GiftPopupMode giftPopupMode) {
+    return Open<GiftsPopupController>(*this, Popup::GIFTS, [&](GiftsPopupController& p) {
+        GiftRewardGranter grant = [](const RewardDictionary& reward, const std::string& source, int multiplier) {
+            GameLogicAdapter::AddReward(reward, source, false, false, multiplier);
+        };
+        VIPManager* vip = VIPManager::Instance();
+        p.Setup(giftPopupMode, playFabManager.Get(), resourcesManager.Get(), this, giftsList, PlayerName(player.Get()),
+                loadingScreen.Get(), std::move(grant), friendsList, TimeManager::Instance(), Analytics(),
+                vip && vip->InVIPClub());
     });
 }

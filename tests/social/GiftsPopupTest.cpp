@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "backend/ManualTimeProvider.h"
+#include "core/Persistence.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/ui/UIToggle.h"
+#include "player/DailyPrizes.h"
+#include "social/FacebookManager.h"
+#include "social/GiftsPopup.h"
+#include "social/ScriptedSocialBackend.h"
+#include "support/RecordingAnalytic.h"
+#include "ui/PopupsFixture.h"
+
+namespace {
+
+using socialtest::Friend;
+
+// The scripted backend with claims that wait for the test too.
+class ClaimingBackend : public socialtest::ScriptedSocialBackend {
+public:
+    struct Claim {
+        std::vector<GiftItemDTO> gifts;
+        std::function<void()> done, error;
+    };
+    std::vector<Claim> claims;
+    void ClaimGifts(const std::vector<GiftItemDTO>& gifts, const std::string&, std::function<void()> callback,
+                    std::function<void()> errorCallback) override {
+        claims.push_back({gifts, std::move(callback), std::move(errorCallback)});
+    }
+};
+
+// Events with their parameters as they were sent.
+class Analytics : public IAnalyticHelper {
+public:
+    struct Event {
+        std::string name;
+        AnalyticParameters parameters;
+        std::optional<std::string> Value(const std::string& key) const {
+            for (const auto& [k, v] : parameters)
+                if (k == key) return testsupport::RecordingAnalytic::Text(v);
+            return std::nullopt;
+        }
+        bool Has(const std::string& key) const { return Value(key).has_value(); }
+    };
+    std::vector<Event> events;
+    void SendEvent(const std::string& name) override { events.push_back({name, {}}); }
+    void SendEvent(const std::string& name, const AnalyticParameters& parameters) override {
+        events.push_back({name, parameters});
+    }
+    void SendError(const std::string&, std::exception_ptr) override {}
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.name == name; }));
+    }
+    const Event* Find(const std::string& name) const {
+        for (const Event& e : events)
+            if (e.name == name) return &e;
+        return nullptr;
+    }
+};
+
+class GiftsPopupTest : public PopupsTest {
+protected:
+    static constexpr std::int64_t START = 1'800'000'000;
+
+    GiftsPopupTest() {
+        PersistenceManager::SetPersistence(std::make_unique<PreferenceStorePersistance>(store));
+        FacebookManager::ResetForTests();
+        backend = engine::GameObject::Create("PlayFabManager")->AddComponent<ClaimingBackend>();
+        backend->SetSessionConnected(true);
+        manager->Initialize(nullptr, nullptr, nullptr, backend, nullptr, overlay);
+        friends = std::make_unique<FriendsList>(*backend, clock, nullptr, 0);
+        config = std::make_shared<SocialConfig>();
+        config->ClaimGiftCooldown = 3600;
+        config->SendGiftCooldown = 86400;
+        config->BingosGiftItemId = "gift_bingos";
+        config->PowerupsGiftItemId = "gift_powerups";
+        config->BingosGiftReward = Json::parse(R"({"Bingos": 2})");
+        config->PowerupsGiftReward = Json::parse(R"({"Powerups": [{"Type": 1, "Count": 1}]})");
+        config->BingosGiftTextTemplates = {"{name}", "{n}", "{name} sent you chips", "{name} and one more friend",
+                                           "{name} and {n} more friends"};
+        gifts = std::make_unique<GiftsList>(*friends, *backend, prizes, clock, config);
+    }
+    ~GiftsPopupTest() override {
+        FacebookManager::ResetForTests();
+        PersistenceManager::SetPersistence(nullptr);
+    }
+
+    static services::ItemInstance Item(const std::string& itemId, const std::string& instance,
+                                       std::optional<std::string> sender) {
+        services::ItemInstance item;
+        item.ItemId = itemId;
+        item.ItemInstanceId = instance;
+        if (sender) item.CustomData = std::map<std::string, std::string>{{"SenderId", "ID" + *sender}, {"SenderName", *sender}};
+        return item;
+    }
+    // Opens the gift centre; its claim tab's refresh is answered with these friends and gifts.
+    GiftsPopupController* Open(GiftPopupMode mode, std::vector<FriendData> entries,
+                               std::vector<services::ItemInstance> items) {
+        GiftsPopupController* popup =
+            manager->GetPopup<GiftsPopupController>("Popups/Social/Gifts", PopupMode::Unique);
+        if (!popup) return nullptr;
+        popup->Setup(mode, backend, nullptr, manager, gifts.get(), "Me", overlay,
+                     [this](const RewardDictionary& reward, const std::string& source, int multiplier) {
+                         granted.push_back({reward.dump(), source, multiplier});
+                     },
+                     friends.get(), &clock, &analytics, false);
+        manager->ShowPopup(popup, PopupMode::Unique);
+        Frame();
+        if (mode == GiftPopupMode::Claim) {
+            backend->AnswerFriends(std::move(entries));
+            services::GetUserInventoryResult inventory;
+            inventory.Inventory = std::move(items);
+            backend->AnswerInventory(inventory);
+        } else {
+            backend->AnswerFriends(std::move(entries));
+        }
+        Frame();
+        return popup;
+    }
+    ClaimingGiftsTabController* ClaimTab(GiftsPopupController* popup) { return popup->claimingGiftsTabController.Get(); }
+    int ActiveGiftObjects(GiftsPopupController* popup, const char* kind) {
+        int n = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::string path = std::string("Window/Claim/Scroll/Table/") + kind + "/Items/Gift" + std::to_string(i);
+            engine::GameObject* o = popup->gameObject().Find(path);
+            n += o && o->activeSelf();
+        }
+        return n;
+    }
+
+    struct Grant {
+        std::string reward;
+        std::string source;
+        int multiplier;
+        bool operator==(const Grant&) const = default;
+    };
+
+    engine::PreferenceStore store;
+    ManualTimeProvider clock{engine::DateTime::FromUnixSeconds(START)};
+    ClaimingBackend* backend = nullptr;
+    std::unique_ptr<FriendsList> friends;
+    std::shared_ptr<SocialConfig> config;
+    DailyPrizes prizes;
+    std::unique_ptr<GiftsList> gifts;
+    Analytics analytics;
+    std::vector<Grant> granted;
+};
+
+TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGetOneNow) {
+    std::vector<services::ItemInstance> items;
+    const char* senders[] = {"A", "A", "B", "C", "A", "B", "A"};
+    for (int i = 0; i < 7; ++i) items.push_back(Item("gift_bingos", "b" + std::to_string(i), senders[i]));
+    // The player gave A a gift an hour ago: A cannot get one back yet.
+    prizes.SetSentBingosGifts({{"IDA", START - 3600}});
+    GiftsPopupController* popup = Open(GiftPopupMode::Claim, {}, items);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(ActiveGiftObjects(popup, "Bingos"), 5);
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Text"), "A and 2 more friends");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Enabled/Label"), "Claim 5");
+
+    ClaimingGiftsTabController* tab = ClaimTab(popup);
+    tab->bingoGiftViews->sendBackToggle->Set(true, false);
+    auto claim = tab->GetGiftsIdsForClaim(GiftMode::Bingos);
+    ASSERT_TRUE(claim);
+    ASSERT_EQ(claim->size(), 5u);
+    std::vector<bool> sendBack;
+    for (const GiftItemDTO& entry : *claim) sendBack.push_back(entry.SendBack);
+    EXPECT_EQ(sendBack, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_FALSE(tab->GetGiftsIdsForClaim(GiftMode::Powerups));
+
+    tab->ClaimBingos();
+    ASSERT_EQ(backend->claims.size(), 1u);
+    EXPECT_EQ(backend->claims[0].gifts.size(), 5u);
+    EXPECT_TRUE(overlay->IsWaitViewShowing());
+    backend->claims[0].done();
+    Frame();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    EXPECT_EQ(granted, (std::vector<Grant>{{R"({"Bingos":2})", "Gift", 5}}));
+    EXPECT_EQ(gifts->BingoGifts->GiftItems.size(), 2u);
+    EXPECT_EQ(ActiveGiftObjects(popup, "Bingos"), 2);
+    const auto* event = analytics.Find("gift_bingos_claimed");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->Value("gifts_count"), "5");
+    EXPECT_EQ(event->Value("sender_id_2"), "IDB");
+    EXPECT_EQ(event->Value("send_back"), "false");
+    // The claim cooldown now holds the last two back.
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
+}
+
+TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts) {
+    // Bingo chips were claimed a moment ago; power-ups may be claimed.
+    prizes.SetLastClaimBingosGiftsTime(START - 10);
+    GiftsPopupController* popup = Open(GiftPopupMode::Claim, {},
+                                       {Item("gift_bingos", "b0", "A"), Item("gift_bingos", "b1", "B"),
+                                        Item("gift_powerups", "p0", std::nullopt)});
+    ClaimingGiftsTabController* tab = ClaimTab(popup);
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
+    EXPECT_FALSE(tab->claimBingosButton->IsActive());
+    tab->ClaimAll();
+    EXPECT_EQ(analytics.Count("claim_all_button"), 1);
+    ASSERT_EQ(backend->claims.size(), 1u);
+    ASSERT_EQ(backend->claims[0].gifts.size(), 1u);
+    EXPECT_EQ(backend->claims[0].gifts[0].Id, "gift_powerups");
+    EXPECT_EQ(backend->claims[0].gifts[0].SenderId, "");
+
+    // The backend refuses: nothing is granted or booked, and the popup gives way to the warning.
+    backend->claims[0].error();
+    Frame();
+    EXPECT_TRUE(granted.empty());
+    EXPECT_EQ(gifts->PowerupsGifts->GiftItems.size(), 1u);
+    EXPECT_EQ(manager->FindPopup<GiftsPopupController>(), nullptr);
+    EXPECT_NE(manager->FindErrorMessage(), nullptr);
+}
+
+TEST_F(GiftsPopupTest, NothingToClaimReportsItAndClaimsNothing) {
+    GiftsPopupController* popup = Open(GiftPopupMode::Claim, {}, {});
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim");
+    ClaimTab(popup)->ClaimAll();
+    EXPECT_EQ(analytics.Count("claim_all_button_no_gifts"), 1);
+    EXPECT_TRUE(backend->claims.empty());
+}
+
+TEST_F(GiftsPopupTest, SendingToThirtyFriendsSkipsThoseInCooldownAndReportsTwentyFourIds) {
+    std::vector<FriendData> entries;
+    for (int i = 0; i < 31; ++i) entries.push_back(Friend("F" + std::to_string(i), {"added"}, "Friend " + std::to_string(i)));
+    // F30 got bingo chips an hour ago.
+    prizes.SetSentBingosGifts({{"F30", START - 3600}});
+    GiftsPopupController* popup = Open(GiftPopupMode::Send, entries, {});
+    ASSERT_NE(popup, nullptr);
+    SendingGiftsTabController* tab = popup->sendingGiftsTabController.Get();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Models().size(), 31u);
+    GiftsScrollView* list = tab->view->giftsScrollView.Get();
+    list->SelectAll(true);
+    EXPECT_TRUE(list->IsAllItemsSelected());
+    std::vector<std::string> chosen = list->GetSelectedFriends();
+    ASSERT_EQ(chosen.size(), 30u);
+    EXPECT_EQ(std::find(chosen.begin(), chosen.end(), "F30"), chosen.end());
+    // In the power-up mode the same friend may be chosen.
+    list->CurrentMode = GiftMode::Powerups;
+    EXPECT_EQ(list->GetSelectedFriends().size(), 31u);
+    list->CurrentMode = GiftMode::Bingos;
+
+    tab->SendGifts();
+    ASSERT_EQ(backend->sends.size(), 1u);
+    EXPECT_EQ(backend->sends[0].friends.size(), 30u);
+    backend->sends[0].done();
+    Frame();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    const auto* event = analytics.Find("gift_bingos_sent");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->Value("friends_count"), "30");
+    EXPECT_EQ(event->Value("friend_id_23"), "F23");
+    EXPECT_FALSE(event->Has("friend_id_24"));
+    // The friends just given a gift now wait for the cooldown.
+    EXPECT_TRUE(tab->Models().at("F0")->GetCooldown(GiftMode::Bingos, START));
+    EXPECT_TRUE(list->GetSelectedFriends().empty());
+}
+
+}  // namespace
