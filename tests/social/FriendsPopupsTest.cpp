@@ -193,8 +193,11 @@ TEST_F(FriendsPopupsTest, TheAddFriendsSearchChecksTheIdBeforeAskingTheBackend) 
 TEST_F(FriendsPopupsTest, TheHelpRequestWaitsForTheKindsOwnCooldownAndClosesOnlyOnItsOwnSend) {
     auto ann = std::make_shared<FriendData>(Friend("ANN", {"added"}, "Ann"));
     prizes.SetSentPowerupsGifts({{"ANN", START - 600}});
-    FriendHelpRequestPopupController* popup = manager->ShowFriendHelpRequestPopup(ann, gifts.get(), GiftMode::Powerups);
+    // Made as the popups manager makes it, on the test's clock instead of the game's.
+    auto* popup = manager->GetPopup<FriendHelpRequestPopupController>("Popups/Social/FriendHelpRequest", PopupMode::Unique);
     ASSERT_NE(popup, nullptr);
+    popup->Setup(ann, "Me", gifts.get(), GiftMode::Powerups, &clock, overlay, manager, nullptr);
+    manager->ShowPopup(popup, PopupMode::Unique);
     FriendHelpRequestPopupView* view = popup->view.Get();
     Frame();
     EXPECT_FALSE(view->IsButtonEnabled());
