@@ -588,12 +588,20 @@ void InitializedState::ClaimGifts(const std::vector<GiftItemDTO>& gifts, const s
     message->Token = LoginData ? LoginData->Token : "";
     message->Items = gifts;
     message->SenderName = senderName;
-    ExecuteCloudScript<ResponseDto>(
+    ExecuteCloudScript<ClaimGiftsResponseDto>(
         "ClaimGifts", message,
-        [callback](const ResponseDto&) {
+        [callback, errorCallback](const ClaimGiftsResponseDto& answer) {
+            // Nothing was claimed: granting the gifts now would grant them twice.
+            if (answer.ErrorCode) {
+                Logger::LogError("The backend refused a gift claim with code " +
+                                     std::to_string(static_cast<std::int32_t>(*answer.ErrorCode)),
+                                 LoggerGroups::PLAY_FAB);
+                if (errorCallback) errorCallback();
+                return;
+            }
             if (callback) callback();
         },
-        std::move(errorCallback));
+        errorCallback);
 }
 
 void InitializedState::UpdateStatistic(const PlayerStatistic& playerStatistic) {

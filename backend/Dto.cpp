@@ -108,6 +108,12 @@ void LockAccountResponseDto::Deserialize(const PlayFabJson& responseObject) {
     CountryCode = country->is_null() ? std::optional<std::string>() : country->get<std::string>();
 }
 
+void ClaimGiftsResponseDto::Deserialize(const PlayFabJson& responseObject) {
+    ResponseDto::Deserialize(responseObject);
+    if (auto code = TryGetOptional<std::int32_t>(responseObject, "ErrorCode"))
+        ErrorCode = static_cast<services::PlayFabErrorCode>(*code);
+}
+
 void AddFriendResponseDto::Deserialize(const PlayFabJson& responseObject) {
     ResponseDto::Deserialize(responseObject);
     if (auto code = TryGetOptional<std::int32_t>(responseObject, "ErrorCode"))

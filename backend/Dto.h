@@ -117,6 +117,12 @@ struct LockAccountResponseDto : GetUserDataResponseDto {
     void Deserialize(const PlayFabJson& responseObject) override;
 };
 
+// A claim the backend refused whole (a gift not the player's, or claimed already) carries a code.
+struct ClaimGiftsResponseDto : ResponseDto {
+    std::optional<services::PlayFabErrorCode> ErrorCode;
+    void Deserialize(const PlayFabJson& responseObject) override;
+};
+
 struct AddFriendResponseDto : ResponseDto {
     std::optional<services::PlayFabErrorCode> ErrorCode;
     std::vector<std::string> FriendTags;

@@ -786,9 +786,10 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
         claim.instance = OptText(item, "InstanceId", 64).value_or("");
         auto owned = Prepare("SELECT item_id, sender_id FROM inventory WHERE instance_id = ? AND playfab_id = ?");
         owned.Bind(1, claim.instance).Bind(2, session.playFabId);
-        if (!owned.Step()) throw ScriptError{"A gift to claim is not in the player's inventory"};
-        if (std::any_of(claims.begin(), claims.end(), [&](const Claim& c) { return c.instance == claim.instance; }))
-            throw ScriptError{"A gift is claimed twice"};
+        // Refused with a code (not a script error): the game stays online and grants nothing.
+        if (!owned.Step() ||
+            std::any_of(claims.begin(), claims.end(), [&](const Claim& c) { return c.instance == claim.instance; }))
+            return Json{{"Result", true}, {"ErrorCode", ErrorCode::InvalidParams}};
         claim.itemId = owned.TextAt(0);
         claim.senderId = owned.TextAt(1);
         claim.sendBack = Flag(item, "SendBack");

@@ -165,14 +165,15 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
     EXPECT_TRUE(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].empty());
     EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
     // The game grants a claim that succeeded, so only one of the two may succeed.
-    EXPECT_NE(answers[0].contains("Error"), answers[1].contains("Error"));
+    auto refused = [](const Json& answer) { return answer["FunctionResult"].contains("ErrorCode"); };
+    EXPECT_NE(refused(answers[0]), refused(answers[1]));
 
     // A claim naming a gift of someone else's alongside one's own consumes neither.
     caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
     std::string mine = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
     std::string theirs = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
     Json mixed = caller.Cloud(ticketB, "ClaimGifts", {{"Items", {{{"InstanceId", mine}}, {{"InstanceId", theirs}}}}});
-    EXPECT_TRUE(mixed.contains("Error"));
+    EXPECT_EQ(mixed["FunctionResult"]["ErrorCode"], 1000);
     EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 1u);
     EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
 }

@@ -29,6 +29,10 @@ protected:
         FacebookManager::ResetForTests();
         backend = engine::GameObject::Create("PlayFabManager")->AddComponent<socialtest::ScriptedSocialBackend>();
         backend->SetSessionConnected(true);
+        // The overlay's wait view, so the waits can be seen.
+        engine::GameObject* wait = engine::GameObject::Create("WaitView");
+        wait->SetActive(false);
+        overlay->SetWaitView(wait);
         manager->Initialize(nullptr, nullptr, nullptr, backend, nullptr, overlay);
         friends = std::make_unique<FriendsList>(*backend, clock, nullptr, 0);
         config = std::make_shared<SocialConfig>();

@@ -70,6 +70,10 @@ protected:
         FacebookManager::ResetForTests();
         backend = engine::GameObject::Create("PlayFabManager")->AddComponent<ClaimingBackend>();
         backend->SetSessionConnected(true);
+        // The overlay's wait view, so the waits can be seen.
+        engine::GameObject* wait = engine::GameObject::Create("WaitView");
+        wait->SetActive(false);
+        overlay->SetWaitView(wait);
         manager->Initialize(nullptr, nullptr, nullptr, backend, nullptr, overlay);
         friends = std::make_unique<FriendsList>(*backend, clock, nullptr, 0);
         config = std::make_shared<SocialConfig>();
@@ -186,8 +190,9 @@ TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGe
     EXPECT_EQ(event->Value("gifts_count"), "5");
     EXPECT_EQ(event->Value("sender_id_2"), "IDB");
     EXPECT_EQ(event->Value("send_back"), "false");
-    // The claim cooldown now holds the last two back.
-    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
+    // The claim cooldown now holds the last two back: the disabled state counts down to the next claim.
+    EXPECT_FALSE(tab->claimBingosButton->IsActive());
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "01:00:00");
 }
 
 TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts) {
@@ -197,8 +202,8 @@ TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts)
                                        {Item("gift_bingos", "b0", "A"), Item("gift_bingos", "b1", "B"),
                                         Item("gift_powerups", "p0", std::nullopt)});
     ClaimingGiftsTabController* tab = ClaimTab(popup);
-    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
     EXPECT_FALSE(tab->claimBingosButton->IsActive());
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "00:59:50");
     tab->ClaimAll();
     EXPECT_EQ(analytics.Count("claim_all_button"), 1);
     ASSERT_EQ(backend->claims.size(), 1u);
