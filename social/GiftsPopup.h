@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "social/FriendsPopups.h"
+#include "social/GiftPopupMode.h"
 #include "social/GiftsList.h"
 #include "ui/PoolableScrollView.h"
 #include "ui/PopupController.h"
@@ -39,8 +40,6 @@ class PopupsManager;
 class ShareDynamicLinksHelper;
 class TimerController;
 
-// The tab the gift centre opens on.
-enum class GiftPopupMode : std::int32_t { Claim = 0, Send = 1, Request = 2 };
 
 // Credits a reward outside a round: the reward, its source and how many times over.
 using GiftRewardGranter = std::function<void(const RewardDictionary& reward, const std::string& source, int multiplier)>;

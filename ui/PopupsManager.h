@@ -133,7 +133,6 @@ class FriendHelpRequestPopupController;
 class FriendInfoPopupController;
 class FriendsList;
 class GiftsPopupController;
-enum class GiftPopupMode : std::int32_t;
 class UnlockMoreLevelsPopupController;
 struct ApplicationGame;
 class FriendsPopupController;
@@ -359,13 +358,12 @@ public:
     void ShowDailyGift(const RewardDictionary& reward);
 
     // ----- friends and gifts -----
-    // Opens the gifts popup (key "Gifts", mode Unique) on a tab; the gifts popup registers it.
+    // Opens something in the gifts popup's place (tests); none opens the gifts popup itself.
     using GiftsPopupOpener =
         std::function<PopupController*(PopupsManager& manager, FriendsList* friendsList, GiftsList* giftsList,
                                        GiftPopupMode mode)>;
     static void SetGiftsPopupOpener(GiftsPopupOpener opener);
-    // The gifts popup on the tab of mode; without an opener (a build without the social popups) nothing
-    // opens and the error is logged.
+    // The gift centre (key "Gifts", mode Unique, a GiftsPopupController) on the tab of mode.
     PopupController* ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode mode);
 
     // ----- progression -----
@@ -416,8 +414,6 @@ public:
                                                    FriendsList* friendsList);
     FriendHelpRequestPopupController* ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
                                                                  GiftsList* giftsList, GiftMode giftMode);
-    // The gift centre (key "Gifts") on the given tab.
-    GiftsPopupController* ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode giftPopupMode);
     // The cross-promotion of a sister app (key "UnlockMoreLevels").
     UnlockMoreLevelsPopupController* ShowUnlockMoreLevelsPopup(const ApplicationGame& game, std::int64_t coinsReward);
 

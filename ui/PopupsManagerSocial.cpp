@@ -1,11 +1,8 @@
 // The popups of friends and gifts.
 #include "analytics/Analytic.h"
-#include <string>
-
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "core/LoadingScreen.h"
-#include "core/Logger.h"
 #include "core/config/BingoConfig.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
@@ -49,14 +46,17 @@ PopupsManager::GiftsPopupOpener& GiftsOpener() {
 void PopupsManager::SetGiftsPopupOpener(GiftsPopupOpener opener) { GiftsOpener() = std::move(opener); }
 
 PopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode mode) {
-    const GiftsPopupOpener& opener = GiftsOpener();
-    if (!opener) {
-        Logger::LogError("The gifts popup cannot open: the game has no gifts popup (tab " +
-                             std::to_string(static_cast<std::int32_t>(mode)) + ")",
-                         LoggerGroups::POPUPS_MANAGER);
-        return nullptr;
-    }
-    return opener(*this, friendsList, giftsList, mode);
+    // A test may put its own opener in the popup's place.
+    if (const GiftsPopupOpener& opener = GiftsOpener()) return opener(*this, friendsList, giftsList, mode);
+    return Open<GiftsPopupController>(*this, Popup::GIFTS, [&](GiftsPopupController& p) {
+        GiftRewardGranter grant = [](const RewardDictionary& reward, const std::string& source, int multiplier) {
+            GameLogicAdapter::AddReward(reward, source, false, false, multiplier);
+        };
+        VIPManager* vip = VIPManager::Instance();
+        p.Setup(mode, playFabManager.Get(), resourcesManager.Get(), this, giftsList, PlayerName(player.Get()),
+                loadingScreen.Get(), std::move(grant), friendsList, TimeManager::Instance(), Analytics(),
+                vip && vip->InVIPClub());
+    });
 }
 
 FriendsPopupController* PopupsManager::ShowFriendsPopup(FriendsList* friendsList) {
@@ -95,18 +95,5 @@ UnlockMoreLevelsPopupController* PopupsManager::ShowUnlockMoreLevelsPopup(const 
                                                                           std::int64_t coinsReward) {
     return Open<UnlockMoreLevelsPopupController>(*this, Popup::UNLOCK_MORE_LEVELS, [&](UnlockMoreLevelsPopupController& p) {
         p.Setup(game, player.Get(), coinsReward);
-    });
-}
-
-GiftsPopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList,
-                                                    GiftPopupMode giftPopupMode) {
-    return Open<GiftsPopupController>(*this, Popup::GIFTS, [&](GiftsPopupController& p) {
-        GiftRewardGranter grant = [](const RewardDictionary& reward, const std::string& source, int multiplier) {
-            GameLogicAdapter::AddReward(reward, source, false, false, multiplier);
-        };
-        VIPManager* vip = VIPManager::Instance();
-        p.Setup(giftPopupMode, playFabManager.Get(), resourcesManager.Get(), this, giftsList, PlayerName(player.Get()),
-                loadingScreen.Get(), std::move(grant), friendsList, TimeManager::Instance(), Analytics(),
-                vip && vip->InVIPClub());
     });
 }
