@@ -23,6 +23,7 @@
 #include "services/dynamic_links/DynamicLinks.h"
 #include "social/FriendsList.h"
 #include "social/GiftsList.h"
+#include "social/GiftsPopup.h"
 
 using namespace payments_test;
 
@@ -490,12 +491,10 @@ TEST_F(FriendButtonsTest, TheRequestButtonOpensTheGiftsOnTheirRequestTabAndLeave
     EXPECT_EQ(opened[0].mode, GiftPopupMode::Request);
     EXPECT_TRUE(reported.empty());
 
-    // A build without the gifts popup logs why nothing opened.
+    // Without a stand-in the gift centre itself opens.
     PopupsManager::SetGiftsPopupOpener(nullptr);
-    engine::LogCapture log;
     button->OnClick();
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("gifts popup"), std::string::npos);
+    EXPECT_NE(popups->FindPopup<GiftsPopupController>(), nullptr);
     EXPECT_TRUE(reported.empty());
 }
 
