@@ -188,7 +188,12 @@ int main(int argc, char** argv) {
     if (startOptions.headless) engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
     RegisterStartScene(world, startOptions);
     RegisterDeveloperScenes(world);
-    world.LoadSceneAsync(options->scene.empty() ? StartSceneName : options->scene);
+    if (options->scene.empty() || DeveloperSceneNeedsGame(options->scene)) {
+        world.LoadSceneAsync(StartSceneName);
+        if (!options->scene.empty()) OpenDeveloperSceneAfterStart(options->scene);
+    } else {
+        world.LoadSceneAsync(options->scene);
+    }
 
     // The engine guards every callback; should anything still escape a frame, the game saves before
     // it ends instead of losing what the player did since the last save.

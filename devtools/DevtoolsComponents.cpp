@@ -37,4 +37,5 @@ void RegisterDevtoolsComponents() {
     R::Register<PatternsGenerator>("PatternsGenerator");
     R::Register<TestPatternView>("TestPatternView");
     R::Register<ShowSpecialBonus>("ShowSpecialBonus");
+    R::Register<TestAudioSceneController>("TestAudioSceneController");
 }

@@ -16,8 +16,11 @@ class UIButton;
 class UILabel;
 class UIToggle;
 }  // namespace engine
+class Game;
+class IBingoUser;
 class PopupController;
 class PopupsManager;
+class RewardData;
 
 // Shows the engine's latest log messages, oldest first, one per line.
 class LogView : public engine::Component {
@@ -96,4 +99,36 @@ protected:
 
 private:
     PopupsManager* Popups();
+};
+
+// Sounds and popups one at a time: the VIP level-up and unlock popups, the kitty gift shop and a
+// sample round-rewards popup of the first VIP room.
+class TestAudioSceneController : public engine::Component {
+public:
+    static constexpr const char* BUNDLE_KEY = "test";
+
+    engine::Ref<engine::UIButton> levelUpButton;
+    engine::Ref<engine::UIButton> kittyShopButton;
+    engine::Ref<engine::UIButton> roundRewardButton;
+    engine::Ref<engine::UIButton> newLevelButton;
+    engine::Ref<engine::UIButton> specialBonusButton;
+    engine::Ref<engine::UIButton> daubCoinsButton;
+    // The first VIP room, taken when the scene starts.
+    std::shared_ptr<Game> game;
+    // The sample winners' pictures (settings of the developer's environment).
+    std::vector<std::string> sampleAvatarUrls;
+
+    // Each is null (with a message in the log) when what it needs is missing.
+    PopupController* ShowLevelUp();
+    PopupController* ShowNewLevel();
+    void LoadKittyShop();
+    PopupController* ShowRoundReward();
+    // The sample rewards of the round-rewards button; newPuzzlePart is the chest's piece (0 when none).
+    std::vector<std::shared_ptr<RewardData>> SampleRewards(std::int32_t& newPuzzlePart);
+    std::vector<std::shared_ptr<IBingoUser>> SampleTopUsers() const;
+
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
 };

@@ -88,6 +88,7 @@ TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
         {"TestPlayfab", [&] { return world.FindObjectOfType<PlayfabTest>() != nullptr; }},
         {"TestPatternsGenerator", [&] { return world.FindObjectOfType<PatternsGenerator>() != nullptr; }},
         {"TestSpecialBonus", [&] { return world.FindObjectOfType<ShowSpecialBonus>() != nullptr; }},
+        {"TestAudio", [&] { return world.FindObjectOfType<TestAudioSceneController>() != nullptr; }},
     };
     ASSERT_EQ(scenes.size(), DeveloperSceneNames().size());
     for (std::size_t i = 0; i < scenes.size(); ++i) {
