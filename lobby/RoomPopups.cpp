@@ -25,6 +25,7 @@
 #include "ui/DepthUtility.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
+#include "ui/PuzzleViews.h"
 
 namespace {
 constexpr std::int32_t kFullCollectionPuzzlesCount = 12;
@@ -168,9 +169,11 @@ void PortalInfoPopupView::SetupUI(const std::shared_ptr<::Game>& game, Player* p
     SetText(cardCostTextUILabel, cardCostTextString);
     SetText(priceUILabel, std::to_string(cardCost.entityCount));
     SetText(playersCountUILabel, std::to_string(playersCount));
-    // The puzzle's picture view arrives with the puzzle screens; the count shows the progress.
-    if (game && player)
-        SetText(puzzleUILabel, engine::Format("{0}/{1}", player->GetPuzzlesCount(game->Name), maxCountPartsPuzzle));
+    if (PuzzleView* puzzle = puzzleView.Get()) {
+        // The pictures' panels draw just under the puzzle's own panel (its frame and counter).
+        if (engine::UIPanel* panel = puzzlePanel.Get()) puzzle->SetPuzzleDepth(panel->depth() - 1);
+        puzzle->Initialize(game, player, maxCountPartsPuzzle);
+    }
 }
 
 void PortalInfoPopupView::BuildSplash() {
@@ -263,7 +266,7 @@ void PortalInfoPopupView::Reflect(engine::Fields& f) {
     f.Ref("playUIButton", playUIButton);
     f.Ref("priceUILabel", priceUILabel);
     f.Ref("splashParent", splashParent);
-    f.Ref("puzzleUILabel", puzzleUILabel);
+    f.Ref("puzzleView", puzzleView);
     f.Ref("vipClubButtonParent", vipClubButtonParent);
     f.Ref("watchAdToPlayButton", watchAdToPlayButton);
     f.Ref("puzzlePanel", puzzlePanel);

@@ -24,6 +24,7 @@ class GameFlow;
 class OffersManager;
 class Player;
 class PopupsManager;
+class PuzzleView;
 
 // The view half of the popups that wait for a room's bundles: a progress bar.
 class GameLoadPopupView : public PopupView {
@@ -88,7 +89,7 @@ public:
     engine::Ref<engine::UIButton> playUIButton;
     engine::Ref<engine::UILabel> priceUILabel;
     engine::Ref<engine::GameObject> splashParent;
-    engine::Ref<engine::UILabel> puzzleUILabel;
+    engine::Ref<PuzzleView> puzzleView;
     engine::Ref<engine::GameObject> vipClubButtonParent;
     engine::Ref<engine::UIButton> watchAdToPlayButton;
     engine::Ref<engine::UIPanel> puzzlePanel;

@@ -17,6 +17,7 @@
 #include "player/PuzzlesUtility.h"
 #include "round_ui/PatternView.h"
 #include "ui/DepthUtility.h"
+#include "ui/PuzzleViews.h"
 #include "ui/RewardView.h"
 
 namespace {
@@ -188,17 +189,26 @@ void PuzzleInfoPopupView::SetupTitle(const std::string& text) {
 void PuzzleInfoPopupView::Reflect(engine::Fields& f) {
     PopupView::Reflect(f);
     f.Ref("titleLabel", titleLabel);
+    f.Ref("puzzleView", puzzleView);
 }
 
 int PuzzleInfoPopupController::SetDepth(int depth) {
     // One depth above the popup is kept for the puzzle's pictures.
-    return AnimatedPopupController::SetDepth(depth) + 2;
+    const int next = AnimatedPopupController::SetDepth(depth);
+    puzzleDepth = next + 1;
+    if (auto* view = GetComponent<PuzzleInfoPopupView>(); view && view->puzzleView)
+        view->puzzleView->SetPuzzleDepth(puzzleDepth);
+    return next + 2;
 }
 
-void PuzzleInfoPopupController::Setup(std::shared_ptr<Game> game, Player* /*player*/) {
+void PuzzleInfoPopupController::Setup(std::shared_ptr<Game> game, Player* player) {
     auto* view = GetComponent<PuzzleInfoPopupView>();
     if (!view || !game) return;
     view->SetupTitle(game->Title);
+    if (PuzzleBaseView* puzzle = view->puzzleView.Get()) {
+        puzzle->SetPuzzleDepth(puzzleDepth);
+        puzzle->Initialize(game, player, PuzzlesUtility::FullCollectionPuzzlesCount);
+    }
 }
 
 // ----- the game-event bonus -----

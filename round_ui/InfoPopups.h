@@ -28,6 +28,7 @@ class AnimationEvents;
 class Game;
 class PatternView;
 class Player;
+class PuzzleBaseView;
 class RewardView;
 class SpecialPattern;
 
@@ -127,7 +128,7 @@ public:
 class PuzzleInfoPopupView : public PopupView {
 public:
     engine::Ref<engine::UILabel> titleLabel;
-    // The room's puzzle view is placed here by the template; it fills itself with the puzzle views.
+    engine::Ref<PuzzleBaseView> puzzleView;
     virtual void SetupTitle(const std::string& text);
     void Reflect(engine::Fields& f);
 };
@@ -142,6 +143,9 @@ class PuzzleInfoPopupController : public AnimatedPopupController {
 public:
     int SetDepth(int depth) override;
     void Setup(std::shared_ptr<Game> game, Player* player);
+
+private:
+    int puzzleDepth = 0;
 };
 
 // ----- the game-event bonus of the progress games -----

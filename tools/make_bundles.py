@@ -95,17 +95,41 @@ def splash_art(color, motif, w=640, h=360):
     return shade
 
 
-def puzzle_art(color, motif, w=192, h=256):
+PUZZLE_ROWS, PUZZLE_COLUMNS, PUZZLE_PART = 3, 4, 64
+
+
+def puzzle_art(color, motif, w=PUZZLE_COLUMNS * PUZZLE_PART, h=PUZZLE_ROWS * PUZZLE_PART):
+    """The room's puzzle picture: three rows of four parts, each part a square of its own shade."""
     a, b, mark = shade_of(color, 0.1), shade_of(color, -0.2), shade_of(color, 0.7)
 
     def shade(x, y):
-        col, row = int(x // (w / 3)), int(y // (h / 4))
-        if (x % (w / 3)) < 2 or (y % (h / 4)) < 2:
+        col, row = int(x // PUZZLE_PART), int(y // PUZZLE_PART)
+        if (x % PUZZLE_PART) < 2 or (y % PUZZLE_PART) < 2:
             return shade_of(color, -0.6) + (1,)
-        if math.hypot(x - w / 2, y - h / 2) < w * (0.25 + 0.03 * (motif % 3)):
+        if math.hypot(x - w / 2, y - h / 2) < h * (0.3 + 0.04 * (motif % 3)):
             return mark + (1,)
         return (a if (col + row) % 2 == 0 else b) + (1,)
     return shade
+
+
+def puzzle_bundle(folder, color, motif):
+    """The whole picture ("Puzzle") and its twelve parts ("Puzzle_11" .. "Puzzle_34": row, then
+    column, from the top left), each part cut from the same picture."""
+    os.makedirs(folder)
+    w, h = PUZZLE_COLUMNS * PUZZLE_PART, PUZZLE_ROWS * PUZZLE_PART
+    pixels = render(w, h, puzzle_art(color, motif), samples=1)
+    make_art.write_png(os.path.join(folder, "PuzzleArt.png"), w, h, pixels)
+    write_json(os.path.join(folder, "Puzzle.template.json"), texture_node("Puzzle", "PuzzleArt", w, h))
+    for row in range(PUZZLE_ROWS):
+        for col in range(PUZZLE_COLUMNS):
+            code = f"{row + 1}{col + 1}"
+            part = [line[col * PUZZLE_PART * 4:(col + 1) * PUZZLE_PART * 4]
+                    for line in pixels[row * PUZZLE_PART:(row + 1) * PUZZLE_PART]]
+            make_art.write_png(os.path.join(folder, f"PuzzlePart_{code}.png"), PUZZLE_PART, PUZZLE_PART, part)
+            tree = texture_node(f"Puzzle_{code}", f"PuzzlePart_{code}", PUZZLE_PART, PUZZLE_PART)
+            # A panel of its own, so the part draws over the popup that holds it.
+            tree["components"].insert(0, {"type": "UIPanel", "depth": 0})
+            write_json(os.path.join(folder, f"Puzzle_{code}.template.json"), tree)
 
 
 def logo_art(color, w=256, h=96):
@@ -187,9 +211,7 @@ def room_bundles(room, color, motif, kind, room_template=None):
             tree["children"] = [label(title, 48, [0, 0])]
             write_json(os.path.join(folder, "Background.template.json"), tree)
         elif key == "Puzzle":
-            os.makedirs(folder)
-            write(os.path.join(folder, "PuzzleArt.png"), 192, 256, puzzle_art(color, motif), samples=1)
-            write_json(os.path.join(folder, "Puzzle.template.json"), texture_node("Puzzle", "PuzzleArt", 192, 256))
+            puzzle_bundle(folder, color, motif)
         elif key == "Logo":
             os.makedirs(folder)
             write(os.path.join(folder, "LogoArt.png"), 256, 96, logo_art(color))

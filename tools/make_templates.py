@@ -475,6 +475,60 @@ def settings(skin):
                                   view, 760, 640, skin, "Settings", children))
 
 
+# ----- the room's puzzle (nested in the room-info and puzzle-info popups) -----
+
+PUZZLE_PART = 64  # the parts' size in the room bundles (tools/make_bundles.py)
+
+
+def puzzle_view(skin):
+    """A room's twelve-part puzzle: three rows of four slots, each with the parent of its part
+    ("Parts/11" .. "Parts/34": row, then column, from the top left), the whole picture's parent, the
+    "collected/total" counter and the rewards for completing it."""
+    s = SKINS[skin]
+    parts, data = [], []
+    for row in range(3):
+        for col in range(4):
+            code = (row + 1) * 10 + col + 1
+            pos = [int((col - 1.5) * PUZZLE_PART), int((1 - row) * PUZZLE_PART)]
+            parts.append(node(str(code), pos, children=[
+                node("Slot", None, [sprite(PUZZLE_PART - 6, PUZZLE_PART - 6, s["row"], "button", depth=3)])]))
+            data.append({"coordinate": code, "puzzlePartParent": "Parts/" + str(code)})
+    view = {"puzzlePartsParentsData": data, "puzzleParent": "Picture", "countPuzzlePartsLabel": "Count"}
+    if skin == "classic":
+        view["type"] = "PuzzleView"
+        view["collectionCompletionRewardsTable"] = "Rewards"
+        rewards = node("Rewards", [0, -132], [{"type": "UITable", "pivot": "Center", "cellAlignment": "Left",
+                                              "padding": [10, 0]}], [
+            node("Row", None, children=[
+                node("Icon", None, [sprite(36, 36, "#ffffff", "icon_money", "Simple", 4)]),
+                text_node("Label", [26, 0], "0", 24, s["text"], 4, bold=True, pivot="Left")])])
+    else:
+        view["type"] = "PuzzleViewVerdane"
+        view["rewardView"] = "Reward"
+
+        def item(name, icon):
+            return node(name, None, children=[
+                node("Icon", None, [sprite(36, 36, "#ffffff", icon, "Simple", 4)]),
+                text_node("Label", [26, 0], "0", 24, s["text"], 4, bold=True, pivot="Left")])
+        rewards = node("Reward", [0, -132], [
+            {"type": "UITable", "pivot": "Center", "cellAlignment": "Left", "padding": [10, 0]},
+            {"type": "RewardView", "coins": "Reward/Coins", "coinsLabel": "Reward/Coins/Label",
+             "bingos": "Reward/Bingos", "bingosLabel": "Reward/Bingos/Label",
+             "powerups": "Reward/Powerups", "powerupsLabel": "Reward/Powerups/Label", "table": "Reward"}],
+            [item("Coins", "icon_money"), item("Bingos", "icon_bingo"), item("Powerups", "icon_powerup")])
+    template = node("PuzzleView", None, [view], [
+        node("Board", None, [sprite(4 * PUZZLE_PART + 16, 3 * PUZZLE_PART + 16, s["soft"], depth=2)]),
+        node("Parts", None, children=parts),
+        node("Picture"),
+        text_node("Count", [0, 126], "", 26, s["text"], 4, bold=True),
+        rewards,
+    ])
+    name = "PuzzleView" if skin == "classic" else "PuzzleViewVerdane"
+    with open(os.path.join(ROOT, "Popups", "Items", name + ".json"), "w") as f:
+        json.dump(template, f, indent=1)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     for skin in SKINS:
         game_speed(skin)
@@ -485,3 +539,4 @@ if __name__ == "__main__":
         delete_account(skin)
         rate_us(skin)
         settings(skin)
+        puzzle_view(skin)

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "StartUpFixture.h"
+#include "content/DownloadManager.h"
+#include "core/config/GameFlow.h"
+#include "lobby/RoomPopups.h"
+#include "player/Player.h"
+#include "player/PuzzlesUtility.h"
+#include "round_ui/InfoPopups.h"
+#include "round_ui/RewardData.h"
+#include "round_ui/RoundRewardsPopup.h"
+#include "ui/PuzzleViews.h"
+
+namespace {
+
+// The rooms' puzzle pictures in the popups of the running game, from the built-in room bundles.
+class PuzzlePicturesTest : public StartUpTest {
+protected:
+    PuzzlePicturesTest() {
+        Launch({.headless = true});
+        EXPECT_TRUE(Until([] {
+            ScenesManager* scenes = ScenesManager::Instance();
+            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
+        }));
+        StopHeadlessPlayer();
+        PopupsManager::Instance()->HideAllPopups(false);
+        Frame();
+        room = GameContext::GameFlow()->Games().at(0);
+    }
+
+    // The part codes whose slot under parts holds its picture, in slot order.
+    static std::vector<int> PartsShown(engine::GameObject* parts) {
+        std::vector<int> codes;
+        if (!parts) return codes;
+        for (std::size_t i = 0; i < parts->childCount(); ++i) {
+            engine::GameObject* slot = parts->GetChild(i);
+            if (slot->Find("Puzzle_" + slot->name())) codes.push_back(std::stoi(slot->name()));
+        }
+        return codes;
+    }
+    static bool HasWholePicture(engine::GameObject* picture) { return picture && picture->Find("Puzzle"); }
+
+    std::shared_ptr<Game> room;
+};
+
+TEST_F(PuzzlePicturesTest, TheRoomInfoPopupShowsTheCollectedPartsInTheirSlots) {
+    Player* player = Player::Instance();
+    player->SetPuzzles({{room->Name, 1 | 2 | 2048}});  // parts 11, 12 and 34
+    PortalInfoPopupController* popup = PopupsManager::Instance()->ShowPortalInfoPopup(room, false, PopupMode::Unique, 0);
+    ASSERT_NE(popup, nullptr);
+    auto* view = popup->GetComponent<PortalInfoPopupView>();
+    ASSERT_TRUE(view && view->puzzleView);
+    engine::GameObject& puzzle = view->puzzleView->gameObject();
+    EXPECT_TRUE(Until([&] { return PartsShown(puzzle.Find("Parts")).size() == 3; }));
+    EXPECT_EQ(PartsShown(puzzle.Find("Parts")), (std::vector<int>{11, 12, 34}));
+    EXPECT_FALSE(HasWholePicture(puzzle.Find("Picture")));
+    EXPECT_EQ(view->puzzleView->countPuzzlePartsLabel->text(), "(3/12)");
+    // The parts draw between the window and the puzzle's frame.
+    auto* part = puzzle.Find("Parts/11/Puzzle_11")->GetComponent<engine::UIPanel>();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->depth(), view->puzzlePanel->depth() - 1);
+}
+
+TEST_F(PuzzlePicturesTest, TheRoundsPuzzleInfoShowsACompletePuzzleAsOnePicture) {
+    Player::Instance()->SetPuzzlesForGame(room->Name, PuzzlesUtility::FullCollectionPuzzlesCount);
+    PuzzleInfoPopupController* popup = PopupsManager::Instance()->ShowPuzzleInfo(room);
+    ASSERT_NE(popup, nullptr);
+    auto* view = popup->GetComponent<PuzzleInfoPopupView>();
+    ASSERT_TRUE(view && view->puzzleView);
+    engine::GameObject& puzzle = view->puzzleView->gameObject();
+    EXPECT_TRUE(Until([&] { return HasWholePicture(puzzle.Find("Picture")); }));
+    EXPECT_EQ(PartsShown(puzzle.Find("Parts")), std::vector<int>{});
+    EXPECT_EQ(view->puzzleView->countPuzzlePartsLabel->text(), "(12/12)");
+}
+
+TEST_F(PuzzlePicturesTest, TheRoundRewardsPlaceTheChestsPieceWhenItLands) {
+    Player* player = Player::Instance();
+    player->SetPuzzles({{room->Name, 1 | 16}});  // 11 and 21 held before the round...
+    player->AddPartPuzzle(4, room->Name);        // ...and 13 brought by this round's chest
+    // In a room the puzzle's bundle is open with the room's others.
+    DownloadManager* downloads = DownloadManager::Instance();
+    downloads->AddReferenceToAssetBundle(room->Puzzle->Url, "room");
+    ASSERT_TRUE(Until([&] {
+        const LoadedAssetBundleData* bundle = downloads->FindLoadedBundle(room->Puzzle->Url);
+        return bundle && bundle->AssetBundle;
+    }));
+    auto chest = std::make_shared<ChestRewardData>();
+    chest->Rewards.emplace_back(4, room->Name, EntityType::partPuzzle);
+    RoundRewardsPopupController* popup = PopupsManager::Instance()->ShowRoundRewards(
+        {chest}, room, PatternsMode::Standard, 0, 0, 4, {}, PopupMode::Unique);
+    ASSERT_NE(popup, nullptr);
+    engine::GameObject* parts = popup->gameObject().Find("Window/Puzzle/Parts");
+    ASSERT_NE(parts, nullptr);
+    // At first only what the player held before; the new piece arrives with its flight.
+    EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 21}));
+    EXPECT_TRUE(Until([&] { return PartsShown(parts).size() == 3; }, 1200));
+    EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 13, 21}));
+}
+
+}  // namespace
