@@ -29,6 +29,7 @@
 #include "game/AnimatedCounter.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
+#include "ui/DepthUtility.h"
 #include "round_ui/PatternView.h"
 
 namespace {
@@ -499,7 +500,7 @@ void RoundRewardsPopupView::PlacePuzzlePart(int mask) {
     if (!prefab) return;
     if (engine::GameObject* made = engine::Instantiate(prefab, parent)) {
         made->SetLayerRecursively(parent->layer());
-        if (auto* panel = made->GetComponentInChildren<engine::UIPanel>(true)) panel->SetDepth(puzzlesDepth);
+        if (auto* panel = made->GetComponentInChildren<engine::UIPanel>(true)) DepthUtility::SetDepth(panel, puzzlesDepth);
     }
 }
 
@@ -509,7 +510,7 @@ void RoundRewardsPopupView::PlaceFullPuzzle() {
     if (!prefab) return;
     if (engine::GameObject* made = engine::Instantiate(prefab, parent)) {
         made->SetLayerRecursively(parent->layer());
-        if (auto* panel = made->GetComponentInChildren<engine::UIPanel>(true)) panel->SetDepth(puzzlesDepth);
+        if (auto* panel = made->GetComponentInChildren<engine::UIPanel>(true)) DepthUtility::SetDepth(panel, puzzlesDepth);
     }
 }
 

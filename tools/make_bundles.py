@@ -119,7 +119,10 @@ def puzzle_bundle(folder, color, motif):
     w, h = PUZZLE_COLUMNS * PUZZLE_PART, PUZZLE_ROWS * PUZZLE_PART
     pixels = render(w, h, puzzle_art(color, motif), samples=1)
     make_art.write_png(os.path.join(folder, "PuzzleArt.png"), w, h, pixels)
-    write_json(os.path.join(folder, "Puzzle.template.json"), texture_node("Puzzle", "PuzzleArt", w, h))
+    # Each picture has a panel of its own, so it draws over the popup that holds it.
+    tree = texture_node("Puzzle", "PuzzleArt", w, h)
+    tree["components"].insert(0, {"type": "UIPanel", "depth": 0})
+    write_json(os.path.join(folder, "Puzzle.template.json"), tree)
     for row in range(PUZZLE_ROWS):
         for col in range(PUZZLE_COLUMNS):
             code = f"{row + 1}{col + 1}"
@@ -127,7 +130,6 @@ def puzzle_bundle(folder, color, motif):
                     for line in pixels[row * PUZZLE_PART:(row + 1) * PUZZLE_PART]]
             make_art.write_png(os.path.join(folder, f"PuzzlePart_{code}.png"), PUZZLE_PART, PUZZLE_PART, part)
             tree = texture_node(f"Puzzle_{code}", f"PuzzlePart_{code}", PUZZLE_PART, PUZZLE_PART)
-            # A panel of its own, so the part draws over the popup that holds it.
             tree["components"].insert(0, {"type": "UIPanel", "depth": 0})
             write_json(os.path.join(folder, f"Puzzle_{code}.template.json"), tree)
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "StartUpFixture.h"
 #include "content/DownloadManager.h"
 #include "core/config/GameFlow.h"
+#include "devtools/DeveloperScenes.h"
+#include "devtools/TestScenes.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/UISystem.h"
 #include "lobby/RoomPopups.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
@@ -98,6 +103,54 @@ TEST_F(PuzzlePicturesTest, TheRoundRewardsPlaceTheChestsPieceWhenItLands) {
     EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 21}));
     EXPECT_TRUE(Until([&] { return PartsShown(parts).size() == 3; }, 1200));
     EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 13, 21}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sound-and-popup scene holds the first VIP room's puzzle bundle, so its sample rewards show the
+// eleven parts the scene stores.
+TEST_F(PuzzlePicturesTest, TheAudioScenesRoundRewardShowsTheVipRoomsParts) {
+    RegisterDeveloperScenes(*world);
+    world->LoadSceneAsync("TestAudio");
+    auto* scene = [&]() -> TestAudioSceneController* {
+        TestAudioSceneController* found = nullptr;
+        Until([&] { return (found = world->FindObjectOfType<TestAudioSceneController>()) != nullptr; });
+        return found;
+    }();
+    ASSERT_TRUE(scene && scene->game);
+    DownloadManager* downloads = DownloadManager::Instance();
+    ASSERT_TRUE(Until([&] {
+        const LoadedAssetBundleData* bundle = downloads->FindLoadedBundle(scene->game->Puzzle->Url);
+        return bundle && bundle->AssetBundle;
+    }));
+    auto* popup = dynamic_cast<RoundRewardsPopupController*>(scene->ShowRoundReward());
+    ASSERT_NE(popup, nullptr);
+    engine::GameObject* parts = popup->gameObject().Find("Window/Puzzle/Parts");
+    EXPECT_EQ(PartsShown(parts).size(), 11u);
+    // Drawn over their slots, not under them: in the draw list every picture inside the puzzle's
+    // board comes after the board's own sprites.
+    world->Device().screenWidth = 1280;
+    world->Device().screenHeight = 720;
+    Frame();
+    engine::DrawList list = engine::UISystem::Get().BuildDrawList();
+    const engine::Vector2 centre = engine::UISystem::Get().WorldToScreen(parts->position());
+    auto inside = [&](const engine::DrawCommand& c) {
+        return std::abs(c.x + c.w / 2 - centre.x) < 110 && std::abs(c.y + c.h / 2 - centre.y) < 85;
+    };
+    std::size_t lastSlot = 0;
+    std::vector<std::size_t> pictures;
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const engine::DrawCommand& c = list.commands[i];
+        if (!inside(c)) continue;
+        if (c.kind == engine::DrawCommand::Kind::Sprite) lastSlot = i;
+        if (c.kind == engine::DrawCommand::Kind::Texture) pictures.push_back(i);
+    }
+    ASSERT_EQ(pictures.size(), 11u);
+    int drawn = 0;
+    for (std::size_t i : pictures) drawn += i > lastSlot;
+    EXPECT_EQ(drawn, 11);
 }
 
 }  // namespace
