@@ -16,6 +16,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/template/Template.h"
+#include "engine/ui/Texture.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIToggle.h"
 #include "monetization/RewardUtility.h"
+#include "progression/DailyTasksManager.h"
 #include "social/ShareDynamicLinksHelper.h"
 #include "ui/AvatarController.h"
 #include "ui/PopupsManager.h"
@@ -48,6 +50,12 @@ std::string Lower(std::string text) {
 }
 std::shared_ptr<ITimeProvider> Borrowed(ITimeProvider* clock) {
     return clock ? std::shared_ptr<ITimeProvider>(clock, [](ITimeProvider*) {}) : nullptr;
+}
+// A shader named in the template; a name the game does not know yet comes with the content.
+void ReflectShader(engine::Fields& f, const char* key, std::shared_ptr<engine::Shader>& shader) {
+    std::string name = shader ? shader->name : std::string();
+    f.Value(key, name);
+    if (f.reading() && f.Has(key)) shader = name.empty() ? nullptr : engine::Shader::Register(name);
 }
 
 }  // namespace
@@ -140,7 +148,10 @@ void ClaimGiftsButton::UpdateView() {
     SetText(enabledStateLabel.Get(), "Claim " + std::to_string(count));
     if (canClaim) return;
     if (count <= 0) {
+        // Nothing waits, so there is nothing to count down to.
         SetText(disabledStateLabel.Get(), "Claim");
+        if (timerController) timerController->StopCountdown();
+        SetText(disabledStateTimerLabel.Get(), "");
         return;
     }
     SetText(disabledStateLabel.Get(), "Claim " + std::to_string(count));
@@ -150,7 +161,7 @@ void ClaimGiftsButton::UpdateView() {
 void ClaimGiftsButton::StartTimer(std::int64_t nextTime) {
     if (!timerController) {
         timerController = std::make_unique<TimerController>(disabledState.Get(), enabledState.Get(),
-                                                            disabledStateLabel.Get(), this, Borrowed(timeProvider));
+                                                            disabledStateTimerLabel.Get(), this, Borrowed(timeProvider));
         engine::Ref<ClaimGiftsButton> ref(this);
         timerStopped = timerController->Stopped.Add([ref] {
             ClaimGiftsButton* self = ref.Get();
@@ -168,6 +179,7 @@ void ClaimGiftsButton::Reflect(engine::Fields& f) {
     f.Ref("enabledStateLabel", enabledStateLabel);
     f.Ref("disabledStateLabel", disabledStateLabel);
     f.Ref("disabledStateTimerTween", disabledStateTimerTween);
+    f.Ref("disabledStateTimerLabel", disabledStateTimerLabel);
 }
 
 // ----- GiftsView -----
@@ -245,7 +257,7 @@ void GiftFromVIPView::Reflect(engine::Fields& f) {
 
 // ----- ClaimingGiftsTabController -----
 
-void ClaimingGiftsTabController::Setup(PlayFabManager* backend, LoadingScreen* wait, GiftRewardGranter grant,
+void ClaimingGiftsTabController::Setup(PlayFabManager* backend, LoadingScreen* wait, std::shared_ptr<IRewardHelper> grant,
                                        std::shared_ptr<const SocialConfig> config, PopupsManager* popups,
                                        const std::string& name, ITimeProvider* clock, GiftsList* gifts,
                                        IAnalyticHelper* analytics, bool vip, BingoResourcesManager* resources) {
@@ -422,7 +434,10 @@ void ClaimingGiftsTabController::Relayout() {
 }
 
 void ClaimingGiftsTabController::AddReward(const RewardDictionary& reward, int multiplier, const std::string& source) {
-    if (rewardHelper) rewardHelper(reward, source, multiplier);
+    // Without a helper nothing was granted, so there is nothing to show either.
+    if (!rewardHelper) return;
+    rewardHelper->AddReward(reward, source, false, false, multiplier);
+    if (PopupsManager* popups = popupsManager.Get()) popups->ShowClaimedRewardPopup(reward, multiplier, PopupMode::Unique);
 }
 
 std::optional<std::vector<GiftItemDTO>> ClaimingGiftsTabController::GetGiftsIdsForClaim(GiftMode mode) const {
@@ -625,12 +640,14 @@ void SendingGiftItemView::UpdateCooldownState(std::int64_t now, GiftMode mode) {
             t->SetEnabled(false);
             t->Set(false, false);
         }
+        if (AvatarController* a = avatar.Get()) a->SetShader(coolDownTextureShader);
         SetActive(flag.Get(), false);
         UpdateTimer(now, mode);
         inCooldown = true;
     } else {
         if (t) t->SetEnabled(true);
         if (engine::UILabel* l = coolDownTimerLabel.Get()) l->gameObject().SetActive(false);
+        if (AvatarController* a = avatar.Get()) a->SetShader(textureShader);
         if (t) t->Set(model->Selected, false);
         SetActive(flag.Get(), true);
         inCooldown = false;
@@ -673,6 +690,8 @@ void SendingGiftItemView::Reflect(engine::Fields& f) {
     f.Ref("nameObject", nameObject);
     f.Refs("dragScrollViews", dragScrollViews);
     f.Ref("coolDownTimerLabel", coolDownTimerLabel);
+    ReflectShader(f, "textureShader", textureShader);
+    ReflectShader(f, "coolDownTextureShader", coolDownTextureShader);
     f.Ref("facebookIcon", facebookIcon);
     f.Ref("flag", flag);
 }
@@ -1057,7 +1076,7 @@ void GiftsPopupView::Reflect(engine::Fields& f) {
 
 void GiftsPopupController::Setup(GiftPopupMode mode, PlayFabManager* backend, BingoResourcesManager* resources,
                                  PopupsManager* popups, GiftsList* gifts, const std::string& playerName,
-                                 LoadingScreen* wait, GiftRewardGranter rewardHelper, FriendsList* friends,
+                                 LoadingScreen* wait, std::shared_ptr<IRewardHelper> rewardHelper, FriendsList* friends,
                                  ITimeProvider* clock, IAnalyticHelper* analytic, bool inVipClub) {
     popupsManager = popups;
     friendsList = friends;

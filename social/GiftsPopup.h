@@ -39,10 +39,7 @@ class PlayFabManager;
 class PopupsManager;
 class ShareDynamicLinksHelper;
 class TimerController;
-
-
-// Credits a reward outside a round: the reward, its source and how many times over.
-using GiftRewardGranter = std::function<void(const RewardDictionary& reward, const std::string& source, int multiplier)>;
+class IRewardHelper;
 
 // ----- invitation rewards -----
 
@@ -120,6 +117,9 @@ public:
     engine::Ref<engine::UIButton> button;
     engine::Ref<engine::UILabel> enabledStateLabel, disabledStateLabel;
     engine::Ref<engine::UITweener> disabledStateTimerTween;
+    // The countdown's own label inside the disabled state, so "Claim N" stays readable above it; without
+    // one the countdown runs unseen.
+    engine::Ref<engine::UILabel> disabledStateTimerLabel;
 
 private:
     std::unique_ptr<TimerController> timerController;
@@ -182,7 +182,7 @@ public:
     engine::Event<> SendButtonClicked;
     engine::Event<> AddFriendsButtonClicked;
 
-    void Setup(PlayFabManager* playFabManager, LoadingScreen* loadingScreen, GiftRewardGranter rewardHelper,
+    void Setup(PlayFabManager* playFabManager, LoadingScreen* loadingScreen, std::shared_ptr<IRewardHelper> rewardHelper,
                std::shared_ptr<const SocialConfig> giftsConfig, PopupsManager* popupsManager,
                const std::string& playerName, ITimeProvider* timeProvider, GiftsList* giftsList,
                IAnalyticHelper* analytic, bool inVipClub, BingoResourcesManager* resourcesManager);
@@ -223,7 +223,7 @@ private:
 
     engine::Ref<PlayFabManager> playFabManager;
     engine::Ref<LoadingScreen> loadingScreen;
-    GiftRewardGranter rewardHelper;
+    std::shared_ptr<IRewardHelper> rewardHelper;
     std::shared_ptr<const SocialConfig> giftsConfig;
     engine::Ref<PopupsManager> popupsManager;
     std::string playerName;
@@ -290,6 +290,8 @@ public:
     engine::Ref<engine::GameObject> nameObject;
     std::vector<engine::Ref<engine::UIDragScrollView>> dragScrollViews;
     engine::Ref<engine::UILabel> coolDownTimerLabel;
+    // The avatar's look out of and in a cooldown (by name in the template).
+    std::shared_ptr<engine::Shader> textureShader, coolDownTextureShader;
     engine::Ref<engine::GameObject> facebookIcon;
     engine::Ref<engine::GameObject> flag;
 
@@ -430,7 +432,7 @@ class GiftsPopupController : public AnimatedPopupController {
 public:
     void Setup(GiftPopupMode mode, PlayFabManager* playFabManager, BingoResourcesManager* resourcesManager,
                PopupsManager* popupsManager, GiftsList* giftsList, const std::string& playerName,
-               LoadingScreen* loadingScreen, GiftRewardGranter rewardHelper, FriendsList* friendsList,
+               LoadingScreen* loadingScreen, std::shared_ptr<IRewardHelper> rewardHelper, FriendsList* friendsList,
                ITimeProvider* timeProvider, IAnalyticHelper* analytic, bool inVipClub);
     // The check-internet-connection popup at once, and this popup gone without animation.
     void HandleError();

@@ -309,10 +309,12 @@ def starts_active(t):
 def claim_button(name, path, position):
     return node(name, [{"type": "ClaimGiftsButton", "enabledState": path + "/Enabled", "disabledState": path + "/Disabled",
                         "button": path, "enabledStateLabel": path + "/Enabled/Label",
-                        "disabledStateLabel": path + "/Disabled/Label"},
+                        "disabledStateLabel": path + "/Disabled/Label",
+                        "disabledStateTimerLabel": path + "/Disabled/Timer"},
                        {"type": "UIWidget", "width": 200, "height": 60}, {"type": "BoxCollider"}, {"type": "UIButton"}], [
         node("Enabled", [sprite(200, 60, "#2fbf71", 5)], [text("Label", "Claim", 22, 6, None)]),
-        node("Disabled", [sprite(200, 60, "#777777", 5)], [text("Label", "Claim", 22, 6, None)], active=False),
+        node("Disabled", [sprite(200, 60, "#777777", 5)], [text("Label", "Claim", 20, 6, [0, 12]),
+                                                             text("Timer", "", 16, 6, [0, -14])], active=False),
     ], position=position)
 
 
@@ -430,6 +432,8 @@ def sending_gift_view():
                                         {"type": "SendingGiftItemView", "toggle": "Toggle", "levelLabel": "Level",
                                          "avatar": "Avatar", "nameLabel": "Name", "nameObject": "Name",
                                          "dragScrollViews": [""], "coolDownTimerLabel": "Timer",
+                                         "textureShader": "Unlit/Transparent Colored",
+                                         "coolDownTextureShader": "Unlit/Transparent Colored Grayscale",
                                          "facebookIcon": "Facebook", "flag": "Avatar/Flag"}], [
         avatar_root([-320, 0], 64), text("Level", "1", 20, 6, [-260, 0]), text("Name", "", 22, 6, [-60, 0], 260),
         node("Facebook", [sprite(28, 28, "#3b5998", 6)], position=[-350, 28], active=False),

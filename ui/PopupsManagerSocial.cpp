@@ -9,7 +9,7 @@
 #include "social/CrossPromotionPopup.h"
 #include "social/FriendsPopups.h"
 #include "social/GiftsPopup.h"
-#include "monetization/GameLogicAdapter.h"
+#include "progression/DailyTasksManager.h"
 #include "core/config/BingoResourcesManager.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
@@ -49,12 +49,9 @@ PopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsLi
     // A test may put its own opener in the popup's place.
     if (const GiftsPopupOpener& opener = GiftsOpener()) return opener(*this, friendsList, giftsList, mode);
     return Open<GiftsPopupController>(*this, Popup::GIFTS, [&](GiftsPopupController& p) {
-        GiftRewardGranter grant = [](const RewardDictionary& reward, const std::string& source, int multiplier) {
-            GameLogicAdapter::AddReward(reward, source, false, false, multiplier);
-        };
         VIPManager* vip = VIPManager::Instance();
         p.Setup(mode, playFabManager.Get(), resourcesManager.Get(), this, giftsList, PlayerName(player.Get()),
-                loadingScreen.Get(), std::move(grant), friendsList, TimeManager::Instance(), Analytics(),
+                loadingScreen.Get(), std::make_shared<RewardHelper>(), friendsList, TimeManager::Instance(), Analytics(),
                 vip && vip->InVIPClub());
     });
 }

@@ -6,8 +6,13 @@
 #include "backend/ManualTimeProvider.h"
 #include "core/Persistence.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/Texture.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 #include "player/DailyPrizes.h"
+#include "progression/DailyTasksManager.h"
+#include "progression/DailyTasksPopups.h"
 #include "social/FacebookManager.h"
 #include "social/GiftsPopup.h"
 #include "social/ScriptedSocialBackend.h"
@@ -106,11 +111,8 @@ protected:
         GiftsPopupController* popup =
             manager->GetPopup<GiftsPopupController>("Popups/Social/Gifts", PopupMode::Unique);
         if (!popup) return nullptr;
-        popup->Setup(mode, backend, nullptr, manager, gifts.get(), "Me", overlay,
-                     [this](const RewardDictionary& reward, const std::string& source, int multiplier) {
-                         granted.push_back({reward.dump(), source, multiplier});
-                     },
-                     friends.get(), &clock, &analytics, false);
+        popup->Setup(mode, backend, nullptr, manager, gifts.get(), "Me", overlay, rewards, friends.get(), &clock,
+                     &analytics, false);
         manager->ShowPopup(popup, PopupMode::Unique);
         Frame();
         if (mode == GiftPopupMode::Claim) {
@@ -141,6 +143,20 @@ protected:
         int multiplier;
         bool operator==(const Grant&) const = default;
     };
+    // Grants as the game would be asked for them; never from the shop, never for money.
+    class RecordingRewards : public IRewardHelper {
+    public:
+        explicit RecordingRewards(std::vector<Grant>& into) : granted(into) {}
+        void AddReward(const RewardDictionary& reward, const std::string& source, bool shop, bool realMoney,
+                       std::int32_t multiplier) override {
+            EXPECT_FALSE(shop);
+            EXPECT_FALSE(realMoney);
+            granted.push_back({reward.dump(), source, multiplier});
+        }
+
+    private:
+        std::vector<Grant>& granted;
+    };
 
     engine::PreferenceStore store;
     ManualTimeProvider clock{engine::DateTime::FromUnixSeconds(START)};
@@ -151,6 +167,7 @@ protected:
     std::unique_ptr<GiftsList> gifts;
     Analytics analytics;
     std::vector<Grant> granted;
+    std::shared_ptr<RecordingRewards> rewards = std::make_shared<RecordingRewards>(granted);
 };
 
 TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGetOneNow) {
@@ -183,6 +200,12 @@ TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGe
     Frame();
     EXPECT_FALSE(overlay->IsWaitViewShowing());
     EXPECT_EQ(granted, (std::vector<Grant>{{R"({"Bingos":2})", "Gift", 5}}));
+    // What was granted shows above the gift centre, five times over.
+    auto* shown = manager->FindPopup<RewardPopupController>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Reward().dump(), R"({"Bingos":2})");
+    EXPECT_EQ(shown->Multiplier(), 5);
+    EXPECT_NE(manager->FindPopup<GiftsPopupController>(), nullptr);
     EXPECT_EQ(gifts->BingoGifts->GiftItems.size(), 2u);
     EXPECT_EQ(ActiveGiftObjects(popup, "Bingos"), 2);
     const auto* event = analytics.Find("gift_bingos_claimed");
@@ -190,9 +213,11 @@ TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGe
     EXPECT_EQ(event->Value("gifts_count"), "5");
     EXPECT_EQ(event->Value("sender_id_2"), "IDB");
     EXPECT_EQ(event->Value("send_back"), "false");
-    // The claim cooldown now holds the last two back: the disabled state counts down to the next claim.
+    // The claim cooldown now holds the last two back: the disabled state keeps their count above the
+    // countdown to the next claim.
     EXPECT_FALSE(tab->claimBingosButton->IsActive());
-    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "01:00:00");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Timer"), "01:00:00");
 }
 
 TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts) {
@@ -203,7 +228,8 @@ TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts)
                                         Item("gift_powerups", "p0", std::nullopt)});
     ClaimingGiftsTabController* tab = ClaimTab(popup);
     EXPECT_FALSE(tab->claimBingosButton->IsActive());
-    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "00:59:50");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim 2");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Timer"), "00:59:50");
     tab->ClaimAll();
     EXPECT_EQ(analytics.Count("claim_all_button"), 1);
     ASSERT_EQ(backend->claims.size(), 1u);
@@ -215,6 +241,7 @@ TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts)
     backend->claims[0].error();
     Frame();
     EXPECT_TRUE(granted.empty());
+    EXPECT_EQ(manager->FindPopup<RewardPopupController>(), nullptr);
     EXPECT_EQ(gifts->PowerupsGifts->GiftItems.size(), 1u);
     EXPECT_EQ(manager->FindPopup<GiftsPopupController>(), nullptr);
     EXPECT_NE(manager->FindErrorMessage(), nullptr);
@@ -223,6 +250,7 @@ TEST_F(GiftsPopupTest, ClaimAllTakesWhatIsClaimableAndAFailedClaimKeepsTheGifts)
 TEST_F(GiftsPopupTest, NothingToClaimReportsItAndClaimsNothing) {
     GiftsPopupController* popup = Open(GiftPopupMode::Claim, {}, {});
     EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Label"), "Claim");
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/Bingos/Claim/Disabled/Timer"), "");
     ClaimTab(popup)->ClaimAll();
     EXPECT_EQ(analytics.Count("claim_all_button_no_gifts"), 1);
     EXPECT_TRUE(backend->claims.empty());
@@ -263,6 +291,49 @@ TEST_F(GiftsPopupTest, SendingToThirtyFriendsSkipsThoseInCooldownAndReportsTwent
     // The friends just given a gift now wait for the cooldown.
     EXPECT_TRUE(tab->Models().at("F0")->GetCooldown(GiftMode::Bingos, START));
     EXPECT_TRUE(list->GetSelectedFriends().empty());
+}
+
+TEST_F(GiftsPopupTest, AFriendInACooldownIsGreyedAndUnselectableUntilItEnds) {
+    // F1 got bingo chips from the player 86390 seconds ago: ten seconds of the cooldown are left.
+    prizes.SetSentBingosGifts({{"F1", START - 86390}});
+    GiftsPopupController* popup =
+        Open(GiftPopupMode::Send, {Friend("F0", {"added"}, "Ann"), Friend("F1", {"added"}, "Bob")}, {});
+    ASSERT_NE(popup, nullptr);
+    GiftsScrollView* list = popup->sendingGiftsTabController->view->giftsScrollView.Get();
+    ASSERT_EQ(list->Items().size(), 2u);
+    auto rowView = [&](int i) { return list->Items()[static_cast<std::size_t>(i)]->View(); };
+    auto picture = [&](int i) {
+        return rowView(i)->gameObject().Find("Avatar/View/Picture")->GetComponent<engine::UITexture>();
+    };
+    ASSERT_NE(rowView(0), nullptr);
+    ASSERT_NE(rowView(1), nullptr);
+    const auto normal = engine::Shader::Find("Unlit/Transparent Colored");
+    const auto grey = engine::Shader::Find("Unlit/Transparent Colored Grayscale");
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(picture(0)->shader(), normal);
+    EXPECT_EQ(picture(1)->shader(), grey);
+    EXPECT_TRUE(rowView(1)->InCooldown());
+    EXPECT_EQ(rowView(1)->coolDownTimerLabel->text(), "00:00:10");
+    EXPECT_FALSE(rowView(1)->toggle->enabled());
+
+    // Chosen while greyed, the friend is still not sent a gift.
+    list->SelectAll(true);
+    EXPECT_EQ(list->GetSelectedFriends(), std::vector<std::string>{"F0"});
+
+    // In the power-up mode the same friend is out of any cooldown.
+    popup->sendingGiftsTabController->view->bingoModeToggle->Set(false, true);
+    EXPECT_EQ(picture(1)->shader(), normal);
+    EXPECT_EQ(list->GetSelectedFriends(), (std::vector<std::string>{"F0", "F1"}));
+    popup->sendingGiftsTabController->view->bingoModeToggle->Set(true, true);
+    EXPECT_EQ(picture(1)->shader(), grey);
+
+    // The cooldown runs out on the list's clock: the row is itself again and keeps its choice.
+    clock.SetUtc(engine::DateTime::FromUnixSeconds(START + 10));
+    Frames(3, 0.5);
+    EXPECT_FALSE(rowView(1)->InCooldown());
+    EXPECT_EQ(picture(1)->shader(), normal);
+    EXPECT_TRUE(rowView(1)->toggle->value());
+    EXPECT_EQ(list->GetSelectedFriends(), (std::vector<std::string>{"F0", "F1"}));
 }
 
 }  // namespace
