@@ -951,7 +951,18 @@ std::int64_t SendingGiftModel::GetNextTime(GiftMode mode) const {
 }
 
 namespace {
-// The sum of the counts of the reward's power-ups: a list of entries or a JSON text of one.
+// The reward with its power-ups read from a JSON text of their list when they come as one, so the text
+// and the count both see them.
+RewardDictionary WithPowerupsList(const RewardDictionary& reward) {
+    auto it = reward.find(FriendHelpRequestPopupView::POWERUPS);
+    if (it == reward.end() || !it->is_string()) return reward;
+    Json list = Json::parse(it->get<std::string>(), nullptr, false);
+    if (!list.is_array()) return reward;
+    RewardDictionary read = reward;
+    read[FriendHelpRequestPopupView::POWERUPS] = std::move(list);
+    return read;
+}
+// The sum of the counts of the reward's power-ups: 0 when missing or of another form.
 int PowerupsOf(const RewardDictionary& reward) {
     try {
         return RewardUtility::GetPowerupsCount(reward);
@@ -1004,7 +1015,7 @@ void FriendHelpRequestPopupView::SetupUI() {
     if (!socialConfig) return;
     const bool powerups = giftMode == GiftMode::Powerups;
     const std::string& text = powerups ? socialConfig->FriendHelpRequestPowerupsText : socialConfig->FriendHelpRequestBingosText;
-    const RewardDictionary& reward = powerups ? socialConfig->PowerupsGiftReward : socialConfig->BingosGiftReward;
+    const RewardDictionary reward = WithPowerupsList(powerups ? socialConfig->PowerupsGiftReward : socialConfig->BingosGiftReward);
     SetText(textLabel.Get(), RewardUtility::ReplaceReward(text, reward));
     SetText(bingosRewardLabel.Get(), std::to_string(BingosOf(reward)));
     SetText(boostersRewardLabel.Get(), std::to_string(PowerupsOf(reward)));

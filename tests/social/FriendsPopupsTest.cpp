@@ -240,4 +240,32 @@ TEST_F(FriendsPopupsTest, TheHelpRequestWaitsForTheKindsOwnCooldownAndClosesOnly
     EXPECT_EQ(manager->FindPopup<FriendHelpRequestPopupController>(), nullptr);
 }
 
+TEST_F(FriendsPopupsTest, TheHelpRequestCountsPowerupsGivenAsAListOrAsItsJsonText) {
+    auto ann = std::make_shared<FriendData>(Friend("ANN", {"added"}, "Ann"));
+    auto* popup = manager->GetPopup<FriendHelpRequestPopupController>("Popups/Social/FriendHelpRequest", PopupMode::Unique);
+    ASSERT_NE(popup, nullptr);
+    popup->Setup(ann, "Me", gifts.get(), GiftMode::Powerups, &clock, overlay, manager, nullptr);
+    manager->ShowPopup(popup, PopupMode::Unique);
+    Frame();
+    const struct {
+        const char* reward;
+        const char* count;
+    } cases[] = {
+        {R"({"Powerups": [{"Type": 1, "Count": 2}, {"Type": 1, "Count": 1}]})", "3"},
+        {R"({"Powerups": "[{\"Type\": 1, \"Count\": 2}, {\"Type\": 1, \"Count\": 1}]"})", "3"},
+        {R"({"Coins": 10})", "0"},
+        {R"({"Powerups": 5})", "0"},
+        {R"({"Powerups": "[{\"Type\": 1,"})", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward);
+        auto changed = std::make_shared<SocialConfig>(*config);
+        changed->PowerupsGiftReward = Json::parse(c.reward);
+        popup->view->Initialize(FriendHelpRequestPopupController::CreateModel(ann, *gifts), GiftMode::Powerups, &clock,
+                                changed);
+        EXPECT_EQ(Text(popup, "Window/Powerups/Value"), c.count);
+        EXPECT_EQ(Text(popup, "Window/Text"), std::string("Send ") + c.count + " power-ups");
+    }
+}
+
 }  // namespace
