@@ -248,15 +248,17 @@ def socket(name, pos, color, steps, socket_animator, with_label=True, size=40, i
         children.append(node("Label", [size * 0.5 + 20, 0], [label("0/" + str(steps), 18, depth=12)]))
         values["progressLabel"] = "Label"
     return node(name, pos, [sprite(size, size, "socket_empty", CARDS, color=color, depth=10),
-                            {"type": "Animator", "controller": socket_animator(steps)}, values], children)
+                            {"type": "Animator", "controller": socket_animator(steps)},
+                            {"type": "AnimationEvents"}, values], children)
 
 
 def fix_socket_refs(card):
-    """A socket's own animator and label, by their paths from the card's root."""
+    """A socket's own animator, end reporter and label, by their paths from the card's root."""
     def walk(n, path):
         for c in n.get("components", []):
             if c.get("type") == "SocketView":
                 c["animator"] = path
+                c["animationEvents"] = path
                 if "progressLabel" in c:
                     c["progressLabel"] = path + "/Label"
         for child in n.get("children", []):

@@ -26,7 +26,15 @@ float Distance(engine::Vector3 a, engine::Vector3 b) {
 // ----- SocketView -----
 
 void SocketView::Awake() {
-    RegisterMessage("OnAnimationFinished", [this](const std::optional<std::string>&) { OnAnimationFinished(); });
+    // Reporters on the socket's own object hear the same call: only one of the two may end the change.
+    RegisterMessage("OnAnimationFinished", [this](const std::optional<std::string>&) {
+        if (!animationEvents) OnAnimationFinished();
+    });
+}
+
+void SocketView::Start() {
+    if (auto* events = animationEvents.Get())
+        animationFinished = events->AnimationFinished.Add([this] { AnimationEvents_AnimationFinished(); });
 }
 
 void SocketView::Initialize(std::uint8_t maxProgress) {
@@ -66,6 +74,7 @@ void SocketView::Reflect(engine::Fields& f) {
     f.Value("triggerNames", triggerNames);
     f.Value("additionalTrigger", additionalTrigger);
     f.Ref("progressLabel", progressLabel);
+    f.Ref("animationEvents", animationEvents);
 }
 
 // ----- ProgressView -----

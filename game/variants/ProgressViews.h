@@ -17,9 +17,11 @@ class UILabel;
 }  // namespace engine
 class ICellView;
 class AnimatedCounter;
+class AnimationEvents;
 
 // One progress track of a card: the steps shown, a "{0}/{1}" label and an animation per step. Its
-// animation calls OnAnimationFinished when it is over; without an animation the change ends at once.
+// animation calls OnAnimationFinished when it is over (through animationEvents when they are set);
+// without an animation the change ends at once.
 class SocketView : public engine::Component {
 public:
     engine::Event<SocketView&> AnimationFinished;
@@ -29,6 +31,9 @@ public:
     // Fired on every change as well.
     std::string additionalTrigger;
     engine::Ref<engine::UILabel> progressLabel;
+    // The socket animation's end reporter (it may hold the end a few frames); when set, it alone
+    // ends a change.
+    engine::Ref<AnimationEvents> animationEvents;
     // The steps shown.
     int Progress = 0;
 
@@ -38,11 +43,16 @@ public:
     // The step's trigger, the last one beyond the list; "" without triggers.
     std::string GetTriggerByProgress(std::uint8_t progress) const;
     void OnAnimationFinished() { AnimationFinished.Invoke(*this); }
+    void AnimationEvents_AnimationFinished() { OnAnimationFinished(); }
 
     void Reflect(engine::Fields& f);
 
 protected:
     void Awake() override;
+    void Start() override;
+
+private:
+    engine::Subscription animationFinished;
 };
 
 // A card's progress: a row of sockets, one per track, each counting up to maxProgress. A change is

@@ -1,4 +1,5 @@
 #include "ExoticFixture.h"
+#include "core/Dispatcher.h"
 #include "engine/Debug.h"
 #include "game/AnimatedCounter.h"
 #include "game/variants/HappyFlightProgressView.h"
@@ -89,6 +90,90 @@ TEST_F(ExoticViewsTest, TheLootCounterCountsFullSockets) {
         view->AnimateProgress(cell, static_cast<std::uint8_t>(track), 1);
         Run(1.0);
         EXPECT_EQ(counter->progressLabel->text(), text);
+    }
+}
+
+// Hears the animation's end call on the object it sits on, as the reporter does, and keeps the frame.
+class EndHeard : public engine::Component {
+public:
+    int frame = -1;
+    const int* clock = nullptr;
+
+protected:
+    void Awake() override {
+        RegisterMessage("OnAnimationFinished", [this](const std::optional<std::string>&) { frame = *clock; });
+    }
+};
+
+// A socket's reporter on the socket's own object is the only one to end a change, though the socket
+// hears the animation's call too; without a reporter the socket's own call ends it at once.
+TEST_F(ExoticViewsTest, ASocketWithAReporterEndsItsChangeOnce) {
+    Dispatcher::ClearPending();
+    Dispatcher::Initialize();
+    engine::GameObject* object = engine::GameObject::Create("Socket", &Screen());
+    auto* events = object->AddComponent<AnimationEvents>();
+    auto* socket = object->AddComponent<SocketView>();
+    socket->animationEvents = events;
+    int finished = 0;
+    auto sub = socket->AnimationFinished.Add([&](SocketView& sender) {
+        EXPECT_EQ(&sender, socket);
+        ++finished;
+    });
+    Step(kFrame);
+    object->SendMessage("OnAnimationFinished");
+    EXPECT_EQ(finished, 1);
+    Run(0.5);
+    EXPECT_EQ(finished, 1);
+
+    engine::GameObject* plain = engine::GameObject::Create("PlainSocket", &Screen());
+    auto* alone = plain->AddComponent<SocketView>();
+    int aloneFinished = 0;
+    auto aloneSub = alone->AnimationFinished.Add([&](SocketView&) { ++aloneFinished; });
+    Step(kFrame);
+    plain->SendMessage("OnAnimationFinished");
+    EXPECT_EQ(aloneFinished, 1);
+}
+
+// The shipped progress card's sockets play a step's animation and report its end once, through
+// their reporters; a reporter with a frames delay holds the end for that many whole frames.
+TEST_F(ExoticViewsTest, TheProgressCardsSocketsReportTheEndOfEachStepOnce) {
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+    Dispatcher::ClearPending();
+    Dispatcher::Initialize();
+    engine::GameObject* card = engine::Instantiate(engine::Template::Load("Cards/Exotic/ProgressCard"), &Screen());
+    ASSERT_NE(card, nullptr);
+    const std::vector<SocketView*> sockets = card->GetComponentsInChildren<SocketView>(true);
+    ASSERT_EQ(sockets.size(), 3u);
+    int frame = 0;
+    Step(kFrame);
+    for (int delay : {0, 2}) {
+        for (SocketView* socket : sockets) {
+            SCOPED_TRACE(socket->gameObject().name() + " delay " + std::to_string(delay));
+            ASSERT_NE(socket->animationEvents.Get(), nullptr);
+            ASSERT_EQ(&socket->animationEvents->gameObject(), &socket->gameObject());
+            socket->animationEvents->framesDelay = delay;
+            auto* heard = socket->gameObject().GetComponent<EndHeard>();
+            if (!heard) heard = socket->gameObject().AddComponent<EndHeard>();
+            heard->clock = &frame;
+            heard->frame = -1;
+            int finished = 0, finishedAt = -1;
+            auto sub = socket->AnimationFinished.Add([&](SocketView&) {
+                ++finished;
+                finishedAt = frame;
+            });
+            const std::uint8_t step = delay == 0 ? 1 : 2;
+            socket->ChangeState(step, 3);
+            EXPECT_EQ(finished, 0) << "the step's animation plays first";
+            for (int i = 0; i < 30; ++i) {
+                ++frame;
+                Step(kFrame);
+            }
+            EXPECT_EQ(finished, 1);
+            ASSERT_GE(heard->frame, 0);
+            // The dispatcher runs an action after that many further frames of its own.
+            EXPECT_EQ(finishedAt - heard->frame, delay == 0 ? 0 : delay + 1);
+            EXPECT_EQ(socket->Progress, step);
+        }
     }
 }
 
