@@ -13,6 +13,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
+#include "round_ui/GameUI.h"
 
 namespace round_test {
 
@@ -57,6 +58,10 @@ protected:
         made->cardsGrids = grids;
         made->SetBackendSession(&backend);
         made->StartGame(game);
+        // These hand-placed cards lie under the round screen's power-up button, which would take
+        // the taps meant for their cells.
+        if (GameUI* screen = made->RoundScreen(); screen && screen->powerUpViewParent)
+            screen->powerUpViewParent->SetActive(false);
         return *made;
     }
 
