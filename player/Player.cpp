@@ -59,7 +59,56 @@ private:
     bool& flag_;
 };
 
+constexpr std::string_view kUnnamedSource = "unnamed";
+
+// The names BalanceChanged gives the power-up balances, by kind.
+constexpr std::array<std::string_view, 8> kPowerUpBalanceNames = {
+    "power_ups:Undefined", "power_ups:InstantBingo",   "power_ups:MoneyCell", "power_ups:DoubleXp",
+    "power_ups:WildCell",  "power_ups:DoubleWildCell", "power_ups:ChestCell", "power_ups:DoubleMoney",
+};
+
 }  // namespace
+
+// Names the source of the changes saved within a scope (the outermost operation wins).
+class Player::SourceScope {
+public:
+    SourceScope(Player& player, std::string_view source) : player_(player), previous_(player.changeSource) {
+        if (previous_.empty()) player_.changeSource = source.empty() ? kUnnamedSource : source;
+    }
+    SourceScope(Player& player, const std::optional<std::string>& source, std::string_view fallback)
+        : SourceScope(player, source ? std::string_view(*source) : fallback) {}
+    ~SourceScope() { player_.changeSource = previous_; }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+private:
+    Player& player_;
+    std::string_view previous_;
+};
+
+void Player::ReportBalanceChanges() {
+    const std::string_view source = changeSource.empty() ? kUnnamedSource : changeSource;
+    auto report = [&](std::string_view balance, std::int64_t& saved, std::int64_t now) {
+        if (saved == now) return;
+        const BalanceChange change{balance, engine::UncheckedSubtract(now, saved), now, source};
+        saved = now;
+        BalanceChanged.InvokeIsolated(
+            [](std::exception_ptr error) {
+                Logger::LogError("Error in Player_BalanceChanged Event Handler " + ExceptionText(error),
+                                 LoggerGroups::UNGROUPED);
+            },
+            change);
+    };
+    report("coins", savedBalances.coins, data->Coins());
+    report("bingo_chips", savedBalances.bingo, data->Bingo());
+    report("keys", savedBalances.keys, data->Keys());
+    report("extra_times", savedBalances.extraTimes, data->ExtraTimes());
+    for (std::size_t kind = 0; kind < kPowerUpBalanceNames.size(); ++kind) {
+        const auto& powerups = data->Powerups();
+        auto it = powerups.find(static_cast<PowerUpType>(kind));
+        report(kPowerUpBalanceNames[kind], savedBalances.powerups[kind], it == powerups.end() ? 0 : it->second);
+    }
+}
 
 PlayerTexturesCache* Player::TexturesCache() {
     if (auto* cache = GetComponent<PlayerTexturesCache>()) return cache;
@@ -119,6 +168,7 @@ void Player::SaveAndNotifyChanges(std::vector<PlayerField>& fields, bool isExter
         ReturnList(fields);
         throw;
     }
+    ReportBalanceChanges();
     try {
         // Each handler runs on its own: one that fails never keeps the others (the backend's listener
         // among them) from seeing the change.
@@ -155,6 +205,8 @@ void Player::Initialize(const BingoConfig& config, bool remoteConfig) {
         PersistenceManager::SetInt(PlayerStorage::INIT_USER_KEY, 1);
         // The whole profile in one transaction, the creation mark with it.
         storage.Save(allFields, *data);
+        SourceScope source(*this, std::string_view("new_profile"));
+        ReportBalanceChanges();
     } else {
         ReloadProfile();
     }
@@ -198,6 +250,8 @@ std::unique_ptr<PlayerData> Player::CreateNewPlayerData() {
 void Player::CreateNewProfile() {
     recordHandlers.clear();
     data = std::make_unique<PlayerData>();
+    // A new profile's balances count as changes from nothing once it is saved.
+    savedBalances = SavedBalances{};
     PlayerStatistic& statistic = data->Statistic();
     statistic.SetLaunchDay(DeviceClock::UtcNow().ToString());
     statistic.SetLaunchNumber(statistic.LaunchNumber() + 1);
@@ -229,6 +283,10 @@ void Player::ReloadProfile() {
     storage.ReadLastActivityDate(*data);
     storage.ReadDailyTasks(*data);
     storage.ReadGameSpeed(*data);
+    savedBalances = SavedBalances{data->Coins(), data->Bingo(), data->Keys(), data->ExtraTimes(), {}};
+    for (const auto& [kind, count] : data->Powerups())
+        if (auto index = static_cast<std::size_t>(kind); index < savedBalances.powerups.size())
+            savedBalances.powerups[index] = count;
     // Counted now, saved with the next change of the statistics.
     data->Statistic().SetLaunchNumber(data->Statistic().LaunchNumber() + 1);
     AttachHandlers();
@@ -255,6 +313,7 @@ void Player::AttachHandlers() {
 
 void Player::UpdateStartBalance(const BingoConfig& config) {
     if (!hasData || !config.PlayerConfig() || !config.RoomsConfig()) return;
+    SourceScope source(*this, std::string_view("start_balance"));
     {
         // One save below carries every change.
         FlagScope quiet(ignoreChanges);
@@ -273,6 +332,7 @@ void Player::UpdateStartBalance(const BingoConfig& config) {
 
 void Player::SetValues(IPlayerData& source) {
     if (!hasData) return;
+    SourceScope named(*this, std::string_view("server"));
     {
         FlagScope applying(ignoreChanges);
         data->SetLastActivityDateUtc(source.LastActivityDateUtc());
@@ -342,21 +402,25 @@ void Player::SetConnectedToFacebook(bool value) {
 }
 
 void Player::SetBingo(std::int64_t value) {
+    SourceScope source(*this, std::string_view("SetBingo"));
     data->SetBingo(std::max<std::int64_t>(value, 0));
     SaveAndNotifyChanges(PlayerField::BingoChips);
 }
 
 void Player::SetCoins(std::int64_t value) {
+    SourceScope source(*this, std::string_view("SetCoins"));
     data->SetCoins(std::max<std::int64_t>(value, 0));
     SaveAndNotifyChanges(PlayerField::Coins);
 }
 
 void Player::SetKeys(std::int64_t value) {
+    SourceScope source(*this, std::string_view("SetKeys"));
     data->SetKeys(std::max<std::int64_t>(value, 0));
     SaveAndNotifyChanges(PlayerField::Keys);
 }
 
 void Player::SetExtraTimes(std::int64_t value) {
+    SourceScope source(*this, std::string_view("SetExtraTimes"));
     data->SetExtraTimes(std::max<std::int64_t>(value, 0));
     SaveAndNotifyChanges(PlayerField::ExtraTimes);
 }
@@ -387,6 +451,7 @@ void Player::SetFileVersion(std::uint64_t value) {
 }
 
 void Player::SetPowerupsCount(PowerUpType type, std::int32_t count) {
+    SourceScope source(*this, std::string_view("SetPowerupsCount"));
     data->SetPowerupsCount(type, count);
     SaveAndNotifyChanges(PlayerField::Powerups);
 }
@@ -408,6 +473,7 @@ std::int64_t Player::ExtraTimesOrVIPInfinity() const {
 }
 
 void Player::AddCoins(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
+    SourceScope named(*this, source, "AddCoins");
     if (!hasData) {
         coinsToAdd = engine::SaturatingAdd(coinsToAdd, count);
         return;
@@ -420,6 +486,7 @@ void Player::AddCoins(std::int64_t count, const std::optional<std::string>& sour
 }
 
 void Player::AddBingos(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
+    SourceScope named(*this, source, "AddBingos");
     if (!hasData) return;
     data->SetBingo(engine::SaturatingAdd(data->Bingo(), count));
     if (source)
@@ -429,6 +496,7 @@ void Player::AddBingos(std::int64_t count, const std::optional<std::string>& sou
 }
 
 void Player::AddKeys(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
+    SourceScope named(*this, source, "AddKeys");
     if (!hasData) return;
     data->SetKeys(engine::SaturatingAdd(data->Keys(), count));
     if (source)
@@ -438,6 +506,7 @@ void Player::AddKeys(std::int64_t count, const std::optional<std::string>& sourc
 }
 
 void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
+    SourceScope named(*this, source, "AddExtraTimes");
     if (!hasData) return;
     data->SetExtraTimes(engine::SaturatingAdd(data->ExtraTimes(), count));
     if (source)
@@ -448,6 +517,7 @@ void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>&
 }
 
 void Player::CoinsBought(std::int32_t count, bool realMoney) {
+    SourceScope source(*this, std::string_view(realMoney ? "shop_rm" : "shop"));
     if (!hasData) {
         coinsToAdd = engine::SaturatingAdd<std::int64_t>(coinsToAdd, count);
         return;
@@ -465,6 +535,7 @@ void Player::CoinsBought(std::int32_t count, bool realMoney) {
 }
 
 void Player::BingoBought(std::int32_t count, bool realMoney) {
+    SourceScope source(*this, std::string_view(realMoney ? "shop_rm" : "shop"));
     if (!hasData) return;
     if (realMoney) {
         data->SetBingo(engine::SaturatingAdd<std::int64_t>(data->Bingo(), count));
@@ -492,6 +563,7 @@ bool Player::CheckUserEntitiesCount(const Price& price) const {
 
 void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& product,
                           std::int32_t amountOfProducts, const std::string& purchaseId) {
+    SourceScope source(*this, std::string_view(purchaseId));
     switch (price.entityType) {
         case EntityType::bingo:
             if (product)
@@ -513,6 +585,7 @@ void Player::ConfirmPrice(const Price& price, const std::optional<std::string>& 
 }
 
 bool Player::UnlockGame(const std::string& gameName, std::int32_t keysCountToUnlock) {
+    SourceScope source(*this, std::string_view("room_unlock_with_keys"));
     if (data->Keys() < keysCountToUnlock) return false;
     data->SetKeys(data->Keys() - keysCountToUnlock);
     Analytic::SendEvent(
@@ -545,12 +618,14 @@ void Player::AddPowerups(std::int32_t count, PowerUpType type, bool logEvent, bo
 
 void Player::AddPowerups(std::int32_t count, PowerUpType type, const std::optional<std::string>& source,
                          bool realMoney) {
+    SourceScope named(*this, source, "AddPowerups");
     if (!hasData) return;
     AddPowerups(count, type, true, realMoney, source);
     SaveAndNotifyChanges(PlayerField::Powerups);
 }
 
 void Player::PowerUpBought(std::int32_t count, PowerUpType type, bool realMoney) {
+    SourceScope source(*this, std::string_view(realMoney ? "shop_rm" : "shop"));
     if (!hasData) return;
     auto& bought = realMoney ? data->Statistic().BoughtBoostersForMoneyInCurrentRound
                              : data->Statistic().BoughtBoostersForCoinsInCurrentRound;
@@ -560,6 +635,7 @@ void Player::PowerUpBought(std::int32_t count, PowerUpType type, bool realMoney)
 }
 
 void Player::RemoveUsedPowerUp(PowerUpType type) {
+    SourceScope source(*this, std::string_view("power_up_used"));
     auto& entry = data->Powerups()[type];
     entry = engine::UncheckedSubtract(entry, 1);
     SaveAndNotifyChanges(PlayerField::Powerups);
@@ -685,6 +761,7 @@ void Player::AddBonusWheelSpins() {
 }
 
 void Player::AddBonusWheelReward(std::int32_t coins, std::int32_t bingos) {
+    SourceScope source(*this, std::string_view("bonus_wheel"));
     if (!hasData) return;
     data->DailyPrizes().Spins = engine::UncheckedSubtract(data->DailyPrizes().Spins, 1);
     data->SetCoins(engine::SaturatingAdd<std::int64_t>(data->Coins(), coins));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -28,6 +30,17 @@ class RoomsConfig;
 struct GameEvent;
 struct ImagesConfiguration;
 
+// One saved change of a balance (coins, bingo chips, keys, extra times or one kind of power-up): the
+// balance's name ("coins", "bingo_chips", "keys", "extra_times", "power_ups:WildCell" ...), the change,
+// the value after it and the source the operation named ("unnamed" when it named none). The texts
+// live as long as the raise.
+struct BalanceChange {
+    std::string_view balance;
+    std::int64_t change = 0;
+    std::int64_t value = 0;
+    std::string_view source;
+};
+
 // The one local player: balances, power-ups, experience on two tracks, puzzles and special patterns
 // per room, and the entity records. Every change is saved at once, field by field, raises the data
 // version and is announced by EntitiesChanged. Main thread only.
@@ -43,6 +56,9 @@ public:
     // The list is reused after the call: handlers read it during the call and keep no reference.
     engine::Event<const std::vector<PlayerField>&, bool> EntitiesChanged;
     engine::Event<> InactivityTimeChecking;
+    // Raised after each save that changed a balance, once per balance, before EntitiesChanged: every
+    // grant and spend, whichever operation made it, so the balances can be accounted for.
+    engine::Event<const BalanceChange&> BalanceChanged;
     // The active track; set by the VIP mode and by the game loader. Never saved.
     XPMode ExperienceMode = XPMode::Classic;
 
@@ -190,6 +206,18 @@ private:
     void AddPowerups(std::int32_t count, PowerUpType type, bool logEvent, bool realMoney,
                      const std::optional<std::string>& source);
     const LevelsConfig& Levels() const;
+    // Compares the balances with those of the last save and announces each difference.
+    void ReportBalanceChanges();
+
+    // The balances as last saved (or read), for BalanceChanged.
+    struct SavedBalances {
+        std::int64_t coins = 0, bingo = 0, keys = 0, extraTimes = 0;
+        std::array<std::int64_t, 8> powerups{};
+    };
+    SavedBalances savedBalances;
+    // The source of the operation now saving, for BalanceChanged; empty outside one.
+    std::string_view changeSource;
+    class SourceScope;
 
     std::vector<PlayerField> allFields;
     std::int64_t coinsToAdd = 0;
