@@ -27,7 +27,8 @@ public:
         // The service, for log lines.
         std::string service;
     };
-    // Seconds of game time between two queued records going out.
+    // Seconds of real time between two queued records going out: real, because the game stands still
+    // behind offers and the tutorial while their events keep coming.
     static constexpr float EVENTS_QUEUE_TIME_OUT = 0.1f;
     // A record the service refuses this many times in a row is dropped.
     static constexpr int MAX_SEND_TRIES = 3;
@@ -162,6 +163,6 @@ engine::Routine PersistedEventsQueue<Record>::Drain(std::shared_ptr<PersistedEve
     Running running{self};
     while (!self->records_.empty()) {
         self->SendFront(send);
-        co_await engine::WaitForSeconds{EVENTS_QUEUE_TIME_OUT};
+        co_await engine::WaitForSecondsRealtime{EVENTS_QUEUE_TIME_OUT};
     }
 }

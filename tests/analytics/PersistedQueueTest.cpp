@@ -48,6 +48,24 @@ TEST_F(QueueTest, EventsBeforeTheIdAreStoredAndSentOldestFirstOneEveryTenthOfASe
     EXPECT_EQ(Json::parse(PersistenceManager::GetString("BugSnagEventsQueue"))["$values"].size(), 0u);
 }
 
+// An offer or the tutorial freezes game time; the queue goes on draining meanwhile, so what the
+// player does behind them is not dropped from a full queue.
+TEST_F(QueueTest, TheQueueDrainsWhileGameTimeIsFrozen) {
+    auto adapter = std::make_shared<BugSnagAnalytic>();
+    for (int i = 0; i < 30; ++i) adapter->SendEvent("before_" + std::to_string(i), nullptr);
+    adapter->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
+    engine::Time::SetTimeScale(0);
+    for (int i = 0; i < 40; ++i) {
+        adapter->SendEvent("frozen_" + std::to_string(i), nullptr);
+        Step();
+    }
+    Steps(40);
+    engine::Time::SetTimeScale(1);
+    EXPECT_EQ(adapter->EventsQueue().Dropped(), 0u);
+    EXPECT_TRUE(adapter->EventsQueue().Empty());
+    EXPECT_EQ(Breadcrumbs().size(), 70u);
+}
+
 TEST_F(QueueTest, AReadyServiceWithAnEmptyQueueSendsDirectlyAndStoresNothing) {
     auto adapter = std::make_shared<DevToDevAnalytic>();
     adapter->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);

@@ -40,6 +40,7 @@
 #include "services/ads/GoogleMobileAds.h"
 #include "services/android/AndroidPlatform.h"
 #include "services/store/Store.h"
+#include "ui/PopupsManager.h"
 #include "soak/Journal.h"
 #include "soak/KillingVfs.h"
 
@@ -416,6 +417,13 @@ int RandomPlayer::Play() {
     return faults_ == 0 ? 0 : 4;
 }
 
+// The popup on top, for the error lines.
+std::string TopPopup() {
+    PopupsManager* popups = PopupsManager::Instance();
+    PopupController* top = popups ? popups->GetCurrentPopup() : nullptr;
+    return (top ? top->Path : std::string("no popup")) + ", time scale " + std::to_string(engine::Time::timeScale());
+}
+
 // The saved balances, read as the game reads them at its start.
 void ReportStored(Journal& journal) {
     PlayerData data;
@@ -440,7 +448,7 @@ int RunGame(const RunPlan& plan) {
     if (!journal.ok()) return 2;
     engine::Debug::SetEcho(false);
     int listener = engine::Debug::AddListener([&journal](engine::LogType type, const std::string& text) {
-        if (type == engine::LogType::Error) journal.Line("error", GroupOf(text), text.substr(0, 300));
+        if (type == engine::LogType::Error) journal.Line("error", GroupOf(text), text.substr(0, 300), TopPopup());
     });
     ::umask(077);
     int code = 0;

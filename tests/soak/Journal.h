@@ -15,6 +15,7 @@ namespace soak {
 //   change <balance> <source> <change> <value>  a saved balance change the player reported
 //   error <group> <text>                        an error the game logged
 //   fault <text>                                something the run itself found wrong
+//   tap <object path> | key <key> | day <unix seconds>  what the player did, to retrace a fault
 //   round | quit | clock <unix seconds> | actions <n> | end ... figures
 class Journal {
 public:

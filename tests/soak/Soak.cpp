@@ -31,7 +31,7 @@
 namespace {
 
 struct Settings {
-    int actions = 300;
+    int actions = 600;
     int restarts = 2;
     int kills = 1;
     std::uint64_t seed = 2026;
@@ -73,8 +73,13 @@ struct Totals {
 // a fault.
 bool ExpectedError(const std::string& text) {
     static const char* const expected[] = {
-        // The remote configuration stand-in names no downloadable tag configuration.
+        // The remote configuration stand-in names no downloadable tag configuration, so no item
+        // chooses one for the player.
         "tag_configs not found in the remote configuration",
+        "config_error_no_item_for_user",
+        // The rewards popup's templates carry no per-source widgets yet; the rewards are granted all
+        // the same.
+        "The round rewards have no widget for the source",
         // A day away outlives the backend's session ticket: the call fails and the game logs in again.
         "The session ticket is not valid",
         // Without a server (--offline 1) every login fails.
