@@ -20,7 +20,9 @@
 
 #include "app/StartScene.h"
 #include "backend/DeviceClock.h"
+#include "core/LoadingScreen.h"
 #include "core/ScenesManager.h"
+#include "core/config/GameFlow.h"
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/animation/Animation.h"
@@ -47,6 +49,9 @@
 namespace soak {
 namespace {
 
+std::string TopPopup();
+std::string Screen();
+
 // Game time of one frame: coarse, so thousands of actions fit in a run, as the room tests step.
 constexpr double kFrameSeconds = 0.1;
 // Frames an action waits for the game to answer.
@@ -55,6 +60,17 @@ constexpr int kFramesPerAction = 5;
 constexpr int kHangFrames = 6000;
 // Actions in a row with nothing on the screen to tap after which the game counts as stuck.
 constexpr int kStuckActions = 400;
+// The same in an exotic room whose scene holds no round.
+constexpr int kExoticStuckActions = 30;
+
+// An exotic room's scene is loaded and no round controller came with it.
+bool InExoticRoomWithoutRound() {
+    ScenesManager* scenes = ScenesManager::Instance();
+    if (!scenes || GameControllerBase::Instance()) return false;
+    const std::string& scene = scenes->LoadedScene();
+    return std::dynamic_pointer_cast<ExoticGame>(scenes->LastGame()) != nullptr && scene != "BingoLobby" &&
+           scene != "LobbyVIP" && scene != "BonusWheel";
+}
 
 const std::array<std::string_view, 4> kCurrencies = {"coins", "bingo_chips", "keys", "extra_times"};
 const std::array<std::string_view, 8> kPowerUpNames = {
@@ -228,7 +244,7 @@ void RandomPlayer::Watch() {
             }
         });
         ready_ = round->BingoIsReady.Add([this](std::uint8_t index) { readyCards_.push_back(index); });
-        finished_ = round->RoundFinished.Add([this] { journal_.Line("round"); });
+        finished_ = round->RoundFinished.Add([this] { journal_.Line("round", ResidentBytes()); });
     }
 }
 
@@ -236,6 +252,13 @@ bool RandomPlayer::WaitForScene() {
     for (int i = 0; i < kHangFrames && Loading(); ++i) {
         if (world_.App().quitRequested) return true;
         Frame();
+        // A question the launch asks (a log-in offer ...) waits for the player: he answers it.
+        PopupsManager* popups = PopupsManager::Instance();
+        if (i % 20 == 19 && popups && popups->GetCurrentPopup()) {
+            std::vector<engine::GameObject*> candidates = Tappable();
+            if (!candidates.empty())
+                TapObject(*candidates[static_cast<std::size_t>(Pick(static_cast<int>(candidates.size())))]);
+        }
     }
     if (!Loading()) return true;
     Fault("hang: the scene did not finish loading in " + std::to_string(kHangFrames) + " frames");
@@ -362,8 +385,14 @@ void RandomPlayer::Act() {
                 return false;
             });
         if (candidates.empty()) {
-            if (!inRound && ++nothingToTap_ > kStuckActions) {
-                Fault("stuck: nothing to tap for " + std::to_string(kStuckActions) + " actions");
+            ++nothingToTap_;
+            if (!inRound && nothingToTap_ > kExoticStuckActions && InExoticRoomWithoutRound()) {
+                // Nothing places the exotic rooms' round screens yet: the player closes the game.
+                journal_.Line("exotic_room_left_by_restart", Screen());
+                engine::Application::Quit(0);
+                nothingToTap_ = 0;
+            } else if (!inRound && nothingToTap_ > kStuckActions) {
+                Fault("stuck: nothing to tap for " + std::to_string(kStuckActions) + " actions (" + Screen() + ")");
                 nothingToTap_ = 0;
             }
         } else {
@@ -374,6 +403,8 @@ void RandomPlayer::Act() {
                 const std::string path = o->Path();
                 bool play = path.find("Portal") != std::string::npos || o->name() == "Play" ||
                             path.find("Popups/LetsPlay") != std::string::npos;
+                // The exotic rooms have no round screen yet: the player learns to leave them be.
+                if (path.find("Exotic") != std::string::npos) play = false;
                 weights.push_back(play ? 6 : 1);
             }
             std::discrete_distribution<int> pick(weights.begin(), weights.end());
@@ -405,6 +436,7 @@ int RandomPlayer::Play() {
         CheckBalances();
         journal_.Line("actions", actions_ + 1);
         if (actions_ % 25 == 0) journal_.Line("clock", clock_->UtcNow().ToUnixSeconds());
+        if (actions_ % 100 == 0) journal_.Line("rss", actions_, ResidentBytes());
     }
     if (armed) Fault("a save to interrupt never came");
     if (world_.App().quitRequested) journal_.Line("quit");
@@ -415,6 +447,15 @@ int RandomPlayer::Play() {
                   ResidentBytes(), "rss_peak", PeakResidentBytes(), "warm_actions", actions_ - warmAt);
     journal_.Line("frame_times", frameTimes_.Text());
     return faults_ == 0 ? 0 : 4;
+}
+
+// The screen in front of the player, for the fault lines.
+std::string Screen() {
+    ScenesManager* scenes = ScenesManager::Instance();
+    LoadingScreen* overlay = LoadingScreen::Instance();
+    return "scene " + (scenes ? scenes->LoadedScene() : std::string("none")) +
+           ", active scene " + engine::SceneManager::GetActiveSceneName() +
+           (overlay && overlay->IsShowing() ? ", the loading overlay up" : "") + ", " + TopPopup();
 }
 
 // The popup on top, for the error lines.

@@ -63,7 +63,7 @@ struct Totals {
     std::map<std::string, std::pair<long long, std::string>> errors;    // group -> count, first text
     std::map<std::string, long long> unexpectedErrors;
     long long rounds = 0, actions = 0, frames = 0, changes = 0;
-    int starts = 0, restarts = 0, kills = 0, quitsByPlayer = 0;
+    int starts = 0, kills = 0, quitsByPlayer = 0, exoticRoomsLeft = 0;
     std::int64_t peakResident = 0, worstWarmGrowth = 0;
     std::vector<long long> frameBins;
     std::int64_t clock = 0;
@@ -137,6 +137,8 @@ void ReadJournal(const std::string& path, int start, Totals& totals, bool& ended
             }
         } else if (kind == "fault" && f.size() >= 2) {
             totals.faults.push_back(where + f[1]);
+        } else if (kind == "exotic_room_left_by_restart") {
+            ++totals.exoticRoomsLeft;
         } else if (kind == "round") {
             ++totals.rounds;
         } else if (kind == "quit") {
@@ -250,6 +252,13 @@ Outcome RunProcess(const soak::RunPlan& plan, const std::string& self, std::stri
 
 int Soak(const Settings& settings) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+#ifdef __SANITIZE_ADDRESS__
+    // Freed memory waits in the sanitizer's quarantine (256 MB by default) before it is reused, which
+    // reads as growth; a small one keeps the growth figure about the game.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    if (asan.find("quarantine_size_mb") == std::string::npos)
+        ::setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=32").c_str(), 1);
+#endif
     std::filesystem::path folder = settings.keep.empty()
                                        ? std::filesystem::temp_directory_path() /
                                              ("bingo-soak-" + std::to_string(::getpid()))
@@ -360,7 +369,8 @@ int Soak(const Settings& settings) {
     std::cout << "\n== soak: seed " << settings.seed << " ==\n"
               << "actions " << totals.actions << ", rounds played " << totals.rounds << ", frames " << totals.frames
               << "\nstarts " << (totals.starts - 1) << " (restarts " << restarts << ", kills during saves "
-              << totals.kills << ", quits by the player " << totals.quitsByPlayer << ")\n"
+              << totals.kills << ", quits by the player " << totals.quitsByPlayer
+              << ", exotic rooms without a round screen closed " << totals.exoticRoomsLeft << ")\n"
               << "peak RSS " << totals.peakResident / (1024 * 1024) << " MB, largest growth once warm "
               << totals.worstWarmGrowth / (1024 * 1024) << " MB\n"
               << "frame time ms: p50 " << Percentile(totals.frameBins, 0.5) << ", p90 "

@@ -40,6 +40,22 @@ TEST_F(BackendPopups, ALoginChoiceHidesThePopupAndRaisesOneEvent) {
     EXPECT_FALSE(manager->HasPopup());
 }
 
+// The login asks with the loading overlay up and holds it until the answer: the popup is drawn and
+// answered above it, or the launch would wait for ever.
+TEST_F(BackendPopups, TheLoginPopupIsAnsweredAboveTheLoadingOverlayItIsAskedBehind) {
+    LoadingScreen::Show("PLAY_FAB");
+    ASSERT_TRUE(overlay->IsShowing());
+    LoginPopupController* popup = manager->ShowLoginPopup();
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    EXPECT_TRUE(popup->IsShowing());
+    int guest = 0;
+    popup->GuestSelected.AddToken([&] { ++guest; });
+    Tap(popup, "Window/WithoutApple/Guest");
+    EXPECT_EQ(guest, 1);
+    LoadingScreen::Hide("PLAY_FAB");
+}
+
 TEST_F(BackendPopups, TheComparePopupTellsTheChosenPlayerOrNoneWhenClosed) {
     for (bool choose : {false, true}) {
         auto second = std::make_shared<PlayerData>();
