@@ -40,6 +40,7 @@
 #include "services/ads/ChartboostMediation.h"
 #include "services/playfab/PlayFabClient.h"
 #include "services/ads/GoogleMobileAds.h"
+#include "services/facebook/FacebookSdk.h"
 #include "services/android/AndroidPlatform.h"
 #include "services/store/Store.h"
 #include "ui/PopupsManager.h"
@@ -69,7 +70,7 @@ bool InExoticRoomWithoutRound() {
     if (!scenes || GameControllerBase::Instance()) return false;
     const std::string& scene = scenes->LoadedScene();
     return std::dynamic_pointer_cast<ExoticGame>(scenes->LastGame()) != nullptr && scene != "BingoLobby" &&
-           scene != "LobbyVIP" && scene != "BonusWheel";
+           scene != "LobbyVIP" && scene != "BonusWheel" && scene != "KittyGiftShop";
 }
 
 const std::array<std::string_view, 4> kCurrencies = {"coins", "bingo_chips", "keys", "extra_times"};
@@ -385,7 +386,8 @@ void RandomPlayer::Act() {
                 return false;
             });
         if (candidates.empty()) {
-            ++nothingToTap_;
+            // The first of a row of actions with nothing to tap says where the player stands.
+            if (nothingToTap_++ == 0) journal_.Line("nothing_to_tap", Screen());
             if (!inRound && nothingToTap_ > kExoticStuckActions && InExoticRoomWithoutRound()) {
                 // Nothing places the exotic rooms' round screens yet: the player closes the game.
                 journal_.Line("exotic_room_left_by_restart", Screen());
@@ -395,6 +397,15 @@ void RandomPlayer::Act() {
                 Fault("stuck: nothing to tap for " + std::to_string(kStuckActions) + " actions (" + Screen() + ")");
                 nothingToTap_ = 0;
             }
+            // Something is on its way (a purchase, a scene): the player waits a little longer.
+            Frames(3 * kFramesPerAction);
+        } else if (std::all_of(candidates.begin(), candidates.end(), [](engine::GameObject* o) {
+                       return o->Path().find("LetsPlay/Window/Powerups") != std::string::npos;
+                   }) && Pick(4) > 0) {
+            // The cards are bought and the setup counts down to the round: the player mostly lets it
+            // start instead of shopping for power-ups.
+            nothingToTap_ = 0;
+            Frames(10 + Pick(30));
         } else {
             nothingToTap_ = 0;
             // A player mostly comes to play: rooms, their Play buttons and the round's cards come first.
@@ -402,7 +413,7 @@ void RandomPlayer::Act() {
             for (engine::GameObject* o : candidates) {
                 const std::string path = o->Path();
                 bool play = path.find("Portal") != std::string::npos || o->name() == "Play" ||
-                            path.find("Popups/LetsPlay") != std::string::npos;
+                            path.find("LetsPlay/Window/Cards") != std::string::npos;
                 // The exotic rooms have no round screen yet: the player learns to leave them be.
                 if (path.find("Exotic") != std::string::npos) play = false;
                 weights.push_back(play ? 6 : 1);
@@ -506,6 +517,12 @@ int RunGame(const RunPlan& plan) {
         if (!plan.readOnly) {
             engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
             services::PlayFabClient::DefaultInstance()->SetServerUrl(plan.backendUrl);
+            // The phone has a Facebook account, which the backend knows.
+            services::FacebookSdk::Instance().SetUser(services::FacebookUser{
+                kFacebookId, "Sam Soak", "Sam", "Soak", "", ""});
+            services::FacebookSdk::Instance().SetAccessToken(kFacebookToken);
+            // The payment sheet answers in a twentieth of a second, so purchases fit among the actions.
+            services::StoreService::SetPurchaseSeconds(0.05);
             RegisterStartScene(world, StartOptions{.headless = true});
             world.LoadSceneAsync(StartSceneName);
             RandomPlayer player(world, journal, plan, clock);

@@ -28,6 +28,10 @@ struct RunPlan {
     bool readOnly = false;
 };
 
+// The Facebook account of the soak's phone, as the backend knows it.
+inline constexpr const char* kFacebookId = "10001";
+inline constexpr const char* kFacebookToken = "soak-facebook-token";
+
 // Runs the game headless on a manual clock and plays it with random taps; the exit code of the
 // process.
 int RunGame(const RunPlan& plan);

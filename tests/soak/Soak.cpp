@@ -294,6 +294,7 @@ int Soak(const Settings& settings) {
             return ms > 0 ? ms : totals.clock * 1000;
         };
         server = std::make_unique<backendserver::BackendServer>(options);
+        server->Service().AddFacebookTestUser(soak::kFacebookToken, soak::kFacebookId, "Sam Soak");
         if (server->Start() < 0) {
             std::cout << "the backend server cannot start\n";
             return 1;
