@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/StartScene.h"
+#include "backend/PlayFabManager.h"
+#include "core/GameContext.h"
 #include "backend/DeviceClock.h"
 #include "core/LoadingScreen.h"
 #include "core/ScenesManager.h"
@@ -43,6 +45,8 @@
 #include "services/facebook/FacebookSdk.h"
 #include "services/android/AndroidPlatform.h"
 #include "services/store/Store.h"
+#include "social/FriendsList.h"
+#include "social/GiftsList.h"
 #include "ui/PopupsManager.h"
 #include "soak/Journal.h"
 #include "soak/KillingVfs.h"
@@ -172,6 +176,9 @@ private:
     bool TapPoint(engine::GameObject& object, engine::Vector2& point) const;
     std::vector<engine::GameObject*> Tappable() const;
     void ChangeDay();
+    // The two phones' friendship and gifts, once the backend is reached: the friend's phone asks the
+    // player for friendship and sends him gifts; the player accepts the invitations he finds.
+    void Social();
     // Where the backend server reads the time of the device.
     void ShareClock() {
         if (clockFd_ < 0) return;
@@ -203,6 +210,17 @@ private:
     engine::Subscription called_, ready_, finished_;
     std::vector<engine::Ref<engine::GameObject>> toDaub_;
     std::vector<int> readyCards_;
+
+    // The social steps: the lists they work on, what is on its way and when it counts as lost.
+    enum class SocialStep { Refresh, Refreshing, Befriend, LoadingProfile, Adding, Send, Sending, Done };
+    SocialStep socialStep_ = SocialStep::Refresh;
+    std::shared_ptr<FriendsList> friends_;
+    std::shared_ptr<GiftsList> gifts_;
+    long long socialDeadline_ = 0;
+    bool accountReported_ = false;
+    std::vector<GiftMode> toSend_;
+    engine::Subscription socialUpdated_, socialProfile_, socialProfileError_, socialAdded_, socialAddedError_,
+        socialSent_, socialSentError_, socialAccepted_;
 };
 
 void RandomPlayer::Frame() {
@@ -264,6 +282,123 @@ bool RandomPlayer::WaitForScene() {
     if (!Loading()) return true;
     Fault("hang: the scene did not finish loading in " + std::to_string(kHangFrames) + " frames");
     return false;
+}
+
+void RandomPlayer::Social() {
+    PlayFabManager* backend = PlayFabManager::Instance();
+    if (!backend || !backend->IsConnected()) return;
+    if (!accountReported_ && !backend->PlayFabId().empty()) {
+        accountReported_ = true;
+        journal_.Line("account", backend->PlayFabId());
+    }
+    const std::shared_ptr<FriendsList>& friends = GameContext::FriendsList();
+    const std::shared_ptr<GiftsList>& gifts = GameContext::GiftsList();
+    if (!friends || !gifts || plan_.otherAccount.empty() || socialStep_ == SocialStep::Done) return;
+    if (friends != friends_ || gifts != gifts_) {
+        // New lists (a new login): start over on them.
+        friends_ = friends;
+        gifts_ = gifts;
+        socialStep_ = SocialStep::Refresh;
+        socialUpdated_ = friends->UpdatedFromServer.Add([this](bool ok) {
+            if (socialStep_ != SocialStep::Refreshing) return;
+            if (!ok) {
+                journal_.Line("social", "the friends list did not refresh");
+                socialStep_ = SocialStep::Done;
+                return;
+            }
+            socialStep_ = plan_.phone == 1 ? SocialStep::Befriend : SocialStep::Done;
+            // The player accepts the invitations he finds.
+            if (plan_.phone == 0)
+                for (const FriendPtr& inviter : std::vector<FriendPtr>(friends_->Invitations)) {
+                    journal_.Line("social", "accept", inviter->PlayFabId);
+                    friends_->AcceptInvitation(inviter);
+                }
+        });
+        socialAccepted_ = friends->InvitationAccepted.Add(
+            [this](const FriendPtr& f) { journal_.Line("social", "accepted", f ? f->PlayFabId : std::string()); });
+        socialProfile_ = friends->PlayerProfileLoaded.Add([this](const FriendPtr& f) {
+            if (socialStep_ != SocialStep::LoadingProfile || !f) return;
+            socialStep_ = SocialStep::Adding;
+            friends_->AddFriend(f);
+        });
+        socialProfileError_ = friends->PlayerProfileLoadedError.Add([this](bool) {
+            if (socialStep_ != SocialStep::LoadingProfile) return;
+            Fault("the other phone's account " + plan_.otherAccount + " was not found");
+            socialStep_ = SocialStep::Done;
+        });
+        socialAdded_ = friends->FriendAdded.Add([this](const FriendPtr& f, bool) {
+            if (socialStep_ != SocialStep::Adding) return;
+            journal_.Line("social", "added", f ? f->PlayFabId : std::string());
+            socialStep_ = SocialStep::Send;
+        });
+        socialAddedError_ = friends->FriendAddedError.Add([this](std::optional<services::PlayFabErrorCode>) {
+            if (socialStep_ != SocialStep::Adding) return;
+            journal_.Line("social", "the friend was not added");
+            socialStep_ = SocialStep::Done;
+        });
+        socialSent_ = gifts->GiftsSent.Add([this](const GiftsList::SendingGiftsParamsPtr& p) {
+            if (socialStep_ != SocialStep::Sending || !p) return;
+            journal_.Line("gift_sent", p->mode == GiftMode::Bingos ? "bingos" : "powerups", plan_.otherAccount);
+            socialStep_ = SocialStep::Send;
+        });
+        socialSentError_ = gifts->GiftsSentError.Add([this](const GiftsList::SendingGiftsParamsPtr&) {
+            if (socialStep_ != SocialStep::Sending) return;
+            journal_.Line("social", "a gift was not sent");
+            socialStep_ = SocialStep::Send;
+        });
+    }
+    // An answer that never comes leaves the social steps for this start.
+    const bool waiting = socialStep_ == SocialStep::Refreshing || socialStep_ == SocialStep::LoadingProfile ||
+                         socialStep_ == SocialStep::Adding || socialStep_ == SocialStep::Sending;
+    if (waiting) {
+        if (frames_ > socialDeadline_) {
+            journal_.Line("social", "no answer", static_cast<int>(socialStep_));
+            socialStep_ = SocialStep::Done;
+        }
+        return;
+    }
+    socialDeadline_ = frames_ + 3000;
+    switch (socialStep_) {
+        case SocialStep::Refresh:
+            socialStep_ = SocialStep::Refreshing;
+            friends_->Invalidate();
+            friends_->UpdateFromServer();
+            break;
+        case SocialStep::Befriend: {
+            FriendPtr known;
+            if (friends_->TryGetFriend(plan_.otherAccount, known)) {
+                socialStep_ = SocialStep::Send;
+            } else if (friends_->TryGetInvitationFriend(plan_.otherAccount, known)) {
+                journal_.Line("social", "accept", plan_.otherAccount);
+                friends_->AcceptInvitation(known);
+                socialStep_ = SocialStep::Send;
+            } else {
+                socialStep_ = SocialStep::LoadingProfile;
+                friends_->LoadPlayerProfile(plan_.otherAccount);
+            }
+            toSend_ = {GiftMode::Bingos, GiftMode::Powerups};
+            break;
+        }
+        case SocialStep::Send:
+            while (!toSend_.empty() && !gifts_->CanSendGift(plan_.otherAccount, toSend_.front()))
+                toSend_.erase(toSend_.begin());
+            if (toSend_.empty()) {
+                socialStep_ = SocialStep::Done;
+                break;
+            }
+            {
+                auto params = std::make_shared<GiftsList::SendingGiftsParams>();
+                params->mode = toSend_.front();
+                params->selectedFriends = {plan_.otherAccount};
+                params->playerName = kFacebookNames[plan_.phone == 1 ? 1 : 0];
+                toSend_.erase(toSend_.begin());
+                socialStep_ = SocialStep::Sending;
+                gifts_->SendGifts(params);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 // The live balances are never below zero.
@@ -443,6 +578,7 @@ int RandomPlayer::Play() {
         }
         if (actions_ == warmAt) residentWarm = ResidentBytes();
         if (Loading() && !WaitForScene()) return 3;
+        Social();
         Act();
         CheckBalances();
         journal_.Line("actions", actions_ + 1);
@@ -518,9 +654,12 @@ int RunGame(const RunPlan& plan) {
             engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
             services::PlayFabClient::DefaultInstance()->SetServerUrl(plan.backendUrl);
             // The phone has a Facebook account, which the backend knows.
+            const int phone = plan.phone == 1 ? 1 : 0;
+            const std::string name = kFacebookNames[phone];
             services::FacebookSdk::Instance().SetUser(services::FacebookUser{
-                kFacebookId, "Sam Soak", "Sam", "Soak", "", ""});
-            services::FacebookSdk::Instance().SetAccessToken(kFacebookToken);
+                kFacebookIds[phone], name, name.substr(0, name.find(' ')), name.substr(name.find(' ') + 1), "", ""});
+            services::FacebookSdk::Instance().SetAccessToken(kFacebookTokens[phone]);
+            if (phone == 1) world.Device().deviceUniqueIdentifier = "50a4000000000002";
             // The payment sheet answers in a twentieth of a second, so purchases fit among the actions.
             services::StoreService::SetPurchaseSeconds(0.05);
             RegisterStartScene(world, StartOptions{.headless = true});

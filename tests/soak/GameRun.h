@@ -26,11 +26,16 @@ struct RunPlan {
     std::string clockFile;
     // Only reads the saved balances (the last check of a soak).
     bool readOnly = false;
+    // The phone: 0 is the soak's player, 1 his friend's phone, with a device and accounts of its own.
+    int phone = 0;
+    // The backend account of the other phone ("" while unknown).
+    std::string otherAccount;
 };
 
-// The Facebook account of the soak's phone, as the backend knows it.
-inline constexpr const char* kFacebookId = "10001";
-inline constexpr const char* kFacebookToken = "soak-facebook-token";
+// The Facebook accounts of the two phones, as the backend knows them.
+inline constexpr const char* kFacebookIds[] = {"10001", "10002"};
+inline constexpr const char* kFacebookTokens[] = {"soak-facebook-token-1", "soak-facebook-token-2"};
+inline constexpr const char* kFacebookNames[] = {"Sam Soak", "Kim Friend"};
 
 // Runs the game headless on a manual clock and plays it with random taps; the exit code of the
 // process.

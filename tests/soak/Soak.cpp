@@ -1,9 +1,12 @@
 // The whole game over a long scripted session: many starts of the game on one data folder, each a
 // process of its own played with random taps, some quit normally and some killed with SIGKILL in the
 // middle of a save. A ledger sums every balance change the player reported, by source, and checks
-// at every start and at the end that the saved balances equal the starting ones plus that sum.
+// at every start and at the end that the saved balances equal the starting ones plus that sum. A
+// friend's phone, a second game with its own device and data folder against the same backend, comes
+// in between the player's starts to befriend him and send him gifts; it keeps a ledger of its own.
 //
 // bingo_soak [--actions N] [--restarts N] [--kills N] [--seed N] [--keep DIR] [--offline 1]
+//            [--friend-actions N]
 // The same from BINGO_SOAK_ACTIONS, BINGO_SOAK_RESTARTS, BINGO_SOAK_KILLS and BINGO_SOAK_SEED.
 #include <fcntl.h>
 #include <signal.h>
@@ -34,6 +37,8 @@ struct Settings {
     int actions = 600;
     int restarts = 2;
     int kills = 1;
+    // Actions of each start of the friend's phone.
+    int friendActions = 40;
     std::uint64_t seed = 2026;
     std::string keep;
     bool offline = false;
@@ -64,6 +69,13 @@ struct Totals {
     std::map<std::string, long long> unexpectedErrors;
     long long rounds = 0, actions = 0, frames = 0, changes = 0;
     int starts = 0, kills = 0, quitsByPlayer = 0, exoticRoomsLeft = 0;
+    // The friend's phone: its starts and actions, the backend accounts of both phones, gifts sent
+    // from one phone to the other and the social steps' outcomes.
+    int friendStarts = 0;
+    long long friendActions = 0;
+    std::string accounts[2];
+    std::map<std::string, long long> gifts;
+    std::map<std::string, long long> social;
     std::int64_t peakResident = 0, worstWarmGrowth = 0;
     std::vector<long long> frameBins;
     std::int64_t clock = 0;
@@ -91,20 +103,23 @@ bool ExpectedError(const std::string& text) {
 }
 
 // Compares a balance a start found saved with the ledger as it stood before that start.
-void CheckStored(const std::string& balance, std::int64_t value, int start, Totals& totals) {
+void CheckStored(const std::string& balance, std::int64_t value, const std::string& start, Totals& totals) {
     std::int64_t& expected = totals.expected[balance];
     if (value != expected)
-        totals.faults.push_back("start " + std::to_string(start) + ": ledger: saved " + balance + " is " +
+        totals.faults.push_back(start + ": ledger: saved " + balance + " is " +
                                 std::to_string(value) + ", the starting balance plus the reported changes " +
                                 std::to_string(expected));
-    if (value < 0) totals.faults.push_back("start " + std::to_string(start) + ": negative saved " + balance);
+    if (value < 0) totals.faults.push_back(start + ": negative saved " + balance);
     // Go on from what is saved, so one difference is reported once.
     expected = value;
 }
 
 // Reads one start's journal into the totals: the saved balances it found (checked against the
 // ledger), its reported changes, errors, faults and figures.
-void ReadJournal(const std::string& path, int start, Totals& totals, bool& ended, bool& quit, long long& actions) {
+// Balances of the friend's phone keep a ledger of their own, under "friend:" names.
+void ReadJournal(const std::string& path, int phone, const std::string& name, Totals& totals, bool& ended, bool& quit,
+                 long long& actions) {
+    const std::string prefix = phone == 1 ? "friend:" : "";
     std::ifstream in(path);
     std::string line;
     ended = quit = false;
@@ -113,14 +128,14 @@ void ReadJournal(const std::string& path, int start, Totals& totals, bool& ended
         auto f = Split(line);
         if (f.empty()) continue;
         const std::string& kind = f[0];
-        std::string where = "start " + std::to_string(start) + ": ";
+        std::string where = name + ": ";
         if (kind == "stored" && f.size() == 3) {
-            CheckStored(f[1], std::stoll(f[2]), start, totals);
+            CheckStored(prefix + f[1], std::stoll(f[2]), name, totals);
         } else if (kind == "change" && f.size() == 5) {
             const std::int64_t change = std::stoll(f[3]), value = std::stoll(f[4]);
-            std::int64_t& expected = totals.expected[f[1]];
+            std::int64_t& expected = totals.expected[prefix + f[1]];
             expected += change;
-            totals.bySource[f[1]][f[2]] += change;
+            totals.bySource[prefix + f[1]][f[2]] += change;
             ++totals.changes;
             if (expected != value)
                 totals.faults.push_back(where + "ledger: " + f[1] + " is " + std::to_string(value) + " after " +
@@ -137,6 +152,12 @@ void ReadJournal(const std::string& path, int start, Totals& totals, bool& ended
             }
         } else if (kind == "fault" && f.size() >= 2) {
             totals.faults.push_back(where + f[1]);
+        } else if (kind == "account" && f.size() == 2) {
+            totals.accounts[phone == 1 ? 1 : 0] = f[1];
+        } else if (kind == "gift_sent" && f.size() >= 2) {
+            ++totals.gifts[(phone == 1 ? "friend to player " : "player to friend ") + f[1]];
+        } else if (kind == "social" && f.size() >= 2) {
+            ++totals.social[f[1]];
         } else if (kind == "exotic_room_left_by_restart") {
             ++totals.exoticRoomsLeft;
         } else if (kind == "round") {
@@ -210,7 +231,9 @@ Outcome RunProcess(const soak::RunPlan& plan, const std::string& self, std::stri
                                      std::to_string(plan.startUnix),
                                      plan.readOnly ? "1" : "0",
                                      plan.backendUrl.empty() ? "-" : plan.backendUrl,
-                                     plan.clockFile};
+                                     plan.clockFile,
+                                     std::to_string(plan.phone),
+                                     plan.otherAccount.empty() ? "-" : plan.otherAccount};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -294,7 +317,9 @@ int Soak(const Settings& settings) {
             return ms > 0 ? ms : totals.clock * 1000;
         };
         server = std::make_unique<backendserver::BackendServer>(options);
-        server->Service().AddFacebookTestUser(soak::kFacebookToken, soak::kFacebookId, "Sam Soak");
+        for (int phone = 0; phone < 2; ++phone)
+            server->Service().AddFacebookTestUser(soak::kFacebookTokens[phone], soak::kFacebookIds[phone],
+                                                  soak::kFacebookNames[phone]);
         if (server->Start() < 0) {
             std::cout << "the backend server cannot start\n";
             return 1;
@@ -302,20 +327,26 @@ int Soak(const Settings& settings) {
     }
     // One start of the game; false when it failed.
     auto runOnce = [&](soak::RunPlan plan, bool& quitByPlayer, long long& actions) {
-        plan.dataDir = (folder / "data").string();
+        const bool friendPhone = plan.phone == 1;
+        plan.dataDir = (folder / (friendPhone ? "friend-data" : "data")).string();
         plan.clockFile = clockFile;
         if (server) plan.backendUrl = server->Url();
-        plan.journal = (folder / ("start-" + std::to_string(totals.starts) + ".journal")).string();
+        plan.otherAccount = totals.accounts[friendPhone ? 0 : 1];
+        const std::string name = (friendPhone ? "friend start " : "start ") +
+                                 std::to_string(friendPhone ? totals.friendStarts : totals.starts);
+        plan.journal = (folder / ((friendPhone ? "friend-" : "start-") +
+                                  std::to_string(friendPhone ? totals.friendStarts : totals.starts) + ".journal"))
+                           .string();
         plan.seed = random();
         // The next start comes a few minutes to hours after the last one's clock.
         plan.startUnix = totals.clock + 60 * std::uniform_int_distribution<int>(1, 600)(random);
         std::string failure;
         Outcome outcome = RunProcess(plan, self, failure);
-        const int start = totals.starts++;
+        ++(friendPhone ? totals.friendStarts : totals.starts);
         bool ended = false;
-        ReadJournal(plan.journal, start, totals, ended, quitByPlayer, actions);
-        if (!plan.readOnly) totals.actions += actions;
-        std::cout << "start " << start << ": " << actions << " actions, "
+        ReadJournal(plan.journal, plan.phone, name, totals, ended, quitByPlayer, actions);
+        if (!plan.readOnly) (friendPhone ? totals.friendActions : totals.actions) += actions;
+        std::cout << name << ": " << actions << " actions, "
                   << (outcome == Outcome::Killed   ? "killed in a save"
                       : outcome == Outcome::Failed ? failure
                       : quitByPlayer               ? "quit by the player"
@@ -323,11 +354,11 @@ int Soak(const Settings& settings) {
                   << std::endl;
         if (outcome == Outcome::Killed) ++totals.kills;
         if (outcome == Outcome::Failed) {
-            totals.faults.push_back("start " + std::to_string(start) + ": " + failure);
+            totals.faults.push_back(name + ": " + failure);
             return false;
         }
         if (outcome == Outcome::Quit && !plan.readOnly && !ended) {
-            totals.faults.push_back("start " + std::to_string(start) + ": the run ended without its figures");
+            totals.faults.push_back(name + ": the run ended without its figures");
             return false;
         }
         return true;
@@ -356,22 +387,41 @@ int Soak(const Settings& settings) {
             if (!quitByPlayer || share <= 0) break;
             ++totals.quitsByPlayer;
         }
+        // The friend's phone comes in after the player's first start, every third one and after his
+        // last: it befriends him, sends him gifts and plays a little.
+        if (!failed && !settings.offline && settings.friendActions > 0 &&
+            (slot % 3 == 0 || slot == planned - 1)) {
+            soak::RunPlan plan;
+            plan.phone = 1;
+            plan.actions = settings.friendActions;
+            bool quitByPlayer = false;
+            long long actions = 0;
+            if (!runOnce(plan, quitByPlayer, actions)) failed = true;
+        }
     }
-    // The last check: what the final start left saved.
-    if (!failed) {
+    // The last check: what the final starts left saved.
+    for (int phone = 0; phone < (totals.friendStarts > 0 ? 2 : 1) && !failed; ++phone) {
         soak::RunPlan plan;
         plan.readOnly = true;
+        plan.phone = phone;
         bool quitByPlayer = false;
         long long actions = 0;
         runOnce(plan, quitByPlayer, actions);
     }
 
     const int restarts = std::max(0, totals.starts - 2);
+    const int friendStarts = std::max(0, totals.friendStarts - 1);
     std::cout << "\n== soak: seed " << settings.seed << " ==\n"
               << "actions " << totals.actions << ", rounds played " << totals.rounds << ", frames " << totals.frames
               << "\nstarts " << (totals.starts - 1) << " (restarts " << restarts << ", kills during saves "
               << totals.kills << ", quits by the player " << totals.quitsByPlayer
               << ", exotic rooms without a round screen closed " << totals.exoticRoomsLeft << ")\n"
+              << "friend's phone: " << friendStarts << " starts, " << totals.friendActions << " actions; gifts:";
+    if (totals.gifts.empty()) std::cout << " none";
+    for (auto& [kind, count] : totals.gifts) std::cout << " " << kind << " " << count << ";";
+    std::cout << " social steps:";
+    for (auto& [step, count] : totals.social) std::cout << " " << step << " " << count << ";";
+    std::cout << "\n"
               << "peak RSS " << totals.peakResident / (1024 * 1024) << " MB, largest growth once warm "
               << totals.worstWarmGrowth / (1024 * 1024) << " MB\n"
               << "frame time ms: p50 " << Percentile(totals.frameBins, 0.5) << ", p90 "
@@ -412,7 +462,7 @@ int Soak(const Settings& settings) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--run") {
-        if (argc != 13) return 2;
+        if (argc != 15) return 2;
         soak::RunPlan plan;
         plan.dataDir = argv[2];
         plan.journal = argv[3];
@@ -425,6 +475,8 @@ int main(int argc, char** argv) {
         plan.readOnly = std::string(argv[10]) == "1";
         if (std::string(argv[11]) != "-") plan.backendUrl = argv[11];
         plan.clockFile = argv[12];
+        plan.phone = std::atoi(argv[13]);
+        if (std::string(argv[14]) != "-") plan.otherAccount = argv[14];
         return soak::RunGame(plan);
     }
     Settings settings;
@@ -441,6 +493,7 @@ int main(int argc, char** argv) {
         else if (name == "--seed") settings.seed = static_cast<std::uint64_t>(value);
         else if (name == "--keep") settings.keep = argv[i + 1];
         else if (name == "--offline") settings.offline = value != 0;
+        else if (name == "--friend-actions") settings.friendActions = static_cast<int>(value);
         else {
             std::cerr << "bingo_soak: unknown option " << name << "\n";
             return 2;
