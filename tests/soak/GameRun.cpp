@@ -37,6 +37,7 @@
 #include "game/CardViews.h"
 #include "game/GameController.h"
 #include "player/Player.h"
+#include "progression/DailyTasksManager.h"
 #include "player/PlayerStorage.h"
 #include "core/Persistence.h"
 #include "services/ads/ChartboostMediation.h"
@@ -176,6 +177,7 @@ private:
     bool TapPoint(engine::GameObject& object, engine::Vector2& point) const;
     std::vector<engine::GameObject*> Tappable() const;
     void ChangeDay();
+    bool InLobbyWithoutPopup() const;
     // The two phones' friendship and gifts, once the backend is reached: the friend's phone asks the
     // player for friendship and sends him gifts; the player accepts the invitations he finds.
     void Social();
@@ -401,6 +403,15 @@ void RandomPlayer::Social() {
     }
 }
 
+// A lobby with nothing over it.
+bool RandomPlayer::InLobbyWithoutPopup() const {
+    ScenesManager* scenes = ScenesManager::Instance();
+    PopupsManager* popups = PopupsManager::Instance();
+    if (!scenes || Loading() || (popups && popups->GetCurrentPopup())) return false;
+    const std::string& scene = scenes->LoadedScene();
+    return scene == "BingoLobby" || scene == "LobbyVIP";
+}
+
 // The live balances are never below zero.
 void RandomPlayer::CheckBalances() {
     ::Player* player = player_.Get();
@@ -510,6 +521,13 @@ void RandomPlayer::Act() {
     } else if (roll < 60) {
         // The player watches the screen for a while.
         Frames(20 + Pick(60));
+    } else if (roll < 80 && !inRound && InLobbyWithoutPopup()) {
+        // The lobby's task icon: the day's tasks, their progress and the rewards waiting in them.
+        DailyTasksManager* tasks = DailyTasksManager::Instance();
+        if (DailyTasksController* controller = tasks ? tasks->DailyTasksController() : nullptr) {
+            journal_.Line("daily_tasks_opened");
+            controller->ShowTasks();
+        }
     } else {
         std::vector<engine::GameObject*> candidates = Tappable();
         // Inside a round the player daubs called numbers and claims ready cards himself; other cells
@@ -551,7 +569,11 @@ void RandomPlayer::Act() {
                             path.find("LetsPlay/Window/Cards") != std::string::npos;
                 // The exotic rooms have no round screen yet: the player learns to leave them be.
                 if (path.find("Exotic") != std::string::npos) play = false;
-                weights.push_back(play ? 6 : 1);
+                // Rewards waiting to be taken, the wheel and the gifts draw the eye too.
+                const std::string& name = o->name();
+                bool reward = name == "Collect" || name == "Claim" || name == "Spin" || name == "Send" ||
+                              name == "Gift" || name.find("Claim") != std::string::npos;
+                weights.push_back(play ? 6 : reward ? 4 : 1);
             }
             std::discrete_distribution<int> pick(weights.begin(), weights.end());
             TapObject(*candidates[static_cast<std::size_t>(pick(random_))]);

@@ -76,6 +76,7 @@ struct Totals {
     std::string accounts[2];
     std::map<std::string, long long> gifts;
     std::map<std::string, long long> social;
+    std::map<std::string, long long> taps;
     std::int64_t peakResident = 0, worstWarmGrowth = 0;
     std::vector<long long> frameBins;
     std::int64_t clock = 0;
@@ -156,6 +157,20 @@ void ReadJournal(const std::string& path, int phone, const std::string& name, To
             totals.accounts[phone == 1 ? 1 : 0] = f[1];
         } else if (kind == "gift_sent" && f.size() >= 2) {
             ++totals.gifts[(phone == 1 ? "friend to player " : "player to friend ") + f[1]];
+        } else if (kind == "tap" && f.size() >= 2) {
+            // The taps that claim, spin and give, by what they do.
+            const std::string& path = f[1];
+            auto ends = [&path](const std::string& end) {
+                return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+            };
+            if (path.rfind("BonusWheel/", 0) == 0 && ends("/Spin")) ++totals.taps["wheel spun"];
+            else if (ends("SpinGroup/Spin")) ++totals.taps["lobby spin button"];
+            else if (path.find("DailyTaskCompleted") != std::string::npos && ends("Collect")) ++totals.taps["daily task claimed"];
+            else if (path.find("Popups/DailyTasks/") != std::string::npos) ++totals.taps["in the daily tasks list"];
+            else if (path.find("Popups/Gifts") != std::string::npos) ++totals.taps["in the gift centre"];
+            else if (path.find("Popups/Friend") != std::string::npos) ++totals.taps["in the friends popups"];
+        } else if (kind == "daily_tasks_opened") {
+            ++totals.taps["daily tasks list opened"];
         } else if (kind == "social" && f.size() >= 2) {
             ++totals.social[f[1]];
         } else if (kind == "exotic_room_left_by_restart") {
@@ -419,7 +434,9 @@ int Soak(const Settings& settings) {
               << "friend's phone: " << friendStarts << " starts, " << totals.friendActions << " actions; gifts:";
     if (totals.gifts.empty()) std::cout << " none";
     for (auto& [kind, count] : totals.gifts) std::cout << " " << kind << " " << count << ";";
-    std::cout << " social steps:";
+    std::cout << "\ntasks, wheel and gifts:";
+    for (auto& [what, count] : totals.taps) std::cout << " " << what << " " << count << ";";
+    std::cout << "\nsocial steps:";
     for (auto& [step, count] : totals.social) std::cout << " " << step << " " << count << ";";
     std::cout << "\n"
               << "peak RSS " << totals.peakResident / (1024 * 1024) << " MB, largest growth once warm "
