@@ -11,6 +11,7 @@
 #include "core/config/Localisation.h"
 #include "core/config/SpecialPattern.h"
 #include "engine/runtime/Format.h"
+#include "engine/runtime/Guid.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
 #include "engine/ui/UIButton.h"
@@ -401,6 +402,7 @@ void VerdaneLetsPlayPopupView::Initialize(std::shared_ptr<::Game> game, int logo
                                           const std::vector<CardsCountData>& cardsData, ::Player* player,
                                           int specialPatternMaxCount, bool hasSpecialBonus, bool hasQuest) {
     patternMaxCount = specialPatternMaxCount;
+    this->logoDepth = logoDepth;
     patternCount = player && game ? player->GetSpecialPatterns(game->Name) : 0;
     const std::string name = game ? game->Name : std::string();
     LetsPlayPopupView::Initialize(std::move(game), logoDepth, cardsData, player, specialPatternMaxCount,
@@ -450,6 +452,10 @@ engine::TemplatePtr VerdaneLetsPlayPopupView::GetLogoPrefab(const ::Game& game, 
     if (!bundle || bundle->Url.empty()) return nullptr;
     DownloadManager* manager = DownloadManager::Instance();
     if (!manager) return nullptr;
+    if (manager->IsAssetBundleNeedToBeLoaded(bundle->Url)) {
+        HoldPortalBundle(bundle->Url, hasQuest);
+        return nullptr;
+    }
     engine::TemplatePtr prefab = manager->LoadAssetFromAssetBundle<engine::Template>(
         hasQuest ? AssetBundleObject::PortalQuest : AssetBundleObject::Portal, bundle->Url);
     // The quest portal is made switched on with everything in it.
@@ -462,6 +468,41 @@ engine::TemplatePtr VerdaneLetsPlayPopupView::GetLogoPrefab(const ::Game& game, 
         }
     }
     return prefab;
+}
+
+void VerdaneLetsPlayPopupView::HoldPortalBundle(const std::string& url, bool hasQuest) {
+    DownloadManager* manager = DownloadManager::Instance();
+    if (!manager || url == heldBundleUrl) return;
+    ReleasePortalBundle();
+    heldBundleUrl = url;
+    if (holderKey.empty()) holderKey = engine::NewGuid();
+    engine::Ref<VerdaneLetsPlayPopupView> self(this);
+    bundleLoaded = manager->AssetBundleLoaded.Add([self, hasQuest](DownloadManager&, const LoadAssetBundleEventArgs& args) {
+        VerdaneLetsPlayPopupView* view = self.Get();
+        if (!view || args.AssetBundleUrl != view->heldBundleUrl) return;
+        view->bundleLoaded.Reset();
+        if (!args.Error.empty()) {
+            Logger::LogError("The room's portal bundle did not open for the round setup: " + args.Error,
+                             LoggerGroups::ASSET_BUNDLES);
+            return;
+        }
+        if (view->Game && !view->Logo()) view->SetupLogo(*view->Game, view->logoDepth, hasQuest);
+    });
+    // Raises the event at once when the bundle is open by then.
+    manager->AddReferenceToAssetBundle(url, holderKey);
+}
+
+void VerdaneLetsPlayPopupView::ReleasePortalBundle() {
+    bundleLoaded.Reset();
+    if (heldBundleUrl.empty()) return;
+    if (DownloadManager* manager = DownloadManager::Instance())
+        manager->RemoveReferenceFromAssetBundle(heldBundleUrl, holderKey);
+    heldBundleUrl.clear();
+}
+
+void VerdaneLetsPlayPopupView::OnDestroy() {
+    ReleasePortalBundle();
+    LetsPlayPopupWithQuestView::OnDestroy();
 }
 
 void VerdaneLetsPlayPopupView::Reflect(engine::Fields& f) {

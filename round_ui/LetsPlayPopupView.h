@@ -216,7 +216,20 @@ public:
 
     void Reflect(engine::Fields& f);
 
+protected:
+    void OnDestroy() override;
+
 private:
+    // The portal bundles belong to the lobby, which may not have opened this room's (or closed it
+    // as the room loaded): the setup opens it itself, holds it while it is up and shows the logo
+    // once it is open.
+    void HoldPortalBundle(const std::string& url, bool hasQuest);
+    void ReleasePortalBundle();
+
     int patternCount = 0;
     int patternMaxCount = 0;
+    int logoDepth = 0;
+    std::string heldBundleUrl;
+    std::string holderKey;
+    engine::Subscription bundleLoaded;
 };

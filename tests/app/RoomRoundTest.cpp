@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "StartUpFixture.h"
+#include "content/DownloadManager.h"
 #include "core/GameLoader.h"
 #include "core/config/GameFlow.h"
 #include "engine/ui/UIButton.h"
@@ -11,6 +12,7 @@
 #include "game/GameController.h"
 #include "player/Player.h"
 #include "progression/NewLevelPopup.h"
+#include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
 
 namespace {
@@ -155,6 +157,41 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
         ScenesManager* scenes = ScenesManager::Instance();
         return scenes && !scenes->IsLoading() && scenes->LoadedScene() == Scene::Lobby;
     }, 1200));
+}
+
+// A VIP room's setup shows the room's portal as its logo. The portal's bundle belongs to the lobby,
+// which may never have opened it (or closed it as the room loaded): the setup opens it itself.
+TEST_F(RoomRoundTest, AVipRoomsSetupOpensThePortalBundleItsLogoComesFrom) {
+    auto flow = GameContext::GameFlow();
+    ASSERT_TRUE(flow && !flow->GamesVIP().empty());
+    std::shared_ptr<Game> room = flow->GamesVIP()[0];
+    ASSERT_TRUE(room->Portal);
+    DownloadManager* downloads = DownloadManager::Instance();
+    ASSERT_NE(downloads, nullptr);
+    // From the VIP lobby, whose portals open the bundles while it is up.
+    ScenesManager::Instance()->LoadLobby(Scene::LobbyVIP, false);
+    ASSERT_TRUE(Until([] {
+        ScenesManager* scenes = ScenesManager::Instance();
+        return scenes && !scenes->IsLoading() && scenes->LoadedScene() == Scene::LobbyVIP;
+    }, 1200));
+    Step(20);
+    engine::LogCapture log;
+    GameLoader loader(PopupsManager::Instance(), Player::Instance(), ScenesManager::Instance(), flow,
+                      GamePreviewMode::Standard, PopupMode::WaitingInQueue);
+    loader.Load(room, XPMode::VIP, 0, false);
+    LetsPlayPopupController* setup = nullptr;
+    for (int i = 0; i < 600 && !setup; ++i) {
+        Step();
+        setup = Shown<LetsPlayPopupController>();
+    }
+    ASSERT_NE(setup, nullptr) << "the room's setup popup";
+    auto* view = setup->gameObject().GetComponent<LetsPlayPopupView>();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 300 && !view->Logo(); ++i) Step();
+    EXPECT_NE(view->Logo(), nullptr);
+    EXPECT_FALSE(log.ContainsError("Failed to LoadAssetFromAssetBundle"));
+    // The setup holds the bundle while it is up.
+    EXPECT_FALSE(downloads->IsAssetBundleNeedToBeLoaded(room->Portal->Url));
 }
 
 }  // namespace
