@@ -1,6 +1,9 @@
 #include "services/facebook/FacebookSdk.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,33 @@
 #include "services/analytics/AnalyticsService.h"
 
 namespace services {
+
+namespace {
+
+// The SDK keeps its login on the device, so the player stays logged in from one launch to the next
+// until he logs out.
+std::filesystem::path SessionFile() {
+    const std::string& folder = engine::Application::persistentDataPath();
+    return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "facebook_sdk_session";
+}
+
+bool SessionKept() {
+    std::filesystem::path file = SessionFile();
+    std::error_code error;
+    return !file.empty() && std::filesystem::exists(file, error);
+}
+
+void KeepSession(bool loggedIn) {
+    std::filesystem::path file = SessionFile();
+    if (file.empty()) return;
+    std::error_code error;
+    if (loggedIn)
+        std::ofstream(file, std::ios::trunc) << "logged_in\n";
+    else
+        std::filesystem::remove(file, error);
+}
+
+}  // namespace
 
 FacebookSdk& FacebookSdk::Instance() {
     static FacebookSdk instance;
@@ -22,6 +52,8 @@ void FacebookSdk::Init(std::function<void()> onInitComplete) {
         {
             std::lock_guard lock(mutex_);
             initialized_ = true;
+            // The login of an earlier launch, as long as the stand-in has the user it was made for.
+            if (user_ && outcome_ == FacebookLoginOutcome::Success && SessionKept()) loggedIn_ = true;
         }
         if (onInitComplete) onInitComplete();
     });
@@ -55,6 +87,7 @@ void FacebookSdk::LogInWithReadPermissions(const std::vector<std::string>& permi
                 result.cancelled = true;
             } else {
                 loggedIn_ = true;
+                KeepSession(true);
             }
         }
         if (done) done(result);
@@ -64,6 +97,7 @@ void FacebookSdk::LogInWithReadPermissions(const std::vector<std::string>& permi
 void FacebookSdk::LogOut() {
     std::lock_guard lock(mutex_);
     loggedIn_ = false;
+    KeepSession(false);
 }
 
 std::string FacebookSdk::CurrentAccessToken() const {

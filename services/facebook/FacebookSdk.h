@@ -45,7 +45,9 @@ enum class FacebookLoginOutcome { Success, Cancelled, Failed };
 // (a name and a picture address), how the next logins end (success, cancelled by the user, or an
 // error) and the app requests waiting. Every answer arrives on a later frame of the calling world,
 // as the SDK's callbacks arrive on the main thread. The Graph API knows "/me?fields=..." (the user
-// with the waiting app requests) and DELETE of "/<request id>" (a request of the user's only).
+// with the waiting app requests) and DELETE of "/<request id>" (a request of the user's only). Like
+// the SDK, it keeps a login in the game's data folder until LogOut, and the next launch's Init
+// finds it.
 class FacebookSdk {
 public:
     struct AppEvent {

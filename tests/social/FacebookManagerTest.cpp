@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "backend/DeviceClock.h"
 #include "core/AndroidUtility.h"
@@ -211,4 +215,35 @@ TEST_F(FacebookManagerTest, PromptsAreLimitedStepByStep) {
     FacebookPopupsTimer broken(nullptr);
     EXPECT_TRUE(log.ContainsError("[UNGROUPED] Failed to deserialize facebook popups statistic."));
     EXPECT_TRUE(broken.CanShowPopup("Login"));
+}
+
+// The SDK keeps its login on the device: the next launch is logged in without asking, until the
+// player logs out.
+TEST_F(FacebookManagerTest, TheLoginOutlivesTheLaunchUntilThePlayerLogsOut) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("facebook-session-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    world.SetDataPath(folder.string());
+    auto nextLaunch = [this] {
+        FacebookManager::ResetForTests();
+        sdk.SetUser(services::FacebookUser{"fb1", "Ann Lee", "Ann", "Lee", "", ""});
+        StartFacebook();
+    };
+    nextLaunch();
+    EXPECT_FALSE(FacebookManager::IsLoggedIn());
+    ASSERT_TRUE(LogIn().success);
+    nextLaunch();
+    EXPECT_TRUE(FacebookManager::IsLoggedIn());
+    EXPECT_FALSE(sdk.CurrentAccessToken().empty());
+
+    FacebookManager::LogOut();
+    nextLaunch();
+    EXPECT_FALSE(FacebookManager::IsLoggedIn());
+    // A device without the user the login was made for is not logged in either.
+    ASSERT_TRUE(LogIn().success);
+    FacebookManager::ResetForTests();
+    StartFacebook();
+    EXPECT_FALSE(FacebookManager::IsLoggedIn());
+    std::filesystem::remove_all(folder);
 }
