@@ -47,6 +47,7 @@
 #include "services/android/AndroidPlatform.h"
 #include "services/store/Store.h"
 #include "social/FriendsList.h"
+#include "social/GiftPopupMode.h"
 #include "social/GiftsList.h"
 #include "ui/PopupsManager.h"
 #include "soak/Journal.h"
@@ -527,6 +528,14 @@ void RandomPlayer::Act() {
         if (DailyTasksController* controller = tasks ? tasks->DailyTasksController() : nullptr) {
             journal_.Line("daily_tasks_opened");
             controller->ShowTasks();
+        }
+    } else if (roll < 95 && !inRound && InLobbyWithoutPopup() && GameContext::FriendsList() &&
+               GameContext::GiftsList()) {
+        // The lobby's gifts button: the gift centre, on its claiming or its sending tab.
+        if (PopupsManager* popups = PopupsManager::Instance()) {
+            const GiftPopupMode mode = Pick(2) == 0 ? GiftPopupMode::Claim : GiftPopupMode::Send;
+            journal_.Line("gift_centre_opened", mode == GiftPopupMode::Claim ? "claim" : "send");
+            popups->ShowGiftsPopup(GameContext::FriendsList().get(), GameContext::GiftsList().get(), mode);
         }
     } else {
         std::vector<engine::GameObject*> candidates = Tappable();

@@ -169,6 +169,8 @@ void ReadJournal(const std::string& path, int phone, const std::string& name, To
             else if (path.find("Popups/DailyTasks/") != std::string::npos) ++totals.taps["in the daily tasks list"];
             else if (path.find("Popups/Gifts") != std::string::npos) ++totals.taps["in the gift centre"];
             else if (path.find("Popups/Friend") != std::string::npos) ++totals.taps["in the friends popups"];
+        } else if (kind == "gift_centre_opened" && f.size() >= 2) {
+            ++totals.taps["gift centre opened to " + f[1]];
         } else if (kind == "daily_tasks_opened") {
             ++totals.taps["daily tasks list opened"];
         } else if (kind == "social" && f.size() >= 2) {
