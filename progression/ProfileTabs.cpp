@@ -9,10 +9,22 @@
 #include "monetization/IPaymentManager.h"
 #include "monetization/ShopTab.h"
 #include "player/Player.h"
+#include "content/LoadersQueues.h"
+#include "core/GameContext.h"
+#include "engine/Debug.h"
+#include "core/config/BingoConfig.h"
+#include "engine/template/Fields.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UIToggle.h"
+#include "monetization/PaymentManager.h"
+#include "progression/ProfileItemViews.h"
+#include "ui/Pool.h"
 #include "ui/PopupsManager.h"
 
 using Purchases::IPaymentManager;
 using Purchases::PurchaseArgs;
+
+namespace ProfilePopup {
 
 namespace {
 
@@ -33,6 +45,45 @@ bool Pay(Player& player, PopupsManager* popups, EntityType type, float cost, con
     }
     player.ConfirmPrice(price, std::string(product), 1, type == EntityType::money ? coinsId : chipsId);
     return true;
+}
+
+// Items inside the band (strictly between its heights) hold a view; the others give theirs back.
+template <class Item>
+void UpdateVisibility(const std::vector<engine::Ref<Item>>& listItems, float minY, float maxY) {
+    for (const auto& ref : listItems) {
+        Item* item = ref.Get();
+        if (!item || item->IsDestroyed()) continue;
+        const float y = item->CachedPlacement().position().y;
+        item->UpdateVisibility(minY < y && y < maxY);
+    }
+}
+
+// A fresh item of the template under the grid, or null (logged) when the template has no item.
+template <class Item>
+Item* MakeItem(const engine::TemplatePtr& itemPrefab, engine::UIGrid& grid) {
+    engine::GameObject* made = engine::Instantiate(itemPrefab, &grid.gameObject(), engine::Placement::Reset);
+    Item* item = made ? made->GetComponent<Item>() : nullptr;
+    if (!item) {
+        engine::Debug::LogError("The item template '" + itemPrefab->path + "' has no item of the profile's list");
+        if (made) engine::DestroyImmediate(made);
+    }
+    return item;
+}
+
+template <class Item>
+void DestroyItems(std::vector<engine::Ref<Item>>& listItems) {
+    for (auto& ref : listItems)
+        if (Item* item = ref.Get()) {
+            item->FreeView();
+            engine::Destroy(&item->gameObject());
+        }
+    listItems.clear();
+}
+
+void ReadBand(const engine::Ref<engine::GameObject>& maxAnchor, const engine::Ref<engine::GameObject>& minAnchor,
+              float& maxY, float& minY) {
+    if (engine::GameObject* a = maxAnchor.Get()) maxY = a->position().y;
+    if (engine::GameObject* a = minAnchor.Get()) minY = a->position().y;
 }
 
 }  // namespace
@@ -72,16 +123,41 @@ ItemState GetFrameState(const FrameModel& model, bool isActive, const IPaymentMa
 
 // ---- daubers ----
 
+DaubersTab::DaubersTab() : viewsPool(std::make_shared<::Pool<DauberItemView>>(VISIBLE_ITEMS_COUNT)) {}
+DaubersTab::~DaubersTab() = default;
+
+void DaubersTab::Start() {
+    ReadBand(maxYAnchor, minYAnchor, maxYPosition, minYPosition);
+    engine::Ref<DaubersTab> self(this);
+    for (auto& ref : colorToggles)
+        if (engine::UIToggle* toggle = ref.Get())
+            engine::EventDelegate::Add(toggle->onChange, [self] {
+                if (DaubersTab* tab = self.Get()) tab->OnColorToggleChanged();
+            });
+    if (!setUp) {
+        const auto& bingo = GameContext::BingoConfig();
+        Setup(Player::Instance(), bingo ? bingo->DaubersConfig() : nullptr, PopupsManager::Instance());
+    }
+}
+
 void DaubersTab::Setup(Player* owner, std::shared_ptr<const DaubersConfig> daubers, PopupsManager* popups) {
+    setUp = true;
     player = owner;
     config = std::move(daubers);
     popupsManager = popups;
     items.clear();
     currentItem.reset();
-    if (!owner || !config) return;
+    if (!owner || !config) {
+        engine::Debug::LogError("The daubers tab has no player or no daubers configuration");
+        DestroyItems(listItems);
+        return;
+    }
     const std::int32_t level = std::max(owner->Experience().Level(), owner->Experience().LevelVIP());
     const ::Dauber saved = owner->PersonalData().Dauber();
     currentColor = saved.Color == 0 ? 1 : saved.Color;
+    const auto index = static_cast<std::size_t>(currentColor - 1);
+    if (index < colorToggles.size())
+        if (engine::UIToggle* toggle = colorToggles[index].Get()) toggle->Set(true, false);
     const auto& bought = owner->Purchases().Daubers;
     for (const DauberConfig& entry : config->Daubers) {
         DauberModel model;
@@ -92,6 +168,39 @@ void DaubersTab::Setup(Player* owner, std::shared_ptr<const DaubersConfig> daube
         items.push_back(model);
         if (!currentItem && entry.Number == saved.Number) currentItem = items.size() - 1;
     }
+    MakeListItems();
+}
+
+void DaubersTab::MakeListItems() {
+    DestroyItems(listItems);
+    itemEvents.clear();
+    engine::UIGrid* g = grid.Get();
+    if (!g || !itemPrefab || !viewPrefab) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        DauberItem* item = MakeItem<DauberItem>(itemPrefab, *g);
+        if (!item) break;
+        item->Initialize(viewPrefab, viewsPool, items[i]);
+        item->SetIndex(i);
+        item->SetSelected(currentItem == i);
+        itemEvents.push_back(item->SelectedByUser.Add([this](DauberItem& sender) { TryThis(sender.Index()); }));
+        itemEvents.push_back(item->BuyClicked.Add([this](DauberItem& sender) { Buy(sender.Index()); }));
+        listItems.emplace_back(item);
+    }
+    g->Reposition();
+}
+
+void DaubersTab::Update() { UpdateVisibility(listItems, minYPosition, maxYPosition); }
+
+void DaubersTab::Refresh(std::size_t index) {
+    if (index >= listItems.size()) return;
+    if (DauberItem* item = listItems[index].Get()) item->UpdateState(items[index], currentItem == index);
+}
+
+void DaubersTab::SetCurrentItem(std::optional<std::size_t> index) {
+    const std::optional<std::size_t> previous = currentItem;
+    currentItem = index;
+    if (previous) Refresh(*previous);
+    if (index) Refresh(*index);
 }
 
 ItemState DaubersTab::StateOf(std::size_t index) const {
@@ -99,8 +208,13 @@ ItemState DaubersTab::StateOf(std::size_t index) const {
 }
 
 void DaubersTab::TryThis(std::size_t index) {
-    if (index >= items.size() || items[index].IsLocked) return;
-    currentItem = index;
+    if (index >= items.size()) return;
+    // A locked item cannot be worn: its view goes back to what it showed.
+    if (items[index].IsLocked) {
+        Refresh(index);
+        return;
+    }
+    SetCurrentItem(index);
 }
 
 void DaubersTab::Buy(std::size_t index) {
@@ -115,7 +229,14 @@ void DaubersTab::Buy(std::size_t index) {
 void DaubersTab::Bought(std::size_t index) {
     if (Player* p = player.Get()) p->Purchases().AddDauber(items[index].DauberConfig.Number);
     items[index].IsBought = true;
-    currentItem = index;
+    SetCurrentItem(index);
+}
+
+void DaubersTab::OnColorToggleChanged() {
+    std::vector<bool> on;
+    on.reserve(colorToggles.size());
+    for (const auto& ref : colorToggles) on.push_back(ref.Get() && ref->value());
+    ChangeColor(on);
 }
 
 void DaubersTab::ChangeColor(const std::vector<bool>& toggles) {
@@ -128,6 +249,8 @@ void DaubersTab::ChangeColor(const std::vector<bool>& toggles) {
     if (color == currentColor) return;
     currentColor = color;
     for (auto& item : items) item.Dauber.Color = color;
+    for (auto& ref : listItems)
+        if (DauberItem* item = ref.Get()) item->ChangeColor(color);
 }
 
 void DaubersTab::StoreChoice() {
@@ -145,21 +268,49 @@ void DaubersTab::StoreChoice() {
     p->PersonalData().SetDauber(model.Dauber);
 }
 
+void DaubersTab::Reflect(engine::Fields& f) {
+    f.Ref("grid", grid);
+    f.Ref("maxYAnchor", maxYAnchor);
+    f.Ref("minYAnchor", minYAnchor);
+    f.Asset("viewPrefab", viewPrefab);
+    f.Asset("itemPrefab", itemPrefab);
+    f.Refs("colorToggles", colorToggles);
+}
+
 // ---- frames ----
+
+FramesTab::FramesTab() : viewsPool(std::make_shared<::Pool<FrameItemView>>(VISIBLE_ITEMS_COUNT)) {}
+FramesTab::~FramesTab() = default;
+
+void FramesTab::Start() {
+    ReadBand(maxYAnchor, minYAnchor, maxYPosition, minYPosition);
+    if (!imageLoadersQueue) imageLoadersQueue = gameObject().AddComponent<ImageLoadersQueue>();
+    if (!setUp) {
+        const auto& bingo = GameContext::BingoConfig();
+        Setup(Player::Instance(), bingo ? bingo->FramesConfig() : nullptr, PopupsManager::Instance(),
+              Purchases::PaymentManager::Instance());
+    }
+}
 
 void FramesTab::Setup(Player* owner, std::shared_ptr<const FramesConfig> frames, PopupsManager* popups,
                       IPaymentManager* payments) {
+    setUp = true;
     player = owner;
     config = std::move(frames);
     popupsManager = popups;
     paymentManager = payments;
     items.clear();
     currentItem.reset();
+    purchaseSucceeded.Reset();
     if (payments)
         purchaseSucceeded = payments->PurchaseSucceeded().Add([this](IPaymentManager&, PurchaseArgs& args) {
             OnPurchaseSucceeded(args);
         });
-    if (!owner || !config) return;
+    if (!owner || !config) {
+        engine::Debug::LogError("The frames tab has no player or no frames configuration");
+        DestroyItems(listItems);
+        return;
+    }
     const std::int32_t level = std::max(owner->Experience().Level(), owner->Experience().LevelVIP());
     const std::string saved = owner->PersonalData().Frame();
     const auto& bought = owner->Purchases().Frames;
@@ -173,6 +324,40 @@ void FramesTab::Setup(Player* owner, std::shared_ptr<const FramesConfig> frames,
         if ((!currentItem && entry.FileName == saved) || (saved.empty() && entry.FileName.empty()))
             currentItem = items.size() - 1;
     }
+    MakeListItems();
+}
+
+void FramesTab::MakeListItems() {
+    DestroyItems(listItems);
+    itemEvents.clear();
+    engine::UIGrid* g = grid.Get();
+    if (!g || !itemPrefab || !viewPrefab) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        FrameItem* item = MakeItem<FrameItem>(itemPrefab, *g);
+        if (!item) break;
+        item->Initialize(viewPrefab, viewsPool, items[i]);
+        item->SetData(imageLoadersQueue.Get(), paymentManager);
+        item->SetIndex(i);
+        item->SetSelected(currentItem == i);
+        itemEvents.push_back(item->SelectedByUser.Add([this](FrameItem& sender) { TryThis(sender.Index()); }));
+        itemEvents.push_back(item->BuyClicked.Add([this](FrameItem& sender) { Buy(sender.Index()); }));
+        listItems.emplace_back(item);
+    }
+    g->Reposition();
+}
+
+void FramesTab::Update() { UpdateVisibility(listItems, minYPosition, maxYPosition); }
+
+void FramesTab::Refresh(std::size_t index) {
+    if (index >= listItems.size()) return;
+    if (FrameItem* item = listItems[index].Get()) item->UpdateState(items[index], currentItem == index);
+}
+
+void FramesTab::SetCurrentItem(std::optional<std::size_t> index) {
+    const std::optional<std::size_t> previous = currentItem;
+    currentItem = index;
+    if (previous) Refresh(*previous);
+    if (index) Refresh(*index);
 }
 
 ItemState FramesTab::StateOf(std::size_t index) const {
@@ -180,8 +365,13 @@ ItemState FramesTab::StateOf(std::size_t index) const {
 }
 
 void FramesTab::TryThis(std::size_t index) {
-    if (index >= items.size() || items[index].IsLocked) return;
-    currentItem = index;
+    if (index >= items.size()) return;
+    // A locked item cannot be worn: its view goes back to what it showed.
+    if (items[index].IsLocked) {
+        Refresh(index);
+        return;
+    }
+    SetCurrentItem(index);
 }
 
 void FramesTab::Buy(std::size_t index) {
@@ -210,7 +400,7 @@ void FramesTab::Buy(std::size_t index) {
 void FramesTab::Bought(std::size_t index, bool realMoney) {
     if (Player* p = player.Get()) p->Purchases().AddFrame(items[index].FrameConfig.FileName, "frames_tab", false, realMoney);
     items[index].IsBought = true;
-    currentItem = index;
+    SetCurrentItem(index);
 }
 
 void FramesTab::OnPurchaseSucceeded(PurchaseArgs& args) {
@@ -240,3 +430,14 @@ void FramesTab::StoreChoice() {
     }
     Analytic::SendEvent("frame_change", parameters);
 }
+
+void FramesTab::Reflect(engine::Fields& f) {
+    f.Ref("grid", grid);
+    f.Ref("maxYAnchor", maxYAnchor);
+    f.Ref("minYAnchor", minYAnchor);
+    f.Asset("viewPrefab", viewPrefab);
+    f.Asset("itemPrefab", itemPrefab);
+    f.Ref("imageLoadersQueue", imageLoadersQueue);
+}
+
+}  // namespace ProfilePopup

@@ -1,5 +1,6 @@
 #include "progression/ProgressionComponents.h"
 
+#include "content/LoadersQueues.h"
 #include "core/config/GameFlow.h"
 #include "engine/World.h"
 #include "engine/template/ComponentRegistry.h"
@@ -12,6 +13,8 @@
 #include "progression/KittyGiftShopControllerBase.h"
 #include "progression/NewLevelPopup.h"
 #include "progression/ProfileCollections.h"
+#include "progression/ProfileItemViews.h"
+#include "progression/ProfileTabs.h"
 #include "progression/ProgressionPopups.h"
 #include "progression/TaskView.h"
 #include "ui/ScrollButtons.h"
@@ -76,8 +79,23 @@ void RegisterProgressionComponents() {
     R::Register<BingoLobbySpinSectorUIController>("BingoLobbySpinSectorUIController");
     R::RegisterWithoutValues<BonusWheelDaysChecker>("BonusWheelDaysChecker");
     // The profile's collections.
-    R::Register<CollectionsSubTab>("CollectionsSubTab");
-    R::Register<PatternsSubTab>("PatternsSubTab");
+    R::Register<ProfilePopup::CollectionsSubTab>("CollectionsSubTab");
+    R::Register<ProfilePopup::PatternsSubTab>("PatternsSubTab");
+    R::Register<ProfilePopup::CollectionTab>("CollectionTab");
+    R::Register<ProfilePopup::PatternsTab>("PatternsTab");
+    R::Register<ProfilePopup::CollectionItemView>("CollectionItemView");
+    R::Register<ProfilePopup::PatternItemView>("PatternItemView");
+    R::RegisterWithoutValues<ProfilePopup::CollectionItem>("CollectionItem");
+    R::RegisterWithoutValues<ProfilePopup::PatternItem>("PatternItem");
+    // The profile's daubers and frames.
+    R::Register<ProfilePopup::DaubersTab>("DaubersTab");
+    R::Register<ProfilePopup::FramesTab>("FramesTab");
+    // The frames' pictures load through a queue on the page.
+    R::RegisterWithoutValues<ImageLoadersQueue>("ImageLoadersQueue");
+    R::Register<ProfilePopup::DauberItemView>("DauberItemView");
+    R::Register<ProfilePopup::FrameItemView>("FrameItemView");
+    R::RegisterWithoutValues<ProfilePopup::DauberItem>("DauberItem");
+    R::RegisterWithoutValues<ProfilePopup::FrameItem>("FrameItem");
     // The kitty gift shop.
     R::Register<Box>("Box");
     R::Register<KittyGiftShopController>("KittyGiftShopController");

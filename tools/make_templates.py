@@ -150,6 +150,8 @@ def game_speed(skin):
     template = popup("GameSpeed", "GameSpeedPopupController", view, 760, 420, skin, "Game Speed", children)
     # the header doubles as the title button
     template["children"][1]["children"][0]["components"] += [{"type": "BoxCollider"}, {"type": "UIButton"}]
+    # The developer panel's button sequence.
+    template["components"].append({"type": "CheatCode", "gameSpeedPopupView": ""})
     write(skin, "GameSpeed", template)
 
 
@@ -318,8 +320,283 @@ def profile(skin):
                                              privacy_toggle("JustMe", [95, 0], "Just me")]),
         button("Facebook", [260, -200], 240, 60, "#3b5998", "Connect Facebook", 20),
     ]
-    template = popup("Profile", "ProfilePopupController", view, 900, 520, skin, "Profile", children)
+    # The identity page sits a little lower, under the tab strip.
+    for child in children:
+        child["position"] = [child["position"][0], child["position"][1] - 20]
+    tabs, pages = profile_tabs(skin, [c["name"] for c in children])
+    template = popup("Profile", "ProfilePopupController", view, 1000, 600, skin, "Profile",
+                     children + [tabs] + pages)
     write(skin, "Profile", template)
+
+
+# ----- profile tabs: collections, patterns, daubers, frames -----
+
+PROFILE_TABS = [("Profile", "Profile"), ("Collections", "Collections"), ("Patterns", "Patterns"),
+                ("Daubers", "Daubers"), ("Frames", "Frames")]
+# The pages' visible area in the window.
+PAGE_W, PAGE_H, PAGE_Y = 940, 470, -55
+
+
+def write_item(skin, name, template):
+    path = "Popups/Items/" + name + ("Verdane" if skin == "verdane" else "")
+    with open(os.path.join(ROOT, path + ".json"), "w") as f:
+        json.dump(template, f, indent=1)
+        f.write("\n")
+    return path
+
+
+def item_root(name, kind, w, h, extra=None):
+    comps = [{"type": "UIWidget", "width": w, "height": h}, {"type": kind}]
+    return {"name": name, "layer": "UI", "components": comps + (extra or [])}
+
+
+def drag_button(name, pos, w, h, color, text, size, depth, text_color="#ffffff"):
+    return button(name, pos, w, h, color, text, size, text_color, depth, extra=[{"type": "UIDragScrollView"}])
+
+
+def scroll_page(path, content, extra_children=None):
+    """A clipped vertical scroll area of the page with its content and the band's anchors (half an item
+    beyond the clip, so items sliding in already have their views)."""
+    return [
+        # The panel rests at zero (a scroll reset puts it there); the clip region carries the place.
+        node("Scroll", None, [{"type": "UIPanel", "depth": 3, "clipping": "SoftClip",
+                               "baseClipRegion": [0, PAGE_Y, PAGE_W, PAGE_H], "clipSoftness": [4, 4]},
+                                     {"type": "UIScrollView", "movement": "Vertical",
+                                      "dragEffect": "MomentumAndSpring"}], content),
+        node("Drag", [0, PAGE_Y], [{"type": "UIWidget", "width": PAGE_W, "height": PAGE_H, "depth": 1},
+                                   {"type": "BoxCollider"},
+                                   {"type": "UIDragScrollView", "scrollView": path + "/Scroll"}]),
+        node("MaxY", [0, PAGE_Y + PAGE_H // 2 + 130]),
+        node("MinY", [0, PAGE_Y - PAGE_H // 2 - 130]),
+    ] + (extra_children or [])
+
+
+def group_header(path, title, s, collapsed):
+    return node("Header", None, [sprite(PAGE_W - 40, 56, s["header"], "button", depth=4), {"type": "BoxCollider"},
+                                 {"type": "UIToggle", "startsActive": collapsed},
+                                 {"type": "UIToggledObjects", "deactivate": [path + "/Items"],
+                                  "activate": [path + "/Header/Closed"]},
+                                 {"type": "UIDragScrollView"}], [
+        text_node("Title", [-(PAGE_W - 40) // 2 + 24, 0], title, 26, "#ffffff", 5, bold=True, pivot="Left"),
+        text_node("Progress", [(PAGE_W - 40) // 2 - 90, 0], "0/0", 26, "#ffffff", 5, bold=True),
+        text_node("Open", [(PAGE_W - 40) // 2 - 30, 0], "-", 30, "#ffffff", 5, bold=True),
+        node("Closed", [(PAGE_W - 40) // 2 - 30, 0], [label("+", 30, s["header"], 6, bold=True)],
+             [node("Back", None, [sprite(30, 30, "#ffffff", "button", "Simple", 5)])]),
+    ])
+
+
+def collection_item_view(skin):
+    s = SKINS[skin]
+    return {"name": "CollectionItemView", "layer": "UI",
+            "components": [{"type": "CollectionItemView", "unlockedState": "Unlocked", "lockedState": "Locked",
+                            "progressLabel": "Unlocked/Progress", "progressBar": "Unlocked/Bar",
+                            "imageParent": "Image", "loading": "Loading", "button": "Button",
+                            "portalScale": 0.8}],
+            "children": [
+                node("Back", None, [sprite(196, 206, s["soft"], "panel", depth=5)]),
+                node("Image", [0, 18]),
+                node("Loading", [0, 18], [sprite(48, 48, s["accent"], "loading", "Simple", 7)]),
+                node("Unlocked", [0, -78], None, [
+                    bar("Bar", [0, 0], 160, s["button"], s["row"], "Unlocked/Bar", depth=8, value=0),
+                    text_node("Progress", [0, 0], "0/12", 20, "#ffffff" if skin == "classic" else s["text"], 10,
+                              bold=True),
+                ]),
+                node("Locked", [0, -78], None, [
+                    node("Lock", [-52, 0], [sprite(30, 30, "#ffffff", "key", "Simple", 9)]),
+                    text_node("Label", [14, 0], "Locked", 22, s["text"], 9, bold=True),
+                ], active=False),
+                node("Button", None, [{"type": "UIWidget", "width": 196, "height": 206, "depth": 11},
+                                      {"type": "BoxCollider"}, {"type": "UIButton"}, {"type": "UIDragScrollView"}]),
+            ]}
+
+
+def pattern_item_view(skin):
+    s = SKINS[skin]
+    # Drawn in the group's scale (0.4): the numbers are the full-size layout of 455 x 640 per pattern.
+    return {"name": "PatternItemView", "layer": "UI",
+            "components": [{"type": "PatternItemView", "unlockedState": "Unlocked", "lockedState": "Locked",
+                            "completedState": "Completed", "titleLabel": "Title", "patternView": "Pattern",
+                            "button": "Button"}],
+            "children": [
+                node("Back", None, [sprite(430, 600, s["soft"], "panel", depth=5)]),
+                text_node("Title", [0, 240], "Pattern", 52, s["text"], 8, bold=True),
+                node("Pattern", [-164, 160], [{"type": "PatternView", "grid": "Pattern/Dots", "xSize": 82,
+                                               "ySize": 82, "dotPrefab": "Popups/Items/ProfilePatternDot" + ("Verdane" if skin == "verdane" else ""),
+                                               "progressLabel": "Unlocked/Progress",
+                                               "completedCheckmark": "Completed"}],
+                     [node("Dots")]),
+                node("Grid", [0, -10], [sprite(410, 410, s["row"], "panel", depth=6)]),
+                node("Unlocked", [0, -250], None, [text_node("Progress", None, "0/0", 48, s["accent"], 9, bold=True)]),
+                node("Completed", [0, -250], None, [text_node("Label", None, "Completed!", 48, s["button"], 9,
+                                                              bold=True)], active=False),
+                node("Locked", [0, -250], None, [text_node("Label", None, "Locked", 48, s["alt"], 9, bold=True)],
+                     active=False),
+                node("Button", None, [{"type": "UIWidget", "width": 430, "height": 600, "depth": 11},
+                                      {"type": "BoxCollider"}, {"type": "UIButton"}, {"type": "UIDragScrollView"}]),
+            ]}
+
+
+def price_group(s, depth):
+    return [
+        node("Coins", [-46, 0], [sprite(30, 30, "#ffffff", "coin", "Simple", depth + 2)]),
+        node("Bingo", [-46, 0], [sprite(30, 30, "#ffffff", "chip", "Simple", depth + 2)]),
+        text_node("Price", [10, 0], "0", 22, "#ffffff", depth + 2, bold=True),
+    ]
+
+
+def choice_view(skin, kind, picture, extra_children, extra_fields):
+    """The shared shape of a dauber's and a frame's view: picture, then one of four state groups."""
+    s = SKINS[skin]
+    fields = {"type": kind, "activeState": "Active", "tryThisState": "TryThis", "lockedState": "Locked",
+              "buyState": "Buy", "lockedLabel": "Locked/Label", "coinsSprite": "Buy/Button/Coins",
+              "bingoSprite": "Buy/Button/Bingo", "virtualMoneyLabel": "Buy/Button/Price",
+              "tryThisButton": "TryThis/Button", "buyButton": "Buy/Button"}
+    fields.update(extra_fields)
+    buy = drag_button("Button", None, 150, 44, s["button"], None, 20, 8)
+    buy["children"] = price_group(s, 8)
+    return {"name": kind, "layer": "UI", "components": [fields], "children": [
+        node("Back", None, [sprite(176, 190, s["soft"], "panel", depth=5)]),
+        picture,
+    ] + extra_children + [
+        node("Active", [0, -66], None, [text_node("Label", None, "Selected", 22, s["accent"], 8, bold=True)]),
+        node("TryThis", [0, -66], None, [drag_button("Button", None, 150, 44, s["header"], "Try this", 20, 8)]),
+        node("Locked", [0, -66], None, [node("Lock", [-56, 0], [sprite(26, 26, "#ffffff", "key", "Simple", 8)]),
+                                        text_node("Label", [10, 0], "Level 1", 20, s["text"], 8, bold=True)]),
+        node("Buy", [0, -66], None, [buy]),
+        node("Drag", None, [{"type": "UIWidget", "width": 190, "height": 190, "depth": 4}, {"type": "BoxCollider"},
+                            {"type": "UIDragScrollView"}]),
+    ]}
+
+
+def dauber_item_view(skin):
+    s = SKINS[skin]
+    picture = node("Sprite", [0, 22], [sprite(96, 96, "#ffffff", "daub-1-1", "Simple", 7, atlas="Atlases/Daubers")])
+    return choice_view(skin, "DauberItemView", picture,
+                       [text_node("Standard", [0, 22], "Standard", 22, s["text"], 8, bold=True)],
+                       {"sprite": "Sprite", "standardLabel": "Standard"})
+
+
+def frame_item_view(skin):
+    s = SKINS[skin]
+    picture = node("Texture", [0, 22], [{"type": "UITexture", "width": 110, "height": 110, "depth": 7}])
+    extra = [node("Loading", [0, 22], [sprite(44, 44, s["accent"], "loading", "Simple", 8)]),
+             text_node("None", [0, 22], "No frame", 24, s["text"], 8, bold=True)]
+    view = choice_view(skin, "FrameItemView", picture, extra,
+                       {"loading": "Loading", "texture": "Texture", "noneLabel": "None",
+                        "realMoneyLabel": "Buy/Button/RealPrice"})
+    buy = view["children"][-2]["children"][0]
+    buy["children"].append(text_node("RealPrice", [0, 0], "$ 0", 22, "#ffffff", 10, bold=True))
+    return view
+
+
+def profile_tabs(skin, profile_children):
+    s = SKINS[skin]
+    verdane = skin == "verdane"
+    suffix = "Verdane" if verdane else ""
+    w = "Window/Pages/"
+    items = {
+        "collection_view": write_item(skin, "CollectionItemView", collection_item_view(skin)),
+        "collection": write_item(skin, "CollectionItem", item_root("CollectionItem", "CollectionItem", 196, 206,
+                                                                     [{"type": "UIDragScrollView"}])),
+        "pattern_view": write_item(skin, "PatternItemView", pattern_item_view(skin)),
+        "pattern": write_item(skin, "PatternItem", item_root("PatternItem", "PatternItem", 430, 600)),
+        "dauber_view": write_item(skin, "DauberItemView", dauber_item_view(skin)),
+        "dauber": write_item(skin, "DauberItem", item_root("DauberItem", "DauberItem", 190, 190,
+                                                             [{"type": "UIDragScrollView"}])),
+        "frame_view": write_item(skin, "FrameItemView", frame_item_view(skin)),
+        "frame": write_item(skin, "FrameItem", item_root("FrameItem", "FrameItem", 190, 190,
+                                                           [{"type": "UIDragScrollView"}])),
+    }
+    write_item(skin, "ProfilePatternDot", {"name": "ProfilePatternDot", "layer": "UI", "components": [
+        sprite(64, 64, s["accent"], "ball_o" if not verdane else "button", "Simple", 7), {"type": "PoolableObject"}]})
+
+    # The strip: one radio toggle per page; the identity page is made of the window's own children.
+    toggles = []
+    for i, (name, text) in enumerate(PROFILE_TABS):
+        pages = ["Window/" + c for c in profile_children] if name == "Profile" else [w + name]
+        toggles.append(node(name, [-380 + 190 * i, 0], [
+            sprite(180, 48, s["soft"], "button", depth=2), {"type": "BoxCollider"},
+            {"type": "UIToggle", "group": 34, "startsActive": name == "Profile",
+             "activeSprite": "Window/Tabs/" + name + "/On"},
+            {"type": "UIToggledObjects", "activate": pages}], [
+            node("On", None, [sprite(180, 48, s["button"], "button", depth=3)]),
+            text_node("Label", None, text, 22, "#ffffff" if not verdane else s["text"], 4, bold=True),
+        ]))
+    tabs = node("Tabs", [0, 232], None, toggles)
+
+    def collections_group(name, title, collapsed):
+        path = w + "Collections/Scroll/Table/" + name
+        return node(name, None, [{"type": "CollectionsSubTab", "itemsParent": path + "/Items",
+                                  "toogle": path + "/Header", "progressLabel": path + "/Header/Progress",
+                                  "titleLabel": path + "/Header/Title", "dragScrollView": path + "/Header"}], [
+            group_header(path, title, s, collapsed),
+            node("Items", [-330, -150], [{"type": "UIGrid", "cellWidth": 220, "cellHeight": 226, "maxPerLine": 4}]),
+        ])
+
+    def patterns_group(name, title, collapsed):
+        path = w + "Patterns/Scroll/Table/" + name
+        items_node = node("Items", [-182, -180])
+        items_node["scale"] = [0.4, 0.4, 1]
+        # The header sits above the patterns; the patterns' own parent is laid out by the group.
+        return node(name, None, [{"type": "PatternsSubTab", "patternsParent": path + "/Items",
+                                  "toogle": path + "/Header", "progressLabel": path + "/Header/Progress",
+                                  "titleLabel": path + "/Header/Title", "dragScrollView": path + "/Header"}], [
+            group_header(path, title, s, collapsed), items_node,
+        ])
+
+    table = {"type": "UITable", "columns": 1, "padding": [0, 8], "pivot": "Top", "cellAlignment": "Top"}
+    collections = node("Collections", None, [
+        {"type": "CollectionTab", "viewPrefab": items["collection_view"], "itemPrefab": items["collection"],
+         "viewPrefabExoticBingo": items["collection_view"], "itemPrefabExoticBingo": items["collection"],
+         "maxYAnchor": w + "Collections/MaxY", "minYAnchor": w + "Collections/MinY",
+         "classicSubTab": w + "Collections/Scroll/Table/Classic", "vipSubTab": w + "Collections/Scroll/Table/VIP",
+         "exoticBingoSubTab": w + "Collections/Scroll/Table/Exotic", "table": w + "Collections/Scroll/Table",
+         "loadersQueue": w + "Collections", "dragScrollView": w + "Collections/Drag",
+         "coloredGrayShader": "Unlit/Transparent Colored Gray"},
+        {"type": "AssetBundlesLoadersQueue"}],
+        scroll_page(w + "Collections", [node("Table", [0, PAGE_Y + PAGE_H // 2 - 10], [table], [
+            collections_group("Classic", "Collections", False),
+            collections_group("VIP", "VIP Collections", True),
+            collections_group("Exotic", "Exotic Games", True),
+        ])]), active=False)
+    patterns = node("Patterns", None, [
+        {"type": "PatternsTab", "patternItemViewPrefab": items["pattern_view"], "patternItem": items["pattern"],
+         "maxYAnchor": w + "Patterns/MaxY", "minYAnchor": w + "Patterns/MinY",
+         "classicPatterns": w + "Patterns/Scroll/Table/Classic", "vipPatterns": w + "Patterns/Scroll/Table/VIP",
+         "table": w + "Patterns/Scroll/Table", "scrollView": w + "Patterns/Scroll",
+         "dragScrollView": w + "Patterns/Drag"}],
+        scroll_page(w + "Patterns", [node("Table", [0, PAGE_Y + PAGE_H // 2 - 10], [table], [
+            patterns_group("Classic", "Special Patterns", False),
+            patterns_group("VIP", "VIP Patterns", True),
+        ])]), active=False)
+
+    colours = []
+    for i in range(5):
+        colours.append(node("Color%d" % (i + 1), [-120 + 60 * i, 0], [
+            sprite(48, 48, "#ffffff", "daub-1-%d" % (i + 1), "Simple", 4, atlas="Atlases/Daubers"),
+            {"type": "BoxCollider"},
+            {"type": "UIToggle", "group": 35, "startsActive": i == 0,
+             "activeSprite": w + "Daubers/Colors/Color%d/On" % (i + 1)}], [
+            node("On", None, [sprite(58, 58, s["accent"], "frame_ring", "Simple", 5)])]))
+    daubers = node("Daubers", None, [
+        {"type": "DaubersTab", "grid": w + "Daubers/Scroll/Grid", "maxYAnchor": w + "Daubers/MaxY",
+         "minYAnchor": w + "Daubers/MinY", "viewPrefab": items["dauber_view"], "itemPrefab": items["dauber"],
+         "colorToggles": [w + "Daubers/Colors/Color%d" % (i + 1) for i in range(5)]}],
+        scroll_page(w + "Daubers", [node("Grid", [-368, PAGE_Y + PAGE_H // 2 - 196], [
+            {"type": "UIGrid", "cellWidth": 184, "cellHeight": 200, "maxPerLine": 5}])],
+            [node("Colors", [0, PAGE_Y + PAGE_H // 2 - 30], None,
+                  [text_node("Caption", [-240, 0], "Colour", 24, s["text"], 4, bold=True)] + colours)]),
+        active=False)
+    # The colour row takes the top of the daubers' page.
+    daubers["children"][0]["components"][0]["baseClipRegion"] = [0, PAGE_Y - 36, PAGE_W, PAGE_H - 72]
+    frames = node("Frames", None, [
+        {"type": "FramesTab", "grid": w + "Frames/Scroll/Grid", "maxYAnchor": w + "Frames/MaxY",
+         "minYAnchor": w + "Frames/MinY", "viewPrefab": items["frame_view"], "itemPrefab": items["frame"],
+         "imageLoadersQueue": w + "Frames"},
+        {"type": "ImageLoadersQueue"}],
+        scroll_page(w + "Frames", [node("Grid", [-368, PAGE_Y + PAGE_H // 2 - 110], [
+            {"type": "UIGrid", "cellWidth": 184, "cellHeight": 200, "maxPerLine": 5}])]), active=False)
+    return tabs, [node("Pages", None, None, [collections, patterns, daubers, frames])]
 
 
 # ----- support, delete account, rate us -----

@@ -98,6 +98,8 @@ public:
 
 protected:
     virtual void InitializeView(TView& view) = 0;
+    // An item whose entry changes keeps its place; the caller refreshes the view.
+    void SetModel(TModel model) { model_ = std::move(model); }
 
     engine::TemplatePtr viewTemplate;
     std::weak_ptr<Pool> viewsPool;

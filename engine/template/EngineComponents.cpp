@@ -17,6 +17,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/ui/UIToggledObjects.h"
 #include "engine/ui/UIWidget.h"
 
 namespace engine {
@@ -303,6 +304,7 @@ void RegisterEngineComponents() {
     R::Register<UITexture>("UITexture");
     R::Register<UIButton>("UIButton");
     R::Register<UIToggle>("UIToggle");
+    R::Register<UIToggledObjects>("UIToggledObjects");
     R::Register<UIProgressBar>("UIProgressBar");
     R::Register<UISlider>(
         "UISlider", [](Component& c, Fields& f) { static_cast<UISlider&>(c).UIProgressBar::Reflect(f); });

@@ -8,6 +8,8 @@
 #include "player/PlayerFixture.h"
 #include "progression/ProfileCollections.h"
 
+using namespace ProfilePopup;
+
 namespace {
 
 class ProfileCollectionsTest : public player_test::PlayerFixture {
@@ -54,23 +56,23 @@ TEST_F(ProfileCollectionsTest, PuzzleGroupsCountCompleteRoomsAndMakeTheirItemsWh
     auto& group = MakeTab<CollectionsSubTab>(true);
     int changes = 0;
     auto changed = group.Changed.Add([&] { ++changes; });
-    group.Initialize(player, rooms, 9, 12);
+    group.Initialize({}, {}, player, rooms, 9, 12, nullptr);
     EXPECT_EQ(group.progressLabel->text(), "3/20");
     // Collapsed: nothing is made until the group is first expanded.
     EXPECT_FALSE(group.HasItems());
     group.toogle->Set(false);
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(group.HasItems());
-    ASSERT_EQ(group.Items().size(), 15u);
-    EXPECT_EQ(group.Items()[3].Count, 3);
-    EXPECT_EQ(group.Items()[3].MaxCount, 12);
+    ASSERT_EQ(group.Models().size(), 15u);
+    EXPECT_EQ(group.Models()[3].Count, 3);
+    EXPECT_EQ(group.Models()[3].MaxCount, 12);
     // A room of level 10 in a group for a level-9 player is locked.
-    EXPECT_TRUE(group.Items()[4].IsLocked);
-    EXPECT_FALSE(group.Items()[5].IsLocked);
+    EXPECT_TRUE(group.Models()[4].IsLocked);
+    EXPECT_FALSE(group.Models()[5].IsLocked);
     // Collapsing and expanding again keeps the items made once.
     group.toogle->Set(true);
     group.toogle->Set(false);
-    EXPECT_EQ(group.Items().size(), 15u);
+    EXPECT_EQ(group.Models().size(), 15u);
 }
 
 TEST_F(ProfileCollectionsTest, PatternGroupsCountOnlyPatternRoomsPlaceThreePerRowAndHideWithoutAny) {
@@ -79,15 +81,15 @@ TEST_F(ProfileCollectionsTest, PatternGroupsCountOnlyPatternRoomsPlaceThreePerRo
     player->AddSpecialPattern("Room0", 5);
     player->AddSpecialPattern("Room2", 2);
     auto& group = MakeTab<PatternsSubTab>(false);
-    group.Initialize(player, rooms, 1, 5);
+    group.Initialize({}, {}, player, rooms, 1, 5);
     EXPECT_EQ(group.progressLabel->text(), "1/6");
-    ASSERT_EQ(group.Items().size(), 6u);
-    EXPECT_EQ(group.Items()[1].Count, 2);
+    ASSERT_EQ(group.Models().size(), 6u);
+    EXPECT_EQ(group.Models()[1].Count, 2);
     EXPECT_EQ(PatternsSubTab::ItemPosition(3), (engine::Vector2{0, -640}));
     EXPECT_EQ(PatternsSubTab::ItemPosition(4), (engine::Vector2{455, -640}));
 
     auto& empty = MakeTab<PatternsSubTab>(false);
-    empty.Initialize(player, GameList{Room("Plain", true, false)}, 1, 5);
+    empty.Initialize({}, {}, player, GameList{Room("Plain", true, false)}, 1, 5);
     EXPECT_FALSE(empty.gameObject().activeSelf());
 }
 

@@ -6,6 +6,7 @@
 #include "tests/progression/TasksFixture.h"
 
 using namespace tasks_test;
+using namespace ProfilePopup;
 
 namespace {
 
