@@ -21,6 +21,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 #include "monetization/VIPManager.h"
+#include "player/PlayerTexturesCache.h"
 #include "progression/ProfileCollections.h"
 #include "progression/ProfileItemViews.h"
 #include "progression/ProfileTabs.h"
@@ -222,10 +223,24 @@ TEST_F(ProfilePopupTabsTest, FramesShowTheirPicturesThroughTheQueueAndTheirPrice
     EXPECT_TRUE(priced->texture->gameObject().activeSelf());
     EXPECT_EQ(priced->texture->mainTexture(), picture);
     EXPECT_FALSE(priced->loading->activeSelf());
+    // A free frame tried on: worn by the player's picture once the page is left.
+    std::size_t free = frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].Mode == FrameMode::Free && !frames[i].FileName.empty() && tab->CurrentItem() != i &&
+            tab->ListItems()[i]->View())
+            free = i;
+    ASSERT_LT(free, frames.size());
+    Click(tab->ListItems()[free]->View()->tryThisButton.Get());
+    EXPECT_EQ(tab->CurrentItem(), std::optional<std::size_t>(free));
+
     // Out of the band, every view gives its picture's place in the queue back.
     tab->grid->gameObject().SetLocalPosition({0, 5000, 0});
     Frame();
     EXPECT_TRUE(queue->Images().empty());
+    ShowPage("Profile");
+    EXPECT_EQ(player->PersonalData().Frame(), frames[free].FileName);
+    EXPECT_TRUE(Sent("frame_change"));
+    EXPECT_EQ(player->TexturesCache()->Frame(), frames[free].FileName);
 }
 
 TEST_F(ProfilePopupTabsTest, CollectionGroupsMakeTheirItemsWhenOpenedAndDragOnlyWhileOneIsOpen) {
