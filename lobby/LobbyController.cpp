@@ -29,6 +29,7 @@
 #include "lobby/LobbyPopups.h"
 #include "lobby/RoomPopups.h"
 #include "lobby/TutorialController.h"
+#include "lobby/VerdaneLobby.h"
 #include "monetization/OffersManager.h"
 #include "monetization/VIPManager.h"
 #include "player/Player.h"
@@ -523,6 +524,7 @@ void RegisterLobbyComponents() {
     RegisterLobbyScrollComponents();
     R::Register<BingoLobbyController>("BingoLobbyController");
     R::Register<VIPLobbyController>("VIPLobbyController");
+    RegisterVerdaneLobbyComponents();
     RegisterRoomPopupComponents();
     ExoticBingo::RegisterExoticComponents();
 }

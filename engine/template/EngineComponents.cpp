@@ -7,6 +7,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/Tweens.h"
+#include "engine/ui/UIAnchor.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
@@ -28,6 +29,13 @@ const std::initializer_list<const char*> kPivots = {
 const std::initializer_list<const char*> kSorting = {"None", "Alphabetic", "Horizontal", "Vertical",
                                                      "Custom"};
 }  // namespace
+
+void UIAnchor::Reflect(Fields& f) {
+    f.Enum("side", side, kPivots);
+    f.Value("relativeOffset", relativeOffset);
+    f.Value("pixelOffset", pixelOffset);
+    f.Value("runOnlyOnce", runOnlyOnce);
+}
 
 void UIRoot::Reflect(Fields& f) {
     f.Value("manualHeight", manualHeight);
@@ -313,6 +321,7 @@ void RegisterEngineComponents() {
     R::Register<UICenterOnChild>("UICenterOnChild");
     R::Register<UIDragScrollView>("UIDragScrollView");
     R::Register<UIGrid>("UIGrid");
+    R::Register<UIAnchor>("UIAnchor");
     R::Register<UITable>("UITable");
     R::Register<UIInput>("UIInput");
     R::RegisterWithoutValues<UIEventListener>("UIEventListener");
