@@ -53,6 +53,8 @@ bool VerdaneLobbyController::NeedsSlotsUpgradeNotice(const std::string& previous
     }
 }
 
+VerdaneLobbyController::~VerdaneLobbyController() = default;
+
 void VerdaneLobbyController::OnDestroy() {
     bingoSlotsFinished.Reset();
     BingoLobbyController::OnDestroy();

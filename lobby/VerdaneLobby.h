@@ -35,6 +35,7 @@ public:
     engine::Ref<LobbyBingoSlotsTutorial> lobbyBingoSlotsTutorial;
     engine::Ref<LobbySlotsUpgradeTutorial> lobbySlotsUpgradeTutorial;
 
+    ~VerdaneLobbyController() override;
     VerdaneLobbySlotScrollController* SlotsScroll() const { return slotsScroll.Get(); }
     // The version this installation ran before this launch, read when the start-up chain begins.
     const std::string& PreviousVersion() const { return previousVersion; }

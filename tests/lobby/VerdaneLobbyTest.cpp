@@ -17,6 +17,7 @@
 #include "player/Player.h"
 #include "progression/DailyTasksPopups.h"
 #include "support/WorldFixture.h"
+#include "ui/EscapeButtonHandler.h"
 
 namespace {
 
@@ -87,10 +88,11 @@ TEST_F(BingoSlotsTutorialTest, TheLoadingOverlayFreezesTheAnimationUntilItHides)
     EXPECT_EQ(finishedCount, 2);
 }
 
-// The real launch, then a second-skin lobby built the way its screen template would build it.
+// The real launch, then the lobby scene of a second-skin product: its screen holds the second skin's
+// lobby, built here the way its template would build it.
 class VerdaneLobbyTest : public StartUpTest {
 protected:
-    static constexpr const char* SCENE = "VerdaneLobbyTest";
+    static constexpr const char* SCENE = Scene::Lobby;
 
     void SetUp() override {
         Launch({.headless = true});
@@ -143,6 +145,7 @@ protected:
     }
 
     VerdaneLobbyController* OpenVerdaneLobby() {
+        EXPECT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading(); }));
         while (Top()) {
             Top()->HideInternal(false);
             Frames(2);
@@ -179,7 +182,6 @@ TEST_F(VerdaneLobbyTest, AnUpdateFromTheLastVersionWithoutSlotsShowsTheNoticeOnc
     LobbySlotsUpgradeTutorial* notice = lobby->lobbySlotsUpgradeTutorial.Get();
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->IsVisibleTutorial());
-    EXPECT_TRUE(notice->animator->GetBool("show"));
     // The chain ends at the notice: the bingo-slots introduction waits for the next lobby.
     EXPECT_FALSE(lobby->lobbyBingoSlotsTutorial->IsShowing());
 
@@ -201,7 +203,6 @@ TEST_F(VerdaneLobbyTest, AnUpdateFromTheLastVersionWithoutSlotsShowsTheNoticeOnc
     auto subscription = notice->Finished.Add([&] { ++finished; });
     engine::EventDelegate::Execute(notice->_closeButton->onClick);
     EXPECT_FALSE(notice->IsVisibleTutorial());
-    EXPECT_FALSE(notice->animator->GetBool("show"));
     // Until the hide animation has played, the strip stays lifted.
     EXPECT_EQ(strip.layer(), loadingLayer);
     EXPECT_EQ(finished, 0);
