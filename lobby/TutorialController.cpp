@@ -21,14 +21,23 @@ TutorialStep::TutorialStep(std::int32_t index, engine::TemplatePtr blocker, engi
 
 TutorialStep::~TutorialStep() {
     *alive = false;
-    if (engine::Component* host = routineHost.Get()) host->StopCoroutine(waitRoutine);
+    if (engine::Component* host = routineHost.Get()) {
+        host->StopCoroutine(waitRoutine);
+        host->StopCoroutine(timeoutRoutine);
+    }
 }
 
 PopupController* TutorialStep::TutorialPopup() const { return tutorialPopup.Get(); }
 
+bool TutorialStep::IsPointing() const {
+    auto* popup = dynamic_cast<::TutorialPopup*>(tutorialPopup.Get());
+    return popup && popup->Target() != nullptr;
+}
+
 void TutorialStep::Execute() { ShowPopupForCurrentStep(); }
 
 void TutorialStep::OnComplete() {
+    if (engine::Component* host = routineHost.Get()) host->StopCoroutine(timeoutRoutine);
     Analytic::TutorialStep(stepIndex);
     if (PopupController* popup = tutorialPopup.Get())
         if (PopupsManager* popups = popupsManager.Get()) popups->HidePopup(popup, true);
@@ -51,39 +60,52 @@ void TutorialStep::ShowPopupForCurrentStep() {
     popup->InitStage();
     popup->Show();
     tutorialPopup = popup;
+    if (IsPointing())
+        if (engine::Component* host = routineHost.Get()) host->StopCoroutine(timeoutRoutine);
 }
 
 namespace {
-engine::Routine WaitRoutine(std::shared_ptr<bool> alive, std::function<bool()> condition, std::function<void()> next,
-                            std::function<void()> timedOut) {
-    double start = engine::Time::realtimeSinceStartup();
+engine::Routine WaitRoutine(std::shared_ptr<bool> alive, std::function<bool()> condition, std::function<void()> next) {
     co_await engine::NextFrame{};
     while (*alive) {
         if (condition()) {
             next();
             co_return;
         }
-        if (engine::Time::realtimeSinceStartup() - start >= TutorialStep::WAIT_TIMEOUT_SECONDS) {
-            timedOut();
-            co_return;
-        }
         co_await engine::NextFrame{};
     }
 }
+
+engine::Routine TimeoutRoutine(std::shared_ptr<bool> alive, TutorialStep* step) {
+    co_await engine::WaitForSecondsRealtime{TutorialStep::WAIT_TIMEOUT_SECONDS};
+    if (!*alive || step->IsPointing()) co_return;
+    if (TutorialController* tutorial = TutorialController::Instance()) tutorial->SkipCurrent(*step);
+}
 }  // namespace
+
+void TutorialStep::ArmTimeout() {
+    engine::Component* host = routineHost.Get();
+    if (!host || IsPointing()) return;
+    host->StopCoroutine(timeoutRoutine);
+    timeoutRoutine = host->StartCoroutine(TimeoutRoutine(alive, this));
+}
 
 void TutorialStep::WaitFor(std::function<bool()> condition, std::function<void()> next) {
     engine::Component* host = routineHost.Get();
     if (!host) return;
-    std::shared_ptr<bool> stillHere = alive;
-    waitRoutine = host->StartCoroutine(WaitRoutine(alive, std::move(condition), std::move(next), [this, stillHere] {
-        if (!*stillHere) return;
-        if (TutorialController* tutorial = TutorialController::Instance()) tutorial->SkipCurrent(*this);
-    }));
+    waitRoutine = host->StartCoroutine(WaitRoutine(alive, std::move(condition), std::move(next)));
 }
 
 void TutorialStep::WaitGame(std::function<void()> next) {
     WaitFor([] { return TutorialSteps::ClassicGameController() != nullptr; }, std::move(next));
+}
+
+void TutorialStep::AfterGame(std::function<void()> next) {
+    if (TutorialSteps::ClassicGameController()) {
+        next();
+        return;
+    }
+    WaitGame(std::move(next));
 }
 
 // ----- the controller -----
@@ -120,7 +142,10 @@ TutorialStep* TutorialController::CurrentTutorial() const {
 
 void TutorialController::StartNext() {
     ++currentStage;
-    if (TutorialStep* step = CurrentTutorial()) step->Execute();
+    TutorialStep* step = CurrentTutorial();
+    if (!step) return;
+    step->Execute();
+    if (CurrentTutorial() == step) step->ArmTimeout();
 }
 
 void TutorialController::CompleteCurrent() {

@@ -22,8 +22,8 @@ class TutorialController;
 class TutorialStep {
 public:
     static constexpr const char* PathRoot = "Popups/Tutorial/";
-    // A step whose awaited screen never comes is skipped after this many seconds of real time, so the
-    // player gets input and the back key back.
+    // A step whose awaited screen never comes (or whose popup finds nothing to point at) is skipped
+    // after this many seconds of real time, so the player gets input and the back key back.
     static constexpr float WAIT_TIMEOUT_SECONDS = 30;
 
     TutorialStep(std::int32_t stepIndex, engine::TemplatePtr widgetBlockerPrefab, engine::Component* routineHost,
@@ -41,13 +41,18 @@ public:
     std::int32_t StepIndex() const { return stepIndex; }
     PopupController* TutorialPopup() const;
     void ShowPopupForCurrentStep();
+    // Starts the count towards the time-out; a popup with a target stops it.
+    void ArmTimeout();
+    // Shown, and pointing at the control that completes the step.
+    bool IsPointing() const;
 
 protected:
-    // Runs next once the condition holds, looking once a frame; gives up after the time-out and skips
-    // the step.
+    // Runs next once the condition holds, looking once a frame from the next frame on.
     void WaitFor(std::function<bool()> condition, std::function<void()> next);
-    // The classic round controller, then next.
+    // The classic round controller, then next (in the frame after it first exists).
     void WaitGame(std::function<void()> next);
+    // At once when the classic round controller exists, else as WaitGame.
+    void AfterGame(std::function<void()> next);
 
     std::int32_t stepIndex;
     engine::TemplatePtr widgetBlockerPrefab;
@@ -55,6 +60,7 @@ protected:
     engine::Ref<PopupsManager> popupsManager;
     engine::Ref<PopupController> tutorialPopup;
     engine::RoutineHandle waitRoutine;
+    engine::RoutineHandle timeoutRoutine;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -1,5 +1,6 @@
 #include "lobby/TutorialPopups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -10,12 +11,25 @@
 #include "engine/template/Fields.h"
 #include "engine/ui/Collider.h"
 #include "engine/ui/UIScrollView.h"
+#include "engine/ui/UISystem.h"
+#include "engine/animation/Animation.h"
 #include "lobby/LobbyController.h"
 #include "lobby/RoomPopups.h"
 #include "lobby/TutorialController.h"
 #include "ui/DepthUtility.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
+#include "core/AudioManager.h"
+#include "engine/ui/Tweens.h"
+#include "game/GameController.h"
+#include "game/PowerUpUIController.h"
+#include "lobby/TutorialSteps.h"
+#include "round_ui/InfoPopups.h"
+#include "round_ui/LetsPlayPopupController.h"
+#include "round_ui/LetsPlayPopupView.h"
+#include "round_ui/RoundRewardsPopup.h"
+#include "ui/HudUIController.h"
+#include "ui/SettingsPopup.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -30,7 +44,7 @@ constexpr int kFrameReach = 8000;
 void TutorialWidgetBlocker::Awake() { cachedPanel = GetComponent<engine::UIPanel>(); }
 
 void TutorialWidgetBlocker::Init(engine::GameObject* parentPopup, engine::GameObject* target, bool blockInput,
-                                 PopupDirection direction) {
+                                 Direction direction) {
     popupRoot = parentPopup;
     tutorialTarget = target;
     nonBlocking = !blockInput;
@@ -78,19 +92,42 @@ void TutorialWidgetBlocker::Init() {
             PlaceFrame();
         }
     engine::GameObject* root = popupRoot.Get();
-    if (!root || popupDirection == PopupDirection::None) return;
+    if (!root || popupDirection == Direction::None) return;
     Vector3 offset{0, 0, 0};
     switch (popupDirection) {
-        case PopupDirection::Left: offset = {-size.x / 2, 0, 0}; break;
-        case PopupDirection::Right: offset = {size.x / 2, 0, 0}; break;
-        case PopupDirection::Top: offset = {0, size.y / 2, 0}; break;
-        case PopupDirection::Bottom: offset = {0, -size.y / 2, 0}; break;
-        case PopupDirection::None: break;
+        case Direction::Left: offset = {-size.x / 2, 0, 0}; break;
+        case Direction::Right: offset = {size.x / 2, 0, 0}; break;
+        case Direction::Top: offset = {0, size.y / 2, 0}; break;
+        case Direction::Bottom: offset = {0, -size.y / 2, 0}; break;
+        case Direction::None: break;
     }
     root->SetPosition(at);
     Vector3 local = root->localPosition();
     root->SetLocalPosition({local.x + offset.x, local.y + offset.y, 0});
     root->SetLocalScale({1, 1, 1});
+    KeepOnScreen(*root);
+}
+
+// A target near an edge would push part of the bubble off the screen, where nobody can read it.
+void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble) {
+    engine::Bounds bounds = engine::CalculateAbsoluteWidgetBounds(bubble);
+    if (bounds.extents.x <= 0 && bounds.extents.y <= 0) return;
+    engine::UISystem& ui = engine::UISystem::Get();
+    Vector2 screen = ui.ScreenSize();
+    if (screen.x <= 0 || screen.y <= 0) return;
+    Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({screen.x, screen.y});
+    Vector3 lo{std::min(a.x, b.x), std::min(a.y, b.y), 0}, hi{std::max(a.x, b.x), std::max(a.y, b.y), 0};
+    auto shift = [](float min, float max, float low, float high) {
+        if (max - min > high - low) return (low + high) / 2 - (min + max) / 2;
+        if (min < low) return low - min;
+        if (max > high) return high - max;
+        return 0.0f;
+    };
+    Vector3 min = bounds.min(), max = bounds.max();
+    float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
+    if (dx == 0 && dy == 0) return;
+    Vector3 p = bubble.position();
+    bubble.SetPosition({p.x + dx, p.y + dy, p.z});
 }
 
 // The frame's four parts close in on the opening from each side.
@@ -156,7 +193,7 @@ void TutorialPopupView::Reflect(engine::Fields& f) {
     CharacterPopupView::Reflect(f);
     f.Ref("alertRootObject", alertRootObject);
     f.Ref("cursorPanel", cursorPanel);
-    f.Enum("pointerDirection", pointerDirection, {"None", "Left", "Right", "Top", "Bottom"});
+    f.Enum("pointerDirection", pointerDirection, {"Left", "Right", "Top", "Bottom", "None"});
 }
 
 TutorialPopupView* TutorialPopup::View() { return dynamic_cast<TutorialPopupView*>(PopupView()); }
@@ -254,6 +291,274 @@ void TutorialPortalPlayPopup::OnDestroy() {
     AnimatedPopupController::OnDestroy();
 }
 
+namespace {
+// A slow beat of the button the player should press.
+engine::UITweener* Pulse(engine::GameObject& object) {
+    engine::Vector3 scale = object.localScale();
+    auto* tween = engine::TweenScale::Begin(&object, 1.0f, {scale.x * 1.1f, scale.y * 1.1f, scale.z});
+    tween->from = scale;
+    tween->style = engine::UITweener::Style::PingPong;
+    tween->ignoreTimeScale = true;
+    return tween;
+}
+
+GameController* RoundController() { return dynamic_cast<GameController*>(GameControllerBase::Instance()); }
+}  // namespace
+
+// ----- step 3: the round setup -----
+
+void TutorialLetsPlayPopup::InitStage() {
+    PopupsManager* popups = PopupsManager::Instance();
+    auto* setup = popups ? popups->FindPopup<LetsPlayPopupController>() : nullptr;
+    if (!setup) return;
+    LetsPlayPopupView* setupView = setup->View();
+    if (!setupView) return;
+    letsPlayPopupController = setup;
+    letsPlayPopupView = setupView;
+    // A room with a special pattern asks for the mode first, and the blocker would leave nothing to
+    // tap: the tutorial's round plays the standard lines.
+    if (engine::GameObject* first = setupView->FistPlayButton(); first && !first->activeInHierarchy())
+        setup->SelectMode(PatternsMode::Standard);
+    // The purchase goes straight to the round; set now as well, so it holds whichever of the popup's
+    // own handler and this one runs first.
+    setup->SkipPowerups = true;
+    cardsSelected = setupView->CardsSelected.Add([this](std::int32_t, const Price&) {
+        cardsSelected.Reset();
+        if (LetsPlayPopupController* controller = letsPlayPopupController.Get()) controller->SkipPowerups = true;
+        Complete();
+    });
+    SetupTarget(setupView->FistPlayButton());
+}
+
+void TutorialLetsPlayPopup::OnDestroy() {
+    cardsSelected.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 4: the winning lines -----
+
+void TutorialCombinationsPopup::InitStage() {
+    PopupsManager* popups = PopupsManager::Instance();
+    auto* lines = popups ? popups->FindPopup<CombinationsPopupController>() : nullptr;
+    auto* linesView = lines ? dynamic_cast<CombinationsPopupView*>(lines->PopupView()) : nullptr;
+    if (!linesView) return;
+    combinationsPopup = linesView;
+    engine::UIButton* ok = linesView->OKUIButton();
+    if (!ok) return;
+    Pulse(ok->gameObject());
+    okClicked = linesView->OkClicked.Add([this] {
+        okClicked.Reset();
+        Complete();
+    });
+    SetupTarget(&ok->gameObject());
+}
+
+void TutorialCombinationsPopup::OnDestroy() {
+    okClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- steps 5 to 7: the called number's cell -----
+
+void TutorialNumber1Popup::InitStage() {
+    auto* number = dynamic_cast<TutorialNumber1Step*>(step);
+    GameController* game = RoundController();
+    if (!number || !game) return;
+    std::vector<BingoCardCellUIController*> cells;
+    for (auto& ref : game->ActiveUserBingoCards) {
+        BingoCardCellUIController* cell = nullptr;
+        if (BingoCardUIController* card = ref.Get(); card && card->TryGetCellByNumber(number->CurrentNumber, cell))
+            cells.push_back(cell);
+    }
+    // On more than one card no single cell can be pointed at.
+    if (cells.size() != 1) return;
+    engine::Ref<GameController> round(game);
+    cellClicked = cells.front()->Clicked().Add([this, round](ICellView&) {
+        cellClicked.Reset();
+        if (GameController* g = round.Get()) g->PausedBingoBalls = false;
+        Complete();
+    });
+    game->PausedBingoBalls = true;
+    SetupTarget(&cells.front()->gameObject());
+}
+
+void TutorialNumber1Popup::OnDestroy() {
+    cellClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 8: the power-up -----
+
+void TutorialPowerUpPopup::InitStage() {
+    GameController* round = RoundController();
+    if (!round) return;
+    game = round;
+    PowerUpUIControllerBase* button = round->PowerUpsView.Get();
+    if (!button) return;
+    // Three daubs charge no button: the tutorial's one power-up is ready at once.
+    button->SetLeftStepsForActivatePowerUp(0);
+    engine::Ref<PowerUpUIControllerBase> view(button);
+    buttonClicked = button->ButtonClicked.Add([this, view] {
+        // A press while the button still fills up used nothing: the step waits for the next.
+        PowerUpUIControllerBase* b = view.Get();
+        if (b && b->CurrentState() != PowerUpUIControllerBase::State::FreezeCoolDown) return;
+        buttonClicked.Reset();
+        Complete();
+    });
+    calculatedCells = round->CalculatedCellsForPowerUp.Add(
+        [this](const PowerUpDataPtr& powerUp, std::vector<BingoCardCellUIController*>& cells) {
+            calculatedCells.Reset();
+            for (BingoCardCellUIController* cell : cells)
+                if (cell && cell->CellData()) cell->CellData()->powerup = nullptr;
+            cells.clear();
+            GameController* g = game.Get();
+            if (!g) return;
+            std::size_t count = std::min<std::size_t>(g->SelectedAmountOfCards, g->Cards.size());
+            for (std::size_t c = 0; c < count; ++c) {
+                BingoCardUIController* card = g->Cards[c].Get();
+                const CardData* data = card ? card->CardData().get() : nullptr;
+                if (!data) continue;
+                for (std::size_t i = 0; i < static_cast<std::size_t>(CardData::SIZE); ++i) {
+                    const CellData& cellData = data->Cells[i][i];
+                    if (cellData.number == 0 || cellData.clickedPosition) continue;
+                    BingoCardCellUIController* cell = nullptr;
+                    if (!card->TryGetCellByNumber(cellData.number, cell) || !cell->CellData()) continue;
+                    cell->CellData()->powerup = powerUp;
+                    cells.push_back(cell);
+                    return;
+                }
+            }
+        });
+    SetupTarget(button->Button());
+}
+
+void TutorialPowerUpPopup::OnDestroy() {
+    buttonClicked.Reset();
+    calculatedCells.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 9: the bingo claim -----
+
+void TutorialBingoPopup::InitStage() {
+    GameController* game = RoundController();
+    if (!game || game->ActiveUserBingoCards.empty()) return;
+    BingoCardUIController* card = game->ActiveUserBingoCards.front().Get();
+    engine::UIButton* button = card ? card->bingoButton.Get() : nullptr;
+    if (!button) return;
+    bingoButton = button;
+    // Ahead of the card's own claim, which then runs as usual.
+    handler = engine::EventDelegate::Insert(button->onClick, [this] {
+        if (engine::UIButton* b = bingoButton.Get()) engine::EventDelegate::Remove(b->onClick, handler);
+        handler = 0;
+        if (engine::UITweener* tween = pulse.Get()) tween->SetEnabled(false);
+        if (engine::Animator* animator = cardAnimator.Get()) animator->SetEnabled(true);
+        Complete();
+    });
+    if (auto* animator = card->gameObject().GetComponentInChildren<engine::Animator>(true)) {
+        cardAnimator = animator;
+        animator->SetEnabled(false);
+    }
+    pulse = Pulse(button->gameObject());
+    SetupTarget(&button->gameObject());
+}
+
+void TutorialBingoPopup::OnDestroy() {
+    if (engine::UIButton* b = bingoButton.Get(); b && handler) engine::EventDelegate::Remove(b->onClick, handler);
+    handler = 0;
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 10: the round rewards -----
+
+void TutorialWinPopup::InitStage() {
+    PopupsManager* popups = PopupsManager::Instance();
+    auto* rewards = popups ? popups->FindPopup<RoundRewardsPopupController>() : nullptr;
+    RoundRewardsPopupView* rewardsView = rewards ? rewards->View() : nullptr;
+    if (!rewardsView) return;
+    hidden = rewards->Hidden.Add([this](PopupController&, const EventArgs&) {
+        hidden.Reset();
+        Complete();
+    });
+    if (engine::UIButton* close = rewardsView->CloseButton()) SetupTarget(&close->gameObject());
+}
+
+void TutorialWinPopup::OnDestroy() {
+    hidden.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 11: the menu -----
+
+void TutorialMenuPopup::InitStage() {
+    AudioManager::StopSound(LetsPlayPopupController::LETS_PLAY_SOUND_KEY);
+    AudioManager::StopSound(LetsPlayPopupController::BOOSTERS_BUY_SOUND_KEY);
+    HudUIController* hud = HudUIController::Instance();
+    engine::UIButton* menu = hud ? hud->MenuButton() : nullptr;
+    if (!menu) return;
+    menuButton = menu;
+    handler = engine::EventDelegate::Add(menu->onClick, [this] {
+        if (engine::UIButton* b = menuButton.Get()) engine::EventDelegate::Remove(b->onClick, handler);
+        handler = 0;
+        menuButton = {};
+        Complete();
+    });
+    SetupTarget(&menu->gameObject());
+}
+
+void TutorialMenuPopup::OnDestroy() {
+    if (engine::UIButton* b = menuButton.Get(); b && handler) engine::EventDelegate::Remove(b->onClick, handler);
+    handler = 0;
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- step 12: back to the lobby -----
+
+void TutorialSettingsPopup::InitStage() {
+    auto* settingsStep = dynamic_cast<TutorialSettingsStep*>(step);
+    SettingsPopupController* settings = settingsStep ? settingsStep->Settings() : nullptr;
+    auto* settingsView = settings ? dynamic_cast<SettingsPopupViewBase*>(settings->PopupView()) : nullptr;
+    if (!settingsView) return;
+    view = settingsView;
+    viewComponent = settingsView;
+    returnToLobby = settingsView->ReturnToLobby.Add([this] {
+        returnToLobby.Reset();
+        Complete();
+    });
+    Setup(settingsView->ReturnToLobbyButton());
+}
+
+void TutorialSettingsPopup::Setup(engine::GameObject* lobbyButton) {
+    if (!lobbyButton) return;
+    if (auto* drag = lobbyButton->GetComponent<engine::UIDragScrollView>()) drag->SetEnabled(false);
+    SetupTarget(lobbyButton);
+}
+
+void TutorialSettingsPopup::OnDestroy() {
+    returnToLobby.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
+// ----- the standard patterns -----
+
+void TutorialStandardPatternsController::InitStage() {
+    PopupsManager* popups = PopupsManager::Instance();
+    auto* setup = popups ? popups->FindPopup<LetsPlayPopupController>() : nullptr;
+    LetsPlayPopupView* setupView = setup ? setup->View() : nullptr;
+    if (!setupView) return;
+    letsPlayPopup = setupView;
+    standardPatternsClicked = setupView->StandardPatternsClicked.Add([this] {
+        standardPatternsClicked.Reset();
+        Complete();
+    });
+    SetupTarget(setupView->StandardPatternsButton());
+}
+
+void TutorialStandardPatternsController::OnDestroy() {
+    standardPatternsClicked.Reset();
+    AnimatedPopupController::OnDestroy();
+}
+
 void RegisterTutorialPopupComponents() {
     using R = engine::ComponentRegistry;
     R::Register<TutorialWidgetBlocker>("TutorialWidgetBlocker");
@@ -261,4 +566,13 @@ void RegisterTutorialPopupComponents() {
     R::Register<TutorialPopup>("TutorialPopup");
     R::Register<TutorialPortalPopup>("TutorialPortalPopup");
     R::Register<TutorialPortalPlayPopup>("TutorialPortalPlayPopup");
+    R::Register<TutorialLetsPlayPopup>("TutorialLetsPlayPopup");
+    R::Register<TutorialCombinationsPopup>("TutorialCombinationsPopup");
+    R::Register<TutorialNumber1Popup>("TutorialNumber1Popup");
+    R::Register<TutorialPowerUpPopup>("TutorialPowerUpPopup");
+    R::Register<TutorialBingoPopup>("TutorialBingoPopup");
+    R::Register<TutorialWinPopup>("TutorialWinPopup");
+    R::Register<TutorialMenuPopup>("TutorialMenuPopup");
+    R::Register<TutorialSettingsPopup>("TutorialSettingsPopup");
+    R::Register<TutorialStandardPatternsController>("TutorialStandardPatternsController");
 }

@@ -13,27 +13,34 @@
 #include "ui/PopupController.h"
 
 namespace engine {
+class Animator;
 class Fields;
 class BoxCollider;
+class UITweener;
 }
+class CombinationsPopupView;
+class GameController;
+class ISettingsPopupView;
+class LetsPlayPopupController;
+class LetsPlayPopupView;
 class LobbyController;
 class PortalInfoPopupController;
 class SimplePortal;
 class TutorialStep;
 
-// Where the tutorial's speech bubble sits beside its target.
-enum class PopupDirection : std::int32_t { None = 0, Left = 1, Right = 2, Top = 3, Bottom = 4 };
-
 // A frame that absorbs every touch but those on the opening over the tutorial's target; it follows
 // the target when it moves.
 class TutorialWidgetBlocker : public engine::Component {
 public:
+    // Where the tutorial's speech bubble sits beside its target.
+    enum class Direction : std::int32_t { Left = 0, Right = 1, Top = 2, Bottom = 3, None = 4 };
+
     // The opening over the target.
     engine::Ref<engine::UIWidget> blockedWidget;
     // The frame around it: four widgets with colliders (left, right, top, bottom).
     std::vector<engine::Ref<engine::UIWidget>> frame;
 
-    void Init(engine::GameObject* parentPopup, engine::GameObject* target, bool blockInput, PopupDirection direction);
+    void Init(engine::GameObject* parentPopup, engine::GameObject* target, bool blockInput, Direction direction);
     // Measures the target again.
     void Init();
     engine::UIPanel* CachedPanel() const { return cachedPanel.Get(); }
@@ -47,20 +54,22 @@ protected:
 
 private:
     void PlaceFrame();
+    // Moves the bubble back inside the screen where it would reach past an edge.
+    void KeepOnScreen(engine::GameObject& bubble);
 
     engine::Ref<engine::UIPanel> cachedPanel;
     engine::Ref<engine::GameObject> popupRoot;
     engine::Ref<engine::GameObject> tutorialTarget;
     engine::Vector3 position{};
     bool nonBlocking = false;
-    PopupDirection popupDirection = PopupDirection::None;
+    Direction popupDirection = Direction::None;
 };
 
 class TutorialPopupView : public CharacterPopupView {
 public:
     engine::Ref<engine::GameObject> alertRootObject;
     engine::Ref<engine::UIPanel> cursorPanel;
-    PopupDirection pointerDirection = PopupDirection::None;
+    TutorialWidgetBlocker::Direction pointerDirection = TutorialWidgetBlocker::Direction::None;
 
     void Setup(TutorialWidgetBlocker* blocker, const engine::TemplatePtr& characterPrefab, int popupDepth);
     void SetupTutorial(engine::GameObject* target);
@@ -121,6 +130,127 @@ protected:
 
 private:
     engine::Subscription playClicked;
+};
+
+// Step 3: the round setup's first card count.
+class TutorialLetsPlayPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Ref<LetsPlayPopupController> letsPlayPopupController;
+    engine::Ref<LetsPlayPopupView> letsPlayPopupView;
+    engine::Subscription cardsSelected;
+};
+
+// Step 4: OK in the winning lines.
+class TutorialCombinationsPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Ref<CombinationsPopupView> combinationsPopup;
+    engine::Subscription okClicked;
+};
+
+// Steps 5 to 7: the card cell of the number just called.
+class TutorialNumber1Popup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Subscription cellClicked;
+};
+
+// Step 8: the power-up button; the power-up lands on the diagonal's open cell.
+class TutorialPowerUpPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Ref<GameController> game;
+    engine::Subscription buttonClicked;
+    engine::Subscription calculatedCells;
+};
+
+// Step 9: the first card's BINGO button.
+class TutorialBingoPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Ref<engine::Animator> cardAnimator;
+    engine::Ref<engine::UIButton> bingoButton;
+    engine::Ref<engine::UITweener> pulse;
+    int handler = 0;
+};
+
+// Step 10: the round rewards' close button.
+class TutorialWinPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Subscription hidden;
+};
+
+// Step 11: the top bar's menu button.
+class TutorialMenuPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    int handler = 0;
+    engine::Ref<engine::UIButton> menuButton;
+};
+
+// Step 12: return-to-lobby in the settings popup.
+class TutorialSettingsPopup : public TutorialPopup {
+public:
+    void InitStage() override;
+    virtual void Setup(engine::GameObject* lobbyButton);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    ISettingsPopupView* view = nullptr;
+    engine::Ref<engine::Component> viewComponent;
+    engine::Subscription returnToLobby;
+};
+
+// The round setup's standard-patterns button.
+class TutorialStandardPatternsController : public TutorialPopup {
+public:
+    void InitStage() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Ref<LetsPlayPopupView> letsPlayPopup;
+    engine::Subscription standardPatternsClicked;
 };
 
 void RegisterTutorialPopupComponents();

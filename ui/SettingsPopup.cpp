@@ -277,6 +277,7 @@ void SettingsPopupController::Start() {
 }
 
 void SettingsPopupController::OnAppearAnimationFinished() {
+    wasShown = true;
     PopupWasShown.Invoke();
 }
 

@@ -155,6 +155,8 @@ public:
                             FriendsMode mode);
 
     void OnAppearAnimationFinished() override;
+    // The appear animation has finished (PopupWasShown was raised).
+    bool WasShown() const { return wasShown; }
 
     // Opened from the lobby, or no round controller, or no round in play.
     bool CanChangeGameSpeed() const;
@@ -192,6 +194,7 @@ private:
     AnalyticParameters GetGameParameters() const;
 
     bool hasBoughtCards = false;
+    bool wasShown = false;
     bool isLobby = false;
     bool isQuest = false;
     engine::Ref<PopupsManager> popupsManager;

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the first-run tutorial's step popups into resources/Popups/Tutorial/.
+
+Every step popup has the same parts: a speech bubble with the guide's character (placed beside the
+step's target on the side its direction names), a pointer, and the step's own controller kind."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "Popups", "Tutorial")
+
+# name, controller kind, side of the target the bubble goes to, text
+STEPS = [
+    ("TutorialPortal", "TutorialPortalPopup", "Right", "Tap the room to go in!"),
+    ("TutorialPortalPlay", "TutorialPortalPlayPopup", "Top", "Press Play to join the round!"),
+    ("TutorialLetsPlay", "TutorialLetsPlayPopup", "Top", "Buy one card to start the round!"),
+    ("TutorialCombinations", "TutorialCombinationsPopup", "Top", "Complete one of these lines to win. Tap OK!"),
+    ("TutorialNumber1", "TutorialNumber1Popup", "Right", "This number was called: tap it on your card!"),
+    ("TutorialNumber2", "TutorialNumber1Popup", "Right", "Another one! Tap it to daub it."),
+    ("TutorialNumber3", "TutorialNumber1Popup", "Right", "One more number to daub!"),
+    ("TutorialPowerUp", "TutorialPowerUpPopup", "Left", "Your power-up is ready: use it!"),
+    ("TutorialBingo", "TutorialBingoPopup", "Right", "You have a line! Tap BINGO!"),
+    ("TutorialWin", "TutorialWinPopup", "Top", "Well played! Collect your rewards."),
+    ("TutorialMenu", "TutorialMenuPopup", "Bottom", "Open the menu to go back to the lobby."),
+    ("TutorialSettings", "TutorialSettingsPopup", "Top", "Tap here to return to the lobby."),
+    ("TutorialStandardPatterns", "TutorialStandardPatternsController", "Top", "Play the standard patterns."),
+]
+
+BUBBLE_W, BUBBLE_H = 420, 130
+GAP = 24
+
+# Where the bubble's parts sit inside the bubble group, so the whole bubble lies beyond the target's
+# edge on its side.
+OFFSETS = {
+    "Left": (-(BUBBLE_W // 2 + GAP), 0),
+    "Right": (BUBBLE_W // 2 + GAP, 0),
+    "Top": (0, BUBBLE_H // 2 + GAP),
+    "Bottom": (0, -(BUBBLE_H // 2 + GAP)),
+}
+
+
+def node(name, position=None, components=None, children=None):
+    n = {"name": name, "layer": "UI"}
+    if position is not None:
+        n["position"] = list(position)
+    n["components"] = components or []
+    if children:
+        n["children"] = children
+    return n
+
+
+def popup(name, kind, side, text):
+    ox, oy = OFFSETS[side]
+    bubble = node("Bubble", components=[{"type": "UIPanel", "depth": 2}], children=[
+        node("Content", (ox, oy), children=[
+            node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
+                                   "width": BUBBLE_W, "height": BUBBLE_H, "color": "#fdf6e3", "depth": 1,
+                                   "spriteType": "Sliced"}]),
+            node("Text", (62, 0), [{"type": "UILabel", "text": text, "fontSize": 24, "depth": 2,
+                                    "color": "#1b2340", "overflow": "ShrinkContent", "bold": True,
+                                    "width": 280, "alignment": "Center", "height": 110}]),
+            node("Character", (-150, 0)),
+        ]),
+        # The pointer marks the target's edge, between the target and the bubble.
+        node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[
+            node("Arrow", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "daub",
+                                   "width": 40, "height": 40, "color": "#ffb627", "depth": 1}]),
+        ]),
+    ])
+    return {
+        "name": name,
+        "layer": "UI",
+        "components": [
+            {"type": "UIPanel", "depth": 1},
+            {"type": "Animator", "controller": "Popups/Animators/Popup", "updateInRealTime": True},
+            {"type": kind},
+            {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Bubble/Cursor",
+             "pointerDirection": side, "characterContainer": "Bubble/Content/Character"},
+        ],
+        "children": [bubble],
+    }
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    for name, kind, side, text in STEPS:
+        with open(os.path.join(ROOT, name + ".json"), "w") as f:
+            json.dump(popup(name, kind, side, text), f, indent=2)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
