@@ -24,7 +24,15 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
+#include "backend/TimeManager.h"
+#include "core/config/OffersConfiguration.h"
+#include "core/config/PopupsData.h"
 #include "lobby/ExoticBingoButton.h"
+#include "lobby/ExoticBingoPopup.h"
+#include "lobby/LobbyButtons.h"
+#include "lobby/QuestScreens.h"
+#include "player/PurchasesStatistic.h"
+#include "ui/SupportPopups.h"
 #include "player/InstallReferrerApplier.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/RoomPopups.h"
@@ -71,7 +79,12 @@ void LobbyController::Awake() {
             specialPatternTaskCount = rooms->SpecialPatternTaskCount;
             unlockKeysConfig = rooms->UnlockKeysConfig;
         }
-        if (const auto& playerConfig = config->PlayerConfig()) updateBonus = playerConfig->UpdateBonus();
+        if (const auto& playerConfig = config->PlayerConfig()) {
+            updateBonus = playerConfig->UpdateBonus();
+            initBonusHints = playerConfig->InitBonusHints();
+        }
+        popupsConfig = config->PopupsData();
+        offersConfig = config->OffersConfiguration();
         if (const auto& application = config->ApplicationConfig())
             minimumRoundsBeforeExoticTutorial = application->MinimumRoundsBeforeExoticTutorial();
     }
@@ -81,9 +94,11 @@ void LobbyController::Awake() {
     offersManager = OffersManager::Instance();
     playFabManager = PlayFabManager::Instance();
     if (ApplicationManager* application = applicationManager.Get())
-        configsUpdated = application->ConfigsWasUpdated.Add([] {
+        configsUpdated = application->ConfigsWasUpdated.Add([this] {
             if (PopupsManager* popups = PopupsManager::Instance(); popups && IsNeedToUpdate())
                 popups->ShowUpdatePopup(0);
+            if (LobbyAdditionalButtons* buttons = additionalButtons.Get(); buttons && offersConfig)
+                if (SaleButton* sale = buttons->saleButton.Get()) sale->UpdateTags(*offersConfig);
         });
     if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::Classic);
     escapeButtonHandler = std::make_unique<LobbyEscapeButtonHandler>(InputManager::Instance(), popupsManager.Get(),
@@ -129,8 +144,14 @@ void LobbyController::Open() {
     std::string previous = scenes ? scenes->PreviousScene() : std::string();
     returnToLobby = gameFlow && gameFlow->GetGameByScene(previous) != nullptr;
     if (ApplicationManager* application = applicationManager.Get()) application->StartAssetBundlesPreload();
-    // The additional buttons (sale, daily tasks, friends, gifts, quest) come with the offers,
-    // progression and social features.
+    if (LobbyAdditionalButtons* buttons = additionalButtons.Get()) {
+        static const OffersConfiguration defaults;
+        // The friends and gifts lists and the daily tasks come with the social and progression
+        // start-up; without them their buttons stay hidden.
+        buttons->Initialize(offersManager.Get(), offersConfig ? *offersConfig : defaults, popupsManager.Get(),
+                            nullptr, nullptr, nullptr, VIPManager::Instance(),
+                            applicationManager ? applicationManager->Mode().FriendsMode : FriendsMode::Enabled);
+    }
     SubscribeToScrollEvents();
     bool fromStart = false;
     if (gameFlow && gameFlow->ContainsScene(START)) fromStart = previous == gameFlow->GetScene(START)->Name;
@@ -249,8 +270,9 @@ void LobbyController::CheckPopups() {
         [this](Next next) { CheckAppWasUpdated(std::move(next)); },
         [this](Next next) { CheckTutorial(std::move(next)); },
         [this](Next next) { CheckExoticTutorial(std::move(next)); },
-        // The welcome daub hints, the rate-us popup and the daily-tasks promotion come with the
-        // progression features and their popups.
+        [this](Next next) { CheckWelcomeBonusDaubHints(std::move(next)); },
+        [this](Next next) { CheckRatePopups(std::move(next)); },
+        // The daily-tasks promotion comes with the daily tasks.
     });
 }
 
@@ -426,8 +448,71 @@ void LobbyController::CheckExoticTutorial(Next next) {
     if (PopupsManager* popups = popupsManager.Get()) popups->ShowTutorialExoticNewGames(exoticBingoButton.Get());
 }
 
+void LobbyController::CheckWelcomeBonusDaubHints(Next next) {
+    Player* p = player.Get();
+    PopupsManager* popups = popupsManager.Get();
+    if (!p || !popups || p->Statistic().GotFreeBonusHints()) {
+        next();
+        return;
+    }
+    PopupController* popup = popups->ShowWelcomeBonusDaubHintsPopup(initBonusHints);
+    // Without its popup the gift waits for a lobby that can show it.
+    if (!popup) {
+        next();
+        return;
+    }
+    Analytic::SendEvent("show_welcome_hints_dialog");
+    engine::Ref<Player> who = player;
+    std::int32_t hints = initBonusHints;
+    WhenHidden(popup, [who, hints, next](PopupController&) {
+        Analytic::SendEvent("hide_welcome_hints_dialog");
+        if (Player* p = who.Get()) {
+            p->Statistic().SetGotFreeBonusHints(true);
+            p->Purchases().AddDaubHints(hints, TimeManager::UnixTime(), "welcome_hints", false, false);
+        }
+        next();
+    });
+}
+
+void LobbyController::CheckRatePopups(Next next) {
+    Player* p = player.Get();
+    PopupsManager* popups = popupsManager.Get();
+    if (!p || !popups || !popupsConfig) {
+        next();
+        return;
+    }
+    PlayerStatistic& statistic = p->Statistic();
+    std::int32_t level = p->Level();
+    if (statistic.RateUsMissionComplete() || level < statistic.RateUsPopupsLevel() ||
+        level < popupsConfig->RateUsLevel()) {
+        next();
+        return;
+    }
+    RateUsPopupController* popup = popups->ShowRateUsPopup();
+    if (!popup) {
+        next();
+        return;
+    }
+    engine::Ref<Player> who = player;
+    std::int32_t frequency = popupsConfig->RateUsLevelFrequency();
+    // The chain ends here whatever the answer; the later steps wait for the next lobby.
+    hiddenHandlers.push_back(popup->Hidden.Add([who, frequency](PopupController&, const EventArgs& args) {
+        Player* p = who.Get();
+        if (!p) return;
+        auto* result = dynamic_cast<const RateUsPopupResult*>(&args);
+        if (result && result->MissionCompleted) {
+            Analytic::SendEvent("rate_in_store_yes");
+            p->Statistic().SetRateUsMissionComplete(true);
+        } else {
+            Analytic::SendEvent("rate_in_store_no");
+            p->Statistic().SetRateUsPopupsLevel(p->Level() + frequency);
+        }
+    }));
+}
+
 void LobbyController::Reflect(engine::Fields& f) {
     f.Ref("lobbyScroll", lobbyScroll);
+    f.Ref("additionalButtons", additionalButtons);
     f.Ref("exoticBingoButton", exoticBingoButton);
     f.Value("eventName", eventName);
     f.Ref("spinGroupUIController", spinGroupUIController);
@@ -521,6 +606,8 @@ void VIPLobbyController::Reflect(engine::Fields& f) {
 void RegisterLobbyComponents() {
     using R = engine::ComponentRegistry;
     RegisterPortalComponents();
+    RegisterLobbyButtonComponents();
+    RegisterQuestComponents();
     RegisterLobbyScrollComponents();
     R::Register<BingoLobbyController>("BingoLobbyController");
     R::Register<VIPLobbyController>("VIPLobbyController");

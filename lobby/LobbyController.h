@@ -17,6 +17,9 @@ namespace engine {
 class Fields;
 }
 class ApplicationManager;
+class LobbyAdditionalButtons;
+class OffersConfiguration;
+class PopupsData;
 class GameFlow;
 class LobbyEscapeButtonHandler;
 class OffersManager;
@@ -48,6 +51,7 @@ public:
 
     engine::Ref<LobbyScrollController> lobbyScroll;
     engine::Ref<ExoticBingo::ExoticBingoButtonBase> exoticBingoButton;
+    engine::Ref<LobbyAdditionalButtons> additionalButtons;
     std::string eventName = "lobby";
     // The bonus wheel's button group and its spin button.
     engine::Ref<SpinGroupBaseController> spinGroupUIController;
@@ -83,6 +87,8 @@ protected:
     void CheckAppWasUpdated(Next next);
     void CheckTutorial(Next next);
     void CheckExoticTutorial(Next next);
+    void CheckWelcomeBonusDaubHints(Next next);
+    void CheckRatePopups(Next next);
     // Runs the steps in order.
     void RunChain(std::vector<std::function<void(Next)>> steps);
     // Calls then once the popup has hidden (at once without a popup).
@@ -95,6 +101,9 @@ protected:
     UnlockKeysConfig unlockKeysConfig;
     std::int32_t minimumRoundsBeforeExoticTutorial = 0;
     std::int32_t updateBonus = 0;
+    std::int32_t initBonusHints = 0;
+    std::shared_ptr<const PopupsData> popupsConfig;
+    std::shared_ptr<const OffersConfiguration> offersConfig;
     engine::Ref<Player> player;
     engine::Ref<PopupsManager> popupsManager;
     engine::Ref<ApplicationManager> applicationManager;

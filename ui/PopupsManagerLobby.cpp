@@ -1,5 +1,9 @@
 // The Show operations of the lobby's popups.
+#include "content/DownloadManager.h"
+#include "core/ScenesManager.h"
+#include "lobby/ExoticBingoPopup.h"
 #include "lobby/LobbyPopups.h"
+#include "player/Player.h"
 #include "lobby/TutorialPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/Popup.h"
@@ -61,8 +65,29 @@ TutorialPopup* PopupsManager::GetTutorialPopup(const std::string& path, Tutorial
     return popup;
 }
 
-// The exotic-games popups open once their templates are listed.
-PopupController* PopupsManager::ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase*) { return nullptr; }
-PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase*, std::shared_ptr<GameFlow>) {
-    return nullptr;
+PopupController* PopupsManager::ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase* exoticButton) {
+    return Open<ExoticBingo::TutorialExoticNewGamesPopupController>(
+        *this, Popup::TUTORIAL_EXOTIC_NEW_GAMES, PopupMode::Unique,
+        [&](ExoticBingo::TutorialExoticNewGamesPopupController& p) { p.Setup(exoticButton); });
+}
+
+PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase* exoticButton,
+                                                std::shared_ptr<GameFlow> gameFlow) {
+    return Open<ExoticBingo::ExoticBingoControllerBase>(
+        *this, Popup::EXOTIC_BINGO, PopupMode::Unique, [&](ExoticBingo::ExoticBingoControllerBase& p) {
+            p.Setup(exoticButton, gameFlow, Player::Instance(), DownloadManager::Instance(), this,
+                    ScenesManager::Instance());
+        });
+}
+
+// The friends popup's own set-up comes with its controller.
+PopupController* PopupsManager::ShowFriendsPopup(FriendsList*) {
+    if (PathProvider().AllPaths(Popup::FRIENDS).empty()) return nullptr;
+    return Open<PopupController>(*this, Popup::FRIENDS, PopupMode::Unique, [](PopupController&) {});
+}
+
+// Its own set-up comes with the progression popups.
+PopupController* PopupsManager::ShowWelcomeBonusDaubHintsPopup(std::int32_t) {
+    if (PathProvider().AllPaths(Popup::WELCOME_BONUS_HINTS).empty()) return nullptr;
+    return Open<PopupController>(*this, Popup::WELCOME_BONUS_HINTS, PopupMode::Unique, [](PopupController&) {});
 }
