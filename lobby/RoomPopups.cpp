@@ -18,6 +18,7 @@
 #include "engine/template/Fields.h"
 #include "engine/template/Template.h"
 #include "engine/ui/EventDelegate.h"
+#include "lobby/ExoticBingoPopup.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/TutorialController.h"
 #include "monetization/OffersManager.h"
@@ -443,6 +444,7 @@ void RegisterRoomPopupComponents() {
     // Every lobby popup of the popups table, the tutorial's among them.
     RegisterLobbyPopupComponents();
     RegisterTutorialComponents();
+    ExoticBingo::RegisterExoticPopupComponents();
     R::Register<GameLoadPopupView>("GameLoadPopupView");
     R::Register<PortalInfoPopupView>("PortalInfoPopupView");
     R::Register<PortalInfoPopupController>("PortalInfoPopupController");

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/StartUpFixture.h"
 #include "core/InputManager.h"
 #include "core/Persistence.h"
 #include "core/config/GameFlow.h"
 #include "engine/ui/Collider.h"
 #include "engine/ui/UISystem.h"
+#include "lobby/InputHelper.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/window/Window.h"
+#include "lobby/ExoticBingoButton.h"
+#include "lobby/ExoticBingoPopup.h"
 #include "lobby/LobbyController.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/Portals.h"
@@ -228,6 +236,95 @@ TEST_F(LobbyTest, APlayerPastLevelOneNeverGetsTheTutorial) {
     Open(2, false);
     EXPECT_NE(TopPath(), "Popups/TutorialStart");
     EXPECT_TRUE(player->Statistic().TutorialCompleted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, AStepWhoseAwaitedMomentNeverComesIsSkippedAndGivesInputAndTheBackKeyBack) {
+    Open(1, false);
+    ASSERT_EQ(TopPath(), "Popups/TutorialStart");
+    Press("Window/Ok");
+    TutorialController* tutorial = TutorialController::Instance();
+    // On to the bingo step while no round runs: it switches input off and waits for a power-up's daub
+    // that cannot come.
+    while (tutorial->CurrentStage() < 8) tutorial->CompleteCurrent();
+    ASSERT_EQ(tutorial->CurrentTutorial()->StepNameForAnalytic(), "bingo");
+    EXPECT_EQ(InputHelper::State(), InputHelper::StateOfInput::OFF);
+    EXPECT_FALSE(InputManager::Instance()->EscapeButtonEnabled());
+    engine::LogCapture log;
+    for (int i = 0; i < 29; ++i) Frame(1.0);
+    EXPECT_EQ(tutorial->CurrentStage(), 8) << "still waiting before the time-out";
+    for (int i = 0; i < 2; ++i) Frame(1.0);
+    EXPECT_EQ(tutorial->CurrentStage(), 9);
+    EXPECT_TRUE(log.ContainsError("bingo waited too long"));
+    EXPECT_TRUE(InputManager::Instance()->EscapeButtonEnabled());
+    // The next step waits for the round rewards with input off again, and is skipped in its turn.
+    for (int i = 0; i < 31; ++i) Frame(1.0);
+    EXPECT_EQ(tutorial->CurrentStage(), 10);
+    EXPECT_EQ(InputHelper::State(), InputHelper::StateOfInput::ON);
+    InputHelper::SwitchOn();
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
+void Paint(const std::string& name) {
+    const char* keep = std::getenv("BINGO_SCREENSHOTS");
+    if (!keep || !*keep) return;
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    if (!painter) return;
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
+}
+
+TEST_F(LobbyTest, TheExoticTutorialLendsTheButtonUntilItIsUsedAndThePopupPagesEveryExoticGame) {
+    Open(3);
+    player->Statistic().RoundsPlayed = 6;
+    ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+    ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+    Frames(5);
+    auto* tutorial = dynamic_cast<ExoticBingo::TutorialExoticNewGamesPopupController*>(Top());
+    ASSERT_NE(tutorial, nullptr) << TopPath();
+    EXPECT_TRUE(player->Statistic().ExoticBingoTutorialCompleted());
+    auto* exotic = LobbyController::Instance()->exoticBingoButton.Get();
+    ASSERT_NE(exotic, nullptr);
+    EXPECT_FALSE(exotic->LoadGameAutomatically) << "the tutorial holds the button's clicks";
+    // The button is drawn and touched above the tutorial's dim.
+    auto* own = exotic->GetComponent<engine::UIPanel>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(own->depth(), tutorial->GetComponent<engine::UIPanel>()->depth());
+    Paint("exotic-tutorial");
+    // A small portal's tap opens the exotic-games popup instead of its room.
+    ExoticBingo::LobbyExoticPortal* portal = exotic->portals.front().Get();
+    ASSERT_NE(portal, nullptr);
+    TapOn(portal->trigger->gameObject());
+    Frames(3);
+    EXPECT_TRUE(Sent("tutorial_exotic_complete"));
+    auto* popup = dynamic_cast<ExoticBingo::ExoticBingoControllerBase*>(Top());
+    ASSERT_NE(popup, nullptr) << TopPath();
+    EXPECT_EQ(ScenesManager::Instance()->LastGame(), nullptr) << "no room was loaded";
+    EXPECT_TRUE(exotic->LoadGameAutomatically);
+    auto* view = popup->View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Items().size(), GameContext::GameFlow()->ExoticGames().size());
+    EXPECT_EQ(view->Pages().size() * static_cast<std::size_t>(view->ItemsPerPage()),
+              [&] {
+                  std::size_t cells = view->Fillers().size();
+                  for (auto& item : view->Items()) cells += std::max<int>(1, item->Model().Game->PortalSize);
+                  return cells;
+              }());
+    EXPECT_TRUE(exotic->InPopup);
+    Frames(30);
+    Paint("exotic-popup");
+    // Closing gives the button back to the lobby.
+    Press("Window/Close");
+    Frames(10);
+    EXPECT_FALSE(exotic->InPopup);
+    EXPECT_EQ(Top(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/runtime/DateTime.h"
+#include "ui/EscapeButtonHandler.h"
+
+namespace engine {
+class Fields;
+class UILabel;
+class UIProgressBar;
+}  // namespace engine
+class AssetBundlesLoadersQueue;
+class DownloadManager;
+class ScenesManager;
+
+// The game has no quest mode: the manager holds no quest and offers no operation; the popups and the
+// settings popup keep a reference to it.
+class QuestManager : public Singleton<QuestManager> {
+public:
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    void Reflect(engine::Fields& f);
+};
+
+// ----- records a quest provider would fill -----
+
+struct QuestOverPopupInfo {
+    QuestOverPopupInfo(std::int32_t missionsCompleteCount, std::int32_t totalMissionsCount,
+                       std::int32_t collectedChestsCount, std::int32_t totalChestsCount,
+                       std::int32_t collectedBoostersCount, std::int32_t totalBoostersCount, std::string iconUrl)
+        : MissionsCompleteCount(missionsCompleteCount), TotalMissionsCount(totalMissionsCount),
+          CollectedChestsCount(collectedChestsCount), TotalChestsCount(totalChestsCount),
+          CollectedBoostersCount(collectedBoostersCount), TotalBoostersCount(totalBoostersCount),
+          IconUrl(std::move(iconUrl)) {}
+    const std::int32_t MissionsCompleteCount, TotalMissionsCount, CollectedChestsCount, TotalChestsCount,
+        CollectedBoostersCount, TotalBoostersCount;
+    const std::string IconUrl;
+};
+
+struct QuestRoomPopupInfo {
+    QuestRoomPopupInfo(std::string bundleUrl, std::string customPrefabName, std::string prefabName,
+                       std::int32_t sectionIndex, std::int32_t roomIndex)
+        : BundleUrl(std::move(bundleUrl)), PrefabName(std::move(prefabName)),
+          CustomPrefabName(std::move(customPrefabName)), SectionIndex(sectionIndex), RoomIndex(roomIndex) {}
+    const std::string BundleUrl, PrefabName, CustomPrefabName;
+    const std::int32_t SectionIndex, RoomIndex;
+};
+
+// Reward keys of the reward dictionary to their values.
+using QuestReward = std::map<std::string, std::int64_t>;
+
+struct QuestSectionCompletePopupInfo {
+    QuestSectionCompletePopupInfo(QuestReward reward, std::int32_t sectionIndex)
+        : Reward(std::move(reward)), SectionIndex(sectionIndex) {}
+    const QuestReward Reward;
+    const std::int32_t SectionIndex;
+};
+
+struct QuestCompletePopupInfo {
+    explicit QuestCompletePopupInfo(QuestReward reward) : Reward(std::move(reward)) {}
+    const QuestReward Reward;
+};
+
+struct QuestProgressDataCompressed {
+    std::string Name;
+    std::int64_t StartDate = 0;
+    std::vector<std::vector<std::vector<std::vector<std::int32_t>>>> RoomData;
+};
+
+class QuestOverController;
+class QuestPromoController;
+class QuestYourRewardPopupController;
+class PopupController;
+
+// What a quest provider would offer the screens; nothing in the game provides one.
+class IQuestPopupProvider {
+public:
+    virtual ~IQuestPopupProvider() = default;
+    engine::Event<std::int32_t> SectionCompletedPopupShown;
+    engine::Event<> QuestCompletedPopupShown;
+    engine::Event<> QuestLobbyPopupsShown;
+    engine::Event<> QuestPromoPopupShown;
+    virtual void SetRoomCompletePopupInfo(const QuestRoomPopupInfo& info) = 0;
+    virtual void SetRoomUnlockedCompletePopupInfo(const QuestRoomPopupInfo& info) = 0;
+    virtual void SetSectionCompletePopupInfo(const QuestSectionCompletePopupInfo& info) = 0;
+    virtual void SetQuestCompletePopupInfo(const QuestCompletePopupInfo& info) = 0;
+    virtual void SetQuestOverInfo(const QuestOverPopupInfo& info) = 0;
+    virtual void ShowPopups(QuestYourRewardPopupController* yourRewardPopup) = 0;
+    virtual QuestOverController* ShowQuestOver(bool isNeedReturnToLobby) = 0;
+    virtual PopupController* ShowPromo(QuestPromoController* promo, QuestManager* questManager) = 0;
+    virtual bool IsRoomOpening(std::int32_t sectionIndex, std::int32_t roomIndex) = 0;
+};
+
+class IQuestRewardsProvider {
+public:
+    virtual ~IQuestRewardsProvider() = default;
+    virtual QuestReward GetQuestSectionReward() = 0;
+    virtual QuestReward GetQuestCompleteReward() = 0;
+};
+
+// ----- screens -----
+
+// The back key and the exit confirmation of a quest screen lead back to the last lobby.
+class QuestEscapeButtonHandler : public EscapeButtonHandler {
+public:
+    QuestEscapeButtonHandler(InputManager* inputManager, ScenesManager* scenesManager, PopupsManager* popupsManager);
+    void ProcessDialogResult(ConfirmGameExitPopupController::Result result) override;
+    void HandleEscapeButton() override;
+    void ExitToLobby() { LoadLobby(); }
+
+private:
+    void LoadLobby();
+    engine::Ref<ScenesManager> scenesManager;
+};
+
+// The quest lobby's download: polls the bundle's preload progress every 0.1 s of real time and
+// tells when it is complete.
+class QuestLoadingView : public engine::Component {
+public:
+    engine::Event<> QuestLobbyLoaded;
+    engine::Ref<engine::UIProgressBar> loadingProgressBar;
+
+    void Setup(DownloadManager* downloadManager, std::string questLobbyUrl);
+    void Reflect(engine::Fields& f);
+
+private:
+    engine::Routine Poll(engine::Ref<DownloadManager> downloads, std::string url);
+};
+
+// "N days left", "N hours left", "N minutes left", in steps of the unit shown.
+class QuestTimerView : public engine::Component {
+public:
+    engine::Ref<engine::UILabel> timeLeftLabel;
+
+    void Initialize(engine::DateTime finishDate);
+    bool IsRunning() const { return static_cast<bool>(timerUpdate); }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine Timer(engine::DateTime finish);
+
+    engine::DateTime finishDate;
+    engine::RoutineHandle timerUpdate;
+    engine::Subscription timeUpdated;
+};
+
+// A quest progress bar that fills up to its value, ticking as it goes.
+class QuestProgressBarView : public engine::Component {
+public:
+    engine::Ref<engine::UIProgressBar> taskProgressBar;
+    engine::Ref<engine::UILabel> taskProgressCount;
+    std::string fillTickSound;
+    std::string fullFillSound;
+
+    // step × max and max, each rounded half to even: 0.3 of 10 gives "3/10".
+    virtual std::string ConvertToProgressString(float stepValue, float maxValue) const;
+    virtual void ProgressBarFilled();
+    // A maximum of 0 or less fills nothing: the bar stays empty.
+    engine::Routine ProgressFill(float currentValue, float maxValue, float fullFillDurationSeconds,
+                                 float updateDelaySeconds, float playFillTickSoundEvery);
+    void Reflect(engine::Fields& f);
+};
+
+class QuestOverProgressBarView : public QuestProgressBarView {
+public:
+    void Initialize(float currentValue, float maxValue, float fullFillDurationSeconds, float updateDelaySeconds,
+                    float playFillTickSoundEvery);
+};
+
+void RegisterQuestComponents();
