@@ -1,5 +1,6 @@
 #include "lobby/LobbyController.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "analytics/Analytic.h"
@@ -100,7 +101,15 @@ void LobbyController::Awake() {
             if (LobbyAdditionalButtons* buttons = additionalButtons.Get(); buttons && offersConfig)
                 if (SaleButton* sale = buttons->saleButton.Get()) sale->UpdateTags(*offersConfig);
         });
-    if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::Classic);
+    if (VIPManager* vip = VIPManager::Instance()) {
+        vip->SetXpMode(XPMode::Classic);
+        if (VIPManager::IsGameSupportVIP())
+            vipStatusChecked = vip->VipStatusChecked.Add([this] {
+                if (wasReturnToLobbyAd) return;
+                if (OffersManager* offers = offersManager.Get())
+                    offers->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
+            });
+    }
     escapeButtonHandler = std::make_unique<LobbyEscapeButtonHandler>(InputManager::Instance(), popupsManager.Get(),
                                                                       applicationManager.Get());
 }
@@ -113,6 +122,7 @@ void LobbyController::OnDestroy() {
     connected.Reset();
     offerFinished.Reset();
     tutorialCompleted.Reset();
+    vipStatusChecked.Reset();
     hiddenHandlers.clear();
     referrerHandler.reset();
     if (CurrentLobby().Get() == this) CurrentLobby() = {};
@@ -165,8 +175,8 @@ void LobbyController::FinishInitialization() {
     if (OffersManager* offers = offersManager.Get()) {
         if (returnToLobby) {
             wasReturnToLobbyAd = offers->EnterToOfferLocation(ScenarioLocation::ReturnToLobby);
-        } else if (PlayFabManager* backend = playFabManager.Get()) {
-            // The VIP status check that would enter it in games with a VIP club comes with the club.
+        } else if (PlayFabManager* backend = playFabManager.Get(); backend && !VIPManager::IsGameSupportVIP()) {
+            // With a VIP club the status check enters it (see Awake).
             if (backend->IsConnected())
                 offers->EnterToOfferLocation(ScenarioLocation::AppLaunchPlayfabSynced);
             else
@@ -552,17 +562,26 @@ void BingoLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {
 
 void BingoLobbyController::SetupButtons() {
     LobbyController::SetupButtons();
-    engine::UIButton* vip = vipButton.Get();
-    if (!vip) return;
-    vip->gameObject().SetActive(VIPManager::IsGameSupportVIP());
-    engine::EventDelegate::Add(vip->onClick, [this] {
-        if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::LobbyVIP, false);
-    });
+    if (engine::UIButton* vip = vipButton.Get()) {
+        vip->gameObject().SetActive(VIPManager::IsGameSupportVIP());
+        engine::EventDelegate::Add(vip->onClick, [this] {
+            if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::LobbyVIP, false);
+        });
+    }
+    if (engine::UIButton* coins = freeCoins.Get())
+        engine::EventDelegate::Add(coins->onClick, [this] {
+            OffersManager* offers = offersManager.Get();
+            if (!offers) return;
+            Player* p = player.Get();
+            bool vipTrack = p && p->ExperienceMode == XPMode::VIP;
+            offers->EnterToOfferLocation(vipTrack ? ScenarioLocation::FreeCoinsVIP : ScenarioLocation::FreeCoins);
+        });
 }
 
 void BingoLobbyController::Reflect(engine::Fields& f) {
     LobbyController::Reflect(f);
     f.Ref("vipButton", vipButton);
+    f.Ref("freeCoins", freeCoins);
 }
 
 // ----- the VIP lobby -----
@@ -572,12 +591,63 @@ void VIPLobbyController::Awake() {
     if (VIPManager* vip = VIPManager::Instance()) vip->SetXpMode(XPMode::VIP);
 }
 
+void VIPLobbyController::OnDestroy() {
+    entitiesChanged.Reset();
+    exoticPortalClicked.Reset();
+    exoticClicked.Reset();
+    portalClicked.Reset();
+    LobbyController::OnDestroy();
+}
+
 void VIPLobbyController::Initialize() {
     LobbyController::Initialize();
     if (engine::UIButton* back = backToLobbyButton.Get())
         engine::EventDelegate::Add(back->onClick, [this] {
             if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::Lobby, false);
         });
+    UpdateVIPButtons();
+    if (engine::UIButton* offer = offerButton.Get())
+        engine::EventDelegate::Add(offer->onClick, [this] { EnterToVIPLocation(); });
+    if (Player* p = player.Get())
+        entitiesChanged = p->EntitiesChanged.Add([this](const std::vector<PlayerField>& fields, bool) {
+            if (std::find(fields.begin(), fields.end(), PlayerField::Purchases) != fields.end()) UpdateVIPButtons();
+        });
+    // In the club the room list and the exotic games load their rooms themselves.
+    auto offerOutsideTheClub = [this] {
+        if (!InClub()) EnterToVIPLocation();
+    };
+    if (ExoticBingo::ExoticBingoButtonBase* exotic = exoticBingoButton.Get()) {
+        exoticPortalClicked = exotic->PortalClicked.Add([offerOutsideTheClub](ExoticBingo::LobbyExoticPortal&) {
+            offerOutsideTheClub();
+        });
+        exoticClicked = exotic->Clicked.Add(offerOutsideTheClub);
+    }
+    if (LobbyScrollController* list = lobbyScroll.Get())
+        portalClicked = list->PortalClicked.Add([offerOutsideTheClub](SimplePortal&) { offerOutsideTheClub(); });
+}
+
+bool VIPLobbyController::InClub() const {
+    Player* p = player.Get();
+    return p && p->InVIPClub();
+}
+
+void VIPLobbyController::UpdateVIPButtons() {
+    bool inClub = InClub();
+    if (engine::UIButton* offer = offerButton.Get()) offer->gameObject().SetActive(!inClub);
+    if (engine::GameObject* group = exoticBingoGroup.Get()) group->SetActive(inClub);
+    if (ExoticBingo::ExoticBingoButtonBase* exotic = exoticBingoButton.Get()) exotic->LoadGameAutomatically = inClub;
+}
+
+void VIPLobbyController::EnterToVIPLocation() {
+    OffersManager* offers = offersManager.Get();
+    if (offers && offers->EnterToOfferLocation(ScenarioLocation::VIP)) return;
+    PopupsManager* popups = popupsManager.Get();
+    if (!popups) return;
+    ApplicationManager* application = applicationManager.Get();
+    if (application && application->Mode().Main == ApplicationMode::WithoutConsent)
+        popups->ShowConsentRequiredPopup();
+    else
+        popups->TryShowCheckInternetConnectionPopup(true);
 }
 
 void VIPLobbyController::SetupScrollView() {
@@ -601,6 +671,8 @@ void VIPLobbyController::MenuButton_OnClick() {
 void VIPLobbyController::Reflect(engine::Fields& f) {
     LobbyController::Reflect(f);
     f.Ref("backToLobbyButton", backToLobbyButton);
+    f.Ref("offerButton", offerButton);
+    f.Ref("exoticBingoGroup", exoticBingoGroup);
 }
 
 void RegisterLobbyComponents() {

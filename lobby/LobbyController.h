@@ -128,6 +128,7 @@ private:
     engine::Subscription connected;
     engine::Subscription offerFinished;
     engine::Subscription tutorialCompleted;
+    engine::Subscription vipStatusChecked;
     std::vector<engine::Subscription> hiddenHandlers;
     std::unique_ptr<InstallReferrerHandler> referrerHandler;
 };
@@ -136,6 +137,7 @@ private:
 class BingoLobbyController : public LobbyController {
 public:
     engine::Ref<engine::UIButton> vipButton;
+    engine::Ref<engine::UIButton> freeCoins;
     void Reflect(engine::Fields& f);
 
 protected:
@@ -154,14 +156,27 @@ private:
 class VIPLobbyController : public LobbyController {
 public:
     engine::Ref<engine::UIButton> backToLobbyButton;
+    engine::Ref<engine::UIButton> offerButton;
+    engine::Ref<engine::GameObject> exoticBingoGroup;
+
+    // The club's offer for a player outside it: the offer button shows, the exotic games hide and
+    // their clicks lead to the offer.
+    void UpdateVIPButtons();
+    // The VIP offer; without one, why there is none (no consent, or no connection).
+    void EnterToVIPLocation();
     void Reflect(engine::Fields& f);
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     void Initialize() override;
     void SetupScrollView() override;
     void RecreateScrollPortals(const UnlockKeysConfig& unlockKeysConfig) override;
     void MenuButton_OnClick() override;
+
+private:
+    bool InClub() const;
+    engine::Subscription entitiesChanged, exoticPortalClicked, exoticClicked, portalClicked;
 };
 
 void RegisterLobbyComponents();

@@ -14,6 +14,7 @@
 #include "engine/window/Window.h"
 #include "lobby/ExoticBingoButton.h"
 #include "lobby/ExoticBingoPopup.h"
+#include "lobby/LobbyButtons.h"
 #include "lobby/LobbyController.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/Portals.h"
@@ -325,6 +326,99 @@ TEST_F(LobbyTest, TheExoticTutorialLendsTheButtonUntilItIsUsedAndThePopupPagesEv
     Frames(10);
     EXPECT_FALSE(exotic->InPopup);
     EXPECT_EQ(Top(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, TheTutorialsBubbleStaysOnTheScreenBesideATargetAtItsEdge) {
+    Open(1, false);
+    Press("Window/Ok");
+    Frames(3);
+    auto* step = dynamic_cast<TutorialPortalPopup*>(Top());
+    ASSERT_NE(step, nullptr);
+    TutorialWidgetBlocker* blocker = step->View()->WidgetBlocker();
+    engine::GameObject* bubble = step->View()->alertRootObject.Get();
+    ASSERT_TRUE(blocker && bubble);
+    engine::UISystem& ui = engine::UISystem::Get();
+    const float left = ui.ScreenToWorld({0, 0}).x, right = ui.ScreenToWorld({1280, 0}).x;
+    // A target at the left edge with the bubble on its left, and one at the right edge with it on
+    // its right: either way the whole bubble stays readable.
+    auto* edge = engine::GameObject::Create("Edge", &LobbyController::Instance()->gameObject())
+                     ->AddComponent<engine::UIWidget>();
+    edge->SetDimensions(100, 100);
+    for (auto [x, side] : {std::pair{left + 60, TutorialWidgetBlocker::Direction::Left},
+                           std::pair{right - 60, TutorialWidgetBlocker::Direction::Right}}) {
+        edge->gameObject().SetPosition({x, 0, 0});
+        blocker->Init(bubble, &edge->gameObject(), true, side);
+        engine::Bounds shown = engine::CalculateAbsoluteWidgetBounds(*bubble);
+        EXPECT_GE(shown.min().x, left - 0.5f) << x;
+        EXPECT_LE(shown.max().x, right + 0.5f) << x;
+        // The opening stays over the target.
+        EXPECT_NEAR(blocker->blockedWidget->gameObject().position().x, x, 0.5f);
+    }
+}
+
+TEST_F(LobbyTest, RateUsWaitsForBothLevelsAndADeclineMovesItOnByTheFrequency) {
+    Open(4);
+    EXPECT_NE(TopPath(), "Popups/RateUs") << "below the configured level";
+    NewWorld();
+    Open(5);
+    ASSERT_EQ(TopPath(), "Popups/RateUs");
+    Press("Window/Close");
+    EXPECT_FALSE(player->Statistic().RateUsMissionComplete());
+    EXPECT_EQ(player->Statistic().RateUsPopupsLevel(), 5 + 10);
+    EXPECT_TRUE(Sent("rate_in_store_no"));
+    // The next lobby at the same level asks nothing.
+    ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+    ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+    Frames(5);
+    EXPECT_NE(TopPath(), "Popups/RateUs");
+}
+
+TEST_F(LobbyTest, TheButtonColumnClosesUpWithoutTheSaleButtonAndHidesWhatHasNoList) {
+    Open(3);
+    auto* column = dynamic_cast<ScalableLobbyAdditionalButtons*>(LobbyController::Instance()->additionalButtons.Get());
+    ASSERT_NE(column, nullptr);
+    ASSERT_GE(column->items.size(), 3u);
+    // No offer with a lobby icon: the second place moves to the top.
+    EXPECT_FALSE(column->saleButton->State());
+    EXPECT_FLOAT_EQ(column->items[1]->localPosition().y, column->itemStartPosition);
+    EXPECT_FLOAT_EQ(column->items[2]->localPosition().y, column->itemStartPosition - column->itemHeight);
+    column->saleButton->SetState(true);
+    EXPECT_FLOAT_EQ(column->items[0]->localPosition().y, column->itemStartPosition);
+    EXPECT_FLOAT_EQ(column->items[1]->localPosition().y, column->itemStartPosition - column->itemHeight);
+    column->saleButton->SetState(false);
+    // The quest button switched itself off; friends and gifts wait for their lists.
+    EXPECT_FALSE(column->questButton->gameObject().activeSelf());
+    EXPECT_FALSE(column->friendsButton->gameObject().activeSelf());
+    EXPECT_FALSE(column->giftsButton->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyTest, TheVIPLobbyOffersTheClubToAPlayerOutsideItAndHidesItsExoticGames) {
+    Open(3);
+    ScenesManager::Instance()->LoadLobby(Scene::LobbyVIP, false);
+    ASSERT_TRUE(Until([] {
+        return !ScenesManager::Instance()->IsLoading() && dynamic_cast<VIPLobbyController*>(LobbyController::Instance());
+    }));
+    Frames(5);
+    auto* lobby = dynamic_cast<VIPLobbyController*>(LobbyController::Instance());
+    ASSERT_FALSE(player->InVIPClub());
+    ASSERT_TRUE(lobby->offerButton);
+    ASSERT_TRUE(lobby->exoticBingoGroup);
+    ASSERT_TRUE(lobby->exoticBingoButton);
+    EXPECT_TRUE(lobby->offerButton->gameObject().activeSelf());
+    EXPECT_FALSE(lobby->exoticBingoGroup->activeSelf());
+    EXPECT_FALSE(lobby->exoticBingoButton->LoadGameAutomatically);
+    // No VIP offer can be shown offline: the offer button says why.
+    TapOn(lobby->offerButton->gameObject());
+    Frames(3);
+    EXPECT_NE(dynamic_cast<MessagePopupController*>(Top()), nullptr) << TopPath();
 }
 
 }  // namespace
