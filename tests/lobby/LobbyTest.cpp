@@ -28,6 +28,16 @@
 
 namespace {
 
+// The lobby as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
+void Paint(const std::string& name) {
+    const char* keep = std::getenv("BINGO_SCREENSHOTS");
+    if (!keep || !*keep) return;
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    if (!painter) return;
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
+}
+
 // The real lobby after a headless first launch, the test playing from there.
 class LobbyTest : public StartUpTest {
 protected:
@@ -272,15 +282,6 @@ TEST_F(LobbyTest, AStepWhoseAwaitedMomentNeverComesIsSkippedAndGivesInputAndTheB
 
 namespace {
 
-// The lobby as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
-void Paint(const std::string& name) {
-    const char* keep = std::getenv("BINGO_SCREENSHOTS");
-    if (!keep || !*keep) return;
-    auto painter = engine::Painter::CreateOffscreen(1280, 720);
-    if (!painter) return;
-    painter->Paint(engine::UISystem::Get().BuildDrawList());
-    painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
-}
 
 TEST_F(LobbyTest, TheExoticTutorialLendsTheButtonUntilItIsUsedAndThePopupPagesEveryExoticGame) {
     Open(3);
@@ -381,6 +382,8 @@ TEST_F(LobbyTest, TheButtonColumnClosesUpWithoutTheSaleButtonAndHidesWhatHasNoLi
     Open(3);
     auto* column = dynamic_cast<ScalableLobbyAdditionalButtons*>(LobbyController::Instance()->additionalButtons.Get());
     ASSERT_NE(column, nullptr);
+    Frames(60);
+    Paint("lobby");
     ASSERT_GE(column->items.size(), 3u);
     // No offer with a lobby icon: the second place moves to the top.
     EXPECT_FALSE(column->saleButton->State());
