@@ -1,11 +1,18 @@
 #include "lobby/QuestScreens.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "backend/TimeManager.h"
 #include "content/DownloadManager.h"
 #include "content/LoadersQueues.h"
 #include "core/AudioManager.h"
+#include "core/Logger.h"
+#include "core/config/AssetBundleObject.h"
+#include "engine/animation/Animation.h"
+#include "engine/template/Template.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "core/ScenesManager.h"
 #include "engine/Time.h"
 #include "engine/runtime/Convert.h"
@@ -150,9 +157,131 @@ void QuestOverProgressBarView::Initialize(float currentValue, float maxValue, fl
         ProgressFill(currentValue, maxValue, fullFillDurationSeconds, updateDelaySeconds, playFillTickSoundEvery));
 }
 
+// ----- the end of a quest -----
+
+void QuestOverView::Setup(const QuestOverPopupInfo& info) {
+    iconUrl = info.IconUrl;
+    auto fill = [this](QuestOverProgressBarView* bar, std::int32_t current, std::int32_t total) {
+        if (bar)
+            bar->Initialize(static_cast<float>(current), static_cast<float>(total), fullFillDurationSeconds,
+                            updateDelaySeconds, playFillTickSoundEverySeconds);
+    };
+    fill(missionsProgressBarView.Get(), info.MissionsCompleteCount, info.TotalMissionsCount);
+    fill(chestProgressBarView.Get(), info.CollectedChestsCount, info.TotalChestsCount);
+    fill(boostersProgressBarView.Get(), info.CollectedBoostersCount, info.TotalBoostersCount);
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    if (!queue || iconUrl.empty()) return;
+    if (queue->IsAssetBundlesLoaded(iconUrl)) {
+        LoadIcon();
+        return;
+    }
+    loaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
+        if (args.Url == iconUrl) LoadIcon();
+    });
+    queue->AddUrl(iconUrl);
+}
+
+void QuestOverView::LoadIcon() {
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    engine::TemplatePtr icon = queue ? queue->LoadAssetFromAssetBundle(AssetBundleObject::QuestProgressIcon, iconUrl)
+                                     : nullptr;
+    // Anything but a template leaves the loading mark.
+    if (!icon) return;
+    engine::GameObject* anchor = iconAnchor ? iconAnchor.Get() : &gameObject();
+    engine::GameObject* made = engine::Instantiate(icon, anchor, engine::Placement::Reset);
+    if (!made) return;
+    if (auto* sprite = made->GetComponentInChildren<engine::UISprite>(true)) sprite->gameObject().SetLayer(anchor->layer());
+    if (engine::GameObject* l = loading.Get()) l->SetActive(false);
+}
+
+void QuestOverView::OnDestroy() { loaded.Reset(); }
+
+void QuestOverView::Reflect(engine::Fields& f) {
+    f.Ref("missionsProgressBarView", missionsProgressBarView);
+    f.Ref("chestProgressBarView", chestProgressBarView);
+    f.Ref("boostersProgressBarView", boostersProgressBarView);
+    f.Ref("iconAnchor", iconAnchor);
+    f.Ref("loading", loading);
+    f.Ref("loadersQueue", loadersQueue);
+    f.Value("fullFillDurationSeconds", fullFillDurationSeconds);
+    f.Value("updateDelaySeconds", updateDelaySeconds);
+    f.Value("playFillTickSoundEverySeconds", playFillTickSoundEverySeconds);
+}
+
+// ----- a quest room's picture -----
+
+void QuestRoomCompletedPopupView::Setup(const std::string& url, const std::string& custom, const std::string& name) {
+    if (url.empty()) return;
+    bundleUrl = url;
+    customPrefabName = custom;
+    prefabName = name;
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    if (!queue) return;
+    if (queue->IsAssetBundlesLoaded(bundleUrl)) {
+        CreateImage();
+        return;
+    }
+    loaded.Reset();
+    loaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs&) {
+        loaded.Reset();
+        if (!image) CreateImage();
+    });
+    queue->AddUrl(bundleUrl);
+}
+
+void QuestRoomCompletedPopupView::CreateImage() {
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    engine::TemplatePtr art = queue ? queue->LoadAssetFromAssetBundle(customPrefabName, bundleUrl) : nullptr;
+    if (!art && queue) art = queue->LoadAssetFromAssetBundle(prefabName, bundleUrl);
+    if (!art) {
+        Logger::LogError("Bundle loading failed. Can't load bundleUrl=" + bundleUrl + " with customPrefabName=" +
+                             customPrefabName + ", prefabName=" + prefabName,
+                         LoggerGroups::QUEST);
+        throw std::runtime_error("Bundle loading failed");
+    }
+    engine::GameObject* parent = imageParent ? imageParent.Get() : &gameObject();
+    engine::GameObject* made = engine::Instantiate(art, parent, engine::Placement::Reset);
+    if (!made) return;
+    made->SetName(prefabName);
+    image = made;
+    if (auto* panel = made->GetComponentInChildren<engine::UIPanel>(true))
+        panel->SetDepth((bgPanel ? bgPanel->depth() : 0) + 1);
+    if (engine::GameObject* l = loading.Get()) l->SetActive(false);
+    if (engine::Animator* a = animator.Get()) {
+        bool show = a->GetBool("show");
+        a->Rebind();
+        a->SetBool("show", show);
+    }
+}
+
+void QuestRoomCompletedPopupView::OnDestroy() { loaded.Reset(); }
+
+void QuestRoomCompletedPopupView::Reflect(engine::Fields& f) {
+    f.Ref("imageParent", imageParent);
+    f.Ref("loading", loading);
+    f.Ref("bgPanel", bgPanel);
+    f.Ref("loadersQueue", loadersQueue);
+    f.Ref("animator", animator);
+}
+
+void QuestRoomUnlockedPopupView::CreateImage() {
+    QuestRoomCompletedPopupView::CreateImage();
+    engine::GameObject* made = image.Get();
+    engine::UIPanel* imagePanel = made ? made->GetComponentInChildren<engine::UIPanel>(true) : nullptr;
+    if (engine::UIPanel* lock = lockPanel.Get(); lock && imagePanel) lock->SetDepth(imagePanel->depth() + 1);
+}
+
+void QuestRoomUnlockedPopupView::Reflect(engine::Fields& f) {
+    QuestRoomCompletedPopupView::Reflect(f);
+    f.Ref("lockPanel", lockPanel);
+}
+
 void RegisterQuestComponents() {
     using R = engine::ComponentRegistry;
     R::Register<QuestLoadingView>("QuestLoadingView");
     R::Register<QuestTimerView>("QuestTimerView");
     R::Register<QuestOverProgressBarView>("QuestOverProgressBarView");
+    R::Register<QuestOverView>("QuestOverView");
+    R::Register<QuestRoomCompletedPopupView>("QuestRoomCompletedPopupView");
+    R::Register<QuestRoomUnlockedPopupView>("QuestRoomUnlockedPopupView");
 }

@@ -14,7 +14,9 @@
 #include "ui/EscapeButtonHandler.h"
 
 namespace engine {
+class Animator;
 class Fields;
+class UIPanel;
 class UILabel;
 class UIProgressBar;
 }  // namespace engine
@@ -177,6 +179,66 @@ class QuestOverProgressBarView : public QuestProgressBarView {
 public:
     void Initialize(float currentValue, float maxValue, float fullFillDurationSeconds, float updateDelaySeconds,
                     float playFillTickSoundEvery);
+};
+
+// The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon.
+class QuestOverView : public engine::Component {
+public:
+    engine::Ref<QuestOverProgressBarView> missionsProgressBarView;
+    engine::Ref<QuestOverProgressBarView> chestProgressBarView;
+    engine::Ref<QuestOverProgressBarView> boostersProgressBarView;
+    engine::Ref<engine::GameObject> iconAnchor;
+    engine::Ref<engine::GameObject> loading;
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    float fullFillDurationSeconds = 1;
+    float updateDelaySeconds = 0.01f;
+    float playFillTickSoundEverySeconds = 0.035f;
+
+    void Setup(const QuestOverPopupInfo& info);
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void LoadIcon();
+    std::string iconUrl;
+    engine::Subscription loaded;
+};
+
+// A quest room's picture from its bundle: the custom template when the bundle has it, else the
+// ordinary one.
+class QuestRoomCompletedPopupView : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> imageParent;
+    engine::Ref<engine::GameObject> loading;
+    engine::Ref<engine::UIPanel> bgPanel;
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    engine::Ref<engine::Animator> animator;
+
+    void Setup(const std::string& bundleUrl, const std::string& customPrefabName, const std::string& prefabName);
+    engine::GameObject* Image() const { return image.Get(); }
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnDestroy() override;
+    // Throws std::runtime_error("Bundle loading failed") when the bundle has neither template.
+    virtual void CreateImage();
+
+    engine::Ref<engine::GameObject> image;
+    std::string bundleUrl, prefabName, customPrefabName;
+
+private:
+    engine::Subscription loaded;
+};
+
+class QuestRoomUnlockedPopupView : public QuestRoomCompletedPopupView {
+public:
+    engine::Ref<engine::UIPanel> lockPanel;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void CreateImage() override;
 };
 
 void RegisterQuestComponents();
