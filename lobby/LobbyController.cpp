@@ -156,10 +156,11 @@ void LobbyController::Open() {
     if (ApplicationManager* application = applicationManager.Get()) application->StartAssetBundlesPreload();
     if (LobbyAdditionalButtons* buttons = additionalButtons.Get()) {
         static const OffersConfiguration defaults;
-        // The friends and gifts lists and the daily tasks come with the social and progression
-        // start-up; without them their buttons stay hidden.
+        // The daily-tasks icon comes with the daily tasks; without their lists the friends and gifts
+        // buttons stay hidden.
         buttons->Initialize(offersManager.Get(), offersConfig ? *offersConfig : defaults, popupsManager.Get(),
-                            nullptr, nullptr, nullptr, VIPManager::Instance(),
+                            GameContext::FriendsList().get(), GameContext::GiftsList().get(), nullptr,
+                            VIPManager::Instance(),
                             applicationManager ? applicationManager->Mode().FriendsMode : FriendsMode::Enabled);
     }
     SubscribeToScrollEvents();

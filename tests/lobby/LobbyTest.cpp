@@ -393,10 +393,13 @@ TEST_F(LobbyTest, TheButtonColumnClosesUpWithoutTheSaleButtonAndHidesWhatHasNoLi
     EXPECT_FLOAT_EQ(column->items[0]->localPosition().y, column->itemStartPosition);
     EXPECT_FLOAT_EQ(column->items[1]->localPosition().y, column->itemStartPosition - column->itemHeight);
     column->saleButton->SetState(false);
-    // The quest button switched itself off; friends and gifts wait for their lists.
+    // The quest button switched itself off; friends and gifts show, their badges wait for the backend.
     EXPECT_FALSE(column->questButton->gameObject().activeSelf());
-    EXPECT_FALSE(column->friendsButton->gameObject().activeSelf());
-    EXPECT_FALSE(column->giftsButton->gameObject().activeSelf());
+    ASSERT_TRUE(GameContext::FriendsList() && GameContext::GiftsList());
+    EXPECT_TRUE(column->friendsButton->gameObject().activeSelf());
+    EXPECT_TRUE(column->giftsButton->gameObject().activeSelf());
+    EXPECT_FALSE(column->friendsButton->badge->activeSelf());
+    EXPECT_FALSE(column->giftsButton->badge->activeSelf());
 }
 
 }  // namespace
