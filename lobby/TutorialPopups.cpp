@@ -105,11 +105,12 @@ void TutorialWidgetBlocker::Init() {
     Vector3 local = root->localPosition();
     root->SetLocalPosition({local.x + offset.x, local.y + offset.y, 0});
     root->SetLocalScale({1, 1, 1});
-    KeepOnScreen(*root);
+    KeepOnScreen(*root, at);
 }
 
-// A target near an edge would push part of the bubble off the screen, where nobody can read it.
-void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble) {
+// A target near an edge would push part of the bubble off the screen, where nobody can read it: the
+// bubble goes to the target's other side when it does not fit on its own, and is then kept inside.
+void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble, Vector3 target) {
     engine::Bounds bounds = engine::CalculateAbsoluteWidgetBounds(bubble);
     if (bounds.extents.x <= 0 && bounds.extents.y <= 0) return;
     engine::UISystem& ui = engine::UISystem::Get();
@@ -117,14 +118,19 @@ void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble) {
     if (screen.x <= 0 || screen.y <= 0) return;
     Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({screen.x, screen.y});
     Vector3 lo{std::min(a.x, b.x), std::min(a.y, b.y), 0}, hi{std::max(a.x, b.x), std::max(a.y, b.y), 0};
-    auto shift = [](float min, float max, float low, float high) {
+    Vector3 min = bounds.min(), max = bounds.max();
+    float dx = 0, dy = 0;
+    bool sideways = popupDirection == Direction::Left || popupDirection == Direction::Right;
+    if (sideways && (min.x < lo.x || max.x > hi.x)) dx = 2 * (target.x - bounds.center.x);
+    if (!sideways && (min.y < lo.y || max.y > hi.y)) dy = 2 * (target.y - bounds.center.y);
+    auto inside = [](float min, float max, float low, float high) {
         if (max - min > high - low) return (low + high) / 2 - (min + max) / 2;
         if (min < low) return low - min;
         if (max > high) return high - max;
         return 0.0f;
     };
-    Vector3 min = bounds.min(), max = bounds.max();
-    float dx = shift(min.x, max.x, lo.x, hi.x), dy = shift(min.y, max.y, lo.y, hi.y);
+    dx += inside(min.x + dx, max.x + dx, lo.x, hi.x);
+    dy += inside(min.y + dy, max.y + dy, lo.y, hi.y);
     if (dx == 0 && dy == 0) return;
     Vector3 p = bubble.position();
     bubble.SetPosition({p.x + dx, p.y + dy, p.z});

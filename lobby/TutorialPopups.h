@@ -55,7 +55,7 @@ protected:
 private:
     void PlaceFrame();
     // Moves the bubble back inside the screen where it would reach past an edge.
-    void KeepOnScreen(engine::GameObject& bubble);
+    void KeepOnScreen(engine::GameObject& bubble, engine::Vector3 target);
 
     engine::Ref<engine::UIPanel> cachedPanel;
     engine::Ref<engine::GameObject> popupRoot;

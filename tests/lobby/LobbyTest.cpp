@@ -344,18 +344,20 @@ TEST_F(LobbyTest, TheTutorialsBubbleStaysOnTheScreenBesideATargetAtItsEdge) {
     ASSERT_TRUE(blocker && bubble);
     engine::UISystem& ui = engine::UISystem::Get();
     const float left = ui.ScreenToWorld({0, 0}).x, right = ui.ScreenToWorld({1280, 0}).x;
-    // A target at the left edge with the bubble on its left, and one at the right edge with it on
-    // its right: either way the whole bubble stays readable.
+    // The bubble goes on the target's right: beside a target at the left edge it fits, beside one at
+    // the right edge it moves to the target's left; either way the whole bubble stays readable.
+    ASSERT_EQ(step->View()->pointerDirection, TutorialWidgetBlocker::Direction::Right);
     auto* edge = engine::GameObject::Create("Edge", &LobbyController::Instance()->gameObject())
                      ->AddComponent<engine::UIWidget>();
     edge->SetDimensions(100, 100);
-    for (auto [x, side] : {std::pair{left + 60, TutorialWidgetBlocker::Direction::Left},
-                           std::pair{right - 60, TutorialWidgetBlocker::Direction::Right}}) {
+    for (float x : {left + 60, right - 60}) {
         edge->gameObject().SetPosition({x, 0, 0});
-        blocker->Init(bubble, &edge->gameObject(), true, side);
+        blocker->Init(bubble, &edge->gameObject(), true, TutorialWidgetBlocker::Direction::Right);
         engine::Bounds shown = engine::CalculateAbsoluteWidgetBounds(*bubble);
         EXPECT_GE(shown.min().x, left - 0.5f) << x;
         EXPECT_LE(shown.max().x, right + 0.5f) << x;
+        // Never over the target itself.
+        EXPECT_FALSE(shown.Contains({x, 0, 0})) << x;
         // The opening stays over the target.
         EXPECT_NEAR(blocker->blockedWidget->gameObject().position().x, x, 0.5f);
     }
