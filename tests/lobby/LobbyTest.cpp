@@ -322,6 +322,15 @@ TEST_F(LobbyTest, TheExoticTutorialLendsTheButtonUntilItIsUsedAndThePopupPagesEv
     EXPECT_TRUE(exotic->InPopup);
     Frames(30);
     Paint("exotic-popup");
+    // A cell in view opens its game's room info above the popup, which stays until the room loads.
+    ExoticBingo::PortalItem* first = view->Items().front().Get();
+    ASSERT_TRUE(Until([&] { return first->View() != nullptr; }));
+    TapOn(first->View()->button->gameObject());
+    auto* info = dynamic_cast<PortalInfoPopupController*>(Top());
+    ASSERT_NE(info, nullptr) << TopPath();
+    EXPECT_EQ(info->CurrentGame(), first->Model().Game);
+    Press("Window/Close");
+    EXPECT_EQ(Top(), popup);
     // Closing gives the button back to the lobby.
     Press("Window/Close");
     Frames(10);
