@@ -459,7 +459,7 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     if (xvfb.empty()) GTEST_SKIP() << "no Xvfb on this machine";
     VirtualDisplay display;
     if (!display.Start(xvfb)) GTEST_SKIP() << "Xvfb did not start";
-    WindowLibrariesMayLeak libraries;
+    [[maybe_unused]] WindowLibrariesMayLeak libraries;
     ::setenv("DISPLAY", display.name.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
