@@ -80,12 +80,6 @@ PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBa
         });
 }
 
-// The friends popup's own set-up comes with its controller.
-PopupController* PopupsManager::ShowFriendsPopup(FriendsList*) {
-    if (PathProvider().AllPaths(Popup::FRIENDS).empty()) return nullptr;
-    return Open<PopupController>(*this, Popup::FRIENDS, PopupMode::Unique, [](PopupController&) {});
-}
-
 // Its own set-up comes with the progression popups.
 PopupController* PopupsManager::ShowWelcomeBonusDaubHintsPopup(std::int32_t) {
     if (PathProvider().AllPaths(Popup::WELCOME_BONUS_HINTS).empty()) return nullptr;
