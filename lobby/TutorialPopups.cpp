@@ -503,6 +503,11 @@ void TutorialMenuPopup::InitStage() {
     engine::UIButton* menu = hud ? hud->MenuButton() : nullptr;
     if (!menu) return;
     menuButton = menu;
+    // The round setup's dim lies over the top bar; the blocker lets only the menu through anyway.
+    if (PopupsManager* popups = PopupsManager::Instance())
+        if (auto* setup = popups->FindPopup<LetsPlayPopupController>())
+            for (auto* collider : setup->gameObject().GetComponentsInChildren<engine::BoxCollider>(true))
+                collider->SetEnabled(false);
     handler = engine::EventDelegate::Add(menu->onClick, [this] {
         if (engine::UIButton* b = menuButton.Get()) engine::EventDelegate::Remove(b->onClick, handler);
         handler = 0;
