@@ -10,6 +10,7 @@
 #include "engine/runtime/Format.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
+#include "engine/ui/Collider.h"
 #include "engine/ui/EventDelegate.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
@@ -356,6 +357,8 @@ void TutorialExoticNewGamesPopupView::SetButton(ExoticBingoButtonBase* button, i
     if (engine::GameObject* a = anchor.Get()) a->SetPosition(GetPositionForAnchor(*button));
     button->SetLayer(gameObject().layer());
     DepthUtility::SetDepth(&button->gameObject(), popupDepth + 1, 2, false, false);
+    // The popups are stacked above the lobby: the dim only darkens, so the button takes the taps.
+    for (auto* collider : gameObject().GetComponentsInChildren<engine::BoxCollider>(true)) collider->SetEnabled(false);
     StartCoroutine(WatchButton());
     StartCoroutine(ShowCursor());
 }
