@@ -42,6 +42,7 @@
 #include "player/Player.h"
 #include "player/PurchasesStatistic.h"
 #include "progression/BonusWheelEntry.h"
+#include "progression/ProgressionPopups.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"

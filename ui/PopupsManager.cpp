@@ -298,12 +298,16 @@ void PopupsManager::WaitingPopup_Hidden(PopupController& sender) {
     // daily tasks after the round's rewards) must find the queue without the hidden head, or the
     // popup behind it would never be shown.
     waitingPopups.pop_front();
-    struct Advancing {
-        bool& flag;
-        ~Advancing() { flag = false; }
-    } advancing{advancingQueue = true};
-    OnPopupHidden(sender);
+    {
+        struct Advancing {
+            bool& flag;
+            ~Advancing() { flag = false; }
+        } advancing{advancingQueue = true};
+        OnPopupHidden(sender);
+    }
     while (!waitingPopups.empty() && !waitingPopups.front().IsAlive()) waitingPopups.pop_front();
+    // The queue is no longer advancing here: a popup queued by a handler of the empty queue (the
+    // next round setup after the level-up) is shown at once.
     if (!waitingPopups.empty())
         ShowWaitingPopup(waitingPopups.front().Get());
     else

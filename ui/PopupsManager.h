@@ -326,8 +326,6 @@ public:
     TutorialPopup* GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,
                                     const engine::TemplatePtr& characterPrefab);
     PopupController* ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase* exoticButton);
-    // The welcome gift of daub hints (key "WelcomeBonusHints"); none while its template is not listed.
-    PopupController* ShowWelcomeBonusDaubHintsPopup(std::int32_t daubHintsSeconds);
     PopupController* ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase* exoticButton,
                                      std::shared_ptr<GameFlow> gameFlow);
 

@@ -3,8 +3,8 @@
 #include "core/ScenesManager.h"
 #include "lobby/ExoticBingoPopup.h"
 #include "lobby/LobbyPopups.h"
-#include "player/Player.h"
 #include "lobby/TutorialPopups.h"
+#include "player/Player.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/Popup.h"
 #include "ui/PopupsManager.h"
@@ -78,10 +78,4 @@ PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBa
             p.Setup(exoticButton, gameFlow, Player::Instance(), DownloadManager::Instance(), this,
                     ScenesManager::Instance());
         });
-}
-
-// Its own set-up comes with the progression popups.
-PopupController* PopupsManager::ShowWelcomeBonusDaubHintsPopup(std::int32_t) {
-    if (PathProvider().AllPaths(Popup::WELCOME_BONUS_HINTS).empty()) return nullptr;
-    return Open<PopupController>(*this, Popup::WELCOME_BONUS_HINTS, PopupMode::Unique, [](PopupController&) {});
 }

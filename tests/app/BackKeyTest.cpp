@@ -16,8 +16,10 @@ protected:
     BackKeyTest() {
         Launch({.headless = true});
         Ready("BonusWheel");
-        // A player who has seen the tutorial's offer, so the lobby opens without it.
+        // A player who has seen the tutorial's offer and got the welcome hints, so the lobby opens
+        // without their popups.
         Player::Instance()->Statistic().SetTutorialCompleted(true);
+        Player::Instance()->Statistic().SetGotFreeBonusHints(true);
     }
     void Ready(const std::string& scene) {
         ASSERT_TRUE(Until([scene] {

@@ -24,6 +24,7 @@
 #include "lobby/TutorialController.h"
 #include "lobby/TutorialPopups.h"
 #include "player/Player.h"
+#include "progression/NewLevelPopup.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
@@ -165,10 +166,15 @@ protected:
         return popup && TapOn(popup->gameObject().Find(path));
     }
 
+    // The topmost popup on screen; one waiting in the queue behind another is not seen yet.
     static PopupController* TopShown() {
         PopupsManager* popups = PopupsManager::Instance();
-        PopupController* popup = popups ? popups->GetCurrentPopup() : nullptr;
-        return popup && popup->gameObject().activeInHierarchy() ? popup : nullptr;
+        if (!popups) return nullptr;
+        std::vector<PopupController*> open = popups->Popups();
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            if ((*it)->gameObject().activeInHierarchy() && (*it)->gameObject().layer() != popups->HiddenLayer())
+                return *it;
+        return nullptr;
     }
     template <class T>
     static T* Shown() {
@@ -286,6 +292,10 @@ protected:
                 if (frame % 5 == 0) TapIn(top, "Window/Skip");
                 return true;
             }
+            if (dynamic_cast<NewLevelPopupController*>(top)) {
+                if (frame - topSince >= 20 && frame % 10 == 0) TapIn(top, "Window/Collect");
+                return true;
+            }
             if (dynamic_cast<RoundRewardsPopupController*>(top)) {
                 rewardsSeen = true;
                 if (game && !roundShot) {
@@ -296,7 +306,8 @@ protected:
                 return true;
             }
         }
-        if (game) {
+        // Between rounds a popup the player does not know is closed as below.
+        if (game && (!top || game->InPlay)) {
             roundReached = true;
             PlayRound(*game);
             return true;
@@ -311,11 +322,9 @@ protected:
         if (lobby && InScene(Scene::Lobby)) {
             // A returning player only looks at the lobby.
             if (returning && !top) return false;
-            if (roundPlayed && !returning) {
-                // Done once the tutorial (when taken) has said goodbye and nothing waits on screen.
-                return !(top == nullptr && (!tutorialAccepted || tutorialFinished)) ;
-            }
-            if (!top && !TutorialRunning() && frame % 10 == 0) {
+            // Done once the tutorial (when taken) has said goodbye and nothing waits on screen.
+            if (roundPlayed && !returning && top == nullptr && (!tutorialAccepted || tutorialFinished)) return false;
+            if (!roundPlayed && !top && !TutorialRunning() && frame % 10 == 0) {
                 if (!shots.count("lobby")) Shot("lobby");
                 if (SimplePortal* portal = lobby->FirstPortal()) TapOn(&portal->PlayButton()->gameObject());
             }

@@ -163,6 +163,23 @@ TEST_F(Manager, AQueueWhoseHeadWasDestroyedDoesNotHoldUpTheNext) {
     EXPECT_TRUE(next->IsShowing());
 }
 
+TEST_F(Manager, APopupQueuedWhenTheQueueRunsEmptyIsShown) {
+    MessagePopupController* next = nullptr;
+    auto subscription = manager->NoWaitingPopups.Add([&] {
+        if (!next)
+            next = manager->ShowNotificationMessageBox("Next", "Collect", "2", Json::object(),
+                                                       PopupMode::WaitingInQueue);
+    });
+    auto* head = manager->ShowNotificationMessageBox("Head", "Collect", "1", Json::object(),
+                                                     PopupMode::WaitingInQueue);
+    ASSERT_TRUE(head->IsShowing());
+    manager->HidePopup(head, false);
+    Frames(20);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->IsShowing());
+    EXPECT_NE(next->gameObject().layer(), manager->HiddenLayer());
+}
+
 // ----- the loading overlay -----
 
 TEST_F(Manager, PopupsWaitForTheOverlayUnlessDrawnAboveIt) {
