@@ -95,12 +95,7 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<DailyTasksManager>("DailyTasksManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),
-        SingletonTemplate::Of<TutorialController>("TutorialController",
-                                                  [](TutorialController& tutorial) {
-                                                      tutorial.Initialize(OffersManager::Instance(),
-                                                                          InputManager::Instance(),
-                                                                          PopupsManager::Instance());
-                                                  }),
+        SingletonTemplate::Of<TutorialController>("TutorialController"),
         SingletonTemplate::Of<QualityManager>("QualityManager"),
         SingletonTemplate::Of<ZizoBridge>("ZizoBridge"),
         SingletonTemplate::Of<ApplicationManager>("ApplicationManager"),

@@ -28,6 +28,7 @@
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowManager.h"
 #include "engine/Application.h"
+#include "lobby/TutorialController.h"
 #include "monetization/OffersManager.h"
 #include "monetization/ConsumableProductsManager.h"
 #include "monetization/FramesManager.h"
@@ -64,10 +65,10 @@ void ApplicationManager::CacheManagers() {
     privacyPolicyManager = PrivacyPolicyManager::Instance();
     offersManager = OffersManager::Instance();
     dailyTasksManager = DailyTasksManager::Instance();
+    tutorialController = TutorialController::Instance();
     vipManager = VIPManager::Instance();
     paymentManager = Purchases::PaymentManager::Instance();
-    // Daily tasks, the tutorial and Sign in with Apple are cached here too as their
-    // subsystems arrive.
+    // Sign in with Apple is cached here too once its subsystem arrives.
 }
 
 void ApplicationManager::Initialize() {
@@ -227,7 +228,8 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
     }
     Step("Analytic");
 
-    // The tutorial (TutorialController.Initialize) follows here with the lobby subsystem.
+    // Before any lobby runs its start-up chain.
+    InitializeTutorial();
 
     if (mode.Main == ApplicationMode::Light) {
         lowMemorySubscribed = true;
@@ -238,6 +240,13 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
         if (PopupsManager* popups = popupsManager.Get()) popups->ShowConsentRequiredPopup();
         Step("ConsentRequiredPopup");
     }
+}
+
+void ApplicationManager::InitializeTutorial() {
+    TutorialController* tutorial = tutorialController.Get();
+    if (!tutorial) return;
+    tutorial->Initialize(offersManager.Get(), inputManager.Get(), popupsManager.Get());
+    Step("Tutorial");
 }
 
 void ApplicationManager::InitializeGame() {

@@ -26,6 +26,7 @@ class GameFlowManager;
 class InputManager;
 class OffersManager;
 class DailyTasksManager;
+class TutorialController;
 class WelcomeBackRewardManager;
 class PreloadBundlesProvider;
 class VIPManager;
@@ -107,6 +108,7 @@ private:
     void InitializeFacebook();
     void CreateFriendsGameContext(FriendsMode friendsMode);
     void InitializeFirebase();
+    void InitializeTutorial();
     void InitializeDownloadManager();
     void DownloadManager_AssetBundleLoadingFailed(int errorType);
     void OnConfigChanged();
@@ -125,6 +127,7 @@ private:
     engine::Ref<DownloadManager> downloadManager;
     engine::Ref<OffersManager> offersManager;
     engine::Ref<DailyTasksManager> dailyTasksManager;
+    engine::Ref<TutorialController> tutorialController;
     std::unique_ptr<WelcomeBackRewardManager> welcomeBackRewardManager;
     engine::Ref<VIPManager> vipManager;
     engine::Ref<Purchases::PaymentManager> paymentManager;

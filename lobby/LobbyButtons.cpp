@@ -11,6 +11,8 @@
 #include "engine/ui/UIGrid.h"
 #include "monetization/OffersManager.h"
 #include "monetization/VIPManager.h"
+#include "progression/DailyTaskViews.h"
+#include "progression/DailyTasksManager.h"
 #include "social/FriendsList.h"
 #include "social/GiftPopupMode.h"
 #include "social/GiftsList.h"
@@ -297,7 +299,8 @@ void QuestButtonController::Start() {
 // ----- the column -----
 
 void LobbyAdditionalButtons::Initialize(OffersManager* offersManager, const OffersConfiguration& offersConfig,
-                                        PopupsManager* popupsManager, FriendsList* friendsList, GiftsList* giftsList,
+                                        DailyTasksManager* dailyTasksManager, PopupsManager* popupsManager,
+                                        FriendsList* friendsList, GiftsList* giftsList,
                                         std::shared_ptr<ITimeProvider> timeProvider, VIPManager* vipManager,
                                         FriendsMode mode) {
     SaleButton* sale = saleButton.Get();
@@ -305,6 +308,8 @@ void LobbyAdditionalButtons::Initialize(OffersManager* offersManager, const Offe
     if (sale) saleChanged = sale->StateChanged.Add([this] { Reposition(); });
     if (LobbyAdditionalButtonController* quest = questButton.Get())
         questChanged = quest->StateChanged.Add([this] { Reposition(); });
+    if (DailyTaskIconController* icon = dailyTaskIcon.Get(); icon && dailyTasksManager)
+        icon->Initialize(dailyTasksManager->DailyTasksController());
     if (FriendsButton* friends = friendsButton.Get()) friends->Initialize(popupsManager, friendsList, mode);
     if (GiftsButton* gifts = giftsButton.Get())
         gifts->Initialize(popupsManager, friendsList, giftsList, std::move(timeProvider), vipManager, mode);
@@ -317,6 +322,7 @@ void LobbyAdditionalButtons::Reposition() {
 
 void LobbyAdditionalButtons::Reflect(engine::Fields& f) {
     f.Ref("saleButton", saleButton);
+    f.Ref("dailyTaskIcon", dailyTaskIcon);
     f.Ref("friendsButton", friendsButton);
     f.Ref("giftsButton", giftsButton);
     f.Ref("questButton", questButton);

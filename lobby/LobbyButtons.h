@@ -19,6 +19,8 @@ class Fields;
 class UITable;
 }  // namespace engine
 class AssetBundlesLoadersQueue;
+class DailyTaskIconController;
+class DailyTasksManager;
 class FriendsList;
 class GiftsList;
 class ITimeProvider;
@@ -146,14 +148,16 @@ protected:
 class LobbyAdditionalButtons : public engine::Component {
 public:
     engine::Ref<SaleButton> saleButton;
+    engine::Ref<DailyTaskIconController> dailyTaskIcon;
     engine::Ref<FriendsButton> friendsButton;
     engine::Ref<GiftsButton> giftsButton;
     engine::Ref<LobbyAdditionalButtonController> questButton;
     engine::Ref<engine::UITable> table;
 
     void Initialize(OffersManager* offersManager, const OffersConfiguration& offersConfig,
-                    PopupsManager* popupsManager, FriendsList* friendsList, GiftsList* giftsList,
-                    std::shared_ptr<ITimeProvider> timeProvider, VIPManager* vipManager, FriendsMode mode);
+                    DailyTasksManager* dailyTasksManager, PopupsManager* popupsManager, FriendsList* friendsList,
+                    GiftsList* giftsList, std::shared_ptr<ITimeProvider> timeProvider, VIPManager* vipManager,
+                    FriendsMode mode);
     virtual void Reposition();
     void Reflect(engine::Fields& f);
 

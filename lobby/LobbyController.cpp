@@ -41,7 +41,9 @@
 #include "player/InstallReferrerApplier.h"
 #include "player/Player.h"
 #include "player/PurchasesStatistic.h"
+#include "progression/BingoTasksConfig.h"
 #include "progression/BonusWheelEntry.h"
+#include "progression/DailyTasksManager.h"
 #include "progression/ProgressionPopups.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/HudUIController.h"
@@ -89,6 +91,7 @@ void LobbyController::Awake() {
         offersConfig = config->OffersConfiguration();
         if (const auto& application = config->ApplicationConfig())
             minimumRoundsBeforeExoticTutorial = application->MinimumRoundsBeforeExoticTutorial();
+        if (const auto& tasks = config->TasksConfig()) dailyTasksPromoLaunchNumber = tasks->PromoLaunchNumber;
     }
     player = Player::Instance();
     popupsManager = PopupsManager::Instance();
@@ -157,11 +160,10 @@ void LobbyController::Open() {
     if (ApplicationManager* application = applicationManager.Get()) application->StartAssetBundlesPreload();
     if (LobbyAdditionalButtons* buttons = additionalButtons.Get()) {
         static const OffersConfiguration defaults;
-        // The daily-tasks icon comes with the daily tasks; without their lists the friends and gifts
-        // buttons stay hidden.
-        buttons->Initialize(offersManager.Get(), offersConfig ? *offersConfig : defaults, popupsManager.Get(),
-                            GameContext::FriendsList().get(), GameContext::GiftsList().get(), nullptr,
-                            VIPManager::Instance(),
+        // Without their lists the friends and gifts buttons stay hidden.
+        buttons->Initialize(offersManager.Get(), offersConfig ? *offersConfig : defaults,
+                            DailyTasksManager::Instance(), popupsManager.Get(), GameContext::FriendsList().get(),
+                            GameContext::GiftsList().get(), nullptr, VIPManager::Instance(),
                             applicationManager ? applicationManager->Mode().FriendsMode : FriendsMode::Enabled);
     }
     SubscribeToScrollEvents();
@@ -284,7 +286,7 @@ void LobbyController::CheckPopups() {
         [this](Next next) { CheckExoticTutorial(std::move(next)); },
         [this](Next next) { CheckWelcomeBonusDaubHints(std::move(next)); },
         [this](Next next) { CheckRatePopups(std::move(next)); },
-        // The daily-tasks promotion comes with the daily tasks.
+        [this](Next next) { CheckDailyTasksPromo(std::move(next)); },
     });
 }
 
@@ -520,6 +522,18 @@ void LobbyController::CheckRatePopups(Next next) {
             p->Statistic().SetRateUsPopupsLevel(p->Level() + frequency);
         }
     }));
+}
+
+void LobbyController::CheckDailyTasksPromo(Next next) {
+    DailyTasksManager* tasks = DailyTasksManager::Instance();
+    Player* p = player.Get();
+    // ShouldShowPromo is false before the tasks exist, when the promotion could show nothing.
+    if (!tasks || !p || !tasks->ShouldShowPromo(p->Statistic().LaunchNumber(), dailyTasksPromoLaunchNumber)) {
+        next();
+        return;
+    }
+    // The chain ends with the promotion.
+    tasks->ShowPromo();
 }
 
 void LobbyController::Reflect(engine::Fields& f) {

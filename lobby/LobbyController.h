@@ -89,6 +89,7 @@ protected:
     void CheckExoticTutorial(Next next);
     void CheckWelcomeBonusDaubHints(Next next);
     void CheckRatePopups(Next next);
+    void CheckDailyTasksPromo(Next next);
     // Runs the steps in order.
     void RunChain(std::vector<std::function<void(Next)>> steps);
     // Calls then once the popup has hidden (at once without a popup).
@@ -100,6 +101,7 @@ protected:
     std::int32_t specialPatternTaskCount = 0;
     UnlockKeysConfig unlockKeysConfig;
     std::int32_t minimumRoundsBeforeExoticTutorial = 0;
+    std::int32_t dailyTasksPromoLaunchNumber = 0;
     std::int32_t updateBonus = 0;
     std::int32_t initBonusHints = 0;
     std::shared_ptr<const PopupsData> popupsConfig;

@@ -21,6 +21,7 @@
 #include "lobby/RoomPopups.h"
 #include "lobby/TutorialController.h"
 #include "lobby/TutorialSteps.h"
+#include "progression/DailyTaskViews.h"
 #include "round_ui/InfoPopups.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
@@ -243,7 +244,9 @@ void TutorialPortalPopup::InitStage() {
     LobbyController* current = lobby.Get();
     if (!current) return;
     portalsRecreated = current->PortalsRecreated.Add([this] { SetupPortal(); });
-    // The daily-tasks icon arrives with the daily tasks; nothing else in the lobby opens by itself.
+    // The daily tasks would open under the tutorial: their icon's click is detached for this lobby.
+    if (auto* icon = current->gameObject().root().GetComponentInChildren<DailyTaskIconController>(true))
+        icon->Disable();
     SetupPortal();
 }
 

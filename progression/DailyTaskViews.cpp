@@ -33,7 +33,10 @@ void VerdaneDailyTaskIconView::UpdateView(std::int32_t tasksCount) {
     if (auto* background = taskCountBackground.Get()) background->SetActive(tasksCount > 0);
 }
 
-void DailyTaskIconController::Awake() {
+void DailyTaskIconController::Awake() { FindView(); }
+
+void DailyTaskIconController::FindView() {
+    if (view) return;
     view = GetComponent<DailyTaskIconView>();
     if (DailyTaskIconView* v = view.Get()) clicked = v->Clicked.Add([this] { View_Clicked(); });
 }
@@ -45,6 +48,8 @@ void DailyTaskIconController::OnDestroy() {
 
 void DailyTaskIconController::Initialize(DailyTasksController* dailyTasks) {
     dailyTasksController = dailyTasks;
+    // The lobby binds its icon while the screen opens, before the icon's own Awake.
+    FindView();
     stateChanged.Reset();
     if (!dailyTasks) return;
     auto update = [this] {

@@ -51,6 +51,8 @@ protected:
     DailyTasksController* dailyTasksController = nullptr;
 
 private:
+    void FindView();
+
     engine::Ref<DailyTaskIconView> view;
     bool disabled = false;
     engine::Subscription clicked, stateChanged;

@@ -27,6 +27,7 @@ STEPS = [
 
 BUBBLE_W, BUBBLE_H = 420, 130
 GAP = 24
+ARROW = 40
 
 # Where the bubble's parts sit inside the bubble group, so the whole bubble lies beyond the target's
 # edge on its side.
@@ -35,6 +36,14 @@ OFFSETS = {
     "Right": (BUBBLE_W // 2 + GAP, 0),
     "Top": (0, BUBBLE_H // 2 + GAP),
     "Bottom": (0, -(BUBBLE_H // 2 + GAP)),
+}
+
+# The pointer touches the target's edge from outside, so it hides nothing of the control.
+ARROW_OFFSETS = {
+    "Left": (-ARROW // 2, 0),
+    "Right": (ARROW // 2, 0),
+    "Top": (0, ARROW // 2),
+    "Bottom": (0, -ARROW // 2),
 }
 
 
@@ -50,6 +59,7 @@ def node(name, position=None, components=None, children=None):
 
 def popup(name, kind, side, text):
     ox, oy = OFFSETS[side]
+    ax, ay = ARROW_OFFSETS[side]
     bubble = node("Bubble", components=[{"type": "UIPanel", "depth": 2}], children=[
         node("Content", (ox, oy), children=[
             node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
@@ -62,8 +72,8 @@ def popup(name, kind, side, text):
         ]),
         # The pointer marks the target's edge, between the target and the bubble.
         node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[
-            node("Arrow", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "daub",
-                                   "width": 40, "height": 40, "color": "#ffb627", "depth": 1}]),
+            node("Arrow", (ax, ay), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "daub",
+                                     "width": ARROW, "height": ARROW, "color": "#ffb627", "depth": 1}]),
         ]),
     ])
     return {

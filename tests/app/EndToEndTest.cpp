@@ -225,6 +225,9 @@ protected:
         }
         // The lobby as a new player first sees it: the tutorial's first hint over it.
         if (!shots.count("lobby") && dynamic_cast<TutorialPortalPopup*>(top) && frame - topSince >= 2) Shot("lobby");
+        // The room's info with the tutorial's hint at its Play button.
+        if (!shots.count("room-info") && dynamic_cast<TutorialPortalPlayPopup*>(top) && frame - topSince >= 2)
+            Shot("room-info");
         // A popup is looked at before it is answered, as a person reads it first.
         bool settled = frame - topSince >= 3;
         if (top && settled) {
@@ -479,7 +482,8 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     ::unsetenv("DISPLAY");
     ASSERT_NE(window, nullptr) << "the window did not open on " << display.name;
     PlayFirstSession();
-    EXPECT_TRUE(shots.count("lobby") && shots.count("round") && shots.count("lobby-after-round"));
+    EXPECT_TRUE(shots.count("lobby") && shots.count("room-info") && shots.count("round") &&
+                shots.count("lobby-after-round"));
     window.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "app/StartUpFixture.h"
 #include "core/InputManager.h"
 #include "core/Persistence.h"
+#include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "engine/ui/Collider.h"
 #include "engine/ui/UISystem.h"
@@ -23,6 +24,9 @@
 #include "lobby/TutorialPopups.h"
 #include "player/Player.h"
 #include "player/PurchasesStatistic.h"
+#include "progression/BingoTasksConfig.h"
+#include "progression/DailyTaskViews.h"
+#include "progression/DailyTasksManager.h"
 #include "ui/MessagePopupControllers.h"
 #include "engine/runtime/Format.h"
 
@@ -216,6 +220,10 @@ TEST_F(LobbyTest, TheTutorialRunsFromTheStartPopupWithTheBlockerRefusingTapsOuts
     ASSERT_NE(step1, nullptr);
     auto rooms = RoomPortals();
     ASSERT_EQ(step1->Target(), &rooms[0]->PlayButton()->gameObject());
+    // The daily tasks no longer open from the lobby's icon.
+    auto* column = LobbyController::Instance()->additionalButtons.Get();
+    ASSERT_TRUE(column && column->dailyTaskIcon);
+    EXPECT_TRUE(column->dailyTaskIcon->IsDisabled());
     // A tap on the second room lands on the frame: nothing opens.
     TapOn(rooms[1]->PlayButton()->gameObject());
     EXPECT_EQ(tutorial->CurrentStage(), 0);
@@ -229,6 +237,16 @@ TEST_F(LobbyTest, TheTutorialRunsFromTheStartPopupWithTheBlockerRefusingTapsOuts
     }));
     auto* info = PopupsManager::Instance()->FindPopup<PortalInfoPopupController>();
     ASSERT_NE(info, nullptr);
+    // The hint's bubble leaves the whole Play button free to read and to tap.
+    auto* step2 = PopupsManager::Instance()->FindPopup<TutorialPortalPlayPopup>();
+    Frames(3);
+    engine::Bounds play = engine::CalculateAbsoluteWidgetBounds(info->View()->playUIButton->gameObject());
+    engine::Bounds bubble = engine::CalculateAbsoluteWidgetBounds(*step2->View()->alertRootObject);
+    EXPECT_TRUE(bubble.max().x <= play.min().x || bubble.min().x >= play.max().x ||
+                bubble.max().y <= play.min().y || bubble.min().y >= play.max().y)
+        << "bubble " << bubble.min().x << ".." << bubble.max().x << " x " << bubble.min().y << ".."
+        << bubble.max().y << ", Play " << play.min().x << ".." << play.max().x << " x " << play.min().y
+        << ".." << play.max().y;
     TapOn(info->View()->playUIButton->gameObject());
     EXPECT_EQ(ScenesManager::Instance()->LastGame(), rooms[0]->PortalGame);
 }
@@ -411,6 +429,53 @@ TEST_F(LobbyTest, TheButtonColumnClosesUpWithoutTheSaleButtonAndHidesWhatHasNoLi
     EXPECT_TRUE(column->giftsButton->gameObject().activeSelf());
     EXPECT_FALSE(column->friendsButton->badge->activeSelf());
     EXPECT_FALSE(column->giftsButton->badge->activeSelf());
+
+    // The daily-tasks icon counts the day's open tasks and opens their list.
+    DailyTaskIconController* icon = column->dailyTaskIcon.Get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(column->items[1].Get(), &icon->gameObject());
+    DailyTasksController* tasks = DailyTasksManager::Instance()->DailyTasksController();
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_GT(tasks->TasksCount(), 0);
+    auto* view = icon->GetComponent<DailyTaskIconView>();
+    ASSERT_TRUE(view && view->taskCountLabel && view->checkMark);
+    EXPECT_TRUE(view->taskCountLabel->gameObject().activeSelf());
+    EXPECT_EQ(view->taskCountLabel->text(), std::to_string(tasks->TasksCount()));
+    EXPECT_FALSE(view->checkMark->activeSelf());
+    EXPECT_FALSE(icon->IsDisabled());
+    while (Top()) {
+        Top()->HideInternal(false);
+        Frames(2);
+    }
+    TapOn(icon->gameObject());
+    EXPECT_EQ(TopPath(), "Popups/Progression/DailyTasks");
+}
+
+TEST_F(LobbyTest, TheDailyTasksPromotionEndsTheChainFromItsLaunchNumberUntilClosedOnce) {
+    Open(3);
+    player->Statistic().SetGotFreeBonusHints(true);
+    auto reopen = [this] {
+        while (Top()) {
+            Top()->HideInternal(false);
+            Frames(2);
+        }
+        ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+        ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+        Frames(5);
+    };
+    const std::int32_t promoLaunch = GameContext::BingoConfig()->TasksConfig()->PromoLaunchNumber;
+    ASSERT_GT(promoLaunch, 1);
+    player->Statistic().SetLaunchNumber(promoLaunch - 1);
+    reopen();
+    EXPECT_NE(TopPath(), "Popups/Progression/DailyTasksPromo") << "before its launch";
+    player->Statistic().SetLaunchNumber(promoLaunch);
+    reopen();
+    ASSERT_EQ(TopPath(), "Popups/Progression/DailyTasksPromo");
+    EXPECT_FALSE(DailyTasksManager::Instance()->DailyTasksPopupWasShown());
+    Press("Window/Close");
+    EXPECT_TRUE(DailyTasksManager::Instance()->DailyTasksPopupWasShown());
+    reopen();
+    EXPECT_NE(TopPath(), "Popups/Progression/DailyTasksPromo") << "closed once, it is not offered again";
 }
 
 }  // namespace
