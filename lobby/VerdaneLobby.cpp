@@ -3,20 +3,18 @@
 #include <exception>
 
 #include "content/DownloadManager.h"
-#include "core/GameContext.h"
 #include "core/GameLoader.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "core/ScenesManager.h"
 #include "core/UpdateUtilities.h"
-#include "core/config/BingoConfig.h"
 #include "core/config/Configuration.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "lobby/LobbySlotsTutorials.h"
+#include "lobby/VerdaneLobbyButtons.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
-#include "progression/DailyTasksManager.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 
@@ -75,6 +73,8 @@ void VerdaneLobbyController::CheckPopups() {
         [this](Next next) { CheckSlotsTutorialUpdated(std::move(next)); },
         [this](Next next) { CheckTutorial(std::move(next)); },
         [this](Next next) { CheckExoticTutorial(std::move(next)); },
+        [this](Next next) { CheckWelcomeBonusDaubHints(std::move(next)); },
+        [this](Next next) { CheckRatePopups(std::move(next)); },
         [this](Next next) { CheckDailyTasksPromo(std::move(next)); },
         [this](Next next) { CheckBingoSlotsTutorial(std::move(next)); },
     });
@@ -87,19 +87,6 @@ void VerdaneLobbyController::CheckSlotsTutorialUpdated(Next next) {
         return;
     }
     notice->ShowTutorial();
-}
-
-void VerdaneLobbyController::CheckDailyTasksPromo(Next next) {
-    DailyTasksManager* tasks = DailyTasksManager::Instance();
-    Player* p = player.Get();
-    std::int32_t promoLaunchNumber = 0;
-    if (const auto& config = GameContext::BingoConfig(); config && config->TasksConfig())
-        promoLaunchNumber = config->TasksConfig()->PromoLaunchNumber;
-    if (!tasks || !p || !tasks->ShouldShowPromo(p->Statistic().LaunchNumber(), promoLaunchNumber)) {
-        next();
-        return;
-    }
-    tasks->ShowPromo();
 }
 
 void VerdaneLobbyController::CheckBingoSlotsTutorial(Next next) {
@@ -130,4 +117,5 @@ void RegisterVerdaneLobbyComponents() {
     R::Register<VerdaneLobbySlotScrollController>("VerdaneLobbySlotScrollController");
     R::Register<VerdaneLobbyController>("VerdaneLobbyController");
     RegisterLobbySlotsTutorialComponents();
+    RegisterVerdaneLobbyButtonComponents();
 }

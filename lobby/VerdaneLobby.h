@@ -52,7 +52,6 @@ protected:
 
     void PrepareVersionInfo();
     void CheckSlotsTutorialUpdated(Next next);
-    void CheckDailyTasksPromo(Next next);
     void CheckBingoSlotsTutorial(Next next);
 
 private:
