@@ -187,7 +187,10 @@ void BonusWheelController::SetupSectors(std::int32_t cardPrice) {
         const std::int64_t amount = static_cast<std::int64_t>(cardPrice) * multipliers[i];
         const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(
             amount, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-        if (auto* sector = rouletSectorsUIControllers[i].Get()) sector->Setup(RoundValue(clamped));
+        // Small card prices round a positive amount down to nothing, and the wheel would pay 0 under
+        // "You won": a positive amount is worth at least one step.
+        const std::int32_t rounded = clamped > 0 ? std::max(RoundValue(clamped), MIN_SECTOR_AMOUNT) : RoundValue(clamped);
+        if (auto* sector = rouletSectorsUIControllers[i].Get()) sector->Setup(rounded);
     }
 }
 

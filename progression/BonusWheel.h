@@ -120,6 +120,8 @@ private:
 class BonusWheelController : public engine::Component {
 public:
     static constexpr float SECTOR_ANGLE = 30;
+    // The least a sector with a positive amount pays: the rounding step of small amounts.
+    static constexpr std::int32_t MIN_SECTOR_AMOUNT = 5;
 
     engine::Ref<DaysView> daysView;
     engine::Ref<OfferRewardView> rewardView;
@@ -150,7 +152,7 @@ public:
 
     void OnSpinClick();
     void OnCollectClick();
-    // The sectors get their amounts from the card price.
+    // The sectors get their amounts from the card price; a positive amount pays at least MIN_SECTOR_AMOUNT.
     void SetupSectors(std::int32_t cardPrice);
     RouletSectorUIController* GetClosesSector() const;
     RouletSectorUIController* GetClosesLeftSector() const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analytics/DevToDevAnalytic.h"
@@ -142,6 +143,34 @@ TEST_F(RewardsAndWheelTest, SectorsTakeTheirAmountsAndTheSpinStopsOnASectorAndPa
     EXPECT_EQ(player->Bingo(), chips + won->BingoChips());
     EXPECT_EQ(player->Coins(), coins + rate);
     EXPECT_EQ(player->DailyPrizes().Spins, 0);
+}
+
+// A new player's rooms cost 1 or 2 a card: amounts that round to nothing still pay one step, so the
+// spin never ends on an empty prize.
+TEST_F(RewardsAndWheelTest, ASmallCardPriceStillPaysEverySector) {
+    const auto& multipliers = config->DailyPrizeConfig()->Sectors;
+    for (std::int32_t price : {1, 2, BonusWheelController::GetCardPrice(*gameFlow, *player)}) {
+        Wheel wheel = MakeWheel();
+        Step(0.02);
+        wheel.controller->SetupSectors(price);
+        for (std::size_t i = 0; i < multipliers.size() && i < wheel.sectors.size(); ++i) {
+            const int rounded = BonusWheelController::RoundValue(price * multipliers[i]);
+            const int expected = multipliers[i] > 0 ? std::max(rounded, BonusWheelController::MIN_SECTOR_AMOUNT) : rounded;
+            EXPECT_EQ(wheel.sectors[i]->BingoChips(), expected) << price << " " << i;
+            EXPECT_EQ(wheel.sectors[i]->rewardCoinsCountLabel->text(), FormatUtility::FormatWithThousandsSeparator(expected));
+        }
+        wheel.controller->minSkipDuration = wheel.controller->maxSkipDuration = 1;
+        player->DailyPrizes().Spins = 1;
+        const std::int64_t chips = player->Bingo();
+        wheel.controller->OnSpinClick();
+        for (int i = 0; i < 2000 && wheel.controller->IsSpinning(); ++i) Step(1.0 / 30);
+        ASSERT_FALSE(wheel.controller->IsSpinning());
+        EXPECT_GE(wheel.controller->BingoChipsWon(), BonusWheelController::MIN_SECTOR_AMOUNT) << price;
+        EXPECT_GT(wheel.controller->CoinsWon(), 0) << price;
+        EXPECT_EQ(player->Bingo(), chips + wheel.controller->BingoChipsWon());
+        engine::Destroy(&wheel.controller->gameObject());
+        Step(0.02);
+    }
 }
 
 TEST_F(RewardsAndWheelTest, TheDragTravelsTheGivenSectorsPlusTheAlignment) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/ManualTimeProvider.h"
 #include "core/FormatUtility.h"
 #include "core/MathUtility.h"
@@ -172,7 +174,8 @@ TEST_F(TaskFromRoundTest, TheBonusWheelSceneSpinsFromItsButtonAndPaysTheSectorUn
     const auto& multipliers = config->DailyPrizeConfig()->Sectors;
     ASSERT_EQ(wheel->rouletSectorsUIControllers.size(), multipliers.size());
     for (std::size_t i = 0; i < multipliers.size(); ++i)
-        EXPECT_EQ(wheel->rouletSectorsUIControllers[i]->BingoChips(), BonusWheelController::RoundValue(price * multipliers[i]));
+        EXPECT_EQ(wheel->rouletSectorsUIControllers[i]->BingoChips(),
+                  std::max(BonusWheelController::RoundValue(price * multipliers[i]), BonusWheelController::MIN_SECTOR_AMOUNT));
     EXPECT_FALSE(wheel->gameObject().Find("Result")->activeSelf());
 
     MathUtility::SetSeed(5);
