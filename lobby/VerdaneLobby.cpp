@@ -13,6 +13,7 @@
 #include "engine/template/Fields.h"
 #include "lobby/LobbySlotsTutorials.h"
 #include "lobby/VerdaneLobbyButtons.h"
+#include "lobby/VerdanePortal.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "ui/EscapeButtonHandler.h"
@@ -21,8 +22,12 @@
 // ----- the second skin's room lists -----
 
 void VerdaneLobbyScrollController::ProcessPortalClick(SimplePortal& portal, bool isOpened) {
-    // A locked room's tooltip comes with the second skin's portals.
-    if (isOpened) BingoLobbyScrollController::ProcessPortalClick(portal, isOpened);
+    if (isOpened) {
+        BingoLobbyScrollController::ProcessPortalClick(portal, isOpened);
+        return;
+    }
+    // A locked room does not open: its tooltip offers the unlock with keys.
+    if (auto* verdane = dynamic_cast<VerdanePortal*>(&portal)) verdane->ShowTooltip();
 }
 
 std::unique_ptr<GameLoader> VerdaneLobbyScrollController::CreateGameLoader() {
@@ -118,4 +123,5 @@ void RegisterVerdaneLobbyComponents() {
     R::Register<VerdaneLobbyController>("VerdaneLobbyController");
     RegisterLobbySlotsTutorialComponents();
     RegisterVerdaneLobbyButtonComponents();
+    RegisterVerdanePortalComponents();
 }

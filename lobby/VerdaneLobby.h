@@ -13,7 +13,7 @@ class LobbyBingoSlotsTutorial;
 class LobbySlotsUpgradeTutorial;
 
 // The second skin's room list: rooms start through the second skin's loader, without the room-info
-// popup; a locked room does not open.
+// popup; a click on a locked room shows its tooltip.
 class VerdaneLobbyScrollController : public BingoLobbyScrollController {
 protected:
     void ProcessPortalClick(SimplePortal& portal, bool isOpened) override;

@@ -1,23 +1,32 @@
 #include <gtest/gtest.h>
 
 #include "app/StartUpFixture.h"
+#include "core/GameContext.h"
 #include "core/LoadingScreen.h"
 #include "core/Persistence.h"
 #include "core/UpdateUtilities.h"
 #include "core/config/Configuration.h"
+#include "core/config/GameFlow.h"
 #include "engine/animation/Animation.h"
+#include "engine/template/Template.h"
 #include "engine/ui/Collider.h"
 #include "engine/ui/EventDelegate.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
+#include "lobby/LobbyPopups.h"
 #include "lobby/LobbySlotsTutorials.h"
 #include "lobby/VerdaneLobby.h"
+#include "lobby/VerdanePortal.h"
 #include "player/Player.h"
+#include "player/PurchasesStatistic.h"
 #include "progression/DailyTasksPopups.h"
 #include "support/WorldFixture.h"
 #include "ui/EscapeButtonHandler.h"
+#include "ui/PopupsManager.h"
 
 namespace {
 
@@ -254,6 +263,143 @@ TEST_F(VerdaneLobbyTest, AFirstInstallationGetsTheBingoSlotsIntroductionOnceAndN
     ASSERT_NE(lobby, nullptr);
     EXPECT_FALSE(lobby->lobbyBingoSlotsTutorial->IsShowing());
     EXPECT_FALSE(lobby->lobbySlotsUpgradeTutorial->IsVisibleTutorial());
+}
+
+
+// A second-skin room list that lets the test click a portal the way the list's click handler does.
+class ClickableVerdaneScroll : public VerdaneLobbyScrollController {
+public:
+    using VerdaneLobbyScrollController::ProcessPortalClick;
+};
+
+// A locked second-skin portal in the running game, with the real player and popups: the room of level 3
+// for a player at level 1, unlocked early for 5 keys.
+class VerdanePortalTest : public VerdaneLobbyTest {
+protected:
+    void SetUp() override {
+        VerdaneLobbyTest::SetUp();
+        ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading(); }));
+        while (Top()) {
+            Top()->HideInternal(false);
+            Frames(2);
+        }
+        auto rooms = GameContext::GameFlow()->GetGamesWithLevel(3);
+        ASSERT_FALSE(rooms.empty());
+        room = rooms.front();
+        ASSERT_FALSE(player->Purchases().HasUnlockedGame(room->Name));
+
+        // The tooltip's template, made from a live tree.
+        engine::GameObject* source = engine::GameObject::Create("Tooltip");
+        auto* tip = source->AddComponent<TooltipView>();
+        tip->tooltipLabel = engine::GameObject::Create("Label", source)->AddComponent<engine::UILabel>();
+        tip->tooltipUnlockKeyLabel = engine::GameObject::Create("Keys", source)->AddComponent<engine::UILabel>();
+        tip->unlockKeyButton = engine::GameObject::Create("Unlock", source)->AddComponent<engine::UIButton>();
+        auto tooltipTemplate = engine::Template::FromObject(*source);
+        engine::DestroyImmediate(source);
+
+        engine::GameObject* object = engine::GameObject::Create("VerdanePortal");
+        object->SetLayer(engine::Layers::UI);
+        portal = object->AddComponent<VerdanePortal>();
+        engine::GameObject* lockedObject = engine::GameObject::Create("Locked", object);
+        locked = lockedObject->AddComponent<VerdanePortalLockedView>();
+        locked->lockedLevelRequiredLabel =
+            engine::GameObject::Create("Level", lockedObject)->AddComponent<engine::UILabel>();
+        locked->tooltipAnchor = engine::GameObject::Create("TooltipAnchor", lockedObject);
+        locked->tooltipPrefab = tooltipTemplate;
+        portal->lockedView = locked;
+        portal->puzzleView = engine::GameObject::Create("Puzzle", object)->AddComponent<PortalPuzzleView>();
+        portal->Setup(room, nullptr, player->Level(), 4, 12, 0, 0, false, 5);
+        scroll = engine::GameObject::Create("Scroll")->AddComponent<ClickableVerdaneScroll>();
+    }
+
+    TooltipView* Tooltip() const { return locked->Tooltip(); }
+    int TooltipsOnScreen() const {
+        int count = 0;
+        for (auto* t : locked->tooltipAnchor->GetComponentsInChildren<TooltipView>(true))
+            if (!t->gameObject().IsDestroyed()) ++count;
+        return count;
+    }
+
+    std::shared_ptr<Game> room;
+    VerdanePortal* portal = nullptr;
+    VerdanePortalLockedView* locked = nullptr;
+    ClickableVerdaneScroll* scroll = nullptr;
+};
+
+TEST_F(VerdanePortalTest, AClickOnTheLockedPortalShowsOneTooltipForFiveSecondsOfGameTime) {
+    ASSERT_FALSE(portal->IsOpened());
+    EXPECT_TRUE(locked->gameObject().activeSelf());
+    EXPECT_FALSE(portal->puzzleView->gameObject().activeSelf());
+    EXPECT_EQ(portal->verdaneLockedView.Get(), locked);
+
+    scroll->ProcessPortalClick(*portal, false);
+    TooltipView* tip = Tooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->gameObject().parent(), locked->tooltipAnchor.Get());
+    EXPECT_EQ(tip->tooltipLabel->text(), "Reach Level 3\nto Unlock\nthis Room or");
+    EXPECT_EQ(tip->tooltipUnlockKeyLabel->text(), "Unlock with 5x");
+
+    // A second click while it is on screen adds none.
+    Frame(2.0);
+    scroll->ProcessPortalClick(*portal, false);
+    EXPECT_EQ(TooltipsOnScreen(), 1);
+    EXPECT_EQ(Tooltip(), tip);
+
+    // Five seconds after it was set up it is gone, and the next click shows a fresh one.
+    Frame(2.9);
+    EXPECT_EQ(TooltipsOnScreen(), 1);
+    Frame(0.2);
+    Frame();
+    EXPECT_EQ(TooltipsOnScreen(), 0);
+    scroll->ProcessPortalClick(*portal, false);
+    EXPECT_EQ(TooltipsOnScreen(), 1);
+    // A locked room opens no popup of its own.
+    EXPECT_EQ(PopupsManager::Instance()->GetCurrentPopup(), nullptr);
+}
+
+TEST_F(VerdanePortalTest, TheTooltipUnlocksWithKeysOnlyByTheConfirmButton) {
+    struct Case {
+        std::int64_t keys;
+        std::string answer;  // how the confirmation is closed
+        bool unlocked;
+    };
+    for (const Case& c : {Case{4, "", false}, Case{5, "back", false}, Case{5, "Window/Cancel", false},
+                          Case{7, "Window/Ok", true}}) {
+        SCOPED_TRACE(c.keys);
+        SCOPED_TRACE(c.answer);
+        player->SetKeys(c.keys);
+        portal->ShowTooltip();
+        TooltipView* tip = Tooltip();
+        ASSERT_NE(tip, nullptr);
+        engine::EventDelegate::Execute(tip->unlockKeyButton->onClick);
+        Frames(3);
+        if (c.keys < 5) {
+            EXPECT_EQ(TopPath(), "Popups/Shop/YouNeedMoreKeys");
+        } else {
+            ASSERT_EQ(TopPath(), "Popups/UnlockRoomWithKeys");
+            if (c.answer == "back") {
+                engine::Input::Source().PressKey(engine::KeyCode::Escape);
+                Frames(3);
+            } else {
+                Press(c.answer);
+            }
+        }
+        Frames(3);
+        EXPECT_EQ(player->Purchases().HasUnlockedGame(room->Name), c.unlocked);
+        EXPECT_EQ(player->Keys(), c.unlocked ? c.keys - 5 : c.keys);
+        EXPECT_EQ(portal->IsOpened(), c.unlocked);
+        EXPECT_EQ(locked->gameObject().activeSelf(), !c.unlocked);
+        EXPECT_EQ(portal->puzzleView->gameObject().activeSelf(), c.unlocked);
+        if (c.unlocked) {
+            EXPECT_NE(dynamic_cast<UnlockSuccessfulPopupController*>(Top()), nullptr);
+        }
+        while (Top()) {
+            Top()->HideInternal(false);
+            Frames(2);
+        }
+        Frame(6.0);
+        Frame();
+    }
 }
 
 }  // namespace
