@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "StartUpFixture.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UISprite.h"
 #include "game/CardData.h"
 #include "round_ui/InfoPopups.h"
 #include "round_ui/PatternView.h"
