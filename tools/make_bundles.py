@@ -128,8 +128,8 @@ def puzzle_bundle(folder, color, motif):
             code = f"{row + 1}{col + 1}"
             part = [line[col * PUZZLE_PART * 4:(col + 1) * PUZZLE_PART * 4]
                     for line in pixels[row * PUZZLE_PART:(row + 1) * PUZZLE_PART]]
-            make_art.write_png(os.path.join(folder, f"PuzzlePart_{code}.png"), PUZZLE_PART, PUZZLE_PART, part)
-            tree = texture_node(f"Puzzle_{code}", f"PuzzlePart_{code}", PUZZLE_PART, PUZZLE_PART)
+            make_art.write_png(os.path.join(folder, f"PuzzlePiece_{code}.png"), PUZZLE_PART, PUZZLE_PART, part)
+            tree = texture_node(f"Puzzle_{code}", f"PuzzlePiece_{code}", PUZZLE_PART, PUZZLE_PART)
             tree["components"].insert(0, {"type": "UIPanel", "depth": 0})
             write_json(os.path.join(folder, f"Puzzle_{code}.template.json"), tree)
 
