@@ -11,6 +11,7 @@
 #include "core/LoadingScreen.h"
 #include "core/ScenesManager.h"
 #include "core/config/RoomsConfig.h"
+#include "engine/Time.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "monetization/VIPManager.h"
@@ -93,6 +94,31 @@ void ScrollBoundsController::Reflect(engine::Fields& f) {
     f.Ref("rightAnchor", rightAnchor);
     f.Value("springStrength", springStrength);
 }
+
+// ----- arrow buttons -----
+
+void PressingScrollButton::OnPress(bool pressed) {
+    isPressed = pressed;
+    if (!pressed) timeGone = 0;
+}
+
+void PressingScrollButton::OnClick() { Clicked.Invoke(); }
+
+void PressingScrollButton::Update() {
+    if (!isPressed) return;
+    timeGone += engine::Time::deltaTime();
+    if (timeGone < pressDelay) return;
+    // The count starts again from nothing: what the frame held beyond the delay is dropped.
+    timeGone = 0;
+    Clicked.Invoke();
+}
+
+void PressingScrollButton::OnDisable() {
+    isPressed = false;
+    timeGone = 0;
+}
+
+void PressingScrollButton::Reflect(engine::Fields& f) { f.Value("pressDelay", pressDelay); }
 
 // ----- the list -----
 
@@ -180,7 +206,7 @@ void LobbyScrollController::CreateGamePortal(const GameList& games, std::size_t 
         portal->Setup(game, next, level, keysCountToUnlock);
     portalClicks.push_back(portal->Click.Add([this](SimplePortal& sender, bool isOpened) { Portal_Click(sender, isOpened); }));
     portals.emplace_back(portal);
-    centeringPortals.emplace_back(portal);
+    centeringPortals.emplace_back(&portal->gameObject());
 }
 
 bool LobbyScrollController::TryToCreateComingSoonPortal(const GameList& games) {
@@ -191,7 +217,7 @@ bool LobbyScrollController::TryToCreateComingSoonPortal(const GameList& games) {
                                   : 1;
     portal->Setup(level, Mode());
     portals.emplace_back(portal);
-    centeringPortals.emplace_back(portal);
+    centeringPortals.emplace_back(&portal->gameObject());
     return true;
 }
 
@@ -213,8 +239,8 @@ std::int32_t LobbyScrollController::CalculateCurrentGameIndex(std::int32_t index
 void LobbyScrollController::SetupScrollView() {
     const auto& targets = CenteringPortals();
     if (!targets.empty())
-        if (ImagePortal* portal = targets[static_cast<std::size_t>(CalculateCurrentGameIndex(CurrentGameIndex()))].Get())
-            CenterOnPortal(&portal->gameObject());
+        if (engine::GameObject* target = targets[static_cast<std::size_t>(CalculateCurrentGameIndex(CurrentGameIndex()))].Get())
+            CenterOnPortal(target);
     visibilityRoutine = StartCoroutine(VisibilityLoop(this));
     loadingRoutine = StartCoroutine(LoadingLoop(this));
 }
@@ -226,8 +252,7 @@ void LobbyScrollController::CenterOnPortal(engine::GameObject* portalTransform) 
 engine::GameObject* LobbyScrollController::GetFirstPortalTransform() const {
     const auto& targets = CenteringPortals();
     auto index = static_cast<std::size_t>(FirstCenteringIndex());
-    ImagePortal* portal = index < targets.size() ? targets[index].Get() : nullptr;
-    return portal ? &portal->gameObject() : nullptr;
+    return index < targets.size() ? targets[index].Get() : nullptr;
 }
 
 void LobbyScrollController::ScrollToFirstPortal() {
@@ -367,7 +392,7 @@ bool BingoLobbyScrollController::TryToCreateVIPPortal() {
         if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLobby(Scene::LobbyVIP, false);
     }));
     portals.emplace_back(portal);
-    centeringPortals.emplace_back(portal);
+    centeringPortals.emplace_back(&portal->gameObject());
     return true;
 }
 
@@ -398,6 +423,7 @@ void BingoVipLobbyScrollController::ProcessPortalClick(SimplePortal& portal, boo
 void RegisterLobbyScrollComponents() {
     using R = engine::ComponentRegistry;
     R::Register<ScrollBoundsController>("ScrollBoundsController");
+    R::Register<PressingScrollButton>("PressingScrollButton");
     R::Register<BingoLobbyScrollController>("BingoLobbyScrollController");
     R::Register<BingoVipLobbyScrollController>("BingoVipLobbyScrollController");
 }

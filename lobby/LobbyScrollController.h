@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/template/Template.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIScrollView.h"
@@ -56,6 +57,28 @@ private:
     bool boundsCalculated = false;
 };
 
+// An arrow button that keeps clicking while it is held: each time pressDelay seconds of game time
+// have gone by, and once more with the click of its release.
+class PressingScrollButton : public engine::Component, public engine::IUIEventHandler {
+public:
+    float pressDelay = 0.1f;
+    engine::Event<> Clicked;
+
+    bool IsPressed() const { return isPressed; }
+    void OnPress(bool pressed) override;
+    void OnClick() override;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Update() override;
+    // A button hidden while held does not go on paging when it shows again.
+    void OnDisable() override;
+
+private:
+    float timeGone = 0;
+    bool isPressed = false;
+};
+
 // The lobby's horizontal list of portals: the rooms (priced for an early unlock with keys), then the
 // coming-soon and VIP-lobby portals; it opens centred on the newest open room, shows the portals'
 // art only near the screen and turns a click on a room into the room's opening.
@@ -88,6 +111,10 @@ public:
 
     virtual std::int32_t CurrentGameIndex() const = 0;
     virtual PortalMode Mode() const = 0;
+    // What the list centres on: portals (not the cross-promotion one), or the second skin's page markers.
+    virtual const std::vector<engine::Ref<engine::GameObject>>& CenteringPortals() const { return centeringPortals; }
+    virtual std::int32_t FirstCenteringIndex() const { return 0; }
+    virtual std::int32_t LastPortalIndex() const { return static_cast<std::int32_t>(CenteringPortals().size()) - 2; }
     // The index centred on for a wanted one: clamped to the centrable portals.
     std::int32_t CalculateCurrentGameIndex(std::int32_t index) const;
     // Whether a room is locked for this player (unlocked with keys, or the level of its track).
@@ -98,9 +125,6 @@ protected:
     void Awake() override;
     void Update() override;
 
-    virtual const std::vector<engine::Ref<ImagePortal>>& CenteringPortals() const { return centeringPortals; }
-    virtual std::int32_t FirstCenteringIndex() const { return 0; }
-    virtual std::int32_t LastPortalIndex() const { return static_cast<std::int32_t>(CenteringPortals().size()) - 2; }
     virtual void SetupScrollView();
     virtual engine::GameObject* GetFirstPortalTransform() const;
     virtual void CreateGamePortal(const GameList& games, std::size_t index, std::int32_t keysCountToUnlock);
@@ -123,7 +147,7 @@ protected:
     engine::Ref<engine::UIRoot> uiRoot;
     std::int32_t specialPatternTaskCount = 0;
     std::vector<engine::Ref<ImagePortal>> portals;
-    std::vector<engine::Ref<ImagePortal>> centeringPortals;
+    std::vector<engine::Ref<engine::GameObject>> centeringPortals;
     std::vector<engine::Subscription> portalClicks;
     bool initialized = false;
 
@@ -155,7 +179,7 @@ public:
 
 protected:
     void CreatePortals(const GameList& games, const UnlockKeysConfig& unlockKeysConfig) override;
-    bool TryToCreateVIPPortal();
+    virtual bool TryToCreateVIPPortal();
 };
 
 // The VIP lobby's list: the VIP rooms and the coming-soon portal; rooms open only to club members.

@@ -19,23 +19,6 @@
 #include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 
-// ----- the second skin's room lists -----
-
-void VerdaneLobbyScrollController::ProcessPortalClick(SimplePortal& portal, bool isOpened) {
-    if (isOpened) {
-        BingoLobbyScrollController::ProcessPortalClick(portal, isOpened);
-        return;
-    }
-    // A locked room does not open: its tooltip offers the unlock with keys.
-    if (auto* verdane = dynamic_cast<VerdanePortal*>(&portal)) verdane->ShowTooltip();
-}
-
-std::unique_ptr<GameLoader> VerdaneLobbyScrollController::CreateGameLoader() {
-    return std::make_unique<VerdaneGameLoader>(popupsManager.Get(), player.Get(), scenesManager.Get(), gameFlow,
-                                               GamePreviewMode::Standard, downloadManager.Get(),
-                                               OffersManager::Instance());
-}
-
 // ----- the second skin's lobby -----
 
 bool VerdaneLobbyController::NeedsSlotsUpgradeNotice(const std::string& previous, const std::string& current) {
@@ -118,8 +101,7 @@ void VerdaneLobbyController::Reflect(engine::Fields& f) {
 
 void RegisterVerdaneLobbyComponents() {
     using R = engine::ComponentRegistry;
-    R::Register<VerdaneLobbyScrollController>("VerdaneLobbyScrollController");
-    R::Register<VerdaneLobbySlotScrollController>("VerdaneLobbySlotScrollController");
+    RegisterVerdaneLobbyScrollComponents();
     R::Register<VerdaneLobbyController>("VerdaneLobbyController");
     RegisterLobbySlotsTutorialComponents();
     RegisterVerdaneLobbyButtonComponents();

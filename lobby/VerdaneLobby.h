@@ -4,25 +4,13 @@
 #include <string>
 
 #include "lobby/LobbyController.h"
-#include "lobby/LobbyScrollController.h"
+#include "lobby/VerdaneLobbyScroll.h"
 
 namespace engine {
 class Fields;
 }
 class LobbyBingoSlotsTutorial;
 class LobbySlotsUpgradeTutorial;
-
-// The second skin's room list: rooms start through the second skin's loader, without the room-info
-// popup; a click on a locked room shows its tooltip.
-class VerdaneLobbyScrollController : public BingoLobbyScrollController {
-protected:
-    void ProcessPortalClick(SimplePortal& portal, bool isOpened) override;
-    std::unique_ptr<GameLoader> CreateGameLoader() override;
-};
-
-// The second skin's strip of slot rooms. The lobby keeps it but neither fills nor initialises it:
-// what it lists is set in the screen.
-class VerdaneLobbySlotScrollController : public VerdaneLobbyScrollController {};
 
 // The second skin's lobby: the classic lobby with a strip of slot rooms and two tutorials of its own,
 // the slots-upgrade notice after an update from an old version and the bingo-slots introduction.

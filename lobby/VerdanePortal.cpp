@@ -8,6 +8,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
+#include "engine/ui/UISprite.h"
 #include "lobby/LobbyPopups.h"
 #include "player/Player.h"
 #include "ui/MessagePopupControllers.h"
@@ -60,6 +61,18 @@ void VerdanePortalLockedView::Reflect(engine::Fields& f) {
     f.Ref("tooltipAnchor", tooltipAnchor);
 }
 
+// ----- the art's size -----
+
+void VerdanePortalAnchor::SetPortalSize(engine::GameObject* art) const {
+    if (!art) return;
+    if (auto* sprite = art->GetComponentInChildren<engine::UISprite>()) sprite->SetDimensions(portalWidth, portalHeight);
+}
+
+void VerdanePortalAnchor::Reflect(engine::Fields& f) {
+    f.Value("portalWidth", portalWidth);
+    f.Value("portalHeight", portalHeight);
+}
+
 // ----- the portal -----
 
 void VerdanePortal::Setup(std::shared_ptr<Game> game, std::shared_ptr<Game> nextGame, std::int32_t currentLevel,
@@ -89,6 +102,12 @@ void VerdanePortal::SetUnlockedState() {
 
 // The locked face and the puzzle stay as they are while the art loads.
 void VerdanePortal::SetLoadingState(bool isLoading) { ImagePortal::SetLoadingState(isLoading); }
+
+void VerdanePortal::SetupPortal() {
+    Portal::SetupPortal();
+    if (engine::GameObject* anchor = artAnchor.Get())
+        if (auto* sizing = anchor->GetComponent<VerdanePortalAnchor>()) sizing->SetPortalSize(Art());
+}
 
 void VerdanePortal::LockedView_UnlockClick() {
     Player* p = Player::Instance();
@@ -123,4 +142,5 @@ void RegisterVerdanePortalComponents() {
     R::Register<TooltipView>("TooltipView");
     R::Register<VerdanePortalLockedView>("VerdanePortalLockedView");
     R::Register<VerdanePortal>("VerdanePortal");
+    R::Register<VerdanePortalAnchor>("VerdanePortalAnchor");
 }

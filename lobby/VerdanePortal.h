@@ -53,6 +53,17 @@ private:
     engine::Subscription tooltipUnlock;
 };
 
+// Marks the art anchor of a second-skin portal whose art is drawn at a size of the template's choosing.
+class VerdanePortalAnchor : public engine::Component {
+public:
+    std::int32_t portalWidth = 0;
+    std::int32_t portalHeight = 0;
+
+    // Gives the first sprite of the art the portal's size.
+    void SetPortalSize(engine::GameObject* art) const;
+    void Reflect(engine::Fields& f);
+};
+
 // A second-skin room portal: a click on it while locked shows a tooltip from which the room can be
 // unlocked with keys.
 class VerdanePortal : public Portal {
@@ -69,6 +80,7 @@ protected:
     void SetLockedState() override;
     void SetUnlockedState() override;
     void SetLoadingState(bool isLoading) override;
+    void SetupPortal() override;
 
 private:
     void LockedView_UnlockClick();

@@ -393,7 +393,9 @@ void UICenterOnChild::Recenter() {
     if (!p) return;
     auto corners = p->worldCorners();
     Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-    Vector3 picking = centre - sv->currentMomentum() * (sv->momentumAmount * 0.1f);
+    // The pick looks ahead to where the list's momentum would carry it once it settles.
+    Vector3 fling = sv->currentMomentum() * sv->momentumAmount;
+    Vector3 picking = centre - SpringDampen(fling, 9, 2) * 0.01f;
     GameObject* closest = nullptr;
     float best = 0;
     int closestIndex = -1, index = 0;
