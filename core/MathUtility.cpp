@@ -144,6 +144,8 @@ std::int64_t MathUtility::Round(double value) {
     return TruncateToInt64(value + 0.5);
 }
 
+int MathUtility::RoundToInt(float value) { return TruncateToInt32(value + 0.5f); }
+
 int MathUtility::Round(int value, int factor) {
     // value / 0f is infinite or NaN, and any count of zero-sized steps is 0.
     if (factor == 0) return 0;

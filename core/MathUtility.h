@@ -110,6 +110,9 @@ public:
 
     // value + 0.5 truncated toward zero; NaN gives 0, values beyond the 64-bit range saturate.
     static std::int64_t Round(double value);
+    // value + 0.5 truncated toward zero, all in single precision, as amounts scaled by a configured
+    // multiplier are; NaN gives 0, a result beyond the 32-bit range saturates instead of wrapping.
+    static int RoundToInt(float value);
     // factor * trunc(value / factor + 0.5) in single precision: the nearest multiple of factor, halves
     // up for non-negative values. factor 0 gives 0 (the float division does not trap). A result beyond
     // the 32-bit range saturates instead of wrapping.

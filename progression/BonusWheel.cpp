@@ -358,7 +358,7 @@ void PointerEvents::Reflect(engine::Fields& f) {
 
 void BonusWheelController::AddReward(std::int32_t bingos) {
     const float rate = dailyPrizeConfig ? dailyPrizeConfig->ChipsToCoinsRate : 0;
-    coins = rate > 0 ? static_cast<std::int32_t>(MathUtility::Round(static_cast<float>(bingos) / rate)) : 0;
+    coins = rate > 0 ? MathUtility::RoundToInt(static_cast<float>(bingos) / rate) : 0;
     if (Player* p = player.Get()) p->AddBonusWheelReward(coins, bingos);
     RewardItems items;
     items.Coins = coins;

@@ -161,7 +161,7 @@ void KittyGiftShopControllerBase::FillBoxes() {
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
         CheckKind(entry.Reward);
         const std::int32_t base = entry.Reward == EntityType::money ? baseCoins : baseChips;
-        box->Initialize(entry.Reward, static_cast<std::int32_t>(MathUtility::Round(entry.Multiplier * static_cast<float>(base))));
+        box->Initialize(entry.Reward, MathUtility::RoundToInt(entry.Multiplier * static_cast<float>(base)));
         boxClicks.push_back(box->Clicked.Add([this](Box& clicked) { OnBoxClicked(clicked); }));
     }
 }

@@ -33,7 +33,7 @@ void Route(engine::UIButton* button, View* view, engine::Event<> View::*event) {
 }
 
 std::int32_t Scale(std::int32_t amount, float multiplier) {
-    return static_cast<std::int32_t>(MathUtility::Round(static_cast<float>(amount) * multiplier));
+    return MathUtility::RoundToInt(static_cast<float>(amount) * multiplier);
 }
 
 }  // namespace

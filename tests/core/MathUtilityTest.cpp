@@ -333,6 +333,22 @@ TEST(MathUtilityRoundTest, RoundDouble) {
     for (const auto& [value, expected] : cases) EXPECT_EQ(MathUtility::Round(value), expected) << value;
 }
 
+TEST(MathUtilityRoundTest, RoundToIntAddsTheHalfInSinglePrecisionAndSaturates) {
+    const std::pair<float, int> cases[] = {
+        {2.5f, 3},
+        {0.4f, 0},
+        {499.5f, 500},
+        // The sum is a float: just below a half it reaches the next whole number, and above 2^23 a
+        // half is a tie that rounds to even.
+        {0.49999997f, 1},
+        {10000005.0f, 10000006},
+        {5e9f, std::numeric_limits<int>::max()},
+        {-5e9f, std::numeric_limits<int>::min()},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(MathUtility::RoundToInt(value), expected) << value;
+}
+
 TEST(MathUtilityRoundTest, RoundToFactor) {
     struct Case {
         int value, factor, expected;

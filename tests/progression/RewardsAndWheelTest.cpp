@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analytics/DevToDevAnalytic.h"
 #include "backend/TimeManager.h"
@@ -417,6 +418,13 @@ TEST_F(KittyTest, AmountsScaleTheVipLevelReward) {
     EXPECT_THROW(MakeShop(1, Json::parse(R"([{"Reward": 2, "Multiplier": 1}])")), std::out_of_range);
 }
 
+// An amount too large for a box stops at the largest one instead of wrapping round.
+TEST_F(KittyTest, AnAmountBeyondTheIntegerRangeStopsAtTheLargest) {
+    ASSERT_GT(VipRow().LevelUpRewardCoins, 2);
+    KittyGiftShopControllerBase& shop = MakeShop(1, Json::parse(R"([{"Reward": 1, "Multiplier": 1e9}])"));
+    EXPECT_EQ(shop.boxes[0]->RewardCount, std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(KittyTest, AListShorterThanTheBoxesIsLoggedAndTheRestStayEmpty) {
     engine::LogCapture log;
     KittyGiftShopControllerBase& shop =
@@ -477,6 +485,20 @@ TEST_F(LevelUpTest, TheVipWheelShowsItsSectorsAndPaysWhatItShowsBeyondTheLevelRe
     // 333 coins and 7 chips came with the round; the wheel adds the rest of what it showed.
     EXPECT_EQ(player->Coins(), coins + 167);
     EXPECT_EQ(player->Bingo(), chips + 4);
+}
+
+// The wheel's amounts are sums in single precision: above 2^23 a half is a tie that rounds to even,
+// and an amount beyond the integer range stops at the largest one instead of wrapping round.
+TEST_F(LevelUpTest, TheVipWheelScalesInSinglePrecisionAndSaturates) {
+    NewLevelVIPPopupController& wheel = MakeVip(Json::parse(R"([{"AnimationName": "a", "Multiplier": 0, "Probability": 0},
+        {"AnimationName": "b", "Multiplier": 5, "Probability": 1}, {"AnimationName": "c", "Multiplier": 1e6, "Probability": 0}])"),
+                                                2000001, 3);
+    auto* view = wheel.GetComponent<NewLevelVIPPopupView>();
+    EXPECT_EQ(view->sectorLabels[0]->text(), "10,000,006");
+    EXPECT_EQ(view->sectorLabels[1]->text(), "2,147,483,647");
+    wheel.Spin();
+    EXPECT_EQ(wheel.RewardCoins(), 10000006);
+    EXPECT_EQ(wheel.RewardBingo(), 15);
 }
 
 TEST_F(LevelUpTest, TheClassicPopupShowsOneCellPerReward) {
