@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/Constants.h"
 #include "core/config/GameFlow.h"
 #include "progression/TasksGenerator.h"
 
@@ -10,7 +11,9 @@ namespace {
 using Maker = std::function<std::unique_ptr<DailyTask>(const DailyTaskServices&)>;
 
 Maker Exotic(ExoticProgressGame game, std::int32_t slot, bool wholeSteps) {
-    return [=](const DailyTaskServices& s) { return std::make_unique<ExoticGameProgress>(s, game, slot, wholeSteps); };
+    return [=](const DailyTaskServices& s) {
+        return std::make_unique<ExoticGameProgress>(s, game, slot, wholeSteps);
+    };
 }
 
 Maker Boosters(PowerUpType type) {
@@ -26,74 +29,83 @@ Maker Kind(Args... args) {
 const std::vector<std::pair<std::string, Maker>>& Table() {
     static const std::vector<std::pair<std::string, Maker>> table = [] {
         using G = ExoticProgressGame;
+        using D = Constants::DailyTask;
         constexpr std::int32_t any = ExoticGameProgress::ANY_PROGRESS_INDEX;
         std::vector<std::pair<std::string, Maker>> t = {
-            {"Empty", Kind<EmptyTask>()},
-            {"LevelUp", Kind<LevelUp>()},
-            {"ClaimBingoXTimes", Kind<ClaimBingoXTimes>(false)},
-            {"ClaimBingo2TimesInOneRound", Kind<ClaimBingoXTimesInOneRoundYTimes>(std::int32_t{2})},
-            {"ClaimBingo3TimesInOneRound", Kind<ClaimBingoXTimesInOneRoundYTimes>(std::int32_t{3})},
-            {"Claim1PlaceOrBetterBingoXTimes", Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{1})},
-            {"Claim5PlaceOrBetterBingoXTimes", Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{5})},
-            {"Claim10PlaceOrBetterBingoXTimes", Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{10})},
-            {"ClaimBingoWithPatternXTimes", Kind<ClaimBingoXTimes>(true)},
-            {"UseXBoosters", Boosters(PowerUpType::Undefined)},
-            {"UseXInstantBingoBoosters", Boosters(PowerUpType::InstantBingo)},
-            {"UseXDoubleWildBoosters", Boosters(PowerUpType::DoubleWildCell)},
-            {"UseXWildBoosters", Boosters(PowerUpType::WildCell)},
-            {"UseXDoubleXPBoosters", Boosters(PowerUpType::DoubleXp)},
-            {"UseXDoublePayoutBoosters", Boosters(PowerUpType::DoubleMoney)},
-            {"UseXChestBoosters", Boosters(PowerUpType::ChestCell)},
-            {"UseXCoinCellBoosters", Boosters(PowerUpType::MoneyCell)},
-            {"EarnXCoins", Kind<EarnXCoins>()},
-            {"EarnXBingoChips", Kind<EarnXBingoChips>()},
-            {"CollectXChests", Kind<CollectXChests>()},
-            {"CollectXPuzzlePieces", Kind<CollectXPuzzlePieces>()},
-            {"CollectFullPuzzleSet", Kind<CollectFullPuzzleSet>()},
-            {"ClaimBingoWithoutBoostersInRound", Kind<ClaimBingoWithoutBoostersInRound>()},
-            {"BabyBoomDeliverXBabies", Exotic(G::AI, any, false)},
+            {D::EMPTY, Kind<EmptyTask>()},
+            {D::LEVEL_UP, Kind<LevelUp>()},
+            {D::CLAIM_BINGO_X_TIMES, Kind<ClaimBingoXTimes>(false)},
+            {D::CLAIM_BINGO_2_TIMES_IN_ONE_ROUND, Kind<ClaimBingoXTimesInOneRoundYTimes>(std::int32_t{2})},
+            {D::CLAIM_BINGO_3_TIMES_IN_ONE_ROUND, Kind<ClaimBingoXTimesInOneRoundYTimes>(std::int32_t{3})},
+            {D::CLAIM_1_PLACE_OR_BETTER_BINGO_X_TIMES, Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{1})},
+            {D::CLAIM_5_PLACE_OR_BETTER_BINGO_X_TIMES, Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{5})},
+            {D::CLAIM_10_PLACE_OR_BETTER_BINGO_X_TIMES,
+             Kind<ClaimNPlaceOrBetterBingoXTimes>(std::int32_t{10})},
+            {D::CLAIM_BINGO_WITH_PATTERN_X_TIMES, Kind<ClaimBingoXTimes>(true)},
+            {D::USE_X_BOOSTERS, Boosters(PowerUpType::Undefined)},
+            {D::USE_X_INSTANT_BINGO_BOOSTERS, Boosters(PowerUpType::InstantBingo)},
+            {D::USE_X_DOUBLE_WILD_BOOSTERS, Boosters(PowerUpType::DoubleWildCell)},
+            {D::USE_X_WILD_BOOSTERS, Boosters(PowerUpType::WildCell)},
+            {D::USE_X_DOUBLE_XP_BOOSTERS, Boosters(PowerUpType::DoubleXp)},
+            {D::USE_X_DOUBLE_PAYOUT_BOOSTERS, Boosters(PowerUpType::DoubleMoney)},
+            {D::USE_X_CHEST_BOOSTERS, Boosters(PowerUpType::ChestCell)},
+            {D::USE_X_COIN_CELL_BOOSTERS, Boosters(PowerUpType::MoneyCell)},
+            {D::EARN_X_COINS, Kind<EarnXCoins>()},
+            {D::EARN_X_BINGO_CHIPS, Kind<EarnXBingoChips>()},
+            {D::COLLECT_X_CHESTS, Kind<CollectXChests>()},
+            {D::COLLECT_X_PUZZLE_PIECES, Kind<CollectXPuzzlePieces>()},
+            {D::COLLECT_FULL_PUZZLE_SET, Kind<CollectFullPuzzleSet>()},
+            {D::CLAIM_BINGO_WITHOUT_BOOSTERS_IN_ROUND, Kind<ClaimBingoWithoutBoostersInRound>()},
+            {D::BABY_BOOM_DELIVER_X_BABIES, Exotic(G::AI, any, false)},
         };
         auto four = [&](std::initializer_list<const char*> names, G game, bool wholeSteps) {
             std::int32_t slot = 0;
             for (const char* name : names) t.emplace_back(name, Exotic(game, slot++, wholeSteps));
         };
-        four({"BabyBoomDeliverXBlueBabies", "BabyBoomDeliverXOrangeBabies", "BabyBoomDeliverXGreenBabies",
-              "BabyBoomDeliverXPinkBabies"},
+        four({D::BABY_BOOM_DELIVER_X_BLUE_BABIES, D::BABY_BOOM_DELIVER_X_ORANGE_BABIES,
+              D::BABY_BOOM_DELIVER_X_GREEN_BABIES, D::BABY_BOOM_DELIVER_X_PINK_BABIES},
              G::AI, false);
-        t.emplace_back("MyLittleChameleonCollectXFlowers", Exotic(G::AI, any, false));
-        four({"MyLittleChameleonCollectXBlueFlowers", "MyLittleChameleonCollectXRedFlowers",
-              "MyLittleChameleonCollectXYellowFlowers", "MyLittleChameleonCollectXPinkFlowers"},
+        t.emplace_back(D::MY_LITTLE_CHAMELEON_COLLECT_X_FLOWERS, Exotic(G::AI, any, false));
+        four({D::MY_LITTLE_CHAMELEON_COLLECT_X_BLUE_FLOWERS, D::MY_LITTLE_CHAMELEON_COLLECT_X_RED_FLOWERS,
+              D::MY_LITTLE_CHAMELEON_COLLECT_X_YELLOW_FLOWERS, D::MY_LITTLE_CHAMELEON_COLLECT_X_PINK_FLOWERS},
              G::AI, false);
-        t.emplace_back("DwarfsKingdomCollectXCrystals", Exotic(G::AI, any, false));
-        t.emplace_back("UkrainianVarenykyCollectXVarenyky", Exotic(G::Upgrade, any, false));
-        t.emplace_back("PizzaTimeCollectXToppings", Exotic(G::Upgrade, any, false));
-        t.emplace_back("SushiVillageCollectXSushiPieces", Exotic(G::Upgrade, any, false));
-        t.emplace_back("BeeGardenCollectXHoneyJars", Exotic(G::Upgrade, any, true));
-        t.emplace_back("GiraffeFamilyGrowXGiraffes", Exotic(G::TwoColumns, any, true));
-        t.emplace_back("CatShowCollectXCats", Exotic(G::Upgrade, any, false));
-        four({"CatShowCollectXWhiteCats", "CatShowCollectXBlueCats", "CatShowCollectXBrownCats",
-              "CatShowCollectXPinkCats"},
+        t.emplace_back(D::DWARFS_KINGDOM_COLLECT_X_CRYSTALS, Exotic(G::AI, any, false));
+        t.emplace_back(D::UKRAINIAN_VARENYKY_COLLECT_X_VARENYKY, Exotic(G::Upgrade, any, false));
+        t.emplace_back(D::PIZZA_TIME_COLLECT_X_TOPPINGS, Exotic(G::Upgrade, any, false));
+        t.emplace_back(D::SUSHI_VILLAGE_COLLECT_X_SUSHI_PIECES, Exotic(G::Upgrade, any, false));
+        t.emplace_back(D::BEE_GARDEN_COLLECT_X_HONEY_JARS, Exotic(G::Upgrade, any, true));
+        t.emplace_back(D::GIRAFFE_FAMILY_GROW_X_GIRAFFES, Exotic(G::TwoColumns, any, true));
+        t.emplace_back(D::CAT_SHOW_COLLECT_X_CATS, Exotic(G::Upgrade, any, false));
+        four({D::CAT_SHOW_COLLECT_X_WHITE_CATS, D::CAT_SHOW_COLLECT_X_BLUE_CATS,
+              D::CAT_SHOW_COLLECT_X_BROWN_CATS, D::CAT_SHOW_COLLECT_X_PINK_CATS},
              G::Upgrade, false);
-        four({"CatShowClaimBingoWithWhiteCatXTimes", "CatShowClaimBingoWithBlueCatXTimes",
-              "CatShowClaimBingoWithBrownCatXTimes", "CatShowClaimBingoWithPinkCatXTimes"},
+        four({D::CAT_SHOW_CLAIM_BINGO_WITH_WHITE_CAT_X_TIMES, D::CAT_SHOW_CLAIM_BINGO_WITH_BLUE_CAT_X_TIMES,
+              D::CAT_SHOW_CLAIM_BINGO_WITH_BROWN_CAT_X_TIMES, D::CAT_SHOW_CLAIM_BINGO_WITH_PINK_CAT_X_TIMES},
              G::Upgrade, true);
-        four({"CoffeeBreakCollectXDonuts", "CoffeeBreakCollectXWaffles", "CoffeeBreakCollectXCappuccinos",
-              "CoffeeBreakCollectXCupcakes"},
+        four({D::COFFEE_BREAK_COLLECT_X_DONUTS, D::COFFEE_BREAK_COLLECT_X_WAFFLES,
+              D::COFFEE_BREAK_COLLECT_X_CAPPUCCINOS, D::COFFEE_BREAK_COLLECT_X_CUPCAKES},
              G::Upgrade, false);
-        four({"CoffeeBreakClaimBingoWithDonutsXTimes", "CoffeeBreakClaimBingoWithWafflesXTimes",
-              "CoffeeBreakClaimBingoWithCappuccinoXTimes", "CoffeeBreakClaimBingoWithCupcakesXTimes"},
+        four({D::COFFEE_BREAK_CLAIM_BINGO_WITH_DONUTS_X_TIMES,
+              D::COFFEE_BREAK_CLAIM_BINGO_WITH_WAFFLES_X_TIMES,
+              D::COFFEE_BREAK_CLAIM_BINGO_WITH_CAPPUCCINO_X_TIMES,
+              D::COFFEE_BREAK_CLAIM_BINGO_WITH_CUPCAKES_X_TIMES},
              G::Upgrade, true);
-        t.emplace_back("MysteriousJapanCollectXPrincesses", Exotic(G::Upgrade, any, false));
-        four({"MysteriousJapanCollectXBluePrincesses", "MysteriousJapanCollectXOrangePrincesses",
-              "MysteriousJapanCollectXGreenPrincesses", "MysteriousJapanCollectXPurplePrincesses"},
-             G::Upgrade, false);
-        four({"MysteriousJapanClaimBingoWithBluePrincessXTimes", "MysteriousJapanClaimBingoWithOrangePrincessXTimes",
-              "MysteriousJapanClaimBingoWithGreenPrincessXTimes", "MysteriousJapanClaimBingoWithPurplePrincessXTimes"},
+        t.emplace_back(D::MYSTERIOUS_JAPAN_COLLECT_X_PRINCESSES, Exotic(G::Upgrade, any, false));
+        four(
+            {D::MYSTERIOUS_JAPAN_COLLECT_X_BLUE_PRINCESSES, D::MYSTERIOUS_JAPAN_COLLECT_X_ORANGE_PRINCESSES,
+             D::MYSTERIOUS_JAPAN_COLLECT_X_GREEN_PRINCESSES, D::MYSTERIOUS_JAPAN_COLLECT_X_PURPLE_PRINCESSES},
+            G::Upgrade, false);
+        four({D::MYSTERIOUS_JAPAN_CLAIM_BINGO_WITH_BLUE_PRINCESS_X_TIMES,
+              D::MYSTERIOUS_JAPAN_CLAIM_BINGO_WITH_ORANGE_PRINCESS_X_TIMES,
+              D::MYSTERIOUS_JAPAN_CLAIM_BINGO_WITH_GREEN_PRINCESS_X_TIMES,
+              D::MYSTERIOUS_JAPAN_CLAIM_BINGO_WITH_PURPLE_PRINCESS_X_TIMES},
              G::Upgrade, true);
-        t.emplace_back("HappyFlightVisitXCities", Kind<ExoticHappyFlightGameProgress>());
-        t.emplace_back("PharaohsTreasureClaimDoubleBingoXTimes", Kind<MultiBingoTask>(std::int32_t{2}));
-        t.emplace_back("PharaohsTreasureClaimTripleBingoXTimes", Kind<MultiBingoTask>(std::int32_t{3}));
-        t.emplace_back("PharaohsTreasureClaimMegaBingoXTimes", Kind<MultiBingoTask>(std::int32_t{4}));
+        t.emplace_back(D::HAPPY_FLIGHT_VISIT_X_CITIES, Kind<ExoticHappyFlightGameProgress>());
+        t.emplace_back(D::PHARAOHS_TREASURE_CLAIM_DOUBLE_BINGO_X_TIMES,
+                       Kind<MultiBingoTask>(std::int32_t{2}));
+        t.emplace_back(D::PHARAOHS_TREASURE_CLAIM_TRIPLE_BINGO_X_TIMES,
+                       Kind<MultiBingoTask>(std::int32_t{3}));
+        t.emplace_back(D::PHARAOHS_TREASURE_CLAIM_MEGA_BINGO_X_TIMES, Kind<MultiBingoTask>(std::int32_t{4}));
         return t;
     }();
     return table;
