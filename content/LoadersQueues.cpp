@@ -28,6 +28,23 @@ void AssetBundlesLoadersQueue::OnDestroy() {
     UnloadBundles();
 }
 
+void IAssetBundlesLoadersQueue::WhenBundleLoaded(const std::string& url, engine::Subscription& wait,
+                                                 std::function<void()> ready) {
+    wait.Reset();
+    if (IsAssetBundlesLoaded(url)) {
+        ready();
+        return;
+    }
+    wait = Loaded().Add([url, &wait, ready = std::move(ready)](IAssetBundlesLoadersQueue&,
+                                                               const BundleLoadedEventArgs& args) {
+        if (args.Url != url) return;
+        // The raise keeps this handler alive until it returns.
+        wait.Reset();
+        ready();
+    });
+    AddUrl(url);
+}
+
 void AssetBundlesLoadersQueue::AddUrl(const std::string& url) {
     if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(url);
 }

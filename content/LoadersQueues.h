@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ public:
     // The screen-object template of that name from an open bundle, or null.
     virtual engine::TemplatePtr LoadAssetFromAssetBundle(const std::string& assetName,
                                                          const std::string& assetBundleUrl) = 0;
+
+    // Runs ready now when the bundle is open; otherwise queues it and runs ready once, when it opens.
+    // wait holds the pending call (resetting it cancels) and must stay where it is until then.
+    void WhenBundleLoaded(const std::string& url, engine::Subscription& wait, std::function<void()> ready);
 };
 
 // Loads the bundles a screen asks for, one after another, under a holder key of its own; tells the

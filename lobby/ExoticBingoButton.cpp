@@ -53,17 +53,9 @@ void LobbyExoticPortal::UpdateGame(std::shared_ptr<ExoticGame> exoticGame) {
 void LobbyExoticPortal::RequestArt() {
     if (engine::GameObject* l = loading.Get()) l->SetActive(true);
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    loaded.Reset();
     if (!queue || portalUrl.empty()) return;
-    if (queue->IsAssetBundlesLoaded(portalUrl)) {
-        BuildArt();
-        return;
-    }
-    loaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
-        if (args.Url != portalUrl) return;
-        loaded.Reset();
-        BuildArt();
-    });
-    queue->AddUrl(portalUrl);
+    queue->WhenBundleLoaded(portalUrl, loaded, [this] { BuildArt(); });
 }
 
 void LobbyExoticPortal::BuildArt() {

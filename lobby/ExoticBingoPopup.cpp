@@ -57,17 +57,9 @@ void PortalItemView::Initialize(const PortalModel& model, AssetBundlesLoadersQue
     if (engine::UILabel* label = progressLabel.Get()) label->SetText(engine::Format("{0}/{1}", model.Count, model.MaxCount));
     if (engine::UIPanel* panel = puzzlesPanel.Get()) DepthUtility::SetDepth(panel, depth + 1);
     if (engine::GameObject* l = loading.Get()) l->SetActive(true);
+    loaded.Reset();
     if (!queue || portalUrl.empty()) return;
-    if (queue->IsAssetBundlesLoaded(portalUrl)) {
-        BuildArt();
-        return;
-    }
-    loaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
-        if (args.Url != portalUrl) return;
-        loaded.Reset();
-        BuildArt();
-    });
-    queue->AddUrl(portalUrl);
+    queue->WhenBundleLoaded(portalUrl, loaded, [this] { BuildArt(); });
 }
 
 void PortalItemView::BuildArt() {

@@ -134,17 +134,9 @@ void CollectionItemView::SetState(State value) {
 void CollectionItemView::LoadImage() {
     Show(loading.Get(), true);
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    loaded.Reset();
     if (!queue || portalUrl.empty()) return;
-    if (queue->IsAssetBundlesLoaded(portalUrl)) {
-        CreateImage();
-        return;
-    }
-    loaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
-        if (args.Url != portalUrl) return;
-        loaded.Reset();
-        CreateImage();
-    });
-    queue->AddUrl(portalUrl);
+    queue->WhenBundleLoaded(portalUrl, loaded, [this] { CreateImage(); });
 }
 
 void CollectionItemView::CreateImage() {

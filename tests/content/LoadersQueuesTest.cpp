@@ -72,6 +72,33 @@ TEST_F(LoadersQueuesTest, ABundleQueueLoadsInOrderHoldsWhatItOpenedAndLetsGoWhen
     EXPECT_TRUE(manager->IsAssetBundleNeedToBeLoaded(b.Url));
 }
 
+TEST_F(LoadersQueuesTest, AWaitForABundleRunsOnceWhenItOpensAtOnceWhenOpenAndNotOnceCancelled) {
+    MakeManager();
+    auto a = Served("/a.bundle", SimpleBundle("a"));
+    auto b = Served("/b.bundle", SimpleBundle("b"));
+    auto c = Served("/c.bundle", SimpleBundle("c"));
+    Register({a, b, c});
+    auto* queue = MakeBundleQueue();
+    int readyA = 0, readyB = 0, readyC = 0;
+    engine::Subscription waitA, waitB, waitC;
+    queue->AddUrl(b.Url);
+    queue->WhenBundleLoaded(a.Url, waitA, [&] { ++readyA; });
+    queue->WhenBundleLoaded(c.Url, waitC, [&] { ++readyC; });
+    waitC.Reset();
+    ASSERT_TRUE(Until([&] { return bundlesLoaded.size() == 3; }));
+    // b opening first does not run the wait for a; a's runs once, even when a is raised again.
+    EXPECT_EQ(readyA, 1);
+    EXPECT_FALSE(waitA);
+    queue->AddUrl(a.Url);
+    Frames(2);
+    EXPECT_EQ(readyA, 1);
+    EXPECT_EQ(readyC, 0);
+
+    queue->WhenBundleLoaded(b.Url, waitB, [&] { ++readyB; });
+    EXPECT_EQ(readyB, 1);
+    EXPECT_FALSE(waitB);
+}
+
 TEST_F(LoadersQueuesTest, DestroyingABundleQueueMidLoadReleasesThatBundleToo) {
     MakeManager();
     server.ServeSlow("/slow.bundle", SimpleBundle("slow"));
