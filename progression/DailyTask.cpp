@@ -389,19 +389,11 @@ void PlayerEntitiesTask::Check() {
     if (HasNeededValue() && !IsCompleted()) Complete();
 }
 
-void EarnXCoins::SetEntitiesFromPlayer() { entity = player ? player->Coins() : 0; }
-void EarnXCoins::CalculateCurrentValue() {
-    const std::int64_t now = player ? player->Coins() : 0;
-    if (now > entity) AddValue(now - entity);
-}
+namespace DailyTaskBalances {
 
-void EarnXBingoChips::SetEntitiesFromPlayer() { entity = player ? player->Bingo() : 0; }
-void EarnXBingoChips::CalculateCurrentValue() {
-    const std::int64_t now = player ? player->Bingo() : 0;
-    if (now > entity) AddValue(now - entity);
-}
+std::int64_t Coins(const Player* player) { return player ? player->Coins() : 0; }
 
-namespace {
+std::int64_t BingoChips(const Player* player) { return player ? player->Bingo() : 0; }
 
 std::int32_t PuzzlePieces(const Player* player) {
     std::int32_t sum = 0;
@@ -410,26 +402,14 @@ std::int32_t PuzzlePieces(const Player* player) {
     return sum;
 }
 
-std::int32_t FullPuzzles(const Player* player) {
+std::int32_t FullPuzzleSets(const Player* player) {
     std::int32_t sum = 0;
     if (player)
         for (const auto& [room, mask] : player->Puzzles()) sum += mask == 4095 ? 1 : 0;
     return sum;
 }
 
-}  // namespace
-
-void CollectXPuzzlePieces::SetEntitiesFromPlayer() { entity = PuzzlePieces(player); }
-void CollectXPuzzlePieces::CalculateCurrentValue() {
-    const std::int32_t now = PuzzlePieces(player);
-    if (now > entity) AddValue(now - entity);
-}
-
-void CollectFullPuzzleSet::SetEntitiesFromPlayer() { entity = FullPuzzles(player); }
-void CollectFullPuzzleSet::CalculateCurrentValue() {
-    const std::int32_t now = FullPuzzles(player);
-    if (now > entity) AddValue(now - entity);
-}
+}  // namespace DailyTaskBalances
 
 // ---- LevelUp ----
 

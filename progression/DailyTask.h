@@ -433,57 +433,55 @@ private:
     engine::Subscription levelLoaded, entitiesChanged, offerFinished, popupHidden;
 };
 
-class EarnXCoins : public PlayerEntitiesTask {
-public:
-    explicit EarnXCoins(DailyTaskServices services) : PlayerEntitiesTask(std::move(services), PlayerField::Coins) {}
-
-protected:
-    void SetEntitiesFromPlayer() override;
-    void CalculateCurrentValue() override;
-
-private:
-    std::int64_t entity = 0;
-};
-
-class EarnXBingoChips : public PlayerEntitiesTask {
-public:
-    explicit EarnXBingoChips(DailyTaskServices services)
-        : PlayerEntitiesTask(std::move(services), PlayerField::BingoChips) {}
-
-protected:
-    void SetEntitiesFromPlayer() override;
-    void CalculateCurrentValue() override;
-
-private:
-    std::int64_t entity = 0;
-};
-
+// The values the balance kinds watch; 0 without a player.
+namespace DailyTaskBalances {
+std::int64_t Coins(const Player* player);
+std::int64_t BingoChips(const Player* player);
 // The parts collected over all rooms.
-class CollectXPuzzlePieces : public PlayerEntitiesTask {
+std::int32_t PuzzlePieces(const Player* player);
+// The rooms whose puzzle is complete.
+std::int32_t FullPuzzleSets(const Player* player);
+}  // namespace DailyTaskBalances
+
+// A balance kind: remembers the watched value and counts its increases.
+template <class TEntity, TEntity (*ReadEntity)(const Player*), PlayerField Watched>
+class PlayerEntityGainTask : public PlayerEntitiesTask {
 public:
-    explicit CollectXPuzzlePieces(DailyTaskServices services)
-        : PlayerEntitiesTask(std::move(services), PlayerField::Puzzles) {}
+    explicit PlayerEntityGainTask(DailyTaskServices services) : PlayerEntitiesTask(std::move(services), Watched) {}
 
 protected:
-    void SetEntitiesFromPlayer() override;
-    void CalculateCurrentValue() override;
+    void SetEntitiesFromPlayer() override { entity = ReadEntity(player); }
+    void CalculateCurrentValue() override {
+        const TEntity now = ReadEntity(player);
+        if (now > entity) AddValue(now - entity);
+    }
 
 private:
-    std::int32_t entity = 0;
+    TEntity entity = 0;
 };
 
-// The rooms whose puzzle is complete.
-class CollectFullPuzzleSet : public PlayerEntitiesTask {
+class EarnXCoins
+    : public PlayerEntityGainTask<std::int64_t, &DailyTaskBalances::Coins, PlayerField::Coins> {
 public:
-    explicit CollectFullPuzzleSet(DailyTaskServices services)
-        : PlayerEntitiesTask(std::move(services), PlayerField::Puzzles) {}
+    using PlayerEntityGainTask::PlayerEntityGainTask;
+};
 
-protected:
-    void SetEntitiesFromPlayer() override;
-    void CalculateCurrentValue() override;
+class EarnXBingoChips
+    : public PlayerEntityGainTask<std::int64_t, &DailyTaskBalances::BingoChips, PlayerField::BingoChips> {
+public:
+    using PlayerEntityGainTask::PlayerEntityGainTask;
+};
 
-private:
-    std::int32_t entity = 0;
+class CollectXPuzzlePieces
+    : public PlayerEntityGainTask<std::int32_t, &DailyTaskBalances::PuzzlePieces, PlayerField::Puzzles> {
+public:
+    using PlayerEntityGainTask::PlayerEntityGainTask;
+};
+
+class CollectFullPuzzleSet
+    : public PlayerEntityGainTask<std::int32_t, &DailyTaskBalances::FullPuzzleSets, PlayerField::Puzzles> {
+public:
+    using PlayerEntityGainTask::PlayerEntityGainTask;
 };
 
 // Counts levels gained on both tracks; completes after a level-up popup closes.
