@@ -233,20 +233,35 @@ void DailyTasksManager::OnDestroy() {
     controller.reset();
 }
 
-std::shared_ptr<DailyTasksFactory> DailyTasksManager::GetDailyTasksFactory(
-    Player* player, ScenesManager* scenesManager, PopupsManager* popupsManager, std::shared_ptr<GameFlow> gameFlow,
-    std::shared_ptr<BingoScenesProvider> scenesProvider, OffersManager* offersManager, DownloadManager* downloadManager) {
+namespace {
+
+// What the tasks are given; each skin brings its own game loader.
+DailyTaskServices TaskServices(Player* player, ScenesManager* scenesManager, PopupsManager* popupsManager,
+                               std::shared_ptr<GameFlow> gameFlow, std::shared_ptr<BingoScenesProvider> scenesProvider,
+                               OffersManager* offersManager, DownloadManager* downloadManager,
+                               std::shared_ptr<GameLoader> gameLoader) {
     DailyTaskServices services;
     services.player = player;
     services.scenesManager = scenesManager;
     services.bingoScenesProvider = std::move(scenesProvider);
     services.popupsManager = popupsManager;
-    services.gameFlow = gameFlow;
+    services.gameFlow = std::move(gameFlow);
     services.downloadManager = downloadManager;
     services.offersManager = offersManager;
-    services.gameLoader = std::make_shared<GameLoader>(popupsManager, player, scenesManager, gameFlow,
-                                                       GamePreviewMode::DailyTask, PopupMode::WaitingInQueue);
-    return std::make_shared<DailyTasksFactory>(std::move(services));
+    services.gameLoader = std::move(gameLoader);
+    return services;
+}
+
+}  // namespace
+
+std::shared_ptr<DailyTasksFactory> DailyTasksManager::GetDailyTasksFactory(
+    Player* player, ScenesManager* scenesManager, PopupsManager* popupsManager, std::shared_ptr<GameFlow> gameFlow,
+    std::shared_ptr<BingoScenesProvider> scenesProvider, OffersManager* offersManager, DownloadManager* downloadManager) {
+    auto gameLoader = std::make_shared<GameLoader>(popupsManager, player, scenesManager, gameFlow,
+                                                   GamePreviewMode::DailyTask, PopupMode::WaitingInQueue);
+    return std::make_shared<DailyTasksFactory>(TaskServices(player, scenesManager, popupsManager, std::move(gameFlow),
+                                                            std::move(scenesProvider), offersManager,
+                                                            downloadManager, std::move(gameLoader)));
 }
 
 std::unique_ptr<IPopupsProvider> DailyTasksManager::GetDailyTasksPopups(PopupsManager* popupsManager,
@@ -259,17 +274,12 @@ std::unique_ptr<IPopupsProvider> DailyTasksManager::GetDailyTasksPopups(PopupsMa
 std::shared_ptr<DailyTasksFactory> DailyTasksManagerVerdane::GetDailyTasksFactory(
     Player* player, ScenesManager* scenesManager, PopupsManager* popupsManager, std::shared_ptr<GameFlow> gameFlow,
     std::shared_ptr<BingoScenesProvider> scenesProvider, OffersManager* offersManager, DownloadManager* downloadManager) {
-    DailyTaskServices services;
-    services.player = player;
-    services.scenesManager = scenesManager;
-    services.bingoScenesProvider = std::move(scenesProvider);
-    services.popupsManager = popupsManager;
-    services.gameFlow = gameFlow;
-    services.downloadManager = downloadManager;
-    services.offersManager = offersManager;
-    services.gameLoader = std::make_shared<VerdaneGameLoader>(popupsManager, player, scenesManager, gameFlow,
-                                                              GamePreviewMode::DailyTask, downloadManager, offersManager);
-    return std::make_shared<DailyTasksFactoryVerdane>(std::move(services));
+    auto gameLoader = std::make_shared<VerdaneGameLoader>(popupsManager, player, scenesManager, gameFlow,
+                                                          GamePreviewMode::DailyTask, downloadManager, offersManager);
+    return std::make_shared<DailyTasksFactoryVerdane>(TaskServices(player, scenesManager, popupsManager,
+                                                                   std::move(gameFlow), std::move(scenesProvider),
+                                                                   offersManager, downloadManager,
+                                                                   std::move(gameLoader)));
 }
 
 std::unique_ptr<IPopupsProvider> DailyTasksManagerVerdane::GetDailyTasksPopups(PopupsManager* popupsManager,
