@@ -6,17 +6,14 @@
 #include <stdexcept>
 
 #include "analytics/IBingoAnalytic.h"
-#include "backend/DeviceClock.h"
 #include "backend/ITimeProvider.h"
 #include "backend/PlayFabManager.h"
 #include "content/LoadersQueues.h"
-#include "core/GameContext.h"
 #include "core/JSONDataSerializer.h"
 #include "core/LoadingScreen.h"
 #include "core/RoutineUtility.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
-#include "core/config/LevelsConfig.h"
 #include "core/config/SocialConfig.h"
 #include "engine/Application.h"
 #include "engine/template/ComponentRegistry.h"
@@ -25,7 +22,6 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
-#include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIWidget.h"
 #include "monetization/RewardUtility.h"
@@ -793,46 +789,14 @@ void FriendInfoPopupView::SetupUI() {
     if (AvatarController* a = avatar.Get())
         a->LoadTextures(imageLoadersQueue.Get(), personal.CountryCode().value_or(""), personal.Frame(),
                         personal.CurrentAvatar().value_or(""), true);
-    PlayerStatistic& statistic = player->Statistic();
-    SetText(totalBingosLabel.Get(), std::to_string(statistic.Bingo()));
-    SetText(cardsPlayedLabel.Get(), std::to_string(statistic.CardsPlayed));
-    std::int32_t days = statistic.GetDays();
-    SetText(daysLabel.Get(), days == 1 ? "Day" : "Days");
-    SetText(memberSinceLabel.Get(), DeviceClock::Now().AddDays(-days).ToString("MM.dd.yy"));
-    SetText(memberSinceDaysLabel.Get(), std::to_string(days));
-    SetupXp();
-    SetText(completedRoomsLabel.Get(), std::to_string(GetCompletedRoomsCount()));
+    SetupStatistics(*player);
     SetupCollectionsCompleted(PuzzlesUtility::GetCollectionsCompletedCount(player->Puzzles()),
                               static_cast<int>(player->Puzzles().size()));
-    SetText(userId.Get(), playFabId);
     SetText(userNameLabel.Get(), personal.CurrentName().value_or(""));
 }
 
-void FriendInfoPopupView::SetupXp() {
-    ::Experience& experience = player->Experience();
-    if (engine::UIProgressBar* bar = levelProgressBar.Get(); bar && levelsConfig)
-        bar->Set(levelsConfig->GetLevelProgress(experience.Value(), experience.Level(), XPMode::Classic), true);
-    SetText(levelLabel.Get(), std::to_string(experience.Level()));
-    if (isGameSupportVIP) {
-        if (engine::UIProgressBar* bar = levelProgressBarVIP.Get(); bar && levelsConfig)
-            bar->Set(levelsConfig->GetLevelProgress(experience.ValueVIP(), experience.LevelVIP(), XPMode::VIP), true);
-        SetText(levelLabelVIP.Get(), std::to_string(experience.LevelVIP()));
-    } else {
-        SetActive(vipLevelGroup.Get(), false);
-    }
-}
-
 int FriendInfoPopupView::GetCompletedRoomsCount() const {
-    if (!player) return 0;
-    int count = 0;
-    ::Experience& experience = player->Experience();
-    if (const auto& flow = GameContext::GameFlow()) {
-        for (const auto& game : flow->Games())
-            if (game && game->Level() <= experience.Level()) ++count;
-        for (const auto& game : flow->GamesVIP())
-            if (game && game->Level() <= experience.LevelVIP()) ++count;
-    }
-    return count;
+    return player ? CompletedRoomsCount(player->Experience()) : 0;
 }
 
 void FriendInfoPopupView::SetupCollectionsCompleted(int count, int) {
@@ -855,22 +819,9 @@ void FriendInfoPopupView::Start() {
 }
 
 void FriendInfoPopupView::Reflect(engine::Fields& f) {
-    PopupView::Reflect(f);
+    PlayerStatisticsView::Reflect(f);
     f.Ref("userNameLabel", userNameLabel);
     f.Ref("avatar", avatar);
-    f.Ref("cardsPlayedLabel", cardsPlayedLabel);
-    f.Ref("collectionsCompletedLabel", collectionsCompletedLabel);
-    f.Ref("completedRoomsLabel", completedRoomsLabel);
-    f.Ref("levelLabel", levelLabel);
-    f.Ref("levelProgressBar", levelProgressBar);
-    f.Ref("levelLabelVIP", levelLabelVIP);
-    f.Ref("levelProgressBarVIP", levelProgressBarVIP);
-    f.Ref("vipLevelGroup", vipLevelGroup);
-    f.Ref("memberSinceDaysLabel", memberSinceDaysLabel);
-    f.Ref("daysLabel", daysLabel);
-    f.Ref("memberSinceLabel", memberSinceLabel);
-    f.Ref("totalBingosLabel", totalBingosLabel);
-    f.Ref("userId", userId);
     f.Ref("imageLoadersQueue", imageLoadersQueue);
     f.Ref("removeFriendButton", removeFriendButton);
     f.Ref("copyToClipboardButton", copyToClipboardButton);

@@ -12,6 +12,7 @@
 #include "social/FriendsList.h"
 #include "social/GiftsList.h"
 #include "ui/Pool.h"
+#include "ui/PlayerStatisticsView.h"
 #include "ui/PoolableScrollView.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
@@ -332,7 +333,7 @@ private:
 
 // ----- the friend info popup -----
 
-class FriendInfoPopupView : public PopupView {
+class FriendInfoPopupView : public PlayerStatisticsView {
 public:
     engine::Event<> CopyToClipboardButtonClicked;
     engine::Event<> RemoveFriendButtonClicked;
@@ -346,15 +347,6 @@ public:
 
     engine::Ref<engine::UILabel> userNameLabel;
     engine::Ref<AvatarController> avatar;
-    engine::Ref<engine::UILabel> cardsPlayedLabel, collectionsCompletedLabel, completedRoomsLabel;
-    engine::Ref<engine::UILabel> levelLabel;
-    engine::Ref<engine::UIProgressBar> levelProgressBar;
-    engine::Ref<engine::UILabel> levelLabelVIP;
-    engine::Ref<engine::UIProgressBar> levelProgressBarVIP;
-    engine::Ref<engine::GameObject> vipLevelGroup;
-    engine::Ref<engine::UILabel> memberSinceDaysLabel, daysLabel, memberSinceLabel;
-    engine::Ref<engine::UILabel> totalBingosLabel;
-    engine::Ref<engine::UILabel> userId;
     engine::Ref<ImageLoadersQueue> imageLoadersQueue;
     engine::Ref<engine::UIButton> removeFriendButton, copyToClipboardButton;
 
@@ -363,12 +355,8 @@ protected:
 
 private:
     void SetupUI();
-    void SetupXp();
 
     std::shared_ptr<IPlayerData> player;
-    std::string playFabId;
-    const LevelsConfig* levelsConfig = nullptr;
-    bool isGameSupportVIP = false;
 };
 
 // The second skin writes the completed collections out of the started ones.

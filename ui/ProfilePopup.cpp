@@ -3,16 +3,11 @@
 #include <memory>
 
 #include "analytics/Analytic.h"
-#include "backend/DeviceClock.h"
 #include "backend/PlayFabManager.h"
-#include "core/GameContext.h"
 #include "core/RoutineUtility.h"
-#include "core/config/GameFlow.h"
-#include "core/config/LevelsConfig.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
-#include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
 #include "player/Player.h"
@@ -28,9 +23,6 @@
 namespace {
 void SetText(engine::UILabel* label, const std::string& text) {
     if (label) label->SetText(text);
-}
-void SetBar(engine::UIProgressBar* bar, float value) {
-    if (bar) bar->Set(value, true);
 }
 }  // namespace
 
@@ -61,43 +53,13 @@ void ProfilePopupView::FillView() {
             if (ProfilePopupView* view = self.Get()) view->FitNameLabel();
         });
     }
-    PlayerStatistic& statistic = p->Statistic();
-    SetText(totalBingosLabel.Get(), std::to_string(statistic.Bingo()));
-    SetText(cardsPlayedLabel.Get(), std::to_string(statistic.CardsPlayed));
-    std::int32_t days = statistic.GetDays();
-    SetText(daysLabel.Get(), days == 1 ? "Day" : "Days");
-    SetText(memberSinceLabel.Get(), DeviceClock::Now().AddDays(-days).ToString("MM.dd.yy"));
-    SetText(memberSinceDaysLabel.Get(), std::to_string(days));
-
-    ::Experience& experience = p->Experience();
-    if (levelsConfig)
-        SetBar(levelProgressBar.Get(),
-               levelsConfig->GetLevelProgress(experience.Value(), experience.Level(), XPMode::Classic));
-    SetText(levelLabel.Get(), std::to_string(experience.Level()));
-    if (isGameSupportVIP) {
-        if (levelsConfig)
-            SetBar(levelProgressBarVIP.Get(),
-                   levelsConfig->GetLevelProgress(experience.ValueVIP(), experience.LevelVIP(), XPMode::VIP));
-        SetText(levelLabelVIP.Get(), std::to_string(experience.LevelVIP()));
-    } else if (engine::GameObject* group = vipLevelGroup.Get()) {
-        group->SetActive(false);
-    }
-
-    std::int32_t completedRooms = 0;
-    if (const auto& flow = GameContext::GameFlow()) {
-        for (const auto& game : flow->Games())
-            if (game && game->Level() <= experience.Level()) ++completedRooms;
-        for (const auto& game : flow->GamesVIP())
-            if (game && game->Level() <= experience.LevelVIP()) ++completedRooms;
-    }
-    SetText(completedRoomsLabel.Get(), std::to_string(completedRooms));
+    SetupStatistics(*p);
     SetText(collectionsCompletedLabel.Get(),
             std::to_string(PuzzlesUtility::GetCollectionsCompletedCount(p->Puzzles())));
 
     bool isPublic = p->PersonalData().IsPublic();
     if (engine::UIToggle* t = isPublic ? publicToogle.Get() : justMeToogle.Get()) t->Set(true, false);
     if (engine::UIToggle* t = isPublic ? justMeToogle.Get() : publicToogle.Get()) t->Set(false, false);
-    SetText(userId.Get(), playFabId);
     CountryFlag::ShowAndStore(flagSprite.Get(), p->PersonalData());
     if (engine::UIInput* input = userNameInput.Get())
         input->SetValue(p->PersonalData().CurrentName().value_or(""));
@@ -187,29 +149,16 @@ void ProfilePopupView::OnCountryClicked() {
 }
 
 void ProfilePopupView::Reflect(engine::Fields& f) {
-    PopupView::Reflect(f);
+    PlayerStatisticsView::Reflect(f);
     f.Ref("userNameInput", userNameInput);
     f.Ref("userNameChangeButton", userNameChangeButton);
     f.Ref("facebookConnectButton", facebookConnectButton);
     f.Ref("avatarButton", avatarButton);
     f.Ref("playerView", playerView);
-    f.Ref("cardsPlayedLabel", cardsPlayedLabel);
-    f.Ref("collectionsCompletedLabel", collectionsCompletedLabel);
-    f.Ref("completedRoomsLabel", completedRoomsLabel);
     f.Ref("flagButton", flagButton);
     f.Ref("flagSprite", flagSprite);
     f.Ref("justMeToogle", justMeToogle);
-    f.Ref("levelLabel", levelLabel);
-    f.Ref("levelProgressBar", levelProgressBar);
-    f.Ref("levelLabelVIP", levelLabelVIP);
-    f.Ref("levelProgressBarVIP", levelProgressBarVIP);
-    f.Ref("vipLevelGroup", vipLevelGroup);
-    f.Ref("memberSinceDaysLabel", memberSinceDaysLabel);
-    f.Ref("daysLabel", daysLabel);
-    f.Ref("memberSinceLabel", memberSinceLabel);
     f.Ref("publicToogle", publicToogle);
-    f.Ref("totalBingosLabel", totalBingosLabel);
-    f.Ref("userId", userId);
 }
 
 // ----- ProfilePopupController -----

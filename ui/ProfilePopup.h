@@ -6,12 +6,12 @@
 #include "engine/Event.h"
 #include "engine/ui/UIButton.h"
 #include "ui/PopupController.h"
+#include "ui/PlayerStatisticsView.h"
 #include "ui/PopupView.h"
 
 namespace engine {
 class UIInput;
 class UILabel;
-class UIProgressBar;
 class UISprite;
 class UIToggle;
 }  // namespace engine
@@ -24,7 +24,7 @@ class PopupsManager;
 // The player's identity and statistics; the name, avatar, country, public flag and Facebook
 // connection can be changed. Avatar, country and public flag apply at once, the name and the
 // Facebook connection when the popup closes.
-class ProfilePopupView : public PopupView {
+class ProfilePopupView : public PlayerStatisticsView {
 public:
     static constexpr std::size_t NAME_FIT_LENGTH = 10;
     static constexpr int NAME_FIT_WIDTH = 560;
@@ -40,19 +40,10 @@ public:
     engine::Ref<engine::UIInput> userNameInput;
     engine::Ref<engine::UIButton> userNameChangeButton, facebookConnectButton, avatarButton;
     engine::Ref<PlayerView> playerView;
-    engine::Ref<engine::UILabel> cardsPlayedLabel, collectionsCompletedLabel, completedRoomsLabel;
     engine::Ref<engine::UIButton> flagButton;
     engine::Ref<engine::UISprite> flagSprite;
     engine::Ref<engine::UIToggle> justMeToogle;
-    engine::Ref<engine::UILabel> levelLabel;
-    engine::Ref<engine::UIProgressBar> levelProgressBar;
-    engine::Ref<engine::UILabel> levelLabelVIP;
-    engine::Ref<engine::UIProgressBar> levelProgressBarVIP;
-    engine::Ref<engine::GameObject> vipLevelGroup;
-    engine::Ref<engine::UILabel> memberSinceDaysLabel, daysLabel, memberSinceLabel;
     engine::Ref<engine::UIToggle> publicToogle;
-    engine::Ref<engine::UILabel> totalBingosLabel;
-    engine::Ref<engine::UILabel> userId;
 
 protected:
     void Start() override;
@@ -66,11 +57,8 @@ private:
     void OnFacebookConnectClicked();
 
     engine::Ref<Player> player;
-    std::string playFabId;
     engine::Ref<PopupsManager> popupsManager;
     bool connect = false;
-    const LevelsConfig* levelsConfig = nullptr;
-    bool isGameSupportVIP = false;
     engine::Subscription avatarHidden, countryHidden;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIWidget.h"
 #include "player/DailyPrizes.h"
+#include "player/PlayerData.h"
 #include "social/FacebookManager.h"
 #include "social/FriendsPopups.h"
 #include "social/GiftsList.h"
@@ -269,3 +270,25 @@ TEST_F(FriendsPopupsTest, TheHelpRequestCountsPowerupsGivenAsAListOrAsItsJsonTex
 }
 
 }  // namespace
+
+TEST_F(FriendsPopupsTest, TheFriendInfoPopupShowsTheFriendsStatistics) {
+    auto shown = std::make_shared<PlayerData>();
+    shown->Statistic().SetBingo(42);
+    shown->Statistic().CardsPlayed = 17;
+    shown->Experience().SetLevel(7);
+    shown->SetPuzzles({{"Rome", 4095}, {"Paris", 5}, {"Oslo", 4095}});
+    shown->PersonalData().SetName("Pal", true);
+    auto entry = std::make_shared<FriendData>(Friend("F-7", {"Friends"}, "Pal"));
+    FriendInfoPopupController* popup = manager->ShowFriendInfoPopup(shown, entry, false, friends.get());
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    EXPECT_EQ(Text(popup, "Window/Name"), "Pal");
+    EXPECT_EQ(Text(popup, "Window/UserId/Value"), "F-7");
+    EXPECT_EQ(Text(popup, "Window/Stats/Bingos/Value"), "42");
+    EXPECT_EQ(Text(popup, "Window/Stats/Cards/Value"), "17");
+    // The first skin writes the completed collections alone.
+    EXPECT_EQ(Text(popup, "Window/Stats/Collections/Value"), "2");
+    EXPECT_EQ(Text(popup, "Window/Levels/Classic/Level"), "7");
+    EXPECT_FALSE(popup->gameObject().Find("Window/Levels/VIP")->activeSelf());
+    EXPECT_FALSE(popup->gameObject().Find("Window/Remove")->activeSelf());
+}
