@@ -267,6 +267,54 @@ void CollectionItem::InitializeView(CollectionItemView& view) {
 
 void PatternItem::InitializeView(PatternItemView& view) { view.Initialize(Model(), dotsPool); }
 
+// ---- the groups ----
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::InitializeTitle(const std::string& title) {
+    if (auto* label = titleLabel.Get()) label->SetText(title);
+}
+
+template <class TModel, class TItem>
+bool CollapsibleSubTab<TModel, TItem>::Value() const {
+    engine::UIToggle* toggle = toogle.Get();
+    return toggle && !toggle->value();
+}
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::EnableDrag(bool enable) {
+    EnableDragOf(dragScrollView.Get(), enable);
+}
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::Store(Player* groupPlayer, GameList groupGames, std::int32_t groupLevel) {
+    player = groupPlayer;
+    games = std::move(groupGames);
+    level = groupLevel;
+}
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::CreateItemsAndListen() {
+    CreateItemsIfNeeded();
+    if (!listening) ListenToToggle(*this, toogle.Get(), &CollapsibleSubTab::CreateItemsIfNeeded);
+    listening = true;
+}
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::UpdateItems(float minY, float maxY) {
+    UpdateVisibility(items, Value(), minY, maxY);
+}
+
+template <class TModel, class TItem>
+void CollapsibleSubTab<TModel, TItem>::ReflectGroup(engine::Fields& f) {
+    f.Ref("toogle", toogle);
+    f.Ref("progressLabel", progressLabel);
+    f.Ref("titleLabel", titleLabel);
+    f.Ref("dragScrollView", dragScrollView);
+}
+
+template class CollapsibleSubTab<CollectionModel, CollectionItem>;
+template class CollapsibleSubTab<PatternModel, PatternItem>;
+
 // ---- puzzles ----
 
 std::string CollectionsSubTab::ProgressText(const Player& player, const GameList& games, std::int32_t puzzlesTaskCount) {
@@ -281,28 +329,13 @@ void CollectionsSubTab::Initialize(PrefabsData prefabs, ViewData view, Player* g
                                    std::shared_ptr<engine::Shader> shader) {
     prefabsData = std::move(prefabs);
     viewData = view;
-    player = groupPlayer;
-    games = std::move(groupGames);
-    level = groupLevel;
+    Store(groupPlayer, std::move(groupGames), groupLevel);
     puzzlesTaskCount = taskCount;
     coloredGrayShader = std::move(shader);
     if (auto* label = progressLabel.Get(); label && groupPlayer)
         label->SetText(ProgressText(*groupPlayer, games, puzzlesTaskCount));
-    CreateItemsIfNeeded();
-    if (!listening) ListenToToggle(*this, toogle.Get(), &CollectionsSubTab::CreateItemsIfNeeded);
-    listening = true;
+    CreateItemsAndListen();
 }
-
-void CollectionsSubTab::InitializeTitle(const std::string& title) {
-    if (auto* label = titleLabel.Get()) label->SetText(title);
-}
-
-bool CollectionsSubTab::Value() const {
-    engine::UIToggle* toggle = toogle.Get();
-    return toggle && !toggle->value();
-}
-
-void CollectionsSubTab::EnableDrag(bool enable) { EnableDragOf(dragScrollView.Get(), enable); }
 
 void CollectionsSubTab::CreateItemsIfNeeded() {
     if (created || !Value()) return;
@@ -329,16 +362,11 @@ void CollectionsSubTab::CreateItemsIfNeeded() {
     if (engine::UIGrid* grid = parent ? parent->GetComponent<engine::UIGrid>() : nullptr) grid->Reposition();
 }
 
-void CollectionsSubTab::Update() {
-    UpdateVisibility(items, Value(), viewData.MinYPosition, viewData.MaxYPosition);
-}
+void CollectionsSubTab::Update() { UpdateItems(viewData.MinYPosition, viewData.MaxYPosition); }
 
 void CollectionsSubTab::Reflect(engine::Fields& f) {
     f.Ref("itemsParent", itemsParent);
-    f.Ref("toogle", toogle);
-    f.Ref("progressLabel", progressLabel);
-    f.Ref("titleLabel", titleLabel);
-    f.Ref("dragScrollView", dragScrollView);
+    ReflectGroup(f);
 }
 
 // ---- patterns ----
@@ -363,9 +391,7 @@ void PatternsSubTab::Initialize(PrefabsData prefabs, ViewData view, Player* grou
                                 std::int32_t groupLevel, std::int32_t taskCount) {
     prefabsData = std::move(prefabs);
     viewData = view;
-    player = groupPlayer;
-    games = std::move(groupGames);
-    level = groupLevel;
+    Store(groupPlayer, std::move(groupGames), groupLevel);
     specialPatternTaskCount = taskCount;
     bool any = false;
     for (const auto& game : games) any = any || (game && game->SpecialPattern);
@@ -375,21 +401,8 @@ void PatternsSubTab::Initialize(PrefabsData prefabs, ViewData view, Player* grou
     }
     if (auto* label = progressLabel.Get(); label && groupPlayer)
         label->SetText(ProgressText(*groupPlayer, games, specialPatternTaskCount));
-    CreateItemsIfNeeded();
-    if (!listening) ListenToToggle(*this, toogle.Get(), &PatternsSubTab::CreateItemsIfNeeded);
-    listening = true;
+    CreateItemsAndListen();
 }
-
-void PatternsSubTab::InitializeTitle(const std::string& title) {
-    if (auto* label = titleLabel.Get()) label->SetText(title);
-}
-
-bool PatternsSubTab::Value() const {
-    engine::UIToggle* toggle = toogle.Get();
-    return toggle && !toggle->value();
-}
-
-void PatternsSubTab::EnableDrag(bool enable) { EnableDragOf(dragScrollView.Get(), enable); }
 
 void PatternsSubTab::CreateItemsIfNeeded() {
     if (created || !Value()) return;
@@ -419,16 +432,11 @@ void PatternsSubTab::CreateItemsIfNeeded() {
     }
 }
 
-void PatternsSubTab::Update() {
-    UpdateVisibility(items, Value(), viewData.MinYPosition, viewData.MaxYPosition);
-}
+void PatternsSubTab::Update() { UpdateItems(viewData.MinYPosition, viewData.MaxYPosition); }
 
 void PatternsSubTab::Reflect(engine::Fields& f) {
     f.Ref("patternsParent", patternsParent);
-    f.Ref("toogle", toogle);
-    f.Ref("progressLabel", progressLabel);
-    f.Ref("titleLabel", titleLabel);
-    f.Ref("dragScrollView", dragScrollView);
+    ReflectGroup(f);
 }
 
 // ---- the tabs ----

@@ -147,10 +147,51 @@ private:
     std::shared_ptr<DefaultPool> dotsPool;
 };
 
-// A collapsible group of the profile's collections (classic rooms, VIP rooms, exotic games). Its items
-// are made the first time the group is expanded (its toggle off); the items inside the visible band
-// of an expanded group hold pooled views.
-class CollectionsSubTab : public engine::Component {
+// What the collapsible groups of the collections share: the collapse toggle, the labels, the drag
+// area, the player's data the items are made from, and the items, made the first time the group is
+// expanded (its toggle off).
+template <class TModel, class TItem>
+class CollapsibleSubTab : public engine::Component {
+public:
+    engine::Ref<engine::UIToggle> toogle;
+    engine::Ref<engine::UILabel> progressLabel, titleLabel;
+    engine::Ref<engine::UIDragScrollView> dragScrollView;
+    engine::Event<> Changed;
+
+    void InitializeTitle(const std::string& title);
+    // Expanded: the toggle exists and is off.
+    bool Value() const;
+    void EnableDrag(bool enable);
+
+    bool HasItems() const { return created; }
+    const std::vector<TModel>& Models() const { return models; }
+    const std::vector<engine::Ref<TItem>>& Items() const { return items; }
+
+    // Makes the items the first time the group is expanded.
+    virtual void CreateItemsIfNeeded() = 0;
+
+protected:
+    void Store(Player* groupPlayer, GameList groupGames, std::int32_t groupLevel);
+    // The items when expanded now; then, once, the same on every change of the toggle, and Changed.
+    void CreateItemsAndListen();
+    void UpdateItems(float minY, float maxY);
+    // The references above; the group's own come before them.
+    void ReflectGroup(engine::Fields& f);
+
+    engine::Ref<Player> player;
+    GameList games;
+    std::int32_t level = 0;
+    bool created = false;
+    std::vector<TModel> models;
+    std::vector<engine::Ref<TItem>> items;
+
+private:
+    bool listening = false;
+};
+
+// A collapsible group of the profile's collections (classic rooms, VIP rooms, exotic games). The
+// items inside the visible band of an expanded group hold pooled views.
+class CollectionsSubTab : public CollapsibleSubTab<CollectionModel, CollectionItem> {
 public:
     struct PrefabsData {
         engine::TemplatePtr ViewPrefab;
@@ -164,47 +205,26 @@ public:
     };
 
     engine::Ref<engine::GameObject> itemsParent;
-    engine::Ref<engine::UIToggle> toogle;
-    engine::Ref<engine::UILabel> progressLabel, titleLabel;
-    engine::Ref<engine::UIDragScrollView> dragScrollView;
-    engine::Event<> Changed;
 
     void Initialize(PrefabsData prefabs, ViewData view, Player* player, GameList games, std::int32_t level,
                     std::int32_t puzzlesTaskCount, std::shared_ptr<engine::Shader> coloredGrayShader);
-    void InitializeTitle(const std::string& title);
-    // Expanded: the toggle exists and is off.
-    bool Value() const;
-    void EnableDrag(bool enable);
     // "{0}/{1}": the rooms whose puzzle is complete, of all rooms of the group.
     static std::string ProgressText(const Player& player, const GameList& games, std::int32_t puzzlesTaskCount);
-
-    bool HasItems() const { return created; }
-    const std::vector<CollectionModel>& Models() const { return models; }
-    const std::vector<engine::Ref<CollectionItem>>& Items() const { return items; }
     void Reflect(engine::Fields& f);
-
-    // Makes the items the first time the group is expanded.
-    void CreateItemsIfNeeded();
+    void CreateItemsIfNeeded() override;
 
 protected:
     void Update() override;
 
 private:
-    engine::Ref<Player> player;
-    GameList games;
-    std::int32_t level = 0;
     std::int32_t puzzlesTaskCount = 0;
     PrefabsData prefabsData;
     ViewData viewData;
-    bool created = false;
-    std::vector<CollectionModel> models;
-    std::vector<engine::Ref<CollectionItem>> items;
     std::shared_ptr<engine::Shader> coloredGrayShader;
-    bool listening = false;
 };
 
 // The special patterns' group: only rooms with a special pattern count, three per row.
-class PatternsSubTab : public engine::Component {
+class PatternsSubTab : public CollapsibleSubTab<PatternModel, PatternItem> {
 public:
     static constexpr int COLUMNS_COUNT = 3;
     static constexpr float WIDTH = 455.0f;
@@ -225,43 +245,23 @@ public:
     };
 
     engine::Ref<engine::GameObject> patternsParent;
-    engine::Ref<engine::UIToggle> toogle;
-    engine::Ref<engine::UILabel> progressLabel, titleLabel;
-    engine::Ref<engine::UIDragScrollView> dragScrollView;
-    engine::Event<> Changed;
 
     // A group without any special-pattern room hides itself.
     void Initialize(PrefabsData prefabs, ViewData view, Player* player, GameList games, std::int32_t level,
                     std::int32_t specialPatternTaskCount);
-    void InitializeTitle(const std::string& title);
-    bool Value() const;
-    void EnableDrag(bool enable);
     static std::string ProgressText(const Player& player, const GameList& games, std::int32_t specialPatternTaskCount);
     // Where the k-th pattern room (from 0) stands in the group, with the default view data.
     static engine::Vector2 ItemPosition(std::size_t k);
-
-    bool HasItems() const { return created; }
-    const std::vector<PatternModel>& Models() const { return models; }
-    const std::vector<engine::Ref<PatternItem>>& Items() const { return items; }
     void Reflect(engine::Fields& f);
-
-    // Makes the items the first time the group is expanded.
-    void CreateItemsIfNeeded();
+    void CreateItemsIfNeeded() override;
 
 protected:
     void Update() override;
 
 private:
-    engine::Ref<Player> player;
-    GameList games;
-    std::int32_t level = 0;
     std::int32_t specialPatternTaskCount = 0;
     PrefabsData prefabsData;
     ViewData viewData;
-    bool created = false;
-    std::vector<PatternModel> models;
-    std::vector<engine::Ref<PatternItem>> items;
-    bool listening = false;
 };
 
 // The profile's puzzle collections: classic rooms, VIP rooms (with a VIP lobby) and exotic games,
