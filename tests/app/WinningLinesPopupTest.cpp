@@ -5,7 +5,6 @@
 
 #include "StartUpFixture.h"
 #include "engine/ui/UIGrid.h"
-#include "engine/ui/UIGrid.h"
 #include "engine/ui/UISprite.h"
 #include "game/CardData.h"
 #include "round_ui/InfoPopups.h"
