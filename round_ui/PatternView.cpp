@@ -71,7 +71,9 @@ bool CombinationCell::BuildGrid() {
     if (!g) return false;
     g->hideInactive = false;
     g->maxPerLine = countColumns;
-    g->arrangement = engine::UIGrid::Arrangement::Horizontal;
+    // Child "ij" holds sprite [i][j], and a line's first index is the card's column: the grid fills
+    // column by column so that column i sits across and row j down, as on the player's card.
+    g->arrangement = engine::UIGrid::Arrangement::Vertical;
     g->sorting = engine::UISorting::Alphabetic;
     engine::GameObject& node = g->gameObject();
     if (node.childCount() == 0) {
