@@ -5,9 +5,19 @@
 
 #include "core/Persistence.h"
 #include "engine/Application.h"
+#include "engine/World.h"
+
+namespace {
+// The world the game runs in; the caches below hold for it alone.
+std::uint64_t CurrentRun() {
+    const engine::World* world = engine::World::CurrentOrNull();
+    return world ? world->Serial() : 0;
+}
+}  // namespace
 
 std::string DeviceIdentity::GetDeviceId() {
-    if (!deviceId.empty()) return deviceId;
+    if (!deviceId.empty() && deviceIdRun == CurrentRun()) return deviceId;
+    deviceIdRun = CurrentRun();
     std::string stored = PersistenceManager::GetString(PREFS_DEVICE_IDENTITY_KEY, "");
     if (stored.empty()) {
         deviceId = GenerateId();
@@ -46,7 +56,8 @@ std::string DeviceIdentity::NewGuid() {
 }
 
 const Device& PlayFabDeviceUtility::Device() {
-    if (!localDevice) {
+    if (!localDevice || localDeviceRun != CurrentRun()) {
+        localDeviceRun = CurrentRun();
         const auto& system = engine::SystemInfo::State();
         localDevice = ::Device{DeviceIdentity::GetDeviceId(), system.deviceModel, system.operatingSystem};
     }

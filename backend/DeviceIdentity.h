@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,7 @@ struct Device {
 BINGO_JSON_RECORD(Device, Id, Model, OS)
 
 // The id of this installation: made once and kept in the preferences, so it changes only when they
-// are wiped.
+// are wiped. A run is one world: a later world (a restart, possibly on other preferences) reads again.
 class DeviceIdentity {
 public:
     static constexpr const char* PREFS_DEVICE_IDENTITY_KEY = "DeviceIdentity";
@@ -34,6 +35,7 @@ public:
 
 private:
     static inline std::string deviceId;
+    static inline std::uint64_t deviceIdRun = 0;
 };
 
 class PlayFabDeviceUtility {
@@ -44,4 +46,5 @@ public:
 
 private:
     static inline std::optional<::Device> localDevice;
+    static inline std::uint64_t localDeviceRun = 0;
 };
