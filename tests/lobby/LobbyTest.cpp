@@ -9,6 +9,8 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "engine/ui/Collider.h"
+#include "engine/ui/UIGrid.h"
+#include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISystem.h"
 #include "lobby/InputHelper.h"
 #include "engine/ui/UIPanel.h"
@@ -36,7 +38,8 @@ namespace {
 void Paint(const std::string& name) {
     const char* keep = std::getenv("BINGO_SCREENSHOTS");
     if (!keep || !*keep) return;
-    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    const engine::DeviceInfo& device = engine::World::Current().Device();
+    auto painter = engine::Painter::CreateOffscreen(device.screenWidth, device.screenHeight);
     if (!painter) return;
     painter->Paint(engine::UISystem::Get().BuildDrawList());
     painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
@@ -449,6 +452,70 @@ TEST_F(LobbyTest, TheButtonColumnClosesUpWithoutTheSaleButtonAndHidesWhatHasNoLi
     }
     TapOn(icon->gameObject());
     EXPECT_EQ(TopPath(), "Popups/Progression/DailyTasks");
+}
+
+// The column's buttons and their badges, with the sale and quest places in use, keep clear of the
+// lobby's other buttons and of the rooms' row, which scrolls its last room (the VIP lobby's) above the
+// column, on the usual and on wider screens.
+TEST_F(LobbyTest, TheButtonColumnKeepsClearOfTheOtherButtonsAndTheRooms) {
+    Open(3);
+    auto* lobby = dynamic_cast<BingoLobbyController*>(LobbyController::Instance());
+    ASSERT_NE(lobby, nullptr);
+    auto* column = dynamic_cast<ScalableLobbyAdditionalButtons*>(lobby->additionalButtons.Get());
+    ASSERT_NE(column, nullptr);
+    ASSERT_TRUE(lobby->vipButton && lobby->freeCoins && lobby->spinButton && lobby->lobbyScroll);
+    engine::UIScrollView* scroll = lobby->lobbyScroll->lobbyScrollView.Get();
+    engine::UIGrid* rooms = lobby->lobbyScroll->portalsGrid.Get();
+    ASSERT_TRUE(scroll && rooms);
+    // A running quest takes the last place, and the tasks' badge shows its count.
+    column->questButton->gameObject().SetActive(true);
+    struct Box {
+        std::string name;
+        float left, bottom, right, top;
+    };
+    auto boxOf = [](const engine::UIWidget& widget) {
+        const auto corners = widget.worldCorners();
+        return Box{widget.gameObject().name(), corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+    };
+    auto apart = [](const Box& a, const Box& b) {
+        return a.right <= b.left || b.right <= a.left || a.top <= b.bottom || b.top <= a.bottom;
+    };
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1440, 720}, std::pair{1560, 720}}) {
+        world->Device().screenWidth = width;
+        world->Device().screenHeight = height;
+        for (bool sale : {false, true}) {
+            column->saleButton->SetState(sale);
+            scroll->SetDragAmount(1, 0, false);
+            Frames(3);
+            const std::string where = std::to_string(width) + "x" + std::to_string(height) + (sale ? " with the sale button" : "");
+            std::vector<Box> others;
+            for (engine::UIButton* button : {lobby->vipButton.Get(), lobby->freeCoins.Get(), lobby->spinButton.Get()})
+                others.push_back(boxOf(*button->GetComponent<engine::UIWidget>()));
+            std::size_t portals = 0;
+            for (engine::GameObject* portal : rooms->GetChildList())
+                if (auto* widget = portal->GetComponent<engine::UIWidget>(); widget && portal->activeInHierarchy()) {
+                    others.push_back(boxOf(*widget));
+                    ++portals;
+                }
+            ASSERT_GE(portals, 2u) << where;
+            std::vector<Box> buttons;
+            for (auto& item : column->items)
+                if (item && item->activeInHierarchy())
+                    for (engine::UIWidget* widget : item->GetComponentsInChildren<engine::UIWidget>())
+                        if (widget->width() > 2 && widget->height() > 2) buttons.push_back(boxOf(*widget));
+            ASSERT_GE(buttons.size(), 5u) << where;
+            const engine::Vector2 screen = engine::UISystem::Get().VirtualScreenSize();
+            for (const Box& button : buttons) {
+                EXPECT_LE(button.right, screen.x / 2) << button.name << " " << where;
+                EXPECT_GE(button.bottom, -screen.y / 2) << button.name << " " << where;
+                for (const Box& other : others)
+                    EXPECT_TRUE(apart(button, other)) << button.name << " overlaps " << other.name << " at " << where;
+            }
+            Paint("lobby-column-" + std::to_string(width) + (sale ? "-sale" : ""));
+        }
+    }
+    world->Device().screenWidth = 1280;
+    world->Device().screenHeight = 720;
 }
 
 TEST_F(LobbyTest, TheDailyTasksPromotionEndsTheChainFromItsLaunchNumberUntilClosedOnce) {
