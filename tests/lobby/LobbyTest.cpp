@@ -14,6 +14,7 @@
 #include "engine/ui/UISystem.h"
 #include "lobby/InputHelper.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UIWidget.h"
 #include "engine/window/Window.h"
 #include "lobby/ExoticBingoButton.h"
 #include "lobby/ExoticBingoPopup.h"
@@ -135,6 +136,20 @@ TEST_F(LobbyTest, PortalsOfTheBuiltInCatalogueByLevel) {
         EXPECT_TRUE(comingSoon);
         NewWorld();
     }
+}
+
+// Halfway from Sea Breeze (level 1) to Candy Town (level 3), the bar fills from its left end.
+TEST_F(LobbyTest, ARoomsProgressBarFillsFromItsStart) {
+    Open(2);
+    auto rooms = RoomPortals();
+    ASSERT_GE(rooms.size(), 2u);
+    engine::UIProgressBar* bar = rooms[1]->roomProgress.Get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->value(), 0.5f);
+    auto whole = bar->backgroundWidget->worldCorners();
+    auto fill = bar->foregroundWidget->worldCorners();
+    EXPECT_NEAR(fill[0].x, whole[0].x, 0.5f);
+    EXPECT_NEAR(fill[2].x - fill[0].x, (whole[2].x - whole[0].x) * 0.5f, 1.0f);
 }
 
 TEST_F(LobbyTest, ATapOnAnOpenPortalOpensTheRoomInfoWithItsCardCostAndPlayEntersTheRoom) {
