@@ -227,7 +227,7 @@ def room_bundles(room, color, motif, kind, room_template=None):
         elif key == "Portal4":
             portal_bundle(folder, "Portal4", room, color, motif, 330, 410)
         elif key == "LobbyPortal":
-            portal_bundle(folder, "LobbyPortal", room, color, motif, 200, 120)
+            portal_bundle(folder, "LobbyPortal", room, color, motif, 160, 120)
         elif key == "PortalQuest":
             portal_bundle(folder, "PortalQuest", room, color, motif, 120, 150)
         else:
