@@ -163,7 +163,7 @@ void LobbyController::Open() {
         // Without their lists the friends and gifts buttons stay hidden.
         buttons->Initialize(offersManager.Get(), offersConfig ? *offersConfig : defaults,
                             DailyTasksManager::Instance(), popupsManager.Get(), GameContext::FriendsList().get(),
-                            GameContext::GiftsList().get(), nullptr, VIPManager::Instance(),
+                            GameContext::GiftsList().get(), LobbyTimeProvider(), VIPManager::Instance(),
                             applicationManager ? applicationManager->Mode().FriendsMode : FriendsMode::Enabled);
     }
     SubscribeToScrollEvents();
@@ -171,6 +171,12 @@ void LobbyController::Open() {
     if (gameFlow && gameFlow->ContainsScene(START)) fromStart = previous == gameFlow->GetScene(START)->Name;
     Analytic::SendEvent(eventName, AnalyticParameters{{GAME_LAUNCH, fromStart}});
     FinishInitialization();
+}
+
+std::shared_ptr<ITimeProvider> LobbyController::LobbyTimeProvider() {
+    // The time manager outlives every lobby (it is made by the start scene and kept across scenes).
+    TimeManager* clock = TimeManager::Instance();
+    return clock ? std::shared_ptr<ITimeProvider>(clock, [](ITimeProvider*) {}) : nullptr;
 }
 
 void LobbyController::FinishInitialization() {

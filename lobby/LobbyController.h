@@ -23,6 +23,7 @@ class PopupsData;
 class GameFlow;
 class LobbyEscapeButtonHandler;
 class OffersManager;
+class ITimeProvider;
 class Player;
 class PlayFabManager;
 class PopupController;
@@ -119,6 +120,8 @@ protected:
 private:
     void Open();
     void FinishInitialization();
+    // The game clock the lobby's buttons count down by.
+    static std::shared_ptr<ITimeProvider> LobbyTimeProvider();
     void FinishTutorial(Next next);
 
     bool opened = false;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/StartUpFixture.h"
 #include "core/InputManager.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UIWidget.h"
 #include "lobby/InputHelper.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
@@ -572,6 +574,24 @@ TEST_F(LobbyTest, TheVIPLobbyOffersTheClubToAPlayerOutsideItAndHidesItsExoticGam
     }));
     Frames(5);
     auto* lobby = dynamic_cast<VIPLobbyController*>(LobbyController::Instance());
+    Paint("LobbyVIP");
+    // Its column of buttons, as in the classic lobby, clear of the bottom row.
+    auto* column = dynamic_cast<ScalableLobbyAdditionalButtons*>(lobby->additionalButtons.Get());
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->friendsButton->gameObject().activeSelf());
+    EXPECT_TRUE(column->giftsButton->gameObject().activeSelf());
+    std::vector<engine::UIWidget*> shown;
+    for (const char* path : {"BackButton", "OfferButton", "SpinGroup/Spin", "Buttons/DailyTasks", "Buttons/Friends",
+                             "Buttons/Gifts"})
+        if (engine::GameObject* o = lobby->gameObject().Find(path); o && o->activeInHierarchy())
+            shown.push_back(o->GetComponent<engine::UIWidget>());
+    ASSERT_EQ(shown.size(), 6u);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            auto a = shown[i]->worldCorners(), b = shown[j]->worldCorners();
+            bool apart = a[2].x <= b[0].x || b[2].x <= a[0].x || a[2].y <= b[0].y || b[2].y <= a[0].y;
+            EXPECT_TRUE(apart) << shown[i]->gameObject().name() << " / " << shown[j]->gameObject().name();
+        }
     ASSERT_FALSE(player->InVIPClub());
     ASSERT_TRUE(lobby->offerButton);
     ASSERT_TRUE(lobby->exoticBingoGroup);
