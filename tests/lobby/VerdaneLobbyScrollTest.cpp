@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
+#include "engine/window/Window.h"
 #include "lobby/LobbyController.h"
 #include "lobby/VerdaneLobbyScroll.h"
 #include "lobby/VerdanePortal.h"
@@ -30,18 +33,14 @@ public:
     using VerdaneLobbyScrollController::GetFirstPortalTransform;
 };
 
-// A second-skin room list of portals one cell (400) wide, ending with the coming-soon portal, in a
-// band of three or four cells between its anchors, with its two arrows.
+// A second-skin room list of the lobby's portals, one cell (400) apart, ending with the coming-soon
+// portal, in a band of three or four cells between its anchors, with its two arrows.
 class VerdanePaging : public WorldTest {
 protected:
     VerdanePaging() {
         RegisterUIComponents();
         RegisterLobbyComponents();
         engine::ComponentRegistry::Register<PagedScroll>("PagedScroll");
-        engine::TextResources::SetOverride("Paging/Portal", R"({ "name": "Portal", "components": [
-            { "type": "UIWidget", "width": 380, "height": 300 }, { "type": "SimplePortal" } ] })");
-        engine::TextResources::SetOverride("Paging/ComingSoon", R"({ "name": "ComingSoon", "components": [
-            { "type": "UIWidget", "width": 380, "height": 300 }, { "type": "ComingSoonPortal" } ] })");
         engine::TextResources::SetOverride("Paging/Marker", R"({ "name": "PageMarker" })");
     }
     ~VerdanePaging() override {
@@ -68,7 +67,7 @@ protected:
                       { "type": "UIPanel", "depth": 1, "clipping": "SoftClip", "baseClipRegion": [0, 0, 1600, 330] },
                       { "type": "UIScrollView", "movement": "Horizontal", "dragEffect": "MomentumAndSpring" },
                       { "type": "PagedScroll", "lobbyScrollView": "Rooms/Scroll", "portalsGrid": "Rooms/Scroll/Grid",
-                        "portalTemplates": ["Paging/Portal"], "comingSoonPortal": "Paging/ComingSoon",
+                        "portalTemplates": ["Lobby/Portal"], "comingSoonPortal": "Lobby/ComingSoonPortal",
                         "leftAnchor": "Rooms/Left", "rightAnchor": "Rooms/Right", "boundsController": "Rooms",
                         "centerOnChild": "Rooms/Scroll/Grid", "leftScrollButton": "LeftArrow",
                         "rightScrollButton": "RightArrow", "emptyPortal": "Paging/Marker",
@@ -115,6 +114,15 @@ protected:
         if (!flick) Frame(1.0);
         view->Press(false);
         Settle();
+    }
+    // The screen as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
+    void Paint(const std::string& name) {
+        const char* keep = std::getenv("BINGO_SCREENSHOTS");
+        if (!keep || !*keep) return;
+        auto painter = engine::Painter::CreateOffscreen(world.Device().screenWidth, world.Device().screenHeight);
+        if (!painter) return;
+        painter->Paint(engine::UISystem::Get().BuildDrawList());
+        painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
     }
     engine::Vector2 ScreenOf(const char* path) const {
         return engine::UISystem::Get().WorldToScreen(screen->Find(path)->position());
@@ -195,6 +203,7 @@ TEST_F(VerdanePaging, PagesCentreOnAPortalOrABoundaryAndNeverStartBeforeTheFirst
     // The newest open room is the first: the list opens on the second portal.
     EXPECT_EQ(Centred(), 1);
     EXPECT_FLOAT_EQ(CentreX(), 400);
+    Paint("verdane-three-portal-page");
     EXPECT_EQ(list->GetFirstPortalTransform(), &list->Portals()[1]->gameObject());
     EXPECT_EQ(list->CalculateCurrentGameIndex(6), 5);
 
@@ -207,6 +216,7 @@ TEST_F(VerdanePaging, PagesCentreOnAPortalOrABoundaryAndNeverStartBeforeTheFirst
     // The newest open room is the last room (index 6 of a list of 7): clamped to the last page.
     EXPECT_EQ(Centred(), 4);
     EXPECT_FLOAT_EQ(CentreX(), 1800);
+    Paint("verdane-four-portal-page");
     EXPECT_EQ(list->GetFirstPortalTransform(), list->EmptyPortals()[1].Get());
     list->ScrollToFirstPortal();
     Settle();
