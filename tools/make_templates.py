@@ -669,11 +669,13 @@ def switch(name, pos, caption, skin):
         comps = [{"type": "ToggleWithSlider", "off": path + "/Off", "on": path + "/On", "slider": path + "/Slider",
                   "button": path}]
         kids = [
+            # On is the slider's 0: filled from the right, the knob sits right when on.
             node("Slider", None, [{"type": "UISlider", "foregroundWidget": path + "/Slider/Fill",
-                                   "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track"}], [
+                                   "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track",
+                                   "fillDirection": "RightToLeft"}], [
                 node("Track", None, [sprite(100, 44, s["button"], "button", depth=3)]),
                 # Simple, so an empty fill draws nothing instead of the sliced sprite's borders.
-                node("Fill", [-50, 0], [sprite(100, 44, "#6b7280", "button", "Simple", depth=4, pivot="Left")]),
+                node("Fill", [50, 0], [sprite(100, 44, "#6b7280", "button", "Simple", depth=4, pivot="Right")]),
                 node("Knob", None, [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
             ]),
             node("On", [0, -44], [label("On", 18, s["accent"], 4, bold=True)]),

@@ -394,10 +394,16 @@ TEST_F(SettingsPopupTest, SwitchesReportEverySetAndTheSliderRestsAtZeroForOn) {
     EXPECT_EQ(toggle->slider->value(), 0.0f);
     EXPECT_TRUE(toggle->on->activeSelf());
     EXPECT_FALSE(toggle->off->activeSelf());
+    // The knob sits at the right end when the switch is on, at the left end when off.
+    auto knobSide = [&] {
+        return toggle->slider->thumb->position().x - toggle->slider->backgroundWidget->worldCenter().x;
+    };
+    EXPECT_GT(knobSide(), 0.0f);
     toggle->SetValue(false);
     EXPECT_EQ(toggle->slider->value(), 1.0f);
     EXPECT_FALSE(toggle->on->activeSelf());
     EXPECT_TRUE(toggle->off->activeSelf());
+    EXPECT_LT(knobSide(), 0.0f);
     manager->HideAllPopups(false);
     Frames(2);
 
