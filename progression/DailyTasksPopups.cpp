@@ -204,6 +204,12 @@ DailyTasksPopups::DailyTasksPopups(PopupsManager* popupsManager, std::shared_ptr
       gameFlow(std::move(gameFlow)),
       timeProvider(timeProvider) {}
 
+void DailyTasksPopups::Hold(engine::Subscription subscription) {
+    // The list can be opened any number of times in a run: what the closed ones left must not pile up.
+    std::erase_if(popupHandlers, [](const engine::Subscription& held) { return !held; });
+    popupHandlers.push_back(std::move(subscription));
+}
+
 bool DailyTasksPopups::DailyTasksPopupWasShown() const {
     return PersistenceManager::GetInt(DAILY_TASKS_POPUP_WAS_SHOWN_KEY, 0) != 0;
 }
@@ -216,8 +222,8 @@ void DailyTasksPopups::ShowDailyTasks(const std::vector<std::shared_ptr<IDailyTa
     auto* popup = popupsManager->ShowDailyTasksPopup(dailyTasks, currentTask, dailyTasksSequence, nextTime, timeProvider,
                                                      rewardsProvider, PopupMode::WaitingInQueue);
     if (!popup) return;
-    popupHandlers.push_back(popup->DailyTasksSequenceCollectClicked.Add([this] { sequenceCollectClicked.Invoke(); }));
-    popupHandlers.push_back(popup->PlayTaskClicked.Add([this] { playClicked.Invoke(); }));
+    Hold(popup->DailyTasksSequenceCollectClicked.Add([this] { sequenceCollectClicked.Invoke(); }));
+    Hold(popup->PlayTaskClicked.Add([this] { playClicked.Invoke(); }));
 }
 
 void DailyTasksPopups::ShowTasksSequenceRewardPopups(const RewardDictionary& reward) {
@@ -228,15 +234,14 @@ DailyTasksPromoPopupController* DailyTasksPopups::ShowPromo() {
     if (!popupsManager || !tasksFactory || !gameFlow) return nullptr;
     auto* popup = popupsManager->ShowDailyTasksPromoPopup(*tasksFactory, *gameFlow, PopupMode::WaitingInQueue);
     if (!popup) return nullptr;
-    popupHandlers.push_back(popup->DailyTasksButtonClicked.Add([this] { dailyTasksClicked.Invoke(); }));
-    popupHandlers.push_back(popup->DailyTasksCloseButtonClicked.Add([this] { closePromoClicked.Invoke(); }));
+    Hold(popup->DailyTasksButtonClicked.Add([this] { dailyTasksClicked.Invoke(); }));
+    Hold(popup->DailyTasksCloseButtonClicked.Add([this] { closePromoClicked.Invoke(); }));
     return popup;
 }
 
 void DailyTasksPopups::ReopenListAfter(PopupController* popup) {
     if (!popup) return;
-    popupHandlers.push_back(
-        popup->Hidden.Add([this](PopupController&, const EventArgs&) { dailyTasksClicked.Invoke(); }));
+    Hold(popup->Hidden.Add([this](PopupController&, const EventArgs&) { dailyTasksClicked.Invoke(); }));
 }
 
 void DailyTasksPopups::ShowTaskCompletePopups(const std::shared_ptr<IDailyTask>& task, const RewardDictionary& reward) {

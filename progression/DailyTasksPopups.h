@@ -149,6 +149,9 @@ public:
     DailyTasksPromoPopupController* ShowPromo() override;
     void ShowTaskCompletePopups(const std::shared_ptr<IDailyTask>& task, const RewardDictionary& reward) override;
 
+    // The handlers held on popups that are open (and on any closed since the last popup was opened).
+    std::size_t PopupHandlersCount() const { return popupHandlers.size(); }
+
 protected:
     // Raises DailyTasksClicked once the popup is hidden.
     void ReopenListAfter(PopupController* popup);
@@ -159,6 +162,9 @@ protected:
     ITimeProvider* timeProvider;
 
 private:
+    // Keeps a handler on a popup's event, dropping those whose popup is gone.
+    void Hold(engine::Subscription subscription);
+
     engine::Event<> sequenceCollectClicked, playClicked, dailyTasksClicked, closePromoClicked;
     // Handlers on popups that are still open; a popup's own event dies with it.
     std::vector<engine::Subscription> popupHandlers;

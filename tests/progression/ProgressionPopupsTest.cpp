@@ -130,6 +130,30 @@ TEST_F(ProgressionPopupsTest, AFinishedSequenceOffersItsCollectAndAListWithoutCu
     EXPECT_EQ(collected, 1);
 }
 
+TEST_F(ProgressionPopupsTest, ReopeningTheTaskListKeepsOnlyTheOpenListsHandlers) {
+    std::vector<std::shared_ptr<IDailyTask>> tasks{std::make_shared<ShownTask>("a", 0, 5, TaskState::InProgress)};
+    ManualTimeProvider clock(engine::DateTime(2026, 3, 1, 10, 0, 0, engine::DateTimeKind::Utc));
+    DailyTasksSequence sequence{0, 6, 3, 1, 0, false, false};
+    DailyTasksPopups popups(manager, nullptr, nullptr, &clock);
+    int played = 0;
+    auto play = popups.DailyTaskPlayClicked().Add([&] { ++played; });
+    for (int i = 0; i < 6; ++i) {
+        popups.ShowDailyTasks(tasks, tasks[0], sequence, clock.GetNextLocalDayTime(), nullptr);
+        auto* list = manager->FindPopup<DailyTasksPopupController>();
+        ASSERT_NE(list, nullptr);
+        Frame();
+        manager->HidePopup(list, false);
+        Frame();
+    }
+    popups.ShowDailyTasks(tasks, tasks[0], sequence, clock.GetNextLocalDayTime(), nullptr);
+    auto* list = manager->FindPopup<DailyTasksPopupController>();
+    ASSERT_NE(list, nullptr);
+    // The open list's collect and play handlers; none left from the lists closed before.
+    EXPECT_EQ(popups.PopupHandlersCount(), 2u);
+    list->PlayTaskClicked.Invoke();
+    EXPECT_EQ(played, 1);
+}
+
 TEST_F(ProgressionPopupsTest, TheCompletedTaskPopupShowsTheCardAndItsButtonOnlyCloses) {
     auto task = std::make_shared<ShownTask>("Collect 2 chests", 2, 2, TaskState::Reward);
     const RewardDictionary reward = RewardUtility::GetReward(40, 500, 1);
