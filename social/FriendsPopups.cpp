@@ -11,11 +11,13 @@
 #include "content/LoadersQueues.h"
 #include "core/JSONDataSerializer.h"
 #include "core/LoadingScreen.h"
+#include "core/Logger.h"
 #include "core/RoutineUtility.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
 #include "core/config/SocialConfig.h"
 #include "engine/Application.h"
+#include "engine/runtime/TextLimits.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIButton.h"
@@ -907,7 +909,20 @@ namespace {
 RewardDictionary WithPowerupsList(const RewardDictionary& reward) {
     auto it = reward.find(FriendHelpRequestPopupView::POWERUPS);
     if (it == reward.end() || !it->is_string()) return reward;
-    Json list = Json::parse(it->get<std::string>(), nullptr, false);
+    const std::string& text = it->get_ref<const std::string&>();
+    // Configured text: a nesting no list needs is refused before the parser and the copies recurse into it.
+    if (engine::JsonNestsTooDeep(text)) {
+        Logger::LogError("The reward's power-ups text nests deeper than " + std::to_string(engine::MaxJsonNesting) +
+                             " levels, counted as none: " + engine::Excerpt(text, 40),
+                         LoggerGroups::UNGROUPED);
+        return reward;
+    }
+    Json list = Json::parse(text, nullptr, false);
+    if (list.is_discarded()) {
+        Logger::LogError("The reward's power-ups text is not JSON, counted as none: " + engine::Excerpt(text, 40),
+                         LoggerGroups::UNGROUPED);
+        return reward;
+    }
     if (!list.is_array()) return reward;
     RewardDictionary read = reward;
     read[FriendHelpRequestPopupView::POWERUPS] = std::move(list);

@@ -4,6 +4,7 @@
 
 #include "backend/ManualTimeProvider.h"
 #include "core/Persistence.h"
+#include "engine/Debug.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIInput.h"
@@ -266,6 +267,28 @@ TEST_F(FriendsPopupsTest, TheHelpRequestCountsPowerupsGivenAsAListOrAsItsJsonTex
                                 changed);
         EXPECT_EQ(Text(popup, "Window/Powerups/Value"), c.count);
         EXPECT_EQ(Text(popup, "Window/Text"), std::string("Send ") + c.count + " power-ups");
+    }
+
+    // A text that is not JSON, or one nested past the limit around a real entry, counts as none, and the
+    // log says why.
+    const std::string deep = std::string(300, '[') + R"({"Type": 1, "Count": 2})" + std::string(300, ']');
+    const struct {
+        std::string text;
+        const char* error;
+    } refused[] = {
+        {R"([{"Type": 1,)", "is not JSON"},
+        {deep, "nests deeper than 256 levels"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.error);
+        auto changed = std::make_shared<SocialConfig>(*config);
+        changed->PowerupsGiftReward = Json::object({{"Powerups", c.text}});
+        engine::LogCapture log;
+        popup->view->Initialize(FriendHelpRequestPopupController::CreateModel(ann, *gifts), GiftMode::Powerups, &clock,
+                                changed);
+        EXPECT_EQ(Text(popup, "Window/Powerups/Value"), "0");
+        EXPECT_EQ(Text(popup, "Window/Text"), "Send 0 power-ups");
+        EXPECT_TRUE(log.ContainsError(c.error));
     }
 }
 
