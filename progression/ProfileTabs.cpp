@@ -121,10 +121,78 @@ ItemState GetFrameState(const FrameModel& model, bool isActive, const IPaymentMa
     return {ItemViewState::TryThis, ""};
 }
 
-// ---- daubers ----
+// ---- the choice tabs ----
 
-DaubersTab::DaubersTab() : viewsPool(std::make_shared<::Pool<DauberItemView>>(VISIBLE_ITEMS_COUNT)) {}
-DaubersTab::~DaubersTab() = default;
+template <class TModel, class TItem, class TItemView>
+ChoiceTab<TModel, TItem, TItemView>::ChoiceTab()
+    : viewsPool(std::make_shared<::Pool<TItemView>>(VISIBLE_ITEMS_COUNT)) {}
+
+template <class TModel, class TItem, class TItemView>
+ChoiceTab<TModel, TItem, TItemView>::~ChoiceTab() = default;
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::MakeListItems() {
+    DestroyItems(listItems);
+    itemEvents.clear();
+    engine::UIGrid* g = grid.Get();
+    if (!g || !itemPrefab || !viewPrefab) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        TItem* item = MakeItem<TItem>(itemPrefab, *g);
+        if (!item) break;
+        item->Initialize(viewPrefab, viewsPool, items[i]);
+        PrepareItem(*item);
+        item->SetIndex(i);
+        item->SetSelected(currentItem == i);
+        itemEvents.push_back(item->SelectedByUser.Add([this](TItem& sender) { TryThis(sender.Index()); }));
+        itemEvents.push_back(item->BuyClicked.Add([this](TItem& sender) { Buy(sender.Index()); }));
+        listItems.emplace_back(item);
+    }
+    g->Reposition();
+}
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::Update() {
+    UpdateVisibility(listItems, minYPosition, maxYPosition);
+}
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::Refresh(std::size_t index) {
+    if (index >= listItems.size()) return;
+    if (TItem* item = listItems[index].Get()) item->UpdateState(items[index], currentItem == index);
+}
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::SetCurrentItem(std::optional<std::size_t> index) {
+    const std::optional<std::size_t> previous = currentItem;
+    currentItem = index;
+    if (previous) Refresh(*previous);
+    if (index) Refresh(*index);
+}
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::TryThis(std::size_t index) {
+    if (index >= items.size()) return;
+    // A locked item cannot be worn: its view goes back to what it showed.
+    if (items[index].IsLocked) {
+        Refresh(index);
+        return;
+    }
+    SetCurrentItem(index);
+}
+
+template <class TModel, class TItem, class TItemView>
+void ChoiceTab<TModel, TItem, TItemView>::ReflectList(engine::Fields& f) {
+    f.Ref("grid", grid);
+    f.Ref("maxYAnchor", maxYAnchor);
+    f.Ref("minYAnchor", minYAnchor);
+    f.Asset("viewPrefab", viewPrefab);
+    f.Asset("itemPrefab", itemPrefab);
+}
+
+template class ChoiceTab<DauberModel, DauberItem, DauberItemView>;
+template class ChoiceTab<FrameModel, FrameItem, FrameItemView>;
+
+// ---- daubers ----
 
 void DaubersTab::Start() {
     ReadBand(maxYAnchor, minYAnchor, maxYPosition, minYPosition);
@@ -171,50 +239,8 @@ void DaubersTab::Setup(Player* owner, std::shared_ptr<const DaubersConfig> daube
     MakeListItems();
 }
 
-void DaubersTab::MakeListItems() {
-    DestroyItems(listItems);
-    itemEvents.clear();
-    engine::UIGrid* g = grid.Get();
-    if (!g || !itemPrefab || !viewPrefab) return;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        DauberItem* item = MakeItem<DauberItem>(itemPrefab, *g);
-        if (!item) break;
-        item->Initialize(viewPrefab, viewsPool, items[i]);
-        item->SetIndex(i);
-        item->SetSelected(currentItem == i);
-        itemEvents.push_back(item->SelectedByUser.Add([this](DauberItem& sender) { TryThis(sender.Index()); }));
-        itemEvents.push_back(item->BuyClicked.Add([this](DauberItem& sender) { Buy(sender.Index()); }));
-        listItems.emplace_back(item);
-    }
-    g->Reposition();
-}
-
-void DaubersTab::Update() { UpdateVisibility(listItems, minYPosition, maxYPosition); }
-
-void DaubersTab::Refresh(std::size_t index) {
-    if (index >= listItems.size()) return;
-    if (DauberItem* item = listItems[index].Get()) item->UpdateState(items[index], currentItem == index);
-}
-
-void DaubersTab::SetCurrentItem(std::optional<std::size_t> index) {
-    const std::optional<std::size_t> previous = currentItem;
-    currentItem = index;
-    if (previous) Refresh(*previous);
-    if (index) Refresh(*index);
-}
-
 ItemState DaubersTab::StateOf(std::size_t index) const {
     return GetDauberState(items.at(index), currentItem == index);
-}
-
-void DaubersTab::TryThis(std::size_t index) {
-    if (index >= items.size()) return;
-    // A locked item cannot be worn: its view goes back to what it showed.
-    if (items[index].IsLocked) {
-        Refresh(index);
-        return;
-    }
-    SetCurrentItem(index);
 }
 
 void DaubersTab::Buy(std::size_t index) {
@@ -269,18 +295,11 @@ void DaubersTab::StoreChoice() {
 }
 
 void DaubersTab::Reflect(engine::Fields& f) {
-    f.Ref("grid", grid);
-    f.Ref("maxYAnchor", maxYAnchor);
-    f.Ref("minYAnchor", minYAnchor);
-    f.Asset("viewPrefab", viewPrefab);
-    f.Asset("itemPrefab", itemPrefab);
+    ReflectList(f);
     f.Refs("colorToggles", colorToggles);
 }
 
 // ---- frames ----
-
-FramesTab::FramesTab() : viewsPool(std::make_shared<::Pool<FrameItemView>>(VISIBLE_ITEMS_COUNT)) {}
-FramesTab::~FramesTab() = default;
 
 void FramesTab::Start() {
     ReadBand(maxYAnchor, minYAnchor, maxYPosition, minYPosition);
@@ -327,51 +346,10 @@ void FramesTab::Setup(Player* owner, std::shared_ptr<const FramesConfig> frames,
     MakeListItems();
 }
 
-void FramesTab::MakeListItems() {
-    DestroyItems(listItems);
-    itemEvents.clear();
-    engine::UIGrid* g = grid.Get();
-    if (!g || !itemPrefab || !viewPrefab) return;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        FrameItem* item = MakeItem<FrameItem>(itemPrefab, *g);
-        if (!item) break;
-        item->Initialize(viewPrefab, viewsPool, items[i]);
-        item->SetData(imageLoadersQueue.Get(), paymentManager);
-        item->SetIndex(i);
-        item->SetSelected(currentItem == i);
-        itemEvents.push_back(item->SelectedByUser.Add([this](FrameItem& sender) { TryThis(sender.Index()); }));
-        itemEvents.push_back(item->BuyClicked.Add([this](FrameItem& sender) { Buy(sender.Index()); }));
-        listItems.emplace_back(item);
-    }
-    g->Reposition();
-}
-
-void FramesTab::Update() { UpdateVisibility(listItems, minYPosition, maxYPosition); }
-
-void FramesTab::Refresh(std::size_t index) {
-    if (index >= listItems.size()) return;
-    if (FrameItem* item = listItems[index].Get()) item->UpdateState(items[index], currentItem == index);
-}
-
-void FramesTab::SetCurrentItem(std::optional<std::size_t> index) {
-    const std::optional<std::size_t> previous = currentItem;
-    currentItem = index;
-    if (previous) Refresh(*previous);
-    if (index) Refresh(*index);
-}
+void FramesTab::PrepareItem(FrameItem& item) { item.SetData(imageLoadersQueue.Get(), paymentManager); }
 
 ItemState FramesTab::StateOf(std::size_t index) const {
     return GetFrameState(items.at(index), currentItem == index, paymentManager);
-}
-
-void FramesTab::TryThis(std::size_t index) {
-    if (index >= items.size()) return;
-    // A locked item cannot be worn: its view goes back to what it showed.
-    if (items[index].IsLocked) {
-        Refresh(index);
-        return;
-    }
-    SetCurrentItem(index);
 }
 
 void FramesTab::Buy(std::size_t index) {
@@ -432,11 +410,7 @@ void FramesTab::StoreChoice() {
 }
 
 void FramesTab::Reflect(engine::Fields& f) {
-    f.Ref("grid", grid);
-    f.Ref("maxYAnchor", maxYAnchor);
-    f.Ref("minYAnchor", minYAnchor);
-    f.Asset("viewPrefab", viewPrefab);
-    f.Asset("itemPrefab", itemPrefab);
+    ReflectList(f);
     f.Ref("imageLoadersQueue", imageLoadersQueue);
 }
 
