@@ -17,7 +17,6 @@
 #include "social/GiftPopupMode.h"
 #include "social/GiftsList.h"
 #include "ui/DepthUtility.h"
-#include "ui/Popup.h"
 #include "ui/PopupsManager.h"
 #include "ui/TimerController.h"
 
@@ -145,11 +144,7 @@ void SaleButton::Reflect(engine::Fields& f) {
 void FriendsButton::Start() {
     if (engine::UIButton* b = friendsButton.Get())
         engine::EventDelegate::Add(b->onClick, [this] {
-            // The friends popup (key "Friends") opens once the social popups list it.
-            PopupsManager* popups = popupsManager.Get();
-            auto path = popups ? popups->GetPath(Popup::FRIENDS) : std::nullopt;
-            if (PopupController* popup = path ? popups->GetPopup<PopupController>(*path, PopupMode::Unique) : nullptr)
-                popups->ShowPopup(popup, PopupMode::Unique);
+            if (PopupsManager* popups = popupsManager.Get()) popups->ShowFriendsPopup(friendsList);
         });
 }
 

@@ -32,6 +32,7 @@
 #include "progression/BingoTasksConfig.h"
 #include "progression/DailyTaskViews.h"
 #include "progression/DailyTasksManager.h"
+#include "social/FriendsPopups.h"
 #include "ui/MessagePopupControllers.h"
 #include "engine/runtime/Format.h"
 
@@ -533,6 +534,24 @@ TEST_F(LobbyTest, TheButtonColumnKeepsClearOfTheOtherButtonsAndTheRooms) {
     }
     world->Device().screenWidth = 1280;
     world->Device().screenHeight = 720;
+}
+
+TEST_F(LobbyTest, TheFriendsButtonOpensTheFriendsPopupSetUpWithTheLaunchsList) {
+    Open(3);
+    auto* column = LobbyController::Instance()->additionalButtons.Get();
+    ASSERT_TRUE(column && column->friendsButton && column->friendsButton->friendsButton);
+    while (Top()) {
+        Top()->HideInternal(false);
+        Frames(2);
+    }
+    int friendsShown = 0;
+    auto shown = PopupsManager::Instance()->PopupShown.Add([&](PopupController& popup) {
+        if (dynamic_cast<FriendsPopupController*>(&popup)) ++friendsShown;
+    });
+    TapOn(column->friendsButton->friendsButton->gameObject());
+    EXPECT_EQ(friendsShown, 1);
+    // Its set-up is what announces it and hands it the list it asks for its friends.
+    EXPECT_TRUE(Sent("friends_popup"));
 }
 
 TEST_F(LobbyTest, TheDailyTasksPromotionEndsTheChainFromItsLaunchNumberUntilClosedOnce) {
