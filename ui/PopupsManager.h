@@ -217,6 +217,10 @@ public:
     void ShowPopup(PopupController* popup, PopupMode popupMode);
     template <class T>
     T* ShowPopupWithoutInitialization(std::string_view popupName, PopupMode mode);
+    // The popup of the key made (GetPopup), set up by setUp(T&) and shown (ShowPopup); none when the
+    // key or its template is missing. Every Show operation opens its popup through it.
+    template <class T, class SetUp>
+    T* OpenPopup(std::string_view popupName, PopupMode mode, const SetUp& setUp);
     // Hides the popup and takes it off the stack wherever it stands.
     void HidePopup(PopupController* popupController, bool animate);
     // Hides every popup of the stack, top first, and empties it; the waiting queue stays.
@@ -530,9 +534,16 @@ T* PopupsManager::FindPopup(const std::string& path) const {
 
 template <class T>
 T* PopupsManager::ShowPopupWithoutInitialization(std::string_view popupName, PopupMode mode) {
+    return OpenPopup<T>(popupName, mode, [](T&) {});
+}
+
+template <class T, class SetUp>
+T* PopupsManager::OpenPopup(std::string_view popupName, PopupMode mode, const SetUp& setUp) {
     auto path = GetPath(popupName);
     if (!path) return nullptr;
     T* popup = GetPopup<T>(*path, mode);
-    if (popup) ShowPopup(popup, mode);
+    if (!popup) return nullptr;
+    setUp(*popup);
+    ShowPopup(popup, mode);
     return popup;
 }

@@ -11,17 +11,6 @@
 
 namespace {
 
-template <class T, class SetUp>
-T* Open(PopupsManager& manager, const char* key, PopupMode mode, const SetUp& setUp) {
-    auto path = manager.GetPath(key);
-    if (!path) return nullptr;
-    T* popup = manager.GetPopup<T>(*path, mode);
-    if (!popup) return nullptr;
-    setUp(*popup);
-    manager.ShowPopup(popup, mode);
-    return popup;
-}
-
 engine::TemplatePtr SmallCharacter() {
     return GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::SmallRounded);
 }
@@ -30,29 +19,32 @@ engine::TemplatePtr SmallCharacter() {
 
 UnlockRoomWithKeysPopupController* PopupsManager::ShowUnlockRoomWithKeys(std::shared_ptr<Game> game, Player* who,
                                                                          int keysCountToUnlock) {
-    return Open<UnlockRoomWithKeysPopupController>(
-        *this, Popup::UNLOCK_ROOM_WITH_KEYS, PopupMode::Unique,
+    return OpenPopup<UnlockRoomWithKeysPopupController>(
+        Popup::UNLOCK_ROOM_WITH_KEYS, PopupMode::Unique,
         [&](UnlockRoomWithKeysPopupController& p) { p.Setup(game, who, keysCountToUnlock); });
 }
 
 UnlockSuccessfulPopupController* PopupsManager::ShowUnlockSuccessful(std::shared_ptr<Game> game) {
-    return Open<UnlockSuccessfulPopupController>(*this, Popup::UNLOCK_SUCCESSFUL, PopupMode::Unique,
-                                                 [&](UnlockSuccessfulPopupController& p) { p.Initialize(game); });
+    return OpenPopup<UnlockSuccessfulPopupController>(
+        Popup::UNLOCK_SUCCESSFUL, PopupMode::Unique,
+        [&](UnlockSuccessfulPopupController& p) { p.Initialize(game); });
 }
 
 UpdatePopupController* PopupsManager::ShowUpdatePopup(int coinsReward) {
-    return Open<UpdatePopupController>(*this, Popup::UPDATE, PopupMode::Unique,
-                                       [&](UpdatePopupController& p) { p.Setup(coinsReward); });
+    return OpenPopup<UpdatePopupController>(Popup::UPDATE, PopupMode::Unique,
+                                            [&](UpdatePopupController& p) { p.Setup(coinsReward); });
 }
 
 TutorialStartPopupController* PopupsManager::ShowTutorialStartPopup() {
-    return Open<TutorialStartPopupController>(*this, Popup::TUTORIAL_START, PopupMode::Unique,
-                                              [](TutorialStartPopupController& p) { p.Setup(SmallCharacter()); });
+    return OpenPopup<TutorialStartPopupController>(
+        Popup::TUTORIAL_START, PopupMode::Unique,
+        [](TutorialStartPopupController& p) { p.Setup(SmallCharacter()); });
 }
 
 TutorialCompletePopupController* PopupsManager::ShowTutorialCompletePopup() {
-    return Open<TutorialCompletePopupController>(*this, Popup::TUTORIAL_COMPLETE, PopupMode::Unique,
-                                                 [](TutorialCompletePopupController& p) { p.Setup(SmallCharacter()); });
+    return OpenPopup<TutorialCompletePopupController>(
+        Popup::TUTORIAL_COMPLETE, PopupMode::Unique,
+        [](TutorialCompletePopupController& p) { p.Setup(SmallCharacter()); });
 }
 
 TutorialPopup* PopupsManager::GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,
@@ -66,15 +58,15 @@ TutorialPopup* PopupsManager::GetTutorialPopup(const std::string& path, Tutorial
 }
 
 PopupController* PopupsManager::ShowTutorialExoticNewGames(ExoticBingo::ExoticBingoButtonBase* exoticButton) {
-    return Open<ExoticBingo::TutorialExoticNewGamesPopupController>(
-        *this, Popup::TUTORIAL_EXOTIC_NEW_GAMES, PopupMode::Unique,
+    return OpenPopup<ExoticBingo::TutorialExoticNewGamesPopupController>(
+        Popup::TUTORIAL_EXOTIC_NEW_GAMES, PopupMode::Unique,
         [&](ExoticBingo::TutorialExoticNewGamesPopupController& p) { p.Setup(exoticButton); });
 }
 
 PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBase* exoticButton,
                                                 std::shared_ptr<GameFlow> gameFlow) {
-    return Open<ExoticBingo::ExoticBingoControllerBase>(
-        *this, Popup::EXOTIC_BINGO, PopupMode::Unique, [&](ExoticBingo::ExoticBingoControllerBase& p) {
+    return OpenPopup<ExoticBingo::ExoticBingoControllerBase>(
+        Popup::EXOTIC_BINGO, PopupMode::Unique, [&](ExoticBingo::ExoticBingoControllerBase& p) {
             p.Setup(exoticButton, gameFlow, Player::Instance(), DownloadManager::Instance(), this,
                     ScenesManager::Instance());
         });

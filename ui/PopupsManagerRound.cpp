@@ -10,25 +10,10 @@
 #include "monetization/NeedMorePopups.h"
 #include "player/GameEventsConfig.h"
 
-namespace {
-
-template <class T, class SetUp>
-T* Open(PopupsManager& manager, const char* key, PopupMode mode, const SetUp& setUp) {
-    auto path = manager.GetPath(key);
-    if (!path) return nullptr;
-    T* popup = manager.GetPopup<T>(*path, mode);
-    if (!popup) return nullptr;
-    setUp(*popup);
-    manager.ShowPopup(popup, mode);
-    return popup;
-}
-
-}  // namespace
-
 LetsPlayPopupController* PopupsManager::ShowLetsPlayPopup(std::shared_ptr<Game> game, int specialPatternMaxCount,
                                                           std::shared_ptr<BingoGameConfig> gameConfig,
                                                           bool hasSpecialBonus, PopupMode popupMode) {
-    return Open<LetsPlayPopupController>(*this, Popup::LETS_PLAY, popupMode, [&](LetsPlayPopupController& p) {
+    return OpenPopup<LetsPlayPopupController>(Popup::LETS_PLAY, popupMode, [&](LetsPlayPopupController& p) {
         p.Initialize(game, player.Get(), this, specialPatternMaxCount, gameConfig, hasSpecialBonus, false);
     });
 }
@@ -39,103 +24,112 @@ RoundRewardsPopupController* PopupsManager::ShowRoundRewards(std::vector<std::sh
                                                              int newPuzzleParts,
                                                              std::vector<std::shared_ptr<IBingoUser>> topUsers,
                                                              PopupMode popupMode) {
-    return Open<RoundRewardsPopupController>(*this, Popup::ROUND_REWARDS, popupMode, [&](RoundRewardsPopupController& p) {
-        p.Setup(std::move(rewardsTypesData), std::move(game), gameMode, notRewardedPatterns, specialPatternTaskCount,
-                newPuzzleParts, std::move(topUsers), player.Get());
-    });
+    return OpenPopup<RoundRewardsPopupController>(
+        Popup::ROUND_REWARDS, popupMode, [&](RoundRewardsPopupController& p) {
+            p.Setup(std::move(rewardsTypesData), std::move(game), gameMode, notRewardedPatterns,
+                    specialPatternTaskCount, newPuzzleParts, std::move(topUsers), player.Get());
+        });
 }
 
 RoundOverPopupController* PopupsManager::ShowRoundOverPopup(float duration, PopupMode mode) {
-    return Open<RoundOverPopupController>(*this, Popup::ROUND_OVER, mode,
-                                          [&](RoundOverPopupController& p) { p.Setup(duration); });
+    return OpenPopup<RoundOverPopupController>(Popup::ROUND_OVER, mode,
+                                               [&](RoundOverPopupController& p) { p.Setup(duration); });
 }
 
 RoundOverExtraTimePopupController* PopupsManager::ShowRoundOverExtraTimePopup(PopupMode mode) {
-    return Open<RoundOverExtraTimePopupController>(*this, Popup::ROUND_OVER_EXTRA_TIME, mode,
-                                                   [&](RoundOverExtraTimePopupController& p) {
-                                                       p.Initialize(player.Get(), this);
-                                                   });
+    return OpenPopup<RoundOverExtraTimePopupController>(
+        Popup::ROUND_OVER_EXTRA_TIME, mode,
+        [&](RoundOverExtraTimePopupController& p) { p.Initialize(player.Get(), this); });
 }
 
 ReadyPopupController* PopupsManager::ShowReadyPopup(float duration) {
-    return Open<ReadyPopupController>(*this, Popup::READY_MESSAGE, PopupMode::Unique,
-                                      [&](ReadyPopupController& p) { p.duration = duration; });
+    return OpenPopup<ReadyPopupController>(Popup::READY_MESSAGE, PopupMode::Unique,
+                                           [&](ReadyPopupController& p) { p.duration = duration; });
 }
 
 GoPopupController* PopupsManager::ShowGoMessagePopup(float duration) {
-    return Open<GoPopupController>(*this, Popup::GO_MESSAGE, PopupMode::Unique,
-                                   [&](GoPopupController& p) { p.duration = duration; });
+    return OpenPopup<GoPopupController>(Popup::GO_MESSAGE, PopupMode::Unique,
+                                        [&](GoPopupController& p) { p.duration = duration; });
 }
 
 ExtraTimeMessagePopupController* PopupsManager::ShowExtraTimeMessage() {
-    return Open<ExtraTimeMessagePopupController>(*this, Popup::EXTRA_TIME_MESSAGE, PopupMode::Unique,
-                                                 [](ExtraTimeMessagePopupController& p) { p.duration = 1; });
+    return OpenPopup<ExtraTimeMessagePopupController>(
+        Popup::EXTRA_TIME_MESSAGE, PopupMode::Unique,
+        [](ExtraTimeMessagePopupController& p) { p.duration = 1; });
 }
 
 DoubleXPPopupController* PopupsManager::ShowDoubleXpMessagePopup(float duration, int multiplier) {
-    return Open<DoubleXPPopupController>(*this, Popup::DOUBLE_XP_MESSAGE, PopupMode::Unique,
-                                         [&](DoubleXPPopupController& p) { p.Initialize(duration, multiplier); });
+    return OpenPopup<DoubleXPPopupController>(
+        Popup::DOUBLE_XP_MESSAGE, PopupMode::Unique,
+        [&](DoubleXPPopupController& p) { p.Initialize(duration, multiplier); });
 }
 
 DoublePayoutPopupController* PopupsManager::ShowDoublePayoutMessagePopup(float duration, int multiplier) {
-    return Open<DoublePayoutPopupController>(*this, Popup::DOUBLE_PAYOUT_MESSAGE, PopupMode::Unique,
-                                             [&](DoublePayoutPopupController& p) { p.Setup(duration, multiplier); });
+    return OpenPopup<DoublePayoutPopupController>(
+        Popup::DOUBLE_PAYOUT_MESSAGE, PopupMode::Unique,
+        [&](DoublePayoutPopupController& p) { p.Setup(duration, multiplier); });
 }
 
 UnlockLocationPopupController* PopupsManager::ShowUnlockedLocationPopup(std::shared_ptr<Game> unlockedGame,
                                                                         PopupMode popupMode) {
-    return Open<UnlockLocationPopupController>(*this, Popup::UNLOCK_LOCATION, popupMode,
-                                               [&](UnlockLocationPopupController& p) { p.Setup(unlockedGame, false); });
+    return OpenPopup<UnlockLocationPopupController>(
+        Popup::UNLOCK_LOCATION, popupMode,
+        [&](UnlockLocationPopupController& p) { p.Setup(unlockedGame, false); });
 }
 
 WatchVideoAdToContinuePopupController* PopupsManager::ShowWatchVideoAdToContinuePopup() {
-    return Open<WatchVideoAdToContinuePopupController>(*this, Popup::WATCH_VIDEO_AD_TO_CONTINUE, PopupMode::Unique,
-                                                       [](WatchVideoAdToContinuePopupController& p) { p.Setup(); });
+    return OpenPopup<WatchVideoAdToContinuePopupController>(
+        Popup::WATCH_VIDEO_AD_TO_CONTINUE, PopupMode::Unique,
+        [](WatchVideoAdToContinuePopupController& p) { p.Setup(); });
 }
 
 CombinationsPopupController* PopupsManager::ShowCombinationsPopup(const std::vector<BingoLine>& lines) {
-    return Open<CombinationsPopupController>(*this, Popup::COMBINATIONS, PopupMode::Unique,
-                                             [&](CombinationsPopupController& p) { p.Setup(lines); });
+    return OpenPopup<CombinationsPopupController>(Popup::COMBINATIONS, PopupMode::Unique,
+                                                  [&](CombinationsPopupController& p) { p.Setup(lines); });
 }
 
 SpecialCombinationPopupController* PopupsManager::ShowSpecialCombinationPopup(
     const std::shared_ptr<SpecialPattern>& pattern) {
-    return Open<SpecialCombinationPopupController>(*this, Popup::SPECIAL_COMBINATIONS, PopupMode::Unique,
-                                                   [&](SpecialCombinationPopupController& p) { p.Setup(pattern); });
+    return OpenPopup<SpecialCombinationPopupController>(
+        Popup::SPECIAL_COMBINATIONS, PopupMode::Unique,
+        [&](SpecialCombinationPopupController& p) { p.Setup(pattern); });
 }
 
 HowToPlayExoticBingoPopupController* PopupsManager::ShowHowToPlayExoticBingoPopup(const engine::TemplatePtr& rules) {
-    return Open<HowToPlayExoticBingoPopupController>(*this, Popup::HOW_TO_PLAY_EXOTIC_BINGO, PopupMode::Unique,
-                                                     [&](HowToPlayExoticBingoPopupController& p) { p.Setup(rules); });
+    return OpenPopup<HowToPlayExoticBingoPopupController>(
+        Popup::HOW_TO_PLAY_EXOTIC_BINGO, PopupMode::Unique,
+        [&](HowToPlayExoticBingoPopupController& p) { p.Setup(rules); });
 }
 
 PatternInfoPopupController* PopupsManager::ShowPatternInfo(const std::shared_ptr<SpecialPattern>& pattern, int count,
                                                            int maxCount) {
-    return Open<PatternInfoPopupController>(*this, Popup::PATTERN_INFO, PopupMode::Unique,
-                                            [&](PatternInfoPopupController& p) { p.Setup(pattern, count, maxCount); });
+    return OpenPopup<PatternInfoPopupController>(
+        Popup::PATTERN_INFO, PopupMode::Unique,
+        [&](PatternInfoPopupController& p) { p.Setup(pattern, count, maxCount); });
 }
 
 PuzzleInfoPopupController* PopupsManager::ShowPuzzleInfo(const std::shared_ptr<Game>& game) {
-    return Open<PuzzleInfoPopupController>(*this, Popup::PUZZLE_INFO, PopupMode::Unique,
-                                           [&](PuzzleInfoPopupController& p) { p.Setup(game, player.Get()); });
+    return OpenPopup<PuzzleInfoPopupController>(
+        Popup::PUZZLE_INFO, PopupMode::Unique,
+        [&](PuzzleInfoPopupController& p) { p.Setup(game, player.Get()); });
 }
 
 SpecialBonusPopupController* PopupsManager::ShowSpecialBonusPopup(const engine::TemplatePtr& bonusView,
                                                                   const GameEvent& gameEvent,
                                                                   std::optional<std::vector<std::int32_t>> roundProgress,
                                                                   PopupMode popupMode) {
-    return Open<SpecialBonusPopupController>(*this, Popup::SPECIAL_BONUS, popupMode, [&](SpecialBonusPopupController& p) {
-        p.Setup(bonusView, player.Get(), gameEvent, std::move(roundProgress));
-    });
+    return OpenPopup<SpecialBonusPopupController>(
+        Popup::SPECIAL_BONUS, popupMode, [&](SpecialBonusPopupController& p) {
+            p.Setup(bonusView, player.Get(), gameEvent, std::move(roundProgress));
+        });
 }
 
 CantUseBoosterController* PopupsManager::ShowCantUseBoosterPopup(engine::GameObject* positionTarget) {
-    return Open<CantUseBoosterController>(*this, Popup::CANT_USE_BOOSTER, PopupMode::Unique,
-                                          [&](CantUseBoosterController& p) {
-                                              p.Setup(GameCharacterProvider::GetCharacter(
-                                                          GameCharacterProvider::CharacterType::SmallRounded),
-                                                      positionTarget);
-                                          });
+    return OpenPopup<CantUseBoosterController>(
+        Popup::CANT_USE_BOOSTER, PopupMode::Unique, [&](CantUseBoosterController& p) {
+            p.Setup(GameCharacterProvider::GetCharacter(GameCharacterProvider::CharacterType::SmallRounded),
+                    positionTarget);
+        });
 }
 
 bool PopupsManager::HasWaitingPopups() const {

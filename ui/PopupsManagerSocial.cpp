@@ -16,17 +16,6 @@
 
 namespace {
 
-template <class T, class SetUp>
-T* Open(PopupsManager& manager, const char* key, const SetUp& setUp) {
-    auto path = manager.GetPath(key);
-    if (!path) return nullptr;
-    T* popup = manager.GetPopup<T>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    setUp(*popup);
-    manager.ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
 IAnalyticHelper* Analytics() {
     static AnalyticHelper helper;
     return &helper;
@@ -48,7 +37,7 @@ void PopupsManager::SetGiftsPopupOpener(GiftsPopupOpener opener) { GiftsOpener()
 PopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsList* giftsList, GiftPopupMode mode) {
     // A test may put its own opener in the popup's place.
     if (const GiftsPopupOpener& opener = GiftsOpener()) return opener(*this, friendsList, giftsList, mode);
-    return Open<GiftsPopupController>(*this, Popup::GIFTS, [&](GiftsPopupController& p) {
+    return OpenPopup<GiftsPopupController>(Popup::GIFTS, PopupMode::Unique, [&](GiftsPopupController& p) {
         VIPManager* vip = VIPManager::Instance();
         p.Setup(mode, playFabManager.Get(), resourcesManager.Get(), this, giftsList, PlayerName(player.Get()),
                 loadingScreen.Get(), std::make_shared<RewardHelper>(), friendsList, TimeManager::Instance(), Analytics(),
@@ -57,32 +46,37 @@ PopupController* PopupsManager::ShowGiftsPopup(FriendsList* friendsList, GiftsLi
 }
 
 FriendsPopupController* PopupsManager::ShowFriendsPopup(FriendsList* friendsList) {
-    return Open<FriendsPopupController>(*this, Popup::FRIENDS, [&](FriendsPopupController& p) {
-        p.Setup(playFabManager.Get(), this, friendsList, loadingScreen.Get(), Analytics());
-    });
+    return OpenPopup<FriendsPopupController>(
+        Popup::FRIENDS, PopupMode::Unique, [&](FriendsPopupController& p) {
+            p.Setup(playFabManager.Get(), this, friendsList, loadingScreen.Get(), Analytics());
+        });
 }
 
 AddFriendsPopupController* PopupsManager::ShowAddFriendsPopup(FriendsList* friendsList,
                                                               ImageLoadersQueue* imageLoadersQueue) {
-    return Open<AddFriendsPopupController>(*this, Popup::ADD_FRIENDS, [&](AddFriendsPopupController& p) {
-        p.Setup(playFabManager.Get(), friendsList, PlayerName(player.Get()), this,
-                config ? config->SocialConfig() : nullptr, imageLoadersQueue, Analytics(), loadingScreen.Get());
-    });
+    return OpenPopup<AddFriendsPopupController>(
+        Popup::ADD_FRIENDS, PopupMode::Unique, [&](AddFriendsPopupController& p) {
+            p.Setup(playFabManager.Get(), friendsList, PlayerName(player.Get()), this,
+                    config ? config->SocialConfig() : nullptr, imageLoadersQueue, Analytics(),
+                    loadingScreen.Get());
+        });
 }
 
 FriendInfoPopupController* PopupsManager::ShowFriendInfoPopup(std::shared_ptr<IPlayerData> data,
                                                               std::shared_ptr<FriendData> friendData,
                                                               bool canRemoveFriend, FriendsList* friendsList) {
-    return Open<FriendInfoPopupController>(*this, Popup::FRIEND_INFO, [&](FriendInfoPopupController& p) {
-        p.Setup(std::move(data), std::move(friendData), canRemoveFriend, config ? config->LevelsConfig().get() : nullptr,
-                VIPManager::IsGameSupportVIP(), friendsList, loadingScreen.Get(), Analytics());
-    });
+    return OpenPopup<FriendInfoPopupController>(
+        Popup::FRIEND_INFO, PopupMode::Unique, [&](FriendInfoPopupController& p) {
+            p.Setup(std::move(data), std::move(friendData), canRemoveFriend,
+                    config ? config->LevelsConfig().get() : nullptr, VIPManager::IsGameSupportVIP(),
+                    friendsList, loadingScreen.Get(), Analytics());
+        });
 }
 
 FriendHelpRequestPopupController* PopupsManager::ShowFriendHelpRequestPopup(std::shared_ptr<FriendData> friendData,
                                                                             GiftsList* giftsList, GiftMode giftMode) {
-    return Open<FriendHelpRequestPopupController>(
-        *this, Popup::FRIEND_HELP_REQUEST, [&](FriendHelpRequestPopupController& p) {
+    return OpenPopup<FriendHelpRequestPopupController>(
+        Popup::FRIEND_HELP_REQUEST, PopupMode::Unique, [&](FriendHelpRequestPopupController& p) {
             p.Setup(std::move(friendData), PlayerName(player.Get()), giftsList, giftMode, TimeManager::Instance(),
                     loadingScreen.Get(), this, Analytics());
         });
@@ -90,7 +84,7 @@ FriendHelpRequestPopupController* PopupsManager::ShowFriendHelpRequestPopup(std:
 
 UnlockMoreLevelsPopupController* PopupsManager::ShowUnlockMoreLevelsPopup(const ApplicationGame& game,
                                                                           std::int64_t coinsReward) {
-    return Open<UnlockMoreLevelsPopupController>(*this, Popup::UNLOCK_MORE_LEVELS, [&](UnlockMoreLevelsPopupController& p) {
-        p.Setup(game, player.Get(), coinsReward);
-    });
+    return OpenPopup<UnlockMoreLevelsPopupController>(
+        Popup::UNLOCK_MORE_LEVELS, PopupMode::Unique,
+        [&](UnlockMoreLevelsPopupController& p) { p.Setup(game, player.Get(), coinsReward); });
 }
