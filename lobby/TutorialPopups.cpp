@@ -311,7 +311,6 @@ engine::UITweener* Pulse(engine::GameObject& object) {
     return tween;
 }
 
-GameController* RoundController() { return dynamic_cast<GameController*>(GameControllerBase::Instance()); }
 }  // namespace
 
 // ----- step 3: the round setup -----
@@ -371,7 +370,7 @@ void TutorialCombinationsPopup::OnDestroy() {
 
 void TutorialNumber1Popup::InitStage() {
     auto* number = dynamic_cast<TutorialNumber1Step*>(step);
-    GameController* game = RoundController();
+    GameController* game = TutorialSteps::ClassicGameController();
     if (!number || !game) return;
     std::vector<BingoCardCellUIController*> cells;
     for (auto& ref : game->ActiveUserBingoCards) {
@@ -399,7 +398,7 @@ void TutorialNumber1Popup::OnDestroy() {
 // ----- step 8: the power-up -----
 
 void TutorialPowerUpPopup::InitStage() {
-    GameController* round = RoundController();
+    GameController* round = TutorialSteps::ClassicGameController();
     if (!round) return;
     game = round;
     PowerUpUIControllerBase* button = round->PowerUpsView.Get();
@@ -450,7 +449,7 @@ void TutorialPowerUpPopup::OnDestroy() {
 // ----- step 9: the bingo claim -----
 
 void TutorialBingoPopup::InitStage() {
-    GameController* game = RoundController();
+    GameController* game = TutorialSteps::ClassicGameController();
     if (!game || game->ActiveUserBingoCards.empty()) return;
     BingoCardUIController* card = game->ActiveUserBingoCards.front().Get();
     engine::UIButton* button = card ? card->bingoButton.Get() : nullptr;
