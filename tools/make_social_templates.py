@@ -117,15 +117,6 @@ def item(kind):
     return node(kind, [{"type": "UIWidget", "width": 700, "height": 100}, {"type": kind}])
 
 
-def scroll_list(name, kind, view_template, item_template, position, extra=None, children=()):
-    list_fields = {"type": kind, "grid": "%s/Grid", "maxYAnchor": "%s/MaxY", "minYAnchor": "%s/MinY",
-                   "viewTemplate": view_template, "itemTemplate": item_template, "scrollView": "%s",
-                   "imageLoadersQueue": "ImageLoadersQueue"}
-    if extra:
-        list_fields.update(extra)
-    return name, list_fields, list(children), position
-
-
 def friends():
     base = "Window/Center/Table"
     lists = []

@@ -83,7 +83,6 @@ public:
     engine::Ref<MultiBingoCardView> cardView;
     int cellIndex = 0;
 
-    const std::vector<engine::Ref<MultiBingoCell>>& CellsInOrder() const { return cells; }
     void Reflect(engine::Fields& f);
 
 protected:
