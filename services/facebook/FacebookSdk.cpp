@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
 #include "engine/World.h"
+#include "engine/storage/FileSystem.h"
 #include "services/analytics/AnalyticsService.h"
 
 namespace services {
@@ -24,18 +23,17 @@ std::filesystem::path SessionFile() {
 
 bool SessionKept() {
     std::filesystem::path file = SessionFile();
-    std::error_code error;
-    return !file.empty() && std::filesystem::exists(file, error);
+    return !file.empty() && engine::FileSystem::FileExists(file);
 }
 
+// Through the data folder's own file operations: written whole or not at all, a failure logged.
 void KeepSession(bool loggedIn) {
     std::filesystem::path file = SessionFile();
     if (file.empty()) return;
-    std::error_code error;
     if (loggedIn)
-        std::ofstream(file, std::ios::trunc) << "logged_in\n";
+        engine::FileSystem::WriteAllText(file, "logged_in\n");
     else
-        std::filesystem::remove(file, error);
+        engine::FileSystem::Delete(file);
 }
 
 }  // namespace
