@@ -31,6 +31,7 @@
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
 #include "ui/SettingsPopup.h"
+#include "ui/WidgetKitHelper.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -508,8 +509,7 @@ void TutorialMenuPopup::InitStage() {
     // The round setup's dim lies over the top bar; the blocker lets only the menu through anyway.
     if (PopupsManager* popups = PopupsManager::Instance())
         if (auto* setup = popups->FindPopup<LetsPlayPopupController>())
-            for (auto* collider : setup->gameObject().GetComponentsInChildren<engine::BoxCollider>(true))
-                collider->SetEnabled(false);
+            WidgetKitHelper::SetCollidersState(&setup->gameObject(), false);
     handler = engine::EventDelegate::Add(menu->onClick, [this] {
         if (engine::UIButton* b = menuButton.Get()) engine::EventDelegate::Remove(b->onClick, handler);
         handler = 0;
