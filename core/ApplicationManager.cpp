@@ -192,7 +192,12 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
 
     InitializeFirebase();
 
-    // The welcome-back reward starts here with its subsystem.
+    if (!welcomeBackRewardManager && bingoConfig && bingoConfig->ApplicationConfig()) {
+        welcomeBackRewardManager = std::make_unique<WelcomeBackRewardManager>(
+            player.Get(), this, popupsManager.Get(), this, bingoConfig->ApplicationConfig()->WelcomeBackSettings());
+        welcomeBackRewardManager->Start();
+        Step("WelcomeBackRewardManager");
+    }
 
     // Payments: what grants purchases nobody waited for, the VIP club (which tells the offers engine
     // its status), then the store itself.
@@ -294,13 +299,6 @@ void ApplicationManager::InitializeGame() {
         tasks->Initialize(scenesManager.Get(), player.Get(), popupsManager.Get(), gameFlow, *bingoConfig,
                           offersManager.Get(), analyticHelper.get(), timeProvider.Get(), downloadManager.Get());
         Step("DailyTasksManager");
-    }
-
-    if (!welcomeBackRewardManager && bingoConfig && bingoConfig->ApplicationConfig()) {
-        welcomeBackRewardManager = std::make_unique<WelcomeBackRewardManager>(
-            player.Get(), this, popupsManager.Get(), this, bingoConfig->ApplicationConfig()->WelcomeBackSettings());
-        welcomeBackRewardManager->Start();
-        Step("WelcomeBackRewardManager");
     }
 
     if (!sessionStatus) {

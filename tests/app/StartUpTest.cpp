@@ -45,7 +45,7 @@ TEST_F(StartUpTest, EveryManagerStartsInTheLaunchOrderAndTheFirstSceneLoadsThrou
         // StartGame.
         "FrameRate", "AnrManager", "FacebookManager", "TimeManager", "GameFlowManager", "FriendsList",
         "ResourcesQueue", "OffersManager", "DownloadManager", "PreloadBundlesProvider", "DailyTasksManager",
-        "WelcomeBackRewardManager", "SessionStart", "Firebase", "PaymentManager", "PlayFabManager", "Analytic",
+        "SessionStart", "Firebase", "WelcomeBackRewardManager", "PaymentManager", "PlayFabManager", "Analytic",
         "Tutorial"};
     EXPECT_EQ(ApplicationManager::Instance()->StartUpSteps(), order);
     // A new player has a free spin waiting: the bonus wheel comes first, and the overlay has gone.
