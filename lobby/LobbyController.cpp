@@ -89,6 +89,7 @@ void LobbyController::Awake() {
         }
         popupsConfig = config->PopupsData();
         offersConfig = config->OffersConfiguration();
+        applicationsConfig = config->ApplicationGames();
         if (const auto& application = config->ApplicationConfig())
             minimumRoundsBeforeExoticTutorial = application->MinimumRoundsBeforeExoticTutorial();
         if (const auto& tasks = config->TasksConfig()) dailyTasksPromoLaunchNumber = tasks->PromoLaunchNumber;
@@ -573,9 +574,14 @@ void BingoLobbyController::SetupScrollView() {
     LobbyScrollController* list = lobbyScroll.Get();
     if (!list) return;
     static const GameList none;
-    list->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow, scenesManager.Get(),
-                     UIRootComponent(), specialPatternTaskCount, gameFlow ? gameFlow->Games() : none,
-                     unlockKeysConfig);
+    const GameList& games = gameFlow ? gameFlow->Games() : none;
+    if (auto* classic = dynamic_cast<BingoLobbyScrollController*>(list))
+        classic->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow,
+                            scenesManager.Get(), UIRootComponent(), specialPatternTaskCount, games, applicationsConfig,
+                            unlockKeysConfig);
+    else
+        list->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow, scenesManager.Get(),
+                         UIRootComponent(), specialPatternTaskCount, games, unlockKeysConfig);
 }
 
 void BingoLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {

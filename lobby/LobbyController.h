@@ -16,6 +16,7 @@
 namespace engine {
 class Fields;
 }
+class ApplicationGames;
 class ApplicationManager;
 class LobbyAdditionalButtons;
 class OffersConfiguration;
@@ -107,6 +108,7 @@ protected:
     std::int32_t initBonusHints = 0;
     std::shared_ptr<const PopupsData> popupsConfig;
     std::shared_ptr<const OffersConfiguration> offersConfig;
+    std::shared_ptr<const ApplicationGames> applicationsConfig;
     engine::Ref<Player> player;
     engine::Ref<PopupsManager> popupsManager;
     engine::Ref<ApplicationManager> applicationManager;

@@ -5,11 +5,13 @@
 #include <limits>
 #include <stdexcept>
 
+#include "analytics/Analytic.h"
 #include "content/DownloadManager.h"
 #include "core/AudioManager.h"
 #include "core/GameLoader.h"
 #include "core/LoadingScreen.h"
 #include "core/ScenesManager.h"
+#include "core/ZizoBridge.h"
 #include "core/config/RoomsConfig.h"
 #include "engine/Time.h"
 #include "engine/template/ComponentRegistry.h"
@@ -361,6 +363,7 @@ std::unique_ptr<GameLoader> LobbyScrollController::CreateGameLoader() {
 void LobbyScrollController::Reflect(engine::Fields& f) {
     f.Ref("lobbyScrollView", lobbyScrollView);
     f.Asset("comingSoonPortal", comingSoonPortal);
+    f.Asset("applicationPortal", applicationPortal);
     f.Ref("portalsGrid", portalsGrid);
     f.Assets("portalTemplates", portalTemplates);
     f.Ref("leftAnchor", leftAnchor);
@@ -377,10 +380,50 @@ std::int32_t BingoLobbyScrollController::CurrentGameIndex() const {
 
 void BingoLobbyScrollController::CreatePortals(const GameList& games, const UnlockKeysConfig& unlockKeysConfig) {
     CreateGameFlowPortals(games, unlockKeysConfig);
-    // The cross-promotion portal comes with the social features.
+    TryToCreateApplicationPortal();
     TryToCreateComingSoonPortal(games);
     TryToCreateVIPPortal();
     if (engine::UIGrid* grid = portalsGrid.Get()) grid->Reposition();
+}
+
+void BingoLobbyScrollController::Initialize(DownloadManager* downloads, Player* playerValue, PopupsManager* popups,
+                                            std::shared_ptr<GameFlow> flow, ScenesManager* scenes,
+                                            engine::UIRoot* root, std::int32_t patternTaskCount,
+                                            const GameList& games, std::shared_ptr<const ApplicationGames> apps,
+                                            const UnlockKeysConfig& unlockKeysConfig) {
+    applicationsConfig = std::move(apps);
+    LobbyScrollController::Initialize(downloads, playerValue, popups, std::move(flow), scenes, root, patternTaskCount,
+                                      games, unlockKeysConfig);
+}
+
+std::optional<ApplicationGame> BingoLobbyScrollController::GetApplicationGameForCrossPromo() const {
+    if (!applicationsConfig || !applicationsConfig->HasGames()) return std::nullopt;
+    for (const ApplicationGame& app : applicationsConfig->Games())
+        if (!ZizoBridge::IsAppInstalled(app.BundleId)) return app;
+    return std::nullopt;
+}
+
+bool BingoLobbyScrollController::TryToCreateApplicationPortal() {
+    if (!applicationPortal) return false;
+    std::optional<ApplicationGame> app = GetApplicationGameForCrossPromo();
+    if (!app) return false;
+    engine::GameObject* object = AddToGrid(applicationPortal);
+    auto* portal = object ? object->GetComponent<ApplicationPortal>() : nullptr;
+    if (!portal) {
+        if (object) engine::Destroy(object);
+        return false;
+    }
+    portal->Setup(*app);
+    portalClicks.push_back(portal->Click.Add([this](ApplicationPortal& sender) { ApplicationPortal_Click(sender); }));
+    // Listed, but never centred on.
+    portals.emplace_back(portal);
+    return true;
+}
+
+void BingoLobbyScrollController::ApplicationPortal_Click(ApplicationPortal& portal) {
+    Analytic::SendEvent(CLICK_ON_ADDITIONAL_PORTAL_EVENT);
+    if (PopupsManager* popups = popupsManager.Get())
+        popups->ShowUnlockMoreLevelsPopup(portal.Item, applicationsConfig ? applicationsConfig->CoinsReward() : 0);
 }
 
 bool BingoLobbyScrollController::TryToCreateVIPPortal() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/config/GameFlow.h"
@@ -80,7 +81,7 @@ private:
 };
 
 // The lobby's horizontal list of portals: the rooms (priced for an early unlock with keys), then the
-// coming-soon and VIP-lobby portals; it opens centred on the newest open room, shows the portals'
+// cross-promotion, coming-soon and VIP-lobby portals; it opens centred on the newest open room, shows the portals'
 // art only near the screen and turns a click on a room into the room's opening.
 class LobbyScrollController : public engine::Component {
 public:
@@ -91,6 +92,8 @@ public:
 
     engine::Ref<engine::UIScrollView> lobbyScrollView;
     engine::TemplatePtr comingSoonPortal;
+    // The portal of another of the maker's games (classic lists).
+    engine::TemplatePtr applicationPortal;
     engine::Ref<engine::UIGrid> portalsGrid;
     std::vector<engine::TemplatePtr> portalTemplates;
     engine::Ref<engine::GameObject> leftAnchor;
@@ -168,18 +171,35 @@ private:
     std::unique_ptr<GameLoader> gameLoader;
 };
 
-// The classic lobby's list: the classic rooms, the coming-soon portal and the VIP-lobby portal.
+// The classic lobby's list: the classic rooms, the portal of another of the maker's games not on the
+// phone, the coming-soon portal and the VIP-lobby portal.
 class BingoLobbyScrollController : public LobbyScrollController {
 public:
+    static constexpr const char* CLICK_ON_ADDITIONAL_PORTAL_EVENT = "click_on_additional_portal";
+
     engine::TemplatePtr vipPortal;
 
+    using LobbyScrollController::Initialize;
+    void Initialize(DownloadManager* downloadManager, Player* player, PopupsManager* popupsManager,
+                    std::shared_ptr<GameFlow> gameFlow, ScenesManager* scenesManager, engine::UIRoot* uiRoot,
+                    std::int32_t specialPatternTaskCount, const GameList& games,
+                    std::shared_ptr<const ApplicationGames> applicationsConfig,
+                    const UnlockKeysConfig& unlockKeysConfig);
+    // The first configured game that is not installed on the phone, when the configuration lists games.
+    std::optional<ApplicationGame> GetApplicationGameForCrossPromo() const;
     std::int32_t CurrentGameIndex() const override;
     PortalMode Mode() const override { return PortalMode::Classic; }
     void Reflect(engine::Fields& f);
 
 protected:
     void CreatePortals(const GameList& games, const UnlockKeysConfig& unlockKeysConfig) override;
+    virtual bool TryToCreateApplicationPortal();
     virtual bool TryToCreateVIPPortal();
+
+    std::shared_ptr<const ApplicationGames> applicationsConfig;
+
+private:
+    void ApplicationPortal_Click(ApplicationPortal& portal);
 };
 
 // The VIP lobby's list: the VIP rooms and the coming-soon portal; rooms open only to club members.

@@ -310,6 +310,27 @@ void ComingSoonPortal::Reflect(engine::Fields& f) {
     f.Ref("comingSoonWithoutTimer", comingSoonWithoutTimer);
 }
 
+// ----- another game -----
+
+void ApplicationPortal::Awake() {
+    ImagePortal::Awake();
+    RegisterMessage("OnClick", [this](const std::optional<std::string>&) { OnClick(); });
+}
+
+void ApplicationPortal::Setup(const ApplicationGame& game) {
+    Item = game;
+    image = game.Portal;
+}
+
+void ApplicationPortal::OnClick() {
+    if (engine::GameObject* play = buttonPlay.Get(); play && play->activeSelf()) Click.Invoke(*this);
+}
+
+void ApplicationPortal::Reflect(engine::Fields& f) {
+    ImagePortal::Reflect(f);
+    f.Ref("buttonPlay", buttonPlay);
+}
+
 // ----- the VIP lobby -----
 
 void PortalToVIPLobby::Start() {
@@ -331,5 +352,6 @@ void RegisterPortalComponents() {
     R::Register<Portal>("Portal");
     R::Register<VIPPortal>("VIPPortal");
     R::Register<ComingSoonPortal>("ComingSoonPortal");
+    R::Register<ApplicationPortal>("ApplicationPortal");
     R::Register<PortalToVIPLobby>("PortalToVIPLobby");
 }

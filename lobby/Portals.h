@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/config/ApplicationGames.h"
 #include "core/config/AssetBundleObject.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -22,7 +23,6 @@ class DownloadManager;
 class Game;
 class GameFlow;
 struct LoadAssetBundleEventArgs;
-struct ApplicationGame;
 
 // The experience track of a room list and its portals.
 enum class PortalMode : std::int32_t { Classic = 0, VIP = 1 };
@@ -198,6 +198,23 @@ private:
     float lastTime = 0;
     std::shared_ptr<GameFlow> gameFlow;
     PortalMode mode = PortalMode::Classic;
+};
+
+// The portal of another of the maker's games that is not on the phone; its art is that game's portal
+// bundle.
+class ApplicationPortal : public ImagePortal {
+public:
+    engine::Event<ApplicationPortal&> Click;
+    engine::Ref<engine::GameObject> buttonPlay;
+    ApplicationGame Item;
+
+    void Setup(const ApplicationGame& game);
+    // Bound to the play button in the template; a hidden play button offers nothing.
+    void OnClick();
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
 };
 
 // The portal that leads to the VIP lobby.

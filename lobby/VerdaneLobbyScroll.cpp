@@ -64,6 +64,12 @@ void VerdaneLobbyScrollController::CreateGamePortal(const GameList& games, std::
     if (portals.size() > before) CreateEmptyPortal(static_cast<std::int32_t>(portals.size() - 1));
 }
 
+bool VerdaneLobbyScrollController::TryToCreateApplicationPortal() {
+    if (!BingoLobbyScrollController::TryToCreateApplicationPortal()) return false;
+    CreateEmptyPortal(static_cast<std::int32_t>(emptyPortals.size()));
+    return true;
+}
+
 bool VerdaneLobbyScrollController::TryToCreateComingSoonPortal(const GameList& games) {
     if (!BingoLobbyScrollController::TryToCreateComingSoonPortal(games)) return false;
     CreateEmptyPortal(static_cast<std::int32_t>(emptyPortals.size()));

@@ -56,6 +56,7 @@ protected:
     engine::GameObject* GetFirstPortalTransform() const override;
     void CreateGamePortal(const GameList& games, std::size_t index, std::int32_t keysCountToUnlock) override;
     void CreatePortals(const GameList& games, const UnlockKeysConfig& unlockKeysConfig) override;
+    bool TryToCreateApplicationPortal() override;
     bool TryToCreateComingSoonPortal(const GameList& games) override;
     bool TryToCreateVIPPortal() override;
     void DestroyPortals() override;

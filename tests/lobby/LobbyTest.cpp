@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/StartUpFixture.h"
+#include "core/FormatUtility.h"
+#include "core/GameContext.h"
+#include "core/config/ApplicationGames.h"
+#include "core/config/BuiltInTags.h"
+#include "engine/Application.h"
+#include "engine/ui/EventDelegate.h"
+#include "services/android/AndroidPlatform.h"
+#include "social/CrossPromotionPopup.h"
+#include "social/InstallReferrerHandler.h"
 #include "core/InputManager.h"
 #include "core/Persistence.h"
 #include "core/config/BingoConfig.h"
@@ -622,6 +634,118 @@ TEST_F(LobbyTest, TheVIPLobbyOffersTheClubToAPlayerOutsideItAndHidesItsExoticGam
     TapOn(lobby->offerButton->gameObject());
     Frames(3);
     EXPECT_NE(dynamic_cast<MessagePopupController*>(Top()), nullptr) << TopPath();
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby with other games of the maker in the configuration ("com.maker.*"), some of them on the
+// phone. Their portal art is a room's, the only bundles this machine ships.
+class ApplicationPortalTest : public LobbyTest {
+protected:
+    ~ApplicationPortalTest() override { services::AndroidPlatform::Instance().SetInstalledApps({}); }
+
+    void Reopen(const std::vector<std::string>& apps, const std::set<std::string>& installed) {
+        services::AndroidPlatform::Instance().SetInstalledApps(installed);
+        const GameList& rooms = GameContext::GameFlow()->Games();
+        Json list = Json::array();
+        for (const std::string& id : apps)
+            list.push_back({{"BundleId", id},
+                            {"Portal", {{"Url", rooms[0]->Portal->Url}, {"Crc", 0}}},
+                            {"Splash", {{"Url", rooms[0]->Splash->Url}, {"Crc", 0}}}});
+        Json tags = BuiltInTags();
+        tags["application_games"] = list;
+        tags["application_games_coins_reward"] = 700;
+        GameContext::BingoConfig()->ApplicationGames()->Initialize(*ProviderOf(tags));
+        ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+        ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+        Frames(5);
+    }
+
+    static ApplicationPortal* Find(std::size_t* index = nullptr) {
+        auto& portals = LobbyController::Instance()->lobbyScroll->Portals();
+        for (std::size_t i = 0; i < portals.size(); ++i)
+            if (auto* app = dynamic_cast<ApplicationPortal*>(portals[i].Get())) {
+                if (index) *index = i;
+                return app;
+            }
+        return nullptr;
+    }
+};
+
+TEST_F(ApplicationPortalTest, TheFirstGameNotOnThePhoneFollowsTheRoomsAndIsNeverCentredOn) {
+    struct Case {
+        std::vector<std::string> apps;
+        std::set<std::string> installed;
+        const char* shown;  // nullptr: no portal
+    };
+    Open(1);
+    for (const Case& c : {Case{{"com.maker.one", "com.maker.two"}, {}, "com.maker.one"},
+                          Case{{"com.maker.one", "com.maker.two"}, {"com.maker.one"}, "com.maker.two"},
+                          Case{{"com.maker.one", "com.maker.two"}, {"com.maker.one", "com.maker.two"}, nullptr},
+                          Case{{}, {}, nullptr}}) {
+        SCOPED_TRACE(c.shown ? c.shown : "none");
+        Reopen(c.apps, c.installed);
+        LobbyScrollController* list = LobbyController::Instance()->lobbyScroll.Get();
+        std::size_t index = 0;
+        ApplicationPortal* app = Find(&index);
+        std::size_t rooms = RoomPortals().size();
+        if (!c.shown) {
+            EXPECT_EQ(app, nullptr);
+            EXPECT_EQ(list->CenteringPortals().size(), list->Portals().size());
+            continue;
+        }
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(app->Item.BundleId, c.shown);
+        EXPECT_EQ(app->Image()->Url, GameContext::GameFlow()->Games()[0]->Portal->Url);
+        // After the rooms, before the coming-soon portal; listed, but not a centring target.
+        EXPECT_EQ(index, rooms);
+        ASSERT_GT(list->Portals().size(), index + 1);
+        EXPECT_NE(dynamic_cast<ComingSoonPortal*>(list->Portals()[index + 1].Get()), nullptr);
+        EXPECT_EQ(list->CenteringPortals().size(), list->Portals().size() - 1);
+        for (auto& target : list->CenteringPortals()) EXPECT_NE(target.Get(), &app->gameObject());
+    }
+}
+
+TEST_F(ApplicationPortalTest, ItsPlayButtonOpensTheOtherGamesPopupOnlyWhileShown) {
+    Open(12);
+    Reopen({"com.maker.one"}, {});
+    ApplicationPortal* app = Find();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(Until([app] { return app->ImageLoaded() && app->IsDone(); }));
+    Frames(3);
+    Paint("LobbyApplicationPortal");
+    ASSERT_NE(app->Art(), nullptr);
+    engine::GameObject* play = app->buttonPlay.Get();
+    ASSERT_NE(play, nullptr);
+    auto* button = play->GetComponent<engine::UIButton>();
+    ASSERT_NE(button, nullptr);
+
+    // A play button switched off (a portal scrolled away hides its children) offers nothing.
+    play->SetActive(false);
+    engine::EventDelegate::Execute(button->onClick);
+    Frames(3);
+    EXPECT_FALSE(Sent(BingoLobbyScrollController::CLICK_ON_ADDITIONAL_PORTAL_EVENT));
+    EXPECT_EQ(dynamic_cast<UnlockMoreLevelsPopupController*>(Top()), nullptr) << TopPath();
+
+    play->SetActive(true);
+    Frames(2);
+    TapOn(*play);
+    Frames(10);
+    EXPECT_EQ(std::count(analytic->events.begin(), analytic->events.end(), "click_on_additional_portal"), 1);
+    ASSERT_NE(dynamic_cast<UnlockMoreLevelsPopupController*>(Top()), nullptr) << TopPath();
+    // The popup is the other game's, with the configured reward: its download carries both.
+    engine::Application::State().openedUrls.clear();
+    Press("Window/DownloadPanel/Download");
+    Frames(3);
+    ASSERT_EQ(engine::Application::State().openedUrls.size(), 1u);
+    const std::string& url = engine::Application::State().openedUrls[0];
+    const std::string prefix = "market://details?id=com.maker.one&referrer=bingoId";
+    ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+    auto params = InstallReferrerParams::FromString(FormatUtility::FromBase64EscapedString(url.substr(prefix.size())));
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->CoinsReward, 700);
 }
 
 }  // namespace
