@@ -415,6 +415,9 @@ void World::RunFrame() {
 
     RunPosted();
     ProcessSceneLoad();
+    // What came up since the last frame starts before a tap can reach it; what the input enables
+    // starts in this frame as well.
+    RunStarts();
     RunHooks(FramePhase::Input);
     RunStarts();
     RunFixedSteps();

@@ -260,3 +260,26 @@ TEST_F(LifecycleTest, PhysicsStepsFollowScaledTimeInFixedSteps) {
     Frame(0.1);
     EXPECT_EQ(s->steps, 3 + World::maximumFixedSteps);
 }
+
+TEST_F(LifecycleTest, AComponentStartsBeforeTheInputOfItsFirstFrameAndOneTheInputAddsStartsInThatFrame) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Probe>("a");
+    bool add = false;
+    int hook = world.AddFrameHook(FramePhase::Input, [&] {
+        journal.push_back("input");
+        if (add) {
+            add = false;
+            go->AddComponent<Probe>("b");
+        }
+    });
+    journal.clear();
+    Frame();
+    // A tap taken in this frame reaches a component that has started.
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "input", "a.Update", "a.LateUpdate"}));
+    journal.clear();
+    add = true;
+    Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"input", "b.Awake", "b.OnEnable", "b.Start", "a.Update",
+                                                 "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    world.RemoveFrameHook(hook);
+}

@@ -26,6 +26,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
+#include "game/GameController.h"
 #include "lobby/InputHelper.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIWidget.h"
@@ -42,6 +43,8 @@
 #include "player/Player.h"
 #include "player/PurchasesStatistic.h"
 #include "progression/BingoTasksConfig.h"
+#include "round_ui/LetsPlayPopupController.h"
+#include "round_ui/LetsPlayPopupView.h"
 #include "progression/DailyTaskViews.h"
 #include "progression/DailyTasksManager.h"
 #include "social/FriendsPopups.h"
@@ -282,6 +285,33 @@ TEST_F(LobbyTest, TheTutorialRunsFromTheStartPopupWithTheBlockerRefusingTapsOuts
         << ".." << play.max().y;
     TapOn(info->View()->playUIButton->gameObject());
     EXPECT_EQ(ScenesManager::Instance()->LastGame(), rooms[0]->PortalGame);
+}
+
+TEST_F(LobbyTest, TheTutorialsCardTapInTheFrameTheRoundSetupAppearsBuysTheCardAndStartsTheRound) {
+    Open(1, false);
+    Press("Window/Ok");
+    TutorialController* tutorial = TutorialController::Instance();
+    Frames(3);
+    TapOn(RoomPortals()[0]->PlayButton()->gameObject());
+    ASSERT_TRUE(Until([] { return PopupsManager::Instance()->FindPopup<TutorialPortalPlayPopup>() != nullptr; }));
+    TapOn(PopupsManager::Instance()->FindPopup<PortalInfoPopupController>()->View()->playUIButton->gameObject());
+    // The player's finger comes down at once: the tap is taken in the next frame, before the
+    // setup's own components have run their first frame.
+    ASSERT_TRUE(Until([] { return PopupsManager::Instance()->FindPopup<TutorialLetsPlayPopup>() != nullptr; }, 3000));
+    auto* setup = PopupsManager::Instance()->FindPopup<LetsPlayPopupController>();
+    ASSERT_NE(setup, nullptr);
+    const std::int64_t chips = player->Bingo();
+    engine::GameObject* first = setup->View()->FistPlayButton();
+    ASSERT_NE(first, nullptr);
+    TapOn(*first);
+    EXPECT_LT(player->Bingo(), chips) << "the card was not paid";
+    ASSERT_TRUE(Until([] {
+        auto* game = dynamic_cast<GameController*>(GameControllerBase::Instance());
+        return game && game->InPlay;
+    })) << "the round did not start";
+    ASSERT_NE(tutorial->CurrentTutorial(), nullptr);
+    EXPECT_EQ(tutorial->CurrentTutorial()->StepNameForAnalytic(), "combinations");
+    EXPECT_TRUE(Until([tutorial] { return tutorial->CurrentTutorial()->IsPointing(); })) << "no winning-lines hint";
 }
 
 TEST_F(LobbyTest, DecliningTheTutorialMarksItDoneAndBringsNoStepPopup) {
