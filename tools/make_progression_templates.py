@@ -384,10 +384,11 @@ def bonus_wheel_scene():
                          [sprite("bg_day_unreached", 96, 70, WHITE, 2, True, atlas="Atlases/Progression")], [
             node("Title", [0, 10], [label("Day %d" % (i + 1), 20, WHITE, 3, bold=True)]),
             node("Spins", [0, -16], [label("2 spins" if i >= 4 else "1 spin", 16, WHITE, 3)])]))
-    days_view = {"type": "ClassicDaysView", "dayReachedColor": "#ffb627", "dayUnreachedColor": "#8a93b8",
+    days_view = {"type": "ClassicDaysView", "dayReachedColor": "#1b2340", "dayUnreachedColor": "#8a93b8",
                  "daysData": [{"bgSprite": "Days/Day%d" % i, "dayTitle": "Days/Day%d/Title" % i,
                                "otherLabels": ["Days/Day%d/Spins" % i]} for i in range(7)]}
-    reward_comps, reward_rows = reward_view("Result/Reward", ("Coins", "Bingos"))
+    # Over the result panel (depth 21).
+    reward_comps, reward_rows = reward_view("Result/Reward", ("Coins", "Bingos"), depth=22)
     controller = {
         "type": "BonusWheelController", "daysView": "Days", "rewardView": "Result/Reward",
         "collectBtnTitleLabel": "Result/Collect/Label", "pointerSpinBtnLabel": "Wheel/Spin/Label",

@@ -115,7 +115,7 @@ def amount_row(name, icon, text="0", size=34, icon_size=52, depth=4):
 
 
 def reward_view(path, kinds=("Coins", "Bingos", "Powerups", "DaubHints", "AutoDaubs", "Keys", "ExtraTime"),
-                max_width=0, padding=18):
+                max_width=0, padding=18, depth=4):
     """A table of amounts (RewardView) whose rows are named like the kinds."""
     icons = {"Coins": "coin", "Bingos": "chip", "Powerups": "bolt", "DaubHints": "daub", "AutoDaubs": "daub",
              "Keys": "key", "ExtraTime": "clock"}
@@ -129,7 +129,7 @@ def reward_view(path, kinds=("Coins", "Bingos", "Powerups", "DaubHints", "AutoDa
         field = fields[kind]
         view[field] = path + "/" + kind
         view[field + "Label"] = path + "/" + kind + "/Label"
-        rows.append(amount_row(kind, icons[kind]))
+        rows.append(amount_row(kind, icons[kind], depth=depth))
     return [{"type": "UITable", "pivot": "Center", "cellAlignment": "Left", "padding": [padding, 0]}, view], rows
 
 

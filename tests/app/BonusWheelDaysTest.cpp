@@ -9,6 +9,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
+#include "ui/RewardView.h"
 #include "progression/BonusWheel.h"
 
 namespace {
@@ -74,6 +75,46 @@ TEST_F(BonusWheelDaysTest, EveryDayBoxShowsItsLabelsOnItsBackground) {
                                << at.second;
         }
     }
+}
+
+// After the spin the result panel shows the amounts won over its background.
+TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonOverItsPanel) {
+    auto* wheel = world->FindObjectOfType<BonusWheelController>();
+    ASSERT_NE(wheel, nullptr);
+    wheel->OnSpinClick();
+    ASSERT_TRUE(Until([&] { return !wheel->IsSpinning(); }, 3000));
+    Frames(30);
+    ASSERT_GT(wheel->CoinsWon(), 0);
+    engine::GameObject* result = wheel->gameObject().Find("Result");
+    ASSERT_TRUE(result && result->activeInHierarchy());
+    auto* panel = result->Find("Panel")->GetComponent<engine::UISprite>();
+    auto* coins = result->Find("Reward/Coins/Label")->GetComponent<engine::UILabel>();
+    ASSERT_TRUE(panel && coins && coins->gameObject().activeInHierarchy());
+    EXPECT_EQ(coins->text(), RewardView::FormatAmount(wheel->CoinsWon(), StringFormat::ThousandsSeparator));
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    if (!painter) GTEST_SKIP() << "no offscreen painter";
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    if (const char* keep = std::getenv("BINGO_SCREENSHOTS"); keep && *keep) {
+        EXPECT_TRUE(painter->SavePng((std::filesystem::path(keep) / "bonus-wheel-result.png").string()));
+    }
+    const engine::Vector2 screen = engine::UISystem::Get().VirtualScreenSize();
+    auto toPixel = [&](engine::Vector3 world) {
+        const engine::Vector2 at = engine::UISystem::Get().WorldToScreen(world);
+        return std::pair<int, int>{static_cast<int>(at.x * 1280 / screen.x),
+                                   static_cast<int>(at.y * 720 / screen.y)};
+    };
+    // The panel's colour between the caption and the amounts, then the ink over the amount.
+    const auto inside = toPixel(panel->worldCenter());
+    std::uint8_t background[4];
+    ASSERT_TRUE(painter->ReadPixel(inside.first - 250, inside.second, background));
+    const auto at = toPixel(coins->worldCenter());
+    int ink = 0;
+    for (int dx = -20; dx <= 20; ++dx)
+        for (int dy = -8; dy <= 8; ++dy) {
+            std::uint8_t px[4];
+            if (painter->ReadPixel(at.first + dx, at.second + dy, px) && Distance(px, background) > 90) ++ink;
+        }
+    EXPECT_GT(ink, 20) << "the coins won at " << at.first << "," << at.second;
 }
 
 }  // namespace
