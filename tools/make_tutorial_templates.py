@@ -13,7 +13,7 @@ STEPS = [
     ("TutorialPortal", "TutorialPortalPopup", "Right", "Tap the room to go in!"),
     ("TutorialPortalPlay", "TutorialPortalPlayPopup", "Top", "Press Play to join the round!"),
     ("TutorialLetsPlay", "TutorialLetsPlayPopup", "Top", "Buy one card to start the round!"),
-    ("TutorialCombinations", "TutorialCombinationsPopup", "Bottom", "Complete one of these lines to win. Tap OK!"),
+    ("TutorialCombinations", "TutorialCombinationsPopup", "Bottom", "Complete one of these lines to win. Tap Got it!"),
     ("TutorialNumber1", "TutorialNumber1Popup", "Right", "This number was called: tap it on your card!"),
     ("TutorialNumber2", "TutorialNumber1Popup", "Right", "Another one! Tap it to daub it."),
     ("TutorialNumber3", "TutorialNumber1Popup", "Right", "One more number to daub!"),
