@@ -10,7 +10,6 @@
 #include "engine/runtime/Format.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
-#include "engine/ui/Collider.h"
 #include "engine/ui/EventDelegate.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
@@ -21,6 +20,7 @@
 #include "ui/DepthUtility.h"
 #include "ui/PopupsManager.h"
 #include "ui/ScrollButtons.h"
+#include "ui/WidgetKitHelper.h"
 
 namespace ExoticBingo {
 
@@ -350,7 +350,7 @@ void TutorialExoticNewGamesPopupView::SetButton(ExoticBingoButtonBase* button, i
     button->SetLayer(gameObject().layer());
     DepthUtility::SetDepth(&button->gameObject(), popupDepth + 1, 2, false, false);
     // The popups are stacked above the lobby: the dim only darkens, so the button takes the taps.
-    for (auto* collider : gameObject().GetComponentsInChildren<engine::BoxCollider>(true)) collider->SetEnabled(false);
+    WidgetKitHelper::SetCollidersState(&gameObject(), false);
     StartCoroutine(WatchButton());
     StartCoroutine(ShowCursor());
 }
