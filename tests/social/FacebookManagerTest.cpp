@@ -13,6 +13,7 @@
 #include "services/facebook/FacebookSdk.h"
 #include "social/FacebookManager.h"
 #include "support/WorldFixture.h"
+#include "services/analytics/AnalyticsService.h"
 
 class FacebookManagerTest : public WorldTest {
 protected:
@@ -245,5 +246,7 @@ TEST_F(FacebookManagerTest, TheLoginOutlivesTheLaunchUntilThePlayerLogsOut) {
     FacebookManager::ResetForTests();
     StartFacebook();
     EXPECT_FALSE(FacebookManager::IsLoggedIn());
+    // The app events of the launches are still being written to the folder's log on their own thread.
+    services::AnalyticsService::Facebook().WaitForIdle();
     std::filesystem::remove_all(folder);
 }
