@@ -15,12 +15,7 @@ namespace {
 class GameLoaderTest : public StartUpTest {
 protected:
     GameLoaderTest() {
-        Launch({.headless = true});
-        EXPECT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        EXPECT_TRUE(LaunchPastTheStartScene());
         flow = GameContext::GameFlow();
         player = Player::Instance();
         scenes = ScenesManager::Instance();

@@ -25,12 +25,7 @@ namespace {
 class PuzzlePicturesTest : public StartUpTest {
 protected:
     PuzzlePicturesTest() {
-        Launch({.headless = true});
-        EXPECT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        EXPECT_TRUE(LaunchPastTheStartScene());
         PopupsManager::Instance()->HideAllPopups(false);
         Frame();
         room = GameContext::GameFlow()->Games().at(0);

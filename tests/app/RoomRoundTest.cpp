@@ -21,12 +21,7 @@ namespace {
 class RoomRoundTest : public StartUpTest {
 protected:
     RoomRoundTest() {
-        Launch({.headless = true});
-        EXPECT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        EXPECT_TRUE(LaunchPastTheStartScene());
         world->Device().screenWidth = 1280;
         world->Device().screenHeight = 720;
     }

@@ -127,6 +127,17 @@ protected:
     void StopHeadlessPlayer() {
         if (engine::GameObject* player = world->FindObject("HeadlessPlayer", true)) engine::DestroyImmediate(player);
     }
+    // A headless first launch until the first scene after the start scene has loaded, then without the
+    // headless player, so the test plays from there. False when that scene never came.
+    bool LaunchPastTheStartScene() {
+        Launch({.headless = true});
+        const bool reached = Until([] {
+            ScenesManager* scenes = ScenesManager::Instance();
+            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
+        });
+        StopHeadlessPlayer();
+        return reached;
+    }
 
     void Frame(double seconds = 1.0 / 60.0) { world->Step(seconds); }
     void Frames(int n) {

@@ -20,12 +20,7 @@ namespace {
 class WinningLinesPopupTest : public StartUpTest {
 protected:
     WinningLinesPopupTest() {
-        Launch({.headless = true});
-        EXPECT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        EXPECT_TRUE(LaunchPastTheStartScene());
         PopupsManager::Instance()->HideAllPopups(false);
         Frame();
     }

@@ -84,12 +84,7 @@ protected:
     }
 
     void Open(std::int32_t level = 1, bool tutorialDone = true) {
-        Launch({.headless = true});
-        ASSERT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        ASSERT_TRUE(LaunchPastTheStartScene());
         // A new player's free spin opens the bonus wheel first; the lobby follows it.
         if (!LobbyController::Instance()) ScenesManager::Instance()->LoadLobby(Scene::Lobby, false);
         ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));

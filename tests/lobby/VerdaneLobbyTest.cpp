@@ -104,12 +104,7 @@ protected:
     static constexpr const char* SCENE = Scene::Lobby;
 
     void SetUp() override {
-        Launch({.headless = true});
-        ASSERT_TRUE(Until([] {
-            ScenesManager* scenes = ScenesManager::Instance();
-            return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
-        }));
-        StopHeadlessPlayer();
+        ASSERT_TRUE(LaunchPastTheStartScene());
         player = Player::Instance();
         ASSERT_NE(player, nullptr);
         // The popups of the rest of the chain have been seen, so only the skin's own tutorials remain.
