@@ -55,7 +55,6 @@ public:
     void UpdateTags(const OffersConfiguration& offersConfiguration);
     // One look at the offers engine; false when there is no offer to show.
     bool CheckButton();
-    engine::GameObject* IconObject() const { return iconObject.Get(); }
     const std::optional<PrefabData>& Icon() const { return icon; }
     void Reflect(engine::Fields& f);
 
@@ -114,7 +113,6 @@ public:
     ~GiftsButton() override;
     void Initialize(PopupsManager* popupsManager, FriendsList* friendsList, GiftsList* giftsList,
                     std::shared_ptr<ITimeProvider> timeProvider, VIPManager* vipManager, FriendsMode friendsMode);
-    bool PendingStart() const { return pendingStart; }
     void Reflect(engine::Fields& f);
 
 protected:
