@@ -128,6 +128,7 @@ const char* StatusName(int status) {
         case 400: return "BadRequest";
         case 401: return "Unauthorized";
         case 404: return "NotFound";
+        case 503: return "ServiceUnavailable";
         default: return "InternalServerError";
     }
 }
@@ -138,6 +139,10 @@ Json ErrorBody(int status, const std::string& name, int code, const std::string&
 }
 
 }  // namespace
+
+std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message) {
+    return ErrorBody(status, name, code, message).dump();
+}
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];

@@ -27,6 +27,7 @@ inline constexpr int NotAuthenticated = 1074;
 inline constexpr int NotAuthorized = 1089;
 inline constexpr int InternalServerError = 1110;
 inline constexpr int CloudScriptNotFound = 1117;
+inline constexpr int ServiceUnavailable = 1123;
 inline constexpr int UsersAlreadyFriends = 1183;
 inline constexpr int TokenSigningKeyNotFound = 1568;
 }  // namespace ErrorCode
@@ -128,6 +129,9 @@ private:
     mutable std::mutex countsMutex_;
     std::map<std::string, std::uint64_t> callCounts_;
 };
+
+// The backend's error answer: {"code", "status", "error", "errorCode", "errorMessage"}.
+std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message);
 
 // Lower-case hex SHA-256 of the text.
 std::string Sha256Hex(const std::string& text);

@@ -16,12 +16,15 @@ void OnSignal(int) {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE] [--verbose]\n"
+    out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE]\n"
+           "                     [--connections-per-address N] [--verbose]\n"
            "  --port N        the port to listen on (default 8390)\n"
            "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
            "  --db FILE       the SQLite file (default bingo-backend.db)\n"
            "  --title ID      the title logins must name (default bingo)\n"
            "  --country CODE  the country reported to the game (default US)\n"
+           "  --connections-per-address N\n"
+           "                  the connections one address may hold open at once (default 64)\n"
            "  --verbose       print each call and its status\n";
 }
 
@@ -30,6 +33,7 @@ void PrintUsage(std::ostream& out) {
 int main(int argc, char** argv) {
     backendserver::ServiceOptions options;
     options.databasePath = "bingo-backend.db";
+    backendserver::ServerOptions limits;
     int port = 8390;
     std::string host = "127.0.0.1";
     bool verbose = false;
@@ -56,6 +60,15 @@ int main(int argc, char** argv) {
             options.titleId = value();
         } else if (arg == "--country") {
             options.countryCode = value();
+        } else if (arg == "--connections-per-address") {
+            std::string text = value();
+            char* end = nullptr;
+            long long count = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || count <= 0) {
+                std::cerr << "bingo-backend: --connections-per-address needs a positive number\n";
+                return 2;
+            }
+            limits.connectionsPerAddress = static_cast<std::size_t>(count);
         } else if (arg == "--verbose") {
             verbose = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -68,7 +81,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        backendserver::BackendServer server(options);
+        backendserver::BackendServer server(options, limits);
         server.SetVerbose(verbose);
         running = &server;
         std::signal(SIGINT, OnSignal);
