@@ -220,13 +220,23 @@ void BackendServer::Route(const ServerOptions& limits) {
     http_->new_task_queue = [workers = std::max<std::size_t>(limits.workers, 1)] { return new httplib::ThreadPool(workers); };
     // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
     http_->set_tcp_nodelay(true);
-    http_->set_payload_max_length(1024 * 1024);
+    http_->set_payload_max_length(MaxRequestBytes);
     // Only the Keep-Alive header's: DeadlineStream keeps the time-out itself.
     http_->set_keep_alive_timeout(std::max<time_t>(
         1, static_cast<time_t>(std::chrono::ceil<std::chrono::seconds>(limits.keepAliveTimeout).count())));
     // The sockets' own time-outs bound a single blocking send or receive.
     http_->set_read_timeout(limits.readTimeout);
     http_->set_write_timeout(limits.writeTimeout);
+    // A body over the limit is refused as the service refuses it, in the backend's envelope.
+    http_->set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& response) {
+            if (response.status != 413 || !response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 400;
+            response.set_content(ErrorEnvelope(400, "InvalidParams", ErrorCode::InvalidParams,
+                                               "The request is larger than " + std::to_string(MaxRequestBytes) + " bytes"),
+                                 "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     http_->Post(R"(/Client/([A-Za-z]+))", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string api = request.matches[1];
         std::optional<ServerFault> fault = TakeFault(api, request.body);
@@ -271,7 +281,8 @@ std::optional<ServerFault> BackendServer::TakeFault(const std::string& api, cons
         if (it->api != api) continue;
         if (it->function) {
             if (!function) {
-                auto json = nlohmann::json::parse(body, nullptr, false);
+                auto json = JsonNestingDepth(body) > MaxRequestNesting ? nlohmann::json()
+                                                                       : nlohmann::json::parse(body, nullptr, false);
                 function = json.is_object() && json.contains("FunctionName") && json["FunctionName"].is_string()
                                ? json["FunctionName"].get<std::string>()
                                : std::string();

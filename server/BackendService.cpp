@@ -138,10 +138,34 @@ Json ErrorBody(int status, const std::string& name, int code, const std::string&
                 {"errorMessage", message}};
 }
 
+Reply Refused(const std::string& message) {
+    return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, message).dump()};
+}
+
 }  // namespace
 
 std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message) {
     return ErrorBody(status, name, code, message).dump();
+}
+
+std::size_t JsonNestingDepth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) return deepest;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::string Sha256Hex(const std::string& text) {
@@ -283,15 +307,17 @@ Reply BackendService::Handle(const std::string& api, const std::string& ticket, 
         std::lock_guard lock(countsMutex_);
         ++callCounts_[api];
     }
+    if (body.size() > MaxRequestBytes)
+        return Refused("The request is larger than " + std::to_string(MaxRequestBytes) + " bytes");
+    if (JsonNestingDepth(body) > MaxRequestNesting)
+        return Refused("The request nests deeper than " + std::to_string(MaxRequestNesting) + " levels");
     Json request;
     try {
         request = body.empty() ? Json::object() : Json::parse(body);
     } catch (const std::exception&) {
-        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not JSON").dump()};
+        return Refused("The request is not JSON");
     }
-    if (!request.is_object())
-        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not an object")
-                         .dump()};
+    if (!request.is_object()) return Refused("The request is not an object");
     std::lock_guard lock(mutex_);
     try {
         Exec("BEGIN IMMEDIATE");

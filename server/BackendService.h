@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,12 @@ inline constexpr int ServiceUnavailable = 1123;
 inline constexpr int UsersAlreadyFriends = 1183;
 inline constexpr int TokenSigningKeyNotFound = 1568;
 }  // namespace ErrorCode
+
+// The largest request body taken; the HTTP layer refuses larger ones before reading them.
+inline constexpr std::size_t MaxRequestBytes = 1024 * 1024;
+// The deepest nesting of objects and lists a request may have: every call needs at most four levels.
+// Deeper bodies are refused before they are parsed, as the copies of a parsed tree recurse.
+inline constexpr std::size_t MaxRequestNesting = 16;
 
 struct ServiceOptions {
     // The SQLite file that keeps everything; ":memory:" keeps nothing past the process.
@@ -129,6 +136,10 @@ private:
     mutable std::mutex countsMutex_;
     std::map<std::string, std::uint64_t> callCounts_;
 };
+
+// The deepest nesting of objects and lists in a JSON text, skipping strings; counting stops as soon
+// as it passes `limit` (the answer is then limit + 1).
+std::size_t JsonNestingDepth(std::string_view text, std::size_t limit = MaxRequestNesting);
 
 // The backend's error answer: {"code", "status", "error", "errorCode", "errorMessage"}.
 std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message);

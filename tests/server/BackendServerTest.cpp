@@ -111,6 +111,40 @@ std::pair<int, Json> Call(int port, const std::string& request) {
     return {status, Json::parse(connection.Body(), nullptr, false)};
 }
 
+TEST(BackendServer, ARefusedBodyIsAnsweredInTheEnvelopeAndTheServerKeepsAnswering) {
+    BackendServer server;
+    const int port = server.Start();
+    ASSERT_GT(port, 0);
+    auto [status, login] = Call(port, kLogin);
+    ASSERT_EQ(status, 200);
+    const std::string ticket = login["data"]["SessionTicket"];
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string requests[] = {
+        // About 400 KB nested 200,000 deep: without a ticket, and with one.
+        Request("LoginWithCustomID", R"({"CustomId":"c","CreateAccount":true,"InfoRequestParameters":{"GetPlayerProfile":true,)"
+                                     R"("ProfileConstraints":)" + nested(200000) + "}}"),
+        Request("ExecuteCloudScript", R"({"FunctionName":"GetUserData","FunctionParameter":)" + nested(200000) + "}", ticket),
+        Request("GetFriendsList", R"({"ProfileConstraints":)" + nested(200000) + "}", ticket),
+        Request("ExecuteCloudScript",
+                R"({"FunctionName":"LockIfFree","FunctionParameter":{"Token":")" + ticket + R"(","DeviceID":"d","Extra":)" +
+                    nested(200000) + "}}",
+                ticket),
+        // Larger than the server reads.
+        Request("GetUserData", R"({"Padding":")" + std::string(backendserver::MaxRequestBytes, 'x') + "\"}", ticket),
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, 40));
+        auto [refused, answer] = Call(port, request);
+        EXPECT_EQ(refused, 400);
+        EXPECT_EQ(answer["code"], 400);
+        EXPECT_EQ(answer["error"], "InvalidParams");
+        EXPECT_EQ(answer["errorCode"], 1000);
+        EXPECT_TRUE(answer["errorMessage"].is_string());
+    }
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_EQ(Call(port, Request("GetTime", "{}", ticket)).first, 200);
+}
+
 TEST(BackendServer, ClientsThatDribbleTheirRequestsDoNotKeepOthersWaiting) {
     ServerOptions limits;
     limits.workers = 8;

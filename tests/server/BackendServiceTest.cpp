@@ -179,3 +179,50 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device-1");
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* api;
+        bool withTicket;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"LoginWithCustomID", false,
+         R"({"CustomId":"c","CreateAccount":true,"InfoRequestParameters":{"GetPlayerProfile":true,"ProfileConstraints":)" +
+             nested(200000) + "}}"},
+        {"LoginWithCustomID", false, R"({"CustomId":"c","CreateAccount":true,"InfoRequestParameters":)" + nested(200000) + "}"},
+        {"ExecuteCloudScript", true, R"({"FunctionName":"GetUserData","FunctionParameter":)" + nested(200000) + "}"},
+        {"GetFriendsList", true, R"({"ProfileConstraints":)" + nested(200000) + "}"},
+        // Deep inside members the functions copy.
+        {"ExecuteCloudScript", true,
+         R"({"FunctionName":"LockIfFree","FunctionParameter":{"Token":")" + ticket + R"(","DeviceID":"d","Extra":)" +
+             nested(200000) + "}}"},
+        {"ExecuteCloudScript", true,
+         R"({"FunctionName":"UpdateUserData","FunctionParameter":{"Token":")" + ticket + R"(","Data":)" + nested(200000) +
+             "}}"},
+        // Just past the limit, and a brace inside a text does not count.
+        {"GetTime", true, R"({"a":"{{{{","b":)" + nested(backendserver::MaxRequestNesting) + "}"},
+        // Valid JSON, but larger than any call sends.
+        {"GetUserData", true, R"({"Keys":[],"Padding":")" + std::string(backendserver::MaxRequestBytes, 'x') + "\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.body.substr(0, 60));
+        auto reply = service.Handle(c.api, c.withTicket ? ticket : "", c.body);
+        EXPECT_EQ(reply.status, 400);
+        Json answer = Json::parse(reply.body);
+        EXPECT_EQ(answer["errorCode"], 1000);
+        EXPECT_EQ(answer["error"], "InvalidParams");
+    }
+    // Nesting up to the limit is served.
+    int status = 0;
+    caller.Call("GetTime", ticket, Json::parse(R"({"a":)" + nested(backendserver::MaxRequestNesting - 1) + "}"), &status);
+    EXPECT_EQ(status, 200);
+}
+
+}  // namespace
