@@ -75,6 +75,25 @@ std::optional<std::string> OptText(const Json& object, const char* name, std::si
     return value;
 }
 
+// An object member of the request: absent or null gives an empty object; any other kind is refused.
+const Json& ObjectMember(const Json& object, const char* name) {
+    static const Json empty = Json::object();
+    if (!object.is_object()) return empty;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return empty;
+    if (!it->is_object()) InvalidParams(std::string(name) + " must be an object");
+    return *it;
+}
+
+// A whole-number member: absent or null gives none; a text, a fraction or a flag is refused.
+std::optional<std::int64_t> OptInteger(const Json& object, const char* name) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number_integer()) InvalidParams(std::string(name) + " must be a whole number");
+    return it->get<std::int64_t>();
+}
+
 std::string Text(const Json& object, const char* name, std::size_t maxBytes = 256) {
     auto value = OptText(object, name, maxBytes);
     if (!value || value->empty()) InvalidParams(std::string(name) + " is required");
@@ -98,19 +117,26 @@ bool IsName(const std::string& text, std::size_t maxLength = 64) {
     });
 }
 
-std::vector<std::string> TextList(const Json& object, const char* name, std::size_t maxCount,
-                                  std::size_t maxBytes = 64) {
-    std::vector<std::string> out;
-    if (!object.is_object()) return out;
+// A list of texts: absent or null gives none; another kind, or an item that is not a short text, is
+// refused.
+std::optional<std::vector<std::string>> OptTextList(const Json& object, const char* name, std::size_t maxCount,
+                                                    std::size_t maxBytes = 64) {
+    if (!object.is_object()) return std::nullopt;
     auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return out;
+    if (it == object.end() || it->is_null()) return std::nullopt;
     if (!it->is_array() || it->size() > maxCount) InvalidParams(std::string(name) + " must be a short list");
+    std::vector<std::string> out;
     for (const Json& item : *it) {
         if (!item.is_string() || item.get_ref<const std::string&>().size() > maxBytes)
             InvalidParams(std::string(name) + " must hold texts");
         out.push_back(item.get<std::string>());
     }
     return out;
+}
+
+std::vector<std::string> TextList(const Json& object, const char* name, std::size_t maxCount,
+                                  std::size_t maxBytes = 64) {
+    return OptTextList(object, name, maxCount, maxBytes).value_or(std::vector<std::string>{});
 }
 
 std::string IsoTime(std::int64_t ms) {
@@ -395,8 +421,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
     if (api == "GetPlayerProfile") {
         std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
         if (!IsName(id)) InvalidParams("PlayFabId is not a player id");
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         if (!AccountExists(id)) Fail(ErrorCode::PlayerNotInGame, "PlayerNotInGame", "No such player in this title");
-        return Json{{"PlayerProfile", PlayerProfile(id, request.value("ProfileConstraints", Json::object()))}};
+        return Json{{"PlayerProfile", PlayerProfile(id, view)}};
     }
     if (api == "SetFriendTags") {
         std::string friendId = Text(request, "FriendPlayFabId", 64);
@@ -412,9 +439,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
         if (id.empty()) id = session.playFabId;
         if (!AccountExists(id)) Fail(ErrorCode::AccountNotFound, "AccountNotFound", "No such player");
-        const Json* keys = request.contains("Keys") && !request["Keys"].is_null() ? &request["Keys"] : nullptr;
-        if (keys && !keys->is_array()) InvalidParams("Keys must be a list");
-        return Json{{"Data", ReadUserData(id, keys, id != session.playFabId)}, {"DataVersion", 0}};
+        std::optional<std::vector<std::string>> keys = OptTextList(request, "Keys", 100);
+        Json keyList = keys ? Json(*keys) : Json();
+        return Json{{"Data", ReadUserData(id, keys ? &keyList : nullptr, id != session.playFabId)}, {"DataVersion", 0}};
     }
     if (api == "GetUserInventory") {
         Json items = Json::array();
@@ -431,7 +458,7 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         return Json{{"Inventory", items}, {"VirtualCurrency", Json::object()}};
     }
     if (api == "GetFriendsList") {
-        Json constraints = request.value("ProfileConstraints", Json::object());
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         std::vector<std::pair<std::string, std::string>> rows;
         {
             auto statement = Prepare("SELECT friend_id, tags FROM friends WHERE playfab_id = ? ORDER BY rowid");
@@ -441,7 +468,7 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         Json friends = Json::array();
         for (const auto& [friendId, tags] : rows) {
             Json entry{{"FriendPlayFabId", friendId}, {"Tags", Json::parse(tags)}};
-            if (AccountExists(friendId)) entry["Profile"] = PlayerProfile(friendId, constraints);
+            if (AccountExists(friendId)) entry["Profile"] = PlayerProfile(friendId, view);
             if (auto facebook = [&]() -> std::optional<std::string> {
                     auto statement = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
                     statement.Bind(1, friendId);
@@ -456,8 +483,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
     if (api == "GetLeaderboardAroundPlayer") {
         std::string statistic = Text(request, "StatisticName", 64);
         std::string center = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
-        std::int64_t max = request.value("MaxResultsCount", 10);
+        std::int64_t max = OptInteger(request, "MaxResultsCount").value_or(10);
         if (max < 1 || max > 100) InvalidParams("MaxResultsCount must be 1 to 100");
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         std::vector<std::pair<std::string, std::int64_t>> board;
         {
             auto statement = Prepare("SELECT playfab_id, value FROM statistics WHERE name = ? ORDER BY value DESC, playfab_id");
@@ -470,13 +498,12 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         std::size_t count = static_cast<std::size_t>(max);
         std::size_t first = at > count / 2 ? at - count / 2 : 0;
         if (board.size() > count && first + count > board.size()) first = board.size() - count;
-        Json constraints = request.value("ProfileConstraints", Json::object());
         Json entries = Json::array();
         for (std::size_t i = first; i < board.size() && i < first + count; ++i)
             entries.push_back(Json{{"PlayFabId", board[i].first},
                                    {"StatValue", board[i].second},
                                    {"Position", i},
-                                   {"Profile", PlayerProfile(board[i].first, constraints)}});
+                                   {"Profile", PlayerProfile(board[i].first, view)}});
         return Json{{"Leaderboard", entries}, {"Version", 0}};
     }
     if (api == "ExecuteCloudScript") return ExecuteCloudScript(session, ticket, request);
@@ -487,6 +514,9 @@ Json BackendService::Login(const std::string& kind, const std::string& externalI
                            const Json& request) {
     if (auto title = OptText(request, "TitleId", 64); title && !title->empty() && *title != options_.titleId)
         InvalidParams("Unknown title");
+    const Json& info = ObjectMember(request, "InfoRequestParameters");
+    bool withProfile = Flag(info, "GetPlayerProfile");
+    ProfileView view = ReadProfileView(info, "ProfileConstraints");
     std::optional<std::string> account = FindIdentity(kind, externalId);
     bool created = false;
     if (!account) {
@@ -521,10 +551,7 @@ Json BackendService::Login(const std::string& kind, const std::string& externalI
                 {"NewlyCreated", created},
                 {"EntityToken",
                  {{"Entity", {{"Id", entityId}, {"Type", "title_player_account"}}}, {"EntityToken", RandomHex(16)}}}};
-    Json info = request.value("InfoRequestParameters", Json::object());
-    if (info.is_object() && info.value("GetPlayerProfile", false))
-        result["InfoResultPayload"] =
-            Json{{"PlayerProfile", PlayerProfile(*account, info.value("ProfileConstraints", Json::object()))}};
+    if (withProfile) result["InfoResultPayload"] = Json{{"PlayerProfile", PlayerProfile(*account, view)}};
     return result;
 }
 
@@ -567,23 +594,28 @@ bool BackendService::AccountExists(const std::string& playFabId) {
     return statement.Step();
 }
 
-Json BackendService::PlayerProfile(const std::string& playFabId, const Json& constraints) {
-    auto show = [&](const char* name) { return constraints.is_object() && constraints.value(name, false); };
+BackendService::ProfileView BackendService::ReadProfileView(const Json& request, const char* name) {
+    const Json& constraints = ObjectMember(request, name);
+    return {Flag(constraints, "ShowDisplayName"), Flag(constraints, "ShowAvatarUrl"), Flag(constraints, "ShowStatistics"),
+            Flag(constraints, "ShowLinkedAccounts")};
+}
+
+Json BackendService::PlayerProfile(const std::string& playFabId, const ProfileView& view) {
     Json profile{{"PlayerId", playFabId}};
     auto statement = Prepare("SELECT display_name, avatar_url FROM accounts WHERE playfab_id = ?");
     statement.Bind(1, playFabId);
     if (statement.Step()) {
-        if (show("ShowDisplayName") && !statement.TextAt(0).empty()) profile["DisplayName"] = statement.TextAt(0);
-        if (show("ShowAvatarUrl") && !statement.TextAt(1).empty()) profile["AvatarUrl"] = statement.TextAt(1);
+        if (view.displayName && !statement.TextAt(0).empty()) profile["DisplayName"] = statement.TextAt(0);
+        if (view.avatarUrl && !statement.TextAt(1).empty()) profile["AvatarUrl"] = statement.TextAt(1);
     }
-    if (show("ShowStatistics")) {
+    if (view.statistics) {
         Json statistics = Json::array();
         auto rows = Prepare("SELECT name, value FROM statistics WHERE playfab_id = ? ORDER BY name");
         rows.Bind(1, playFabId);
         while (rows.Step()) statistics.push_back(Json{{"Name", rows.TextAt(0)}, {"Value", rows.IntAt(1)}});
         profile["Statistics"] = statistics;
     }
-    if (show("ShowLinkedAccounts")) {
+    if (view.linkedAccounts) {
         // Only the social identities are shown to others; device ids stay private.
         Json linked = Json::array();
         auto rows = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
@@ -659,8 +691,7 @@ void BackendService::AddGift(const std::string& receiver, const std::string& ite
 
 Json BackendService::ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request) {
     std::string name = Text(request, "FunctionName", 64);
-    Json parameter = request.value("FunctionParameter", Json::object());
-    if (!parameter.is_object()) InvalidParams("FunctionParameter must be an object");
+    const Json& parameter = ObjectMember(request, "FunctionParameter");
     // Every message carries the caller's own ticket.
     auto token = OptText(parameter, "Token", 256);
     if (!token || *token != ticket)
@@ -749,7 +780,7 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
         if (!statistics.is_array() || statistics.size() > 50) throw ScriptError{"Statistics must be a short list"};
         for (const Json& statistic : statistics) {
             if (!statistic.is_object()) throw ScriptError{"A statistic must be an object"};
-            std::string statisticName = statistic.value("StatisticName", "");
+            std::string statisticName = OptText(statistic, "StatisticName", 64).value_or("");
             if (!IsName(statisticName) || !statistic.contains("Value") || !statistic["Value"].is_number_integer())
                 throw ScriptError{"A statistic needs a name and a whole value"};
             std::int64_t value = statistic["Value"].get<std::int64_t>();

@@ -99,6 +99,13 @@ private:
     };
     struct Statement;
     using Json = nlohmann::json;
+    // What a profile shows, from the request's "ProfileConstraints".
+    struct ProfileView {
+        bool displayName = false;
+        bool avatarUrl = false;
+        bool statistics = false;
+        bool linkedAccounts = false;
+    };
 
     Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
     Session Authenticate(const std::string& ticket);
@@ -109,7 +116,8 @@ private:
               bool forceLink);
     std::string FacebookUser(const std::string& accessToken);
     std::optional<std::string> FindIdentity(const std::string& kind, const std::string& externalId);
-    Json PlayerProfile(const std::string& playFabId, const Json& constraints);
+    static ProfileView ReadProfileView(const Json& request, const char* name);
+    Json PlayerProfile(const std::string& playFabId, const ProfileView& view);
     bool AccountExists(const std::string& playFabId);
     Json ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly);
     void WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission);

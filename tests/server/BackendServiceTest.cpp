@@ -225,4 +225,173 @@ TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
     EXPECT_EQ(status, 200);
 }
 
+// Values of every kind, for a member expecting one of them.
+enum class Kind { Text, Flag, Integer, Object, List, TextList };
+
+std::vector<Json> WrongValues(Kind kind) {
+    std::vector<Json> all{7, 1.5, "seven", true, Json{{"a", 1}}, Json::array({1}), Json::array({"a"})};
+    std::vector<Json> wrong;
+    for (const Json& value : all) {
+        bool right = (kind == Kind::Text && value.is_string()) || (kind == Kind::Flag && value.is_boolean()) ||
+                     (kind == Kind::Integer && value.is_number_integer()) || (kind == Kind::Object && value.is_object()) ||
+                     (kind == Kind::List && value.is_array()) ||
+                     (kind == Kind::TextList && value.is_array() && value[0].is_string());
+        if (!right) wrong.push_back(value);
+    }
+    if (kind == Kind::TextList) wrong.push_back(Json::array({Json::object()}));
+    return wrong;
+}
+
+TEST(BackendService, AMemberOfTheWrongKindIsRefusedAsInvalidNeverAsAFailure) {
+    BackendService service;
+    Caller caller{service};
+    service.AddFacebookTestUser("fb-token", "fb-1", "Fay");
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Lock(ticketB, "device-b");
+    caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    caller.Call("SetFriendTags", ticketB, {{"FriendPlayFabId", a}, {"Tags", {"accepted"}}});
+    caller.Cloud(ticketB, "SendGifts", {{"Friends", {a}}, {"ItemId", "gift_bingos"}, {"SenderName", "B"}});
+    Json gifts = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(gifts.size(), 1u);
+    const std::string gift = gifts[0]["ItemInstanceId"];
+
+    const Json info{{"GetPlayerProfile", true}, {"ProfileConstraints", Json::object()}};
+    const Json constraints = Json::object();
+    // The calls' own members are refused with 400 InvalidParams naming the member.
+    struct Member {
+        const char* api;
+        Json body;
+        std::string pointer;
+        Kind kind;
+    };
+    std::vector<Member> members;
+    auto withProfileView = [&](const char* api, const Json& body, const std::string& at) {
+        members.push_back({api, body, at, Kind::Object});
+        for (const char* flag : {"ShowDisplayName", "ShowAvatarUrl", "ShowStatistics", "ShowLinkedAccounts"})
+            members.push_back({api, body, at + "/" + flag, Kind::Flag});
+    };
+    struct Login {
+        const char* api;
+        const char* idMember;
+        const char* id;
+    };
+    for (const Login& login : {Login{"LoginWithAndroidDeviceID", "AndroidDeviceId", "device-a"},
+                               Login{"LoginWithCustomID", "CustomId", "custom-a"},
+                               Login{"LoginWithFacebook", "AccessToken", "fb-token"}}) {
+        Json body{{login.idMember, login.id}, {"CreateAccount", true}, {"TitleId", "bingo"}, {"InfoRequestParameters", info}};
+        members.push_back({login.api, body, std::string("/") + login.idMember, Kind::Text});
+        members.push_back({login.api, body, "/CreateAccount", Kind::Flag});
+        members.push_back({login.api, body, "/TitleId", Kind::Text});
+        members.push_back({login.api, body, "/InfoRequestParameters", Kind::Object});
+        members.push_back({login.api, body, "/InfoRequestParameters/GetPlayerProfile", Kind::Flag});
+        withProfileView(login.api, body, "/InfoRequestParameters/ProfileConstraints");
+    }
+    members.push_back({"LinkAndroidDeviceID", {{"AndroidDeviceId", "device-x"}}, "/AndroidDeviceId", Kind::Text});
+    members.push_back({"LinkAndroidDeviceID", {{"AndroidDeviceId", "device-x"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"LinkCustomID", {{"CustomId", "custom-x"}}, "/CustomId", Kind::Text});
+    members.push_back({"LinkCustomID", {{"CustomId", "custom-x"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"LinkFacebookAccount", {{"AccessToken", "fb-token"}}, "/AccessToken", Kind::Text});
+    members.push_back({"LinkFacebookAccount", {{"AccessToken", "fb-token"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"UpdateUserTitleDisplayName", {{"DisplayName", "Anna"}}, "/DisplayName", Kind::Text});
+    members.push_back({"UpdateAvatarUrl", {{"ImageUrl", "https://example.com/a.png"}}, "/ImageUrl", Kind::Text});
+    Json profile{{"PlayFabId", b}, {"ProfileConstraints", constraints}};
+    members.push_back({"GetPlayerProfile", profile, "/PlayFabId", Kind::Text});
+    withProfileView("GetPlayerProfile", profile, "/ProfileConstraints");
+    Json tags{{"FriendPlayFabId", b}, {"Tags", {"added"}}};
+    members.push_back({"SetFriendTags", tags, "/FriendPlayFabId", Kind::Text});
+    members.push_back({"SetFriendTags", tags, "/Tags", Kind::TextList});
+    members.push_back({"GetUserData", {{"PlayFabId", b}, {"Keys", {"Currencies"}}}, "/PlayFabId", Kind::Text});
+    members.push_back({"GetUserData", {{"PlayFabId", b}, {"Keys", {"Currencies"}}}, "/Keys", Kind::TextList});
+    withProfileView("GetFriendsList", {{"ProfileConstraints", constraints}}, "/ProfileConstraints");
+    Json board{{"StatisticName", "Level"}, {"PlayFabId", a}, {"MaxResultsCount", 10}, {"ProfileConstraints", constraints}};
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/StatisticName", Kind::Text});
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/PlayFabId", Kind::Text});
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/MaxResultsCount", Kind::Integer});
+    withProfileView("GetLeaderboardAroundPlayer", board, "/ProfileConstraints");
+    Json cloud{{"FunctionName", "GetUserData"}, {"FunctionParameter", {{"Token", ticketA}}}};
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionName", Kind::Text});
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionParameter", Kind::Object});
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionParameter/Token", Kind::Text});
+
+    std::size_t sent = 0;
+    for (const Member& member : members) {
+        const std::string& pointer = member.pointer;
+        const std::string name = pointer.substr(pointer.rfind('/') + 1);
+        for (const Json& value : WrongValues(member.kind)) {
+            SCOPED_TRACE(std::string(member.api) + " " + pointer + " = " + value.dump());
+            Json body = member.body;
+            body[Json::json_pointer(pointer)] = value;
+            int status = 0;
+            Json answer = caller.Call(member.api, ticketA, body, &status);
+            EXPECT_EQ(status, 400);
+            EXPECT_EQ(answer["errorCode"], 1000);
+            EXPECT_NE(answer.value("errorMessage", "").find(name), std::string::npos) << answer.dump();
+            ++sent;
+        }
+    }
+
+    // A cloud function's own members end the function with a script error, as its other refusals do.
+    struct Parameter {
+        const char* function;
+        Json parameter;
+        const char* pointer;
+        Kind kind;
+    };
+    const Json lock{{"DeviceID", "device-a"}, {"Platform", "Android"}, {"Model", "Phone"}, {"LastToken", "t"}, {"Keys", {"DataVersion"}}};
+    const Json statistics{{"Statistics", {{{"StatisticName", "Level"}, {"Value", 3}}}}};
+    const Json claim{{"Items", {{{"InstanceId", gift}, {"SendBack", true}}}}, {"SenderName", "A"}};
+    const Json send{{"Friends", {b}}, {"ItemId", "gift_powerups"}, {"SenderName", "A"}};
+    const Parameter parameters[] = {
+        {"LockIfFree", lock, "/DeviceID", Kind::Text},
+        {"LockIfFree", lock, "/Platform", Kind::Text},
+        {"LockIfFree", lock, "/Model", Kind::Text},
+        {"LockIfFree", lock, "/Keys", Kind::TextList},
+        {"LockAccount", lock, "/LastToken", Kind::Text},
+        {"LockAccount", lock, "/Keys", Kind::TextList},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Data", Kind::Object},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Data/Currencies", Kind::Text},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Permission", Kind::Text},
+        {"UpdatePlayerStatistics", statistics, "/Statistics", Kind::List},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0", Kind::Object},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0/StatisticName", Kind::Text},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0/Value", Kind::Integer},
+        {"AddFriend", {{"PlayerId", a}, {"FriendId", b}}, "/PlayerId", Kind::Text},
+        {"AddFriend", {{"PlayerId", a}, {"FriendId", b}}, "/FriendId", Kind::Text},
+        {"SendGifts", send, "/Friends", Kind::TextList},
+        {"SendGifts", send, "/ItemId", Kind::Text},
+        {"SendGifts", send, "/SenderName", Kind::Text},
+        {"ClaimGifts", claim, "/Items", Kind::List},
+        {"ClaimGifts", claim, "/Items/0", Kind::Object},
+        {"ClaimGifts", claim, "/Items/0/InstanceId", Kind::Text},
+        {"ClaimGifts", claim, "/Items/0/SendBack", Kind::Flag},
+        {"ClaimGifts", claim, "/SenderName", Kind::Text},
+    };
+    for (const Parameter& p : parameters) {
+        for (const Json& value : WrongValues(p.kind)) {
+            SCOPED_TRACE(std::string(p.function) + " " + p.pointer + " = " + value.dump());
+            Json parameter = p.parameter;
+            parameter[Json::json_pointer(p.pointer)] = value;
+            parameter["Token"] = ticketA;
+            int status = 0;
+            Json answer =
+                caller.Call("ExecuteCloudScript", ticketA, {{"FunctionName", p.function}, {"FunctionParameter", parameter}}, &status);
+            ASSERT_EQ(status, 200) << answer.dump();
+            EXPECT_TRUE(answer["data"]["FunctionResult"].is_null()) << answer.dump();
+            EXPECT_TRUE(answer["data"].contains("Error")) << answer.dump();
+            ++sent;
+        }
+    }
+    EXPECT_GT(sent, 300u);
+
+    // Nothing was changed, and the service answers as before.
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 0u);
+    int status = 0;
+    caller.Call("GetTime", ticketA, Json::object(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(caller.Call("GetUserData", ticketA, Json::object())["data"]["Data"].count("Currencies"), 0u);
+}
+
 }  // namespace
