@@ -139,6 +139,19 @@ std::vector<std::string> TextList(const Json& object, const char* name, std::siz
     return OptTextList(object, name, maxCount, maxBytes).value_or(std::vector<std::string>{});
 }
 
+// The calls the service answers. Only these are dispatched and counted: a table keyed by whatever
+// name a caller sends would grow without bound.
+constexpr const char* kCalls[] = {
+    "LoginWithAndroidDeviceID", "LoginWithCustomID",   "LoginWithFacebook",          "LoginWithApple",
+    "LinkAndroidDeviceID",      "LinkCustomID",        "LinkFacebookAccount",        "LinkApple",
+    "GetTime",                  "UpdateUserTitleDisplayName", "UpdateAvatarUrl",     "GetPlayerProfile",
+    "SetFriendTags",            "GetUserData",         "GetUserInventory",           "GetFriendsList",
+    "GetLeaderboardAroundPlayer", "ExecuteCloudScript"};
+
+bool IsKnownCall(const std::string& api) {
+    return std::any_of(std::begin(kCalls), std::end(kCalls), [&](const char* call) { return api == call; });
+}
+
 std::string IsoTime(std::int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm utc{};
@@ -329,7 +342,7 @@ std::uint64_t BackendService::CallCount(const std::string& api) const {
 
 Reply BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body) {
     ++calls_;
-    {
+    if (IsKnownCall(api)) {
         std::lock_guard lock(countsMutex_);
         ++callCounts_[api];
     }
@@ -378,6 +391,7 @@ BackendService::Session BackendService::Authenticate(const std::string& ticket) 
 }
 
 Json BackendService::Dispatch(const std::string& api, const std::string& ticket, const Json& request) {
+    if (!IsKnownCall(api)) Fail(ErrorCode::InvalidParams, "APINotFound", "Unknown call " + api, 404);
     if (api == "LoginWithAndroidDeviceID")
         return Login("AndroidDevice", Text(request, "AndroidDeviceId", 128), Flag(request, "CreateAccount"), request);
     if (api == "LoginWithCustomID")

@@ -88,6 +88,7 @@ public:
     std::optional<std::string> UserDataPermission(const std::string& playFabId, const std::string& key);
     std::optional<std::int64_t> StatisticValue(const std::string& playFabId, const std::string& name);
     std::uint64_t CallCount() const { return calls_.load(); }
+    // Calls of one name; only the calls the service answers are counted.
     std::uint64_t CallCount(const std::string& api) const;
     // The account a device id is linked to.
     std::optional<std::string> AccountOfDevice(const std::string& deviceId);

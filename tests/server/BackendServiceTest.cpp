@@ -225,6 +225,23 @@ TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
     EXPECT_EQ(status, 200);
 }
 
+TEST(BackendService, OnlyTheCallsItAnswersAreCounted) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device-1");
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "MadeUp" + std::to_string(i);
+        int status = 0;
+        caller.Call(name, i % 2 ? ticket : "", Json::object(), &status);
+        EXPECT_EQ(status, 404) << name;
+        EXPECT_EQ(service.CallCount(name), 0u) << name;
+    }
+    caller.Call("GetTime", ticket, Json::object());
+    caller.Call("GetTime", "", Json::object());
+    EXPECT_EQ(service.CallCount("GetTime"), 2u);
+    EXPECT_EQ(service.CallCount("LoginWithAndroidDeviceID"), 1u);
+}
+
 // Values of every kind, for a member expecting one of them.
 enum class Kind { Text, Flag, Integer, Object, List, TextList };
 
