@@ -152,6 +152,11 @@ bool IsKnownCall(const std::string& api) {
     return std::any_of(std::begin(kCalls), std::end(kCalls), [&](const char* call) { return api == call; });
 }
 
+// The friend-entry tags that keep an entry off the player's friends: an invitation he has not
+// accepted, a friend he removed.
+constexpr const char* kInvitationTag = "requester";
+constexpr const char* kRemovedTag = "removed";
+
 std::string IsoTime(std::int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm utc{};
@@ -290,6 +295,9 @@ BackendService::BackendService(ServiceOptions options) : options_(std::move(opti
     Exec("CREATE TABLE IF NOT EXISTS inventory(instance_id TEXT PRIMARY KEY, playfab_id TEXT NOT NULL, "
          "item_id TEXT NOT NULL, sender_id TEXT NOT NULL, sender_name TEXT NOT NULL, created INTEGER NOT NULL)");
     Exec("CREATE INDEX IF NOT EXISTS inventory_owner ON inventory(playfab_id)");
+    // The last gift of each item from one player to another, for the gift cooldown.
+    Exec("CREATE TABLE IF NOT EXISTS gifts_sent(sender_id TEXT NOT NULL, receiver_id TEXT NOT NULL, "
+         "item_id TEXT NOT NULL, sent INTEGER NOT NULL, PRIMARY KEY(sender_id, receiver_id, item_id))");
     Exec("CREATE TABLE IF NOT EXISTS locks(playfab_id TEXT PRIMARY KEY, token TEXT NOT NULL, "
          "device_id TEXT NOT NULL, platform TEXT NOT NULL, model TEXT NOT NULL, session_hash TEXT NOT NULL)");
     std::string expired = "DELETE FROM sessions WHERE expires < " + std::to_string(NowMs());
@@ -690,8 +698,15 @@ void BackendService::WriteUserData(const std::string& playFabId, const Json& dat
     }
 }
 
-void BackendService::AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+bool BackendService::AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
                              const std::string& senderName) {
+    const std::int64_t now = NowMs();
+    {
+        auto last = Prepare("SELECT sent FROM gifts_sent WHERE sender_id = ? AND receiver_id = ? AND item_id = ?");
+        last.Bind(1, senderId).Bind(2, receiver).Bind(3, itemId);
+        // In whole seconds, as the game counts the cooldown.
+        if (last.Step() && now / 1000 < last.IntAt(0) / 1000 + options_.giftCooldownSeconds) return false;
+    }
     Prepare("INSERT INTO inventory(instance_id, playfab_id, item_id, sender_id, sender_name, created) "
             "VALUES(?, ?, ?, ?, ?, ?)")
         .Bind(1, Upper(RandomHex(8)))
@@ -699,8 +714,25 @@ void BackendService::AddGift(const std::string& receiver, const std::string& ite
         .Bind(3, itemId)
         .Bind(4, senderId)
         .Bind(5, senderName)
-        .Bind(6, NowMs())
+        .Bind(6, now)
         .Run();
+    Prepare("INSERT INTO gifts_sent(sender_id, receiver_id, item_id, sent) VALUES(?, ?, ?, ?) "
+            "ON CONFLICT(sender_id, receiver_id, item_id) DO UPDATE SET sent = excluded.sent")
+        .Bind(1, senderId)
+        .Bind(2, receiver)
+        .Bind(3, itemId)
+        .Bind(4, now)
+        .Run();
+    return true;
+}
+
+bool BackendService::IsFriend(const std::string& playFabId, const std::string& friendId) {
+    auto entry = Prepare("SELECT tags FROM friends WHERE playfab_id = ? AND friend_id = ?");
+    entry.Bind(1, playFabId).Bind(2, friendId);
+    if (!entry.Step()) return false;
+    Json tags = Json::parse(entry.TextAt(0), nullptr, false);
+    if (!tags.is_array()) return false;
+    return std::none_of(tags.begin(), tags.end(), [](const Json& tag) { return tag == kInvitationTag || tag == kRemovedTag; });
 }
 
 Json BackendService::ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request) {
@@ -837,11 +869,14 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
         std::string itemId = OptText(parameter, "ItemId", 64).value_or("");
         if (!IsName(itemId)) throw ScriptError{"ItemId must be a short name"};
         std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
+        std::vector<std::string> sentTo;
         for (const std::string& friendId : TextList(parameter, "Friends", 100)) {
-            // Gifts go to the sender's own friends only.
-            auto isFriend = Prepare("SELECT 1 FROM friends WHERE playfab_id = ? AND friend_id = ?");
-            isFriend.Bind(1, session.playFabId).Bind(2, friendId);
-            if (isFriend.Step()) AddGift(friendId, itemId, session.playFabId, senderName);
+            // The game's own rules: gifts go to the sender's friends only, one of an item per friend
+            // per cooldown (a friend named twice gets one). The others are skipped, as the game
+            // would not have sent them.
+            if (std::find(sentTo.begin(), sentTo.end(), friendId) != sentTo.end()) continue;
+            sentTo.push_back(friendId);
+            if (IsFriend(session.playFabId, friendId)) AddGift(friendId, itemId, session.playFabId, senderName);
         }
         return Json{{"Result", true}};
     }
@@ -873,6 +908,7 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
     }
     for (const Claim& claim : claims) {
         Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, claim.instance).Run();
+        // A gift sent back counts toward the cooldown as any other: the game books it so too.
         if (claim.sendBack && AccountExists(claim.senderId) && claim.senderId != session.playFabId)
             AddGift(claim.senderId, claim.itemId, session.playFabId, senderName);
     }

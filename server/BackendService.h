@@ -48,6 +48,9 @@ struct ServiceOptions {
     std::string countryCode = "US";
     // How long a session ticket stays valid.
     std::int64_t sessionSeconds = 24 * 3600;
+    // A player sends one gift of a kind to a friend per this many seconds (the game's built-in
+    // "gifts_send_cooldown").
+    std::int64_t giftCooldownSeconds = 24 * 3600;
     // Unix milliseconds; the system clock unless a test gives its own.
     std::function<std::int64_t()> clockMs;
 };
@@ -122,8 +125,13 @@ private:
     bool AccountExists(const std::string& playFabId);
     Json ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly);
     void WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission);
-    void AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+    // Gives the receiver the gift unless the sender gave him one of the same item within the gift
+    // cooldown; whether it was given.
+    bool AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
                  const std::string& senderName);
+    // Whether the receiver is among the sender's friends as the game lists them: an entry of the
+    // sender's that is neither an invitation nor removed.
+    bool IsFriend(const std::string& playFabId, const std::string& friendId);
 
     Json ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request);
     Json CloudFunction(const Session& session, const std::string& name, const Json& parameter);

@@ -17,12 +17,14 @@ void OnSignal(int) {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE]\n"
-           "                     [--connections-per-address N] [--verbose]\n"
+           "                     [--gift-cooldown SECONDS] [--connections-per-address N] [--verbose]\n"
            "  --port N        the port to listen on (default 8390)\n"
            "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
            "  --db FILE       the SQLite file (default bingo-backend.db)\n"
            "  --title ID      the title logins must name (default bingo)\n"
            "  --country CODE  the country reported to the game (default US)\n"
+           "  --gift-cooldown SECONDS\n"
+           "                  how often a player may send a friend a gift of one kind (default 86400)\n"
            "  --connections-per-address N\n"
            "                  the connections one address may hold open at once (default 64)\n"
            "  --verbose       print each call and its status\n";
@@ -60,6 +62,15 @@ int main(int argc, char** argv) {
             options.titleId = value();
         } else if (arg == "--country") {
             options.countryCode = value();
+        } else if (arg == "--gift-cooldown") {
+            std::string text = value();
+            char* end = nullptr;
+            long long seconds = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || seconds < 0) {
+                std::cerr << "bingo-backend: --gift-cooldown needs a number of seconds\n";
+                return 2;
+            }
+            options.giftCooldownSeconds = seconds;
         } else if (arg == "--connections-per-address") {
             std::string text = value();
             char* end = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -143,7 +144,10 @@ TEST(BackendService, ABadValueEndsTheFunctionWithAScriptErrorAndChangesNothing) 
 namespace {
 
 TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
-    BackendService service;
+    std::atomic<std::int64_t> nowMs{1'700'000'000'000};
+    backendserver::ServiceOptions options;
+    options.clockMs = [&] { return nowMs.load(); };
+    BackendService service(options);
     Caller caller{service};
     auto [a, ticketA] = caller.Login("device-a");
     auto [b, ticketB] = caller.Login("device-b");
@@ -169,6 +173,7 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
     EXPECT_NE(refused(answers[0]), refused(answers[1]));
 
     // A claim naming a gift of someone else's alongside one's own consumes neither.
+    nowMs += options.giftCooldownSeconds * 1000;
     caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
     std::string mine = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
     std::string theirs = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
@@ -181,6 +186,35 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
 }  // namespace
 
 namespace {
+
+using backendserver::ServiceOptions;
+
+// A service on a clock the test moves.
+struct ClockedService {
+    std::atomic<std::int64_t> nowMs{1'700'000'000'000};
+    ServiceOptions options = [this] {
+        ServiceOptions o;
+        o.clockMs = [this] { return nowMs.load(); };
+        o.sessionSeconds = 30 * 24 * 3600;  // the tickets outlive the days the tests step over
+        return o;
+    }();
+    BackendService service{options};
+    Caller caller{service};
+
+    void StepSeconds(std::int64_t seconds) { nowMs += seconds * 1000; }
+    // A logged-in player holding his account's lock.
+    std::pair<std::string, std::string> Player(const std::string& device) {
+        auto player = caller.Login(device);
+        caller.Lock(player.second, device);
+        return player;
+    }
+    std::size_t GiftCount(const std::string& ticket) {
+        return caller.Call("GetUserInventory", ticket, Json::object())["data"]["Inventory"].size();
+    }
+    void Send(const std::string& ticket, const Json& friends, const std::string& item = "gift_bingos") {
+        caller.Cloud(ticket, "SendGifts", {{"Friends", friends}, {"ItemId", item}, {"SenderName", "S"}});
+    }
+};
 
 TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
     BackendService service;
@@ -240,6 +274,108 @@ TEST(BackendService, OnlyTheCallsItAnswersAreCounted) {
     caller.Call("GetTime", "", Json::object());
     EXPECT_EQ(service.CallCount("GetTime"), 2u);
     EXPECT_EQ(service.CallCount("LoginWithAndroidDeviceID"), 1u);
+}
+
+TEST(BackendService, GiftsGoOnlyToTheSendersFriendsAsTheGameListsThem) {
+    // The sender's entry for the receiver, as the friends list's edits leave it; an invitation he has
+    // not accepted and a removed friend are not his friends.
+    struct Case {
+        const char* name;
+        std::optional<Json> senderTags;  // none: the sender never added the receiver
+        bool given;
+    };
+    const Case cases[] = {
+        {"added", Json::array({"added"}), true},
+        {"accepted", Json::array({"accepted"}), true},
+        {"restored", Json::array({"added", "restored"}), true},
+        {"no tags", Json::array(), true},
+        {"invitation", Json::array({"requester"}), false},
+        {"removed", Json::array({"added", "removed"}), false},
+        {"declined invitation", Json::array({"removed"}), false},
+        {"stranger", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockedService s;
+        auto [sender, senderTicket] = s.Player("sender");
+        auto [receiver, receiverTicket] = s.Player("receiver");
+        if (c.senderTags) {
+            s.caller.Cloud(senderTicket, "AddFriend", {{"PlayerId", sender}, {"FriendId", receiver}});
+            int status = 0;
+            s.caller.Call("SetFriendTags", senderTicket, {{"FriendPlayFabId", receiver}, {"Tags", *c.senderTags}}, &status);
+            ASSERT_EQ(status, 200);
+        }
+        s.Send(senderTicket, {receiver});
+        EXPECT_EQ(s.GiftCount(receiverTicket), c.given ? 1u : 0u);
+    }
+}
+
+TEST(BackendService, AFriendGetsOneGiftOfAKindFromAPlayerPerCooldown) {
+    ClockedService s;
+    const std::int64_t cooldown = s.options.giftCooldownSeconds;
+    ASSERT_EQ(cooldown, 86400);  // the game's built-in "gifts_send_cooldown"
+    auto [a, ticketA] = s.Player("device-a");
+    auto [b, ticketB] = s.Player("device-b");
+    auto [c, ticketC] = s.Player("device-c");
+    s.caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    s.caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", c}});
+
+    // One call naming a friend a hundred times gives him one gift.
+    s.Send(ticketA, Json(std::vector<std::string>(100, b)));
+    EXPECT_EQ(s.GiftCount(ticketB), 1u);
+    // Within the cooldown: no second gift of that kind, but one of the other kind, and one to
+    // another friend.
+    s.StepSeconds(cooldown - 1);
+    s.Send(ticketA, {b, c});
+    s.Send(ticketA, {b}, "gift_powerups");
+    EXPECT_EQ(s.GiftCount(ticketB), 2u);
+    EXPECT_EQ(s.GiftCount(ticketC), 1u);
+    // Once the cooldown has passed since the first gift, the next one goes.
+    s.StepSeconds(1);
+    s.Send(ticketA, {b, c});
+    EXPECT_EQ(s.GiftCount(ticketB), 3u);
+    EXPECT_EQ(s.GiftCount(ticketC), 1u);  // c's came a day later
+
+    // B accepts A's invitation and claims A's gifts with a send-back each: only one bingo gift goes
+    // back, and none once B himself has just sent A one.
+    s.caller.Call("SetFriendTags", ticketB, {{"FriendPlayFabId", a}, {"Tags", {"accepted"}}});
+    Json inventory = s.caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"];
+    Json bingos = Json::array();
+    Json powerups = Json::array();
+    for (const Json& item : inventory)
+        (item["ItemId"] == "gift_bingos" ? bingos : powerups)
+            .push_back({{"InstanceId", item["ItemInstanceId"]}, {"SendBack", true}});
+    ASSERT_EQ(bingos.size(), 2u);
+    s.Send(ticketB, {a}, "gift_powerups");
+    EXPECT_EQ(s.GiftCount(ticketA), 1u);
+    s.StepSeconds(1);
+    s.caller.Cloud(ticketB, "ClaimGifts", {{"Items", bingos}, {"SenderName", "B"}});
+    s.caller.Cloud(ticketB, "ClaimGifts", {{"Items", powerups}, {"SenderName", "B"}});
+    EXPECT_EQ(s.GiftCount(ticketB), 0u);
+    Json ofA = s.caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(ofA.size(), 2u);
+    EXPECT_EQ(ofA[0]["ItemId"], "gift_powerups");
+    EXPECT_EQ(ofA[1]["ItemId"], "gift_bingos");
+}
+
+TEST(BackendService, TheGiftCooldownIsAnOption) {
+    ClockedService s;
+    s.options.giftCooldownSeconds = 60;
+    BackendService service(s.options);
+    Caller caller{service};
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    auto send = [&] { caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}}); };
+    auto count = [&] { return caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(); };
+    send();
+    s.StepSeconds(59);
+    send();
+    EXPECT_EQ(count(), 1u);
+    s.StepSeconds(1);
+    send();
+    EXPECT_EQ(count(), 2u);
 }
 
 // Values of every kind, for a member expecting one of them.
