@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/net/HttpClient.h"
+#include "engine/runtime/TextLimits.h"
 #include "services/ScriptedCalls.h"
 
 namespace services {
@@ -45,8 +47,25 @@ PlayFabError MakeError(PlayFabErrorCode code, std::string message, int httpCode 
     return error;
 }
 
-// Reads the backend's envelope: "data" on success, else the error members.
-PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
+// An answer the client will not read: a failed call, with a line in the game's log that names the call
+// but never quotes the answer.
+PlayFabClient::Outcome Refused(const std::string& api, long status, const std::string& message) {
+    engine::Debug::LogError("playfab: " + api + ": " + message);
+    PlayFabClient::Outcome outcome;
+    outcome.error = MakeError(PlayFabErrorCode::JsonParseError, message, int(status), "JsonParseError");
+    return outcome;
+}
+
+// Reads the backend's envelope: "data" on success, else the error members. Too large or too deeply
+// nested answers are refused before parsing: the tree's recursive copies would overflow the worker's
+// stack.
+PlayFabClient::Outcome ReadAnswer(const std::string& api, long status, const std::string& body) {
+    if (body.size() > PlayFabClient::MAX_ANSWER_BYTES)
+        return Refused(api, status, "The backend's answer is larger than " +
+                                        std::to_string(PlayFabClient::MAX_ANSWER_BYTES) + " bytes");
+    if (engine::JsonNestsTooDeep(body))
+        return Refused(api, status,
+                       "The backend's answer nests deeper than " + std::to_string(engine::MaxJsonNesting) + " levels");
     PlayFabClient::Outcome outcome;
     PlayFabJson json = PlayFabJson::parse(body, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -58,7 +77,7 @@ PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
     }
     if (status >= 200 && status < 300 && json.contains("data") && json["data"].is_object()) {
         outcome.ok = true;
-        outcome.data = json["data"];
+        outcome.data = std::move(json["data"]);
         return outcome;
     }
     PlayFabError error;
@@ -67,10 +86,13 @@ PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
                       ? json["errorCode"].get<std::int32_t>()
                       : static_cast<std::int32_t>(status >= 500 ? PlayFabErrorCode::InternalServerError
                                                                 : PlayFabErrorCode::JsonParseError);
+    // The backend's texts are outside text: only an excerpt goes on into messages and logs.
     error.ErrorMessage = json.contains("errorMessage") && json["errorMessage"].is_string()
-                             ? json["errorMessage"].get<std::string>()
+                             ? engine::Excerpt(json["errorMessage"].get_ref<const std::string&>(), 200)
                              : "The backend's answer has no data";
-    error.ErrorName = json.contains("error") && json["error"].is_string() ? json["error"].get<std::string>() : "";
+    error.ErrorName = json.contains("error") && json["error"].is_string()
+                          ? engine::Excerpt(json["error"].get_ref<const std::string&>(), 80)
+                          : "";
     outcome.error = error;
     return outcome;
 }
@@ -87,7 +109,7 @@ PlayFabClient::Outcome PlayFabClient::Post(const std::string& serverUrl, const s
         outcome.error = MakeError(PlayFabErrorCode::ServiceUnavailable, response.error, 0, "ServiceUnavailable");
         return outcome;
     }
-    return ReadAnswer(response.status, response.body);
+    return ReadAnswer(api, response.status, response.body);
 }
 
 std::shared_ptr<PlayFabClient> PlayFabClient::DefaultInstance() {
@@ -167,7 +189,7 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
         if (script.fail) {
             outcome.error = MakeError(static_cast<PlayFabErrorCode>(script.errorCode), script.error);
         } else if (script.body) {
-            outcome = ReadAnswer(script.status, *script.body);
+            outcome = ReadAnswer(api, script.status, *script.body);
         } else if (url.empty()) {
             outcome.error = MakeError(PlayFabErrorCode::ServiceUnavailable, "No backend address is configured", 0,
                                       "ServiceUnavailable");
