@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -182,7 +183,7 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
     }
     const std::string label = std::string(api) + " #" + std::to_string(id);
     shared->Log(folder, label + " requested");
-    std::thread([shared, poster, folder, label, script, ticket, api = std::string(api), url, session, timeout, login,
+    std::thread([shared, poster, folder, label, script, ticket, api = std::string(api), url, session, timeout,
                  text = body.dump(), onData = std::move(onData), onError = std::move(onError)] {
         shared->Wait(script.delaySeconds, script.hold, ticket);
         Outcome outcome;
@@ -199,14 +200,10 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
         shared->Log(folder, outcome.ok ? label + " answered"
                                        : label + " failed: " + std::to_string(outcome.error.Error) + " " +
                                              outcome.error.ErrorMessage);
-        engine::PostToMain(poster, [shared, login, onData, onError, outcome = std::move(outcome)] {
+        engine::PostToMain(poster, [onData, onError, outcome = std::move(outcome)] {
             if (!outcome.ok) {
                 if (onError) onError(outcome.error);
                 return;
-            }
-            if (login && outcome.data.contains("SessionTicket") && outcome.data["SessionTicket"].is_string()) {
-                std::lock_guard lock(shared->mutex);
-                shared->ticket = outcome.data["SessionTicket"].get<std::string>();
             }
             if (onData) onData(outcome.data);
         });
@@ -217,22 +214,30 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
 template <class Result>
 void PlayFabClient::Typed(const char* api, PlayFabJson body, bool login, ResultCallback<Result> onResult,
                           ErrorCallback onError) {
+    auto shared = shared_;
     Call(
         api, std::move(body), login,
-        [onResult, onError](const PlayFabJson& data) {
+        [shared, call = std::string(api), onResult, onError](const PlayFabJson& data) {
             Result result;
             try {
-                FromJson(data, result);
+                FromJson(data, result, call);
             } catch (const std::exception& error) {
+                engine::Debug::LogError(std::string("playfab: ") + error.what() + "; the call fails");
                 if (onError)
                     onError(MakeError(PlayFabErrorCode::JsonParseError, std::string("The backend's answer cannot be read: ") +
                                                                              error.what(),
                                       200, "JsonParseError"));
                 return;
             }
+            // Only a login answer that could be read replaces the ticket the later calls send.
+            if constexpr (std::is_same_v<Result, LoginResult>) {
+                std::lock_guard lock(shared->mutex);
+                shared->ticket = result.SessionTicket;
+            }
             if (onResult) onResult(result);
         },
-        std::move(onError));
+        // A copy: the reader above holds one too, and argument order would leave it a moved-from one.
+        onError);
 }
 
 void PlayFabClient::LoginWithAndroidDeviceID(const LoginWithAndroidDeviceIDRequest& request,
