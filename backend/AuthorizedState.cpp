@@ -212,6 +212,7 @@ void AuthorizedState::OnScriptExecutionError(const std::shared_ptr<IRequestData>
         request->Send();
         return;
     }
+    EndFailedRequest(request);
     if (errorCallback) errorCallback();
     ExitToOfflineState();
 }
@@ -230,8 +231,13 @@ void AuthorizedState::OnCloudScriptError(const std::shared_ptr<IRequestData>& re
         request->Send();
         return;
     }
+    EndFailedRequest(request);
     if (errorCallback) errorCallback();
     ProcessError(&error);
+}
+
+void AuthorizedState::EndFailedRequest(const std::shared_ptr<IRequestData>& request) {
+    if (request && executingRequest == request) executingRequest.reset();
 }
 
 void AuthorizedState::ShowConnectionConflictPopup(const ResponseDto& dto) {
