@@ -163,8 +163,8 @@ public:
     static void SetLevel(FriendData& friendData, const std::optional<std::vector<services::StatisticModel>>& statistics);
     static FriendData GetFriendInfoFromDTO(const services::PlayerProfileModel& profile, const FramesConfig* framesConfig);
     static services::PlayerProfileViewConstraints GetProfileViewConstraints();
-    // A mean times 1000 as a 32-bit value: truncated, saturated, an infinite or NaN mean as the
-    // smallest value.
+    // A mean times 1000 as a 32-bit value, as a saturating cast gives it: truncated, +inf and values
+    // above the range as the largest, -inf and values below it as the smallest, NaN as 0.
     static std::int32_t ToStatisticValue(double mean);
     static std::vector<StatisticUpdate> GetStatistics(const PlayerStatistic& statistic);
 
