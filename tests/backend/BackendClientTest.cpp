@@ -272,6 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  EXPECT_FALSE(time.has_value());
                                  failed();
                              });
+                         }},
+        // An answer the client cannot read is a failure like any other.
+        FinalFailureCase{"ClientCallUnreadable", {.api = "GetTime", .body = R"({"code":200,"data":{"Time":5}})"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.GetTime([failed](std::optional<engine::DateTime> time) {
+                                 EXPECT_FALSE(time.has_value());
+                                 failed();
+                             });
                          }}),
     [](const auto& info) { return std::string(info.param.name); });
 
