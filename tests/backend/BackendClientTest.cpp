@@ -220,6 +220,69 @@ TEST_F(PipelineTest, AClientCallWithAnIgnoredCodeIsNotResentAndTheStateStaysLogg
     EXPECT_EQ(client->CallCount("GetPlayerProfile"), 3u);
 }
 
+// A request that fails for the last time, and how its caller hears of a failure.
+struct FinalFailureCase {
+    const char* name;
+    services::PlayFabCallScript failure;
+    std::function<void(PipelineState&, std::function<void()> failed)> send;
+};
+
+void PrintTo(const FinalFailureCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class FinalFailureTest : public PipelineTest, public ::testing::WithParamInterface<FinalFailureCase> {};
+
+TEST_P(FinalFailureTest, EndsTheRequestOnceAndInterruptsTheQueuedOnesOnceOnTheWayOffline) {
+    const FinalFailureCase& test = GetParam();
+    auto state = Enter();
+    client->ScriptNextCall(test.failure);
+    client->ScriptNextCall(test.failure);
+    int failures = 0, queuedFailures = 0;
+    test.send(*state, [&] { ++failures; });
+    state->SendGifts({"you"}, "gift", "me", [] { FAIL() << "a queued request was sent"; }, [&] { ++queuedFailures; });
+    ASSERT_EQ(state->RequestsQueue().size(), 1u);
+
+    ASSERT_TRUE(WaitForState("Offline"));
+    client->WaitForIdle();
+    world->Step(0);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(queuedFailures, 1);
+    EXPECT_EQ(state->ExecutingRequest(), nullptr);
+    EXPECT_TRUE(state->RequestsQueue().empty());
+}
+
+const std::string kScriptFailed =
+    R"({"code":200,"data":{"FunctionName":"AddFriend","Error":{"Error":"JavascriptException","Message":"boom"}}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FinalFailureTest,
+    ::testing::Values(
+        FinalFailureCase{"CloudFunctionCall", {.fail = true, .api = "ExecuteCloudScript"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.AddFriend("me", "you", [](const AddFriendResponseDto&) { FAIL(); }, failed);
+                         }},
+        FinalFailureCase{"CloudFunctionScriptError", {.api = "ExecuteCloudScript", .body = kScriptFailed},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.AddFriend("me", "you", [](const AddFriendResponseDto&) { FAIL(); }, failed);
+                         }},
+        FinalFailureCase{"ClientCall", {.fail = true, .api = "GetTime"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.GetTime([failed](std::optional<engine::DateTime> time) {
+                                 EXPECT_FALSE(time.has_value());
+                                 failed();
+                             });
+                         }},
+        // An answer the client cannot read is a failure like any other.
+        FinalFailureCase{"ClientCallUnreadable", {.api = "GetTime", .body = R"({"code":200,"data":{"Time":5}})"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.GetTime([failed](std::optional<engine::DateTime> time) {
+                                 EXPECT_FALSE(time.has_value());
+                                 failed();
+                             });
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PipelineTest, AHandlerThatThrowsIsReportedAndTheNextRequestStillGoes) {
     auto state = Enter();
     const std::string gifts = R"({"code":200,"data":{"FunctionName":"SendGifts","FunctionResult":{"Result":true}}})";
