@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -32,5 +33,37 @@ inline bool WaitWithoutFrames(const std::function<bool()>& done, double limitSec
     }
     return true;
 }
+
+// Frame lengths for a run on a manual clock that now and then waits for another thread (a scene load
+// opens bundles on workers). A frame that waits lasts the real time since the frame before, at most the
+// full length, as a device's frame does: the game's own time-outs (a tutorial step's wait for its
+// screen) then count the other thread's work as long as it really takes, however fast frames run.
+// Given a shortest frame, a frame that waits is held to it in real time as well, so work the game
+// spaces by frames keeps a device's pace beside work timed in seconds. Other frames last the full
+// length, so game time goes on quickly where only it is awaited.
+class FramePacer {
+public:
+    explicit FramePacer(double frameSeconds, double shortestSeconds = 0)
+        : frameSeconds_(frameSeconds), shortestSeconds_(shortestSeconds) {}
+
+    // The length of the next frame; one that waits first leaves the machine to the workers a moment.
+    double Next(bool waiting) {
+        if (waiting) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_until(last_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(shortestSeconds_)));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds =
+            waiting ? std::min(frameSeconds_, std::chrono::duration<double>(now - last_).count()) : frameSeconds_;
+        last_ = now;
+        return seconds;
+    }
+
+private:
+    double frameSeconds_;
+    double shortestSeconds_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace testsupport
