@@ -9,9 +9,14 @@
 
 namespace testsupport {
 
+// How long a test waits in real time for work on another thread before it gives up: generous, as a
+// busy machine or the sanitizers slow a worker many times over. Only a fault waits this long.
+inline constexpr double kRealTimeLimitSeconds = 30.0;
+
 // For work that really goes over the network or to a worker thread: runs zero-length frames (game
 // time stands still) until done() holds or the real-time limit passes. True when done.
-inline bool StepUntil(engine::World& world, const std::function<bool()>& done, double limitSeconds = 10.0) {
+inline bool StepUntil(engine::World& world, const std::function<bool()>& done,
+                      double limitSeconds = kRealTimeLimitSeconds) {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
         if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limitSeconds))
@@ -24,7 +29,7 @@ inline bool StepUntil(engine::World& world, const std::function<bool()>& done, d
 
 // For a worker thread that hands work to the main loop: waits in real time without running a frame,
 // so a test can count the frames the handed-over work waits for. True when done.
-inline bool WaitWithoutFrames(const std::function<bool()>& done, double limitSeconds = 10.0) {
+inline bool WaitWithoutFrames(const std::function<bool()>& done, double limitSeconds = kRealTimeLimitSeconds) {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
         if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limitSeconds))
@@ -65,5 +70,20 @@ private:
     double shortestSeconds_;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// For work on another thread that the game carries on in frames (a room's bundles, then its scene and
+// its popups): runs frames that each last the real time since the last one, at most frameSeconds,
+// until done() holds or the real-time limit passes. True when done.
+inline bool StepInRealTimeUntil(engine::World& world, const std::function<bool()>& done, double frameSeconds,
+                                double limitSeconds = kRealTimeLimitSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    FramePacer pacer(frameSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(limitSeconds))
+            return false;
+        world.Step(pacer.Next(true));
+    }
+    return true;
+}
 
 }  // namespace testsupport
