@@ -16,6 +16,7 @@
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/config/BingoConfig.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/runtime/Convert.h"
 #include "engine/runtime/TextLimits.h"
 #include "game/PowerUpType.h"
@@ -50,6 +51,16 @@ std::int64_t Checked(const std::string& key, std::int64_t result, std::int64_t m
         throw std::out_of_range(key + " would leave " + std::to_string(result) + ", outside " +
                                 std::to_string(minimum) + ".." + std::to_string(maximum));
     return result;
+}
+
+// Whoever sent the message chose its texts: a megabyte of them would only make the box's label lay
+// out for long.
+std::string Shown(const char* key, const std::string& text) {
+    if (text.size() <= CloudMessagingManager::MAX_TEXT_BYTES) return text;
+    std::string cut(engine::CutAtCharacter(text, CloudMessagingManager::MAX_TEXT_BYTES));
+    engine::Debug::LogWarning("[NOTIFICATIONS] " + std::string(key) + " of " + std::to_string(text.size()) +
+                              " bytes is cut to " + std::to_string(cut.size()));
+    return cut;
 }
 
 const std::pair<const char*, PowerUpType> POWERUPS[] = {
@@ -249,8 +260,10 @@ void CloudMessagingManager::ShowMessageBox(const Data& data) {
         }
     }
     NotificationPopupController* popup = popupsManager->ShowNotificationMessageBox(
-        text->second, button != data.end() ? button->second : "Ok", title != data.end() ? title->second : "",
-        reward.value_or(RewardDictionary::object()), PopupMode::WaitingInQueue);
+        Shown("MessageBoxText", text->second),
+        button != data.end() ? Shown("MessageBoxButton", button->second) : "Ok",
+        title != data.end() ? Shown("MessageBoxTitle", title->second) : "", reward.value_or(RewardDictionary::object()),
+        PopupMode::WaitingInQueue);
     if (!popup || !reward) return;
     auto granted = std::make_shared<bool>(false);
     popup->Hidden.AddToken([granted, reward = *reward](PopupController&, const EventArgs&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,6 +19,8 @@ class CloudMessagingManager : public services::IPushListener {
 public:
     using Data = std::map<std::string, std::string>;
     static constexpr const char* SOURCE = "firebase_cm";
+    // The most of a message's text, title or button a message box shows; the rest is cut off.
+    static constexpr std::size_t MAX_TEXT_BYTES = 4096;
 
     // The push registration id the messaging service gave.
     static std::string DeviceId();

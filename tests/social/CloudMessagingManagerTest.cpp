@@ -163,4 +163,41 @@ TEST_F(CloudMessagingManagerTest, AFileFeedsMessagesAndGarbageChangesNoBalance) 
     EXPECT_EQ(player->Bingo(), chips);
 }
 
+TEST_F(CloudMessagingManagerTest, TheBoxShowsAtMostAFewThousandBytesOfEachTextCutBetweenCharacters) {
+    // Three-byte characters, so the limit falls inside one.
+    std::string text;
+    while (text.size() < 1'000'000) text += "日本語 text ";
+    const std::string title(5000, 'T');
+    const std::string button = "Collect " + std::string(6000, 'e') + "é";
+    engine::LogCapture log;
+    Deliver({{"MessageBoxText", text}, {"MessageBoxTitle", title}, {"MessageBoxButton", button}});
+    PopupController* popup = manager->GetCurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    struct Shown {
+        const char* label;
+        const std::string& sent;
+    };
+    for (const Shown& shown : {Shown{"Window/Message", text}, Shown{"Window/Title", title}, Shown{"Window/Ok/Label", button}}) {
+        SCOPED_TRACE(shown.label);
+        const std::string printed = Text(popup, shown.label);
+        EXPECT_LE(printed.size(), CloudMessagingManager::MAX_TEXT_BYTES);
+        EXPECT_GT(printed.size(), CloudMessagingManager::MAX_TEXT_BYTES - 4);
+        EXPECT_EQ(shown.sent.compare(0, printed.size(), printed), 0);
+        // The cut falls before the first byte of a character.
+        EXPECT_NE(static_cast<unsigned char>(shown.sent[printed.size()]) & 0xC0, 0x80);
+    }
+    int warnings = 0;
+    for (const std::string& line : log.All()) warnings += line.find("bytes is cut to") != std::string::npos;
+    EXPECT_EQ(warnings, 3);
+
+    // Texts of a sane length are shown whole.
+    EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+    Frames(3);
+    Deliver({{"MessageBoxText", "Hello"}, {"MessageBoxTitle", "News"}});
+    popup = manager->GetCurrentPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Text(popup, "Window/Message"), "Hello");
+    EXPECT_EQ(Text(popup, "Window/Title"), "News");
+}
+
 }  // namespace
