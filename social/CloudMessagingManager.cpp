@@ -110,42 +110,39 @@ void CloudMessagingManager::OnPushServiceRegistrationSuccessful(const std::strin
 }
 
 void CloudMessagingManager::OnPushServiceRegistrationFailed(const std::string& error) {
-    Logger::LogError("OnPushServiceRegistrationFailed: " + engine::Excerpt(error), "NOTIFICATIONS");
+    Dispatcher::ExecuteInUpdate(
+        [error] { Logger::LogError("OnPushServiceRegistrationFailed: " + engine::Excerpt(error), "NOTIFICATIONS"); }, 1);
 }
 
 void CloudMessagingManager::OnPushNotificationReceived(const services::PushMessage* message) {
-    Analytic::SendEvent("push_notification_received");
-    Received(message);
+    HandOver(message, "push_notification_received", false);
 }
 
 void CloudMessagingManager::OnInvisibleNotificationReceived(const services::PushMessage* message) {
-    Analytic::SendEvent("push_notification_invisible_received");
-    Received(message);
-}
-
-// On the messaging thread: the message is copied and handed to the main loop.
-void CloudMessagingManager::Received(const services::PushMessage* message) {
-    std::optional<Data> data;
-    if (message) data = message->data;
-    std::weak_ptr<int> alive = lifetime;
-    Dispatcher::ExecuteInUpdate(
-        [this, alive, data] {
-            if (!alive.lock() || !data) return;
-            lastReceivedData = data;
-            HandleNotification(*lastReceivedData);
-        },
-        1);
+    HandOver(message, "push_notification_invisible_received", false);
 }
 
 void CloudMessagingManager::OnPushNotificationOpened(const services::PushMessage* message, const std::string&) {
-    Analytic::SendEvent("push_notification_opened");
+    HandOver(message, "push_notification_opened", true);
+}
+
+// On the messaging thread: only the message is copied. Its analytics event, the check for an opened
+// copy and the handling all run on the main loop, where the analytics facade and the player live.
+void CloudMessagingManager::HandOver(const services::PushMessage* message, const char* event, bool opened) {
     std::optional<Data> data;
     if (message) data = message->data;
     std::weak_ptr<int> alive = lifetime;
     Dispatcher::ExecuteInUpdate(
-        [this, alive, data] {
-            if (!alive.lock() || !data || IsSameData(*data)) return;
-            HandleNotification(*data);
+        [this, alive, data = std::move(data), event, opened] {
+            if (!alive.lock()) return;
+            Analytic::SendEvent(event);
+            if (!data) return;
+            if (opened) {
+                if (!IsSameData(*data)) HandleNotification(*data);
+                return;
+            }
+            lastReceivedData = data;
+            HandleNotification(*lastReceivedData);
         },
         1);
 }

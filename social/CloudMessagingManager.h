@@ -14,7 +14,8 @@ class PopupsManager;
 
 // Push messages from the analytics service's messaging: their data grants or sets the player's
 // levels, balances, power-ups and puzzles, shows a message box with an optional reward and opens a
-// link. The messaging thread only reports the message; everything else runs on the main loop.
+// link. The messaging thread only copies the message; everything else, its analytics event included,
+// runs on the main loop.
 class CloudMessagingManager : public services::IPushListener {
 public:
     using Data = std::map<std::string, std::string>;
@@ -45,7 +46,7 @@ public:
     bool IsSameData(const Data& data) const;
 
 private:
-    void Received(const services::PushMessage* message);
+    void HandOver(const services::PushMessage* message, const char* event, bool opened);
     void ApplyAdditionalData(const Data& data);
     void CheckFreeCoins(const Data& data);
     bool HasFreeCoins() const;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <unistd.h>
 
+#include "analytics/Analytic.h"
 #include "core/Dispatcher.h"
 #include "core/Persistence.h"
 #include "engine/storage/PreferenceStore.h"
@@ -16,6 +19,7 @@
 #include "player/Player.h"
 #include "services/messaging/PushMessaging.h"
 #include "social/CloudMessagingManager.h"
+#include "support/RecordingAnalytic.h"
 #include "ui/PopupsFixture.h"
 
 namespace {
@@ -198,6 +202,42 @@ TEST_F(CloudMessagingManagerTest, TheBoxShowsAtMostAFewThousandBytesOfEachTextCu
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(Text(popup, "Window/Message"), "Hello");
     EXPECT_EQ(Text(popup, "Window/Title"), "News");
+}
+
+// The analytics calls and the threads they came on.
+class ThreadRecordingAnalytic : public testsupport::RecordingAnalytic {
+public:
+    void SendEvent(const std::string& eventName, const AnalyticParameters* parameters) override {
+        std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        RecordingAnalytic::SendEvent(eventName, parameters);
+    }
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+};
+
+TEST_F(CloudMessagingManagerTest, EveryMessageIsReportedAndHandledOnTheMainLoopInItsNextFrame) {
+    auto analytic = std::make_shared<ThreadRecordingAnalytic>();
+    Analytic::SetServices({analytic});
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::int64_t coins = player->Coins();
+    messaging.Receive({"a", {{"AddCoins", "1"}}});
+    messaging.ReceiveInvisible({"b", {{"AddCoins", "2"}}});
+    messaging.Open({"c", {{"AddCoins", "4"}}});
+    messaging.WaitForIdle();
+    {
+        std::lock_guard lock(analytic->mutex);
+        EXPECT_TRUE(analytic->events.empty());  // the messaging thread reported nothing itself
+    }
+    EXPECT_EQ(player->Coins(), coins);
+    Frames(3);
+    Analytic::ClearServices();
+    std::lock_guard lock(analytic->mutex);
+    EXPECT_EQ(analytic->events, (std::vector<std::string>{"push_notification_received",
+                                                          "push_notification_invisible_received",
+                                                          "push_notification_opened"}));
+    for (std::thread::id thread : analytic->threads) EXPECT_EQ(thread, mainThread);
+    EXPECT_EQ(player->Coins(), coins + 7);
 }
 
 }  // namespace
