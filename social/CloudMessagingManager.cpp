@@ -23,6 +23,7 @@
 #include "monetization/GameLogicAdapter.h"
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
+#include "social/GrantBounds.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
 
@@ -31,10 +32,10 @@ namespace {
 std::mutex deviceIdMutex;
 std::string deviceId;
 
-// Balances a message may leave behind: nothing negative, nothing no play could reach.
-constexpr std::int64_t MAX_BALANCE = 1'000'000'000'000;
-constexpr std::int64_t MAX_LEVEL = 100'000;
-constexpr std::int64_t MAX_COUNT = 1'000'000;
+// The commands' bounds are those of everything granted from outside.
+constexpr std::int64_t MAX_BALANCE = GrantBounds::MAX_BALANCE;
+constexpr std::int64_t MAX_LEVEL = GrantBounds::MAX_LEVEL;
+constexpr std::int64_t MAX_COUNT = GrantBounds::MAX_COUNT;
 constexpr std::int32_t MAX_PUZZLE_PARTS = 31;
 
 std::int32_t ReadInt(const std::string& key, const std::string& text) {
@@ -47,10 +48,17 @@ std::int32_t ReadInt(const std::string& key, const std::string& text) {
 
 // The balance a key leaves must lie in [minimum, maximum].
 std::int64_t Checked(const std::string& key, std::int64_t result, std::int64_t minimum, std::int64_t maximum) {
-    if (result < minimum || result > maximum)
-        throw std::out_of_range(key + " would leave " + std::to_string(result) + ", outside " +
-                                std::to_string(minimum) + ".." + std::to_string(maximum));
-    return result;
+    return GrantBounds::Checked(key, result, minimum, maximum);
+}
+
+// The message box's reward is bounded as the message's own commands are; a refused one grants nothing.
+bool RewardRefused(const RewardDictionary& reward, const Player* player) {
+    if (!player) return false;  // nobody to grant to: the granting side refuses it
+    auto refusal = GrantBounds::RefusalOf(reward, *player);
+    if (!refusal) return false;
+    Logger::LogError("MessageBoxReward refused: " + engine::Excerpt(*refusal, 200) + "; nothing is granted",
+                     "NOTIFICATIONS");
+    return true;
 }
 
 // Whoever sent the message chose its texts: a megabyte of them would only make the box's label lay
@@ -255,6 +263,8 @@ void CloudMessagingManager::ShowMessageBox(const Data& data) {
             Logger::LogError("Failed to parse MessageBoxReward", "UNGROUPED");
             Analytic::SendError("fcm_error_message_box_reward", std::current_exception());
         }
+        // The box shows no reward it would not grant.
+        if (reward && RewardRefused(*reward, player ? player : Player::Instance())) reward.reset();
     }
     NotificationPopupController* popup = popupsManager->ShowNotificationMessageBox(
         Shown("MessageBoxText", text->second),
@@ -266,6 +276,8 @@ void CloudMessagingManager::ShowMessageBox(const Data& data) {
     popup->Hidden.AddToken([granted, reward = *reward](PopupController&, const EventArgs&) {
         if (*granted) return;
         *granted = true;
+        // Checked again: the balances may have grown while the box was up.
+        if (RewardRefused(reward, Player::Instance())) return;
         GameLogicAdapter::AddReward(reward, "Notification", false, false, 1);
     });
 }

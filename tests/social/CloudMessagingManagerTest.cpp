@@ -19,6 +19,7 @@
 #include "player/Player.h"
 #include "services/messaging/PushMessaging.h"
 #include "social/CloudMessagingManager.h"
+#include "social/GrantBounds.h"
 #include "support/RecordingAnalytic.h"
 #include "ui/PopupsFixture.h"
 
@@ -238,6 +239,95 @@ TEST_F(CloudMessagingManagerTest, EveryMessageIsReportedAndHandledOnTheMainLoopI
                                                           "push_notification_opened"}));
     for (std::thread::id thread : analytic->threads) EXPECT_EQ(thread, mainThread);
     EXPECT_EQ(player->Coins(), coins + 7);
+}
+
+// Each kind a message box's reward can grant, held 1000 below its bound where it is a balance.
+TEST_F(CloudMessagingManagerTest, TheBoxsRewardIsBoundedAsTheMessagesOwnCommandsAre) {
+    constexpr std::int64_t balance = GrantBounds::MAX_BALANCE, count = GrantBounds::MAX_COUNT;
+    auto prepare = [&] {
+        player->AddCoins(balance - 1000 - player->Coins(), std::nullopt, false);
+        player->AddBingos(balance - 1000 - player->Bingo(), std::nullopt, false);
+        player->AddKeys(count - 1000 - player->Keys(), std::nullopt, false);
+        player->AddExtraTimes(count - 1000 - player->ExtraTimes(), std::nullopt, false);
+        player->SetPowerupsCount(PowerUpType::WildCell, static_cast<std::int32_t>(count - 1000));
+    };
+    struct Holding {
+        std::int64_t coins, bingos, keys, times, wildCells, autoDaubsTime, daubHintsTime;
+        bool operator==(const Holding&) const = default;
+    };
+    auto holding = [&] {
+        return Holding{player->Coins(),
+                       player->Bingo(),
+                       player->Keys(),
+                       player->ExtraTimes(),
+                       player->GetPowerupsCount(PowerUpType::WildCell),
+                       player->Purchases().AutoDaubsTime,
+                       player->Purchases().DaubHintsTime};
+    };
+    auto powerups = [](std::int64_t n) {
+        return R"({"Powerups": [{"Type": 4, "Count": )" + std::to_string(n) + "}]}";
+    };
+    auto amount = [](const char* key, std::int64_t n) {
+        return std::string("{\"") + key + "\": " + std::to_string(n) + "}";
+    };
+    struct Case {
+        std::string reward;
+        bool granted;
+    };
+    std::vector<Case> cases;
+    for (const char* key : {"Coins", "Bingos", "Keys", "Times"}) {
+        cases.push_back({amount(key, -1), false});
+        cases.push_back({amount(key, 0), true});
+        cases.push_back({amount(key, 1000), true});  // reaches the bound
+        cases.push_back({amount(key, 1001), false});
+        cases.push_back({amount(key, 2147483647), false});
+    }
+    for (const char* key : {"AutoDaubs", "DaubHints"}) {  // seconds: the amount alone is bounded
+        cases.push_back({amount(key, -1), false});
+        cases.push_back({amount(key, 0), true});
+        cases.push_back({amount(key, count), true});
+        cases.push_back({amount(key, count + 1), false});
+        cases.push_back({amount(key, 2147483647), false});
+    }
+    for (auto [n, granted] : {std::pair{-1, false}, {0, true}, {1000, true}, {1001, false}, {2147483647, false}})
+        cases.push_back({powerups(n), granted});
+    // A refused kind takes the others of the reward with it; random kinds count by their number.
+    cases.push_back({R"({"Coins": 5, "Powerups": [{"Type": 4, "Count": -3}]})", false});
+    cases.push_back({R"({"Powerups": [{"Type": 4, "Count": 600}, {"Type": 4, "Count": 401}]})", false});
+    cases.push_back({R"({"Powerups": [{"Type": 0, "Count": 1000001}]})", false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reward);
+        prepare();
+        const Holding before = holding();
+        engine::LogCapture log;
+        Deliver({{"MessageBoxText", "A gift"}, {"MessageBoxReward", c.reward}});
+        ASSERT_NE(manager->GetCurrentPopup(), nullptr);  // the box shows, with or without its reward
+        EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+        Frames(3);
+        if (c.granted) {
+            EXPECT_FALSE(log.ContainsError("MessageBoxReward refused"));
+        } else {
+            EXPECT_TRUE(log.ContainsError("[NOTIFICATIONS] MessageBoxReward refused"));
+            EXPECT_EQ(holding(), before);
+        }
+    }
+    prepare();
+    Deliver({{"MessageBoxText", "A gift"}, {"MessageBoxReward", R"({"Coins": 1000, "Keys": 1000})"}});
+    EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+    Frames(3);
+    EXPECT_EQ(player->Coins(), balance);
+    EXPECT_EQ(player->Keys(), count);
+
+    // Checked again when the box closes: a balance that grew meanwhile refuses the reward then.
+    prepare();
+    Deliver({{"MessageBoxText", "A gift"}, {"MessageBoxReward", R"({"Bingos": 1000})"}});
+    player->AddBingos(1, std::nullopt, false);
+    engine::LogCapture log;
+    EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+    Frames(3);
+    EXPECT_TRUE(log.ContainsError("MessageBoxReward refused"));
+    EXPECT_EQ(player->Bingo(), balance - 999);
 }
 
 }  // namespace
