@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analytics/Analytic.h"
@@ -21,6 +22,7 @@
 #include "social/CloudMessagingManager.h"
 #include "social/GrantBounds.h"
 #include "support/RecordingAnalytic.h"
+#include "support/Watchdog.h"
 #include "ui/PopupsFixture.h"
 
 namespace {
@@ -141,6 +143,15 @@ TEST_F(CloudMessagingManagerTest, AFileFeedsMessagesAndGarbageChangesNoBalance) 
     std::int64_t coins = player->Coins(), chips = player->Bingo();
     ASSERT_TRUE(messaging.Feed(path));
     std::filesystem::remove(path);
+    {
+        // A FIFO in the file's place is no file of messages: refused at once instead of waiting for a writer.
+        testsupport::Watchdog watchdog("Feeding a FIFO");
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        engine::LogCapture log;
+        EXPECT_FALSE(messaging.Feed(path));
+        EXPECT_TRUE(log.ContainsError("it is a FIFO, not a regular file"));
+        std::filesystem::remove(path);
+    }
     messaging.WaitForIdle();
     Frames(3);
     EXPECT_EQ(player->Coins(), coins + 10);
