@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdlib.h>
 
+#include "Smoke.h"
 #include "analytics/Analytic.h"
 #include "analytics/BugSnagAnalytic.h"
 #include "analytics/DevToDevAnalytic.h"
@@ -105,6 +106,6 @@ void BM_DrainQueues(benchmark::State& state) {
         state.counters["drain_frames"] = frames;
     }
 }
-BENCHMARK(BM_DrainQueues)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrainQueues)->Unit(benchmark::kMillisecond)->Apply(RunTimes<3>);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Smoke.h"
 #include "content/Cache.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
@@ -93,4 +94,4 @@ static void BM_DownloadBundlesIntoTheCache(benchmark::State& state) {
     state.counters["bundles_per_second"] = benchmark::Counter(downloaded, benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_DownloadBundlesIntoTheCache)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadBundlesIntoTheCache)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(RunTimes<3>);

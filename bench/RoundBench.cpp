@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "AllocationCounter.h"
+#include "Smoke.h"
 #include "analytics/Analytic.h"
 #include "backend/DeviceClock.h"
 #include "backend/TimeManager.h"
@@ -40,11 +41,13 @@
 #include "game/variants/ProgressGames.h"
 #include "game/variants/WalkGame.h"
 #include "player/Player.h"
+#include "progression/NewLevelPopup.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupComponents.h"
 #include "ui/PopupsManager.h"
+#include "ui/UIComponents.h"
 
 namespace {
 
@@ -81,6 +84,8 @@ public:
         world->SetDataPath(folder);
         engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
         RegisterPopupComponents();
+        // The round screen's top bar and its timers, as the start scene registers them.
+        RegisterUIComponents();
         tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));
         config = std::make_shared<BingoConfig>();
         config->Initialize(*tags);
@@ -171,6 +176,8 @@ public:
             if (auto* rewards = popups->FindPopup<RoundRewardsPopupController>()) rewards->Collect();
             // The game-event bonus of a progress room with its bonus view follows the rewards.
             if (auto* bonus = popups->FindPopup<SpecialBonusPopupController>()) popups->HidePopup(bonus, false);
+            // A level reached in the round opens its popup after the rewards.
+            if (auto* level = popups->FindPopup<NewLevelPopupController>()) level->Collect();
             Step();
         }
         LetsPlayPopupController* setup = popups->FindPopup<LetsPlayPopupController>();
@@ -227,7 +234,7 @@ template <class C>
 void BM_Round(benchmark::State& state, const std::string& roomName) {
     RoundBench<C> bench(roomName);
     // Warm up: the first rounds size the reused lists and fill the routine pools.
-    for (int i = 0; i < 20; ++i) bench.PlayRound();
+    for (int i = 0, warmUp = FullOrSmoke(20, 1); i < warmUp; ++i) bench.PlayRound();
     bench.gameSeconds = 0;
     bench.totalBalls = bench.totalAllocations = bench.quietAllocations = bench.eventfulFrames = 0;
     const int roundsBefore = bench.rounds;
@@ -251,9 +258,9 @@ void BM_ClassicRound(benchmark::State& state) { BM_Round<GameController>(state, 
 void BM_MultiBingoRound(benchmark::State& state) { BM_Round<MultiBingoGameController>(state, "PharaohsTreasure"); }
 void BM_UpgradeRound(benchmark::State& state) { BM_Round<UpgradeGameController>(state, "PizzaTime"); }
 void BM_WalkRound(benchmark::State& state) { BM_Round<AIGameController>(state, "DwarfsKingdom"); }
-BENCHMARK(BM_ClassicRound)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_MultiBingoRound)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_UpgradeRound)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_WalkRound)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ClassicRound)->Unit(benchmark::kMillisecond)->Apply(MeasureFor<3>);
+BENCHMARK(BM_MultiBingoRound)->Unit(benchmark::kMillisecond)->Apply(MeasureFor<3>);
+BENCHMARK(BM_UpgradeRound)->Unit(benchmark::kMillisecond)->Apply(MeasureFor<3>);
+BENCHMARK(BM_WalkRound)->Unit(benchmark::kMillisecond)->Apply(MeasureFor<3>);
 
 }  // namespace

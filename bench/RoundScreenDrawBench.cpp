@@ -5,7 +5,11 @@
 
 #include <memory>
 
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "engine/World.h"
+#include "engine/storage/TextResources.h"
 #include "engine/template/Template.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UIGrid.h"
@@ -75,11 +79,17 @@ void BM_BuildDrawListRoundScreen(benchmark::State& state) {
     engine::World world(std::move(options));
     world.Device().screenWidth = 1280;
     world.Device().screenHeight = 720;
+    // The room's controller reads the game's configuration as it starts.
+    LocalTagConfigProvider tags(*engine::TextResources::Load("Configuration/TagConfig"));
+    auto config = std::make_shared<BingoConfig>();
+    config->Initialize(tags);
+    GameContext::SetBingoConfig(config);
     BuildScreen();
     world.StepFrames(2);
     std::size_t commands = 0;
     for (auto _ : state) commands = engine::UISystem::Get().BuildDrawList().commands.size();
     state.counters["commands"] = static_cast<double>(commands);
+    GameContext::Reset();
 }
 BENCHMARK(BM_BuildDrawListRoundScreen)->Unit(benchmark::kMicrosecond);
 
