@@ -251,6 +251,10 @@ void Database::Open() {
         throw DatabaseError("cannot open " + file.filename().string() + ": " + message);
     }
     sqlite3_extended_result_codes(sqLiteDb->db, 1);
+    // A write-ahead log synced at every commit: as durable as the rollback journal, at one flush a
+    // commit; the conditions connection reads beside it without waiting.
+    sqLiteDb->Run("PRAGMA journal_mode=WAL;");
+    sqLiteDb->Run("PRAGMA synchronous=FULL;");
 }
 
 void Database::CreateTablesQuery() {

@@ -124,16 +124,18 @@ void PreferenceStore::Open() {
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
     // Something other than a file in the place of the store is moved aside like a broken store; in
-    // the place of its journal it is moved aside alone, so the store keeps its file. (A folder is left
-    // alone: opening it fails like any file that cannot be opened now.)
+    // the place of its journal, log or log index it is moved aside alone, so the store keeps its file.
+    // (A folder is left alone: opening it fails like any file that cannot be opened now.)
     if (file_ != ":memory:") {
-        const std::filesystem::path journal = file_.string() + "-journal";
-        if (const char* what = SpecialFile(journal)) {
-            std::filesystem::path target = AsideName(journal);
-            std::filesystem::rename(journal, target, ec);
-            Debug::LogError("PreferenceStore: " + journal.string() + " is " + what + ", not a journal; " +
-                            (ec ? "it could not be moved aside (" + ec.message() + ")"
-                                : "moved it to " + target.string()));
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::filesystem::path journal = file_.string() + suffix;
+            if (const char* what = SpecialFile(journal)) {
+                std::filesystem::path target = AsideName(journal);
+                std::filesystem::rename(journal, target, ec);
+                Debug::LogError("PreferenceStore: " + journal.string() + " is " + what + ", not a journal; " +
+                                (ec ? "it could not be moved aside (" + ec.message() + ")"
+                                    : "moved it to " + target.string()));
+            }
         }
         if (const char* what = SpecialFile(file_)) {
             MoveAside(std::string("it is ") + what + ", not a regular file");
@@ -199,11 +201,12 @@ bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
             return false;
         }
     }
-    // A rollback journal whose deletion (the commit) is synced as well: a save is on the disk before
-    // Save returns, also across a power cut, and an interrupted one is rolled back on the next open.
+    // A write-ahead log synced at every commit: a save is on the disk before Save returns, also across
+    // a power cut, and an interrupted one is left out on the next open; a commit costs one flush of the
+    // log instead of the journal's, the file's and the folder's.
     const char* setup =
-        "PRAGMA journal_mode=DELETE;"
-        "PRAGMA synchronous=EXTRA;"
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS preferences("
         "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;";
     rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);

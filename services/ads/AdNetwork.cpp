@@ -35,9 +35,11 @@ std::filesystem::path AdNetwork::folder() const {
     return engine::Application::persistentDataPath();
 }
 
-void AdNetwork::Log(const std::string& line) {
+void AdNetwork::Log(const std::string& line) { Log(folder(), line); }
+
+void AdNetwork::Log(const std::filesystem::path& dataFolder, const std::string& line) {
     static ScriptedCalls logWriter;
-    logWriter.Log(folder(), logFile_.c_str(), line);
+    logWriter.Log(dataFolder, logFile_.c_str(), line);
 }
 
 void AdNetwork::ScriptNextLoad(AdLoadScript script) {
@@ -150,8 +152,11 @@ void AdNetwork::Run(std::deque<AdLoadScript>& scripts, bool countLoad, const std
         ++pending_;
         if (countLoad) ++loads_;
     }
-    Log(what);
-    std::thread([this, what, script, ticket, timeout, offline, answer = std::move(answer), noFillErrorCode,
+    // The answer's line goes to the folder of the game that asked: the worker never reads the game's
+    // state, which may be gone by the time the answer comes.
+    const std::filesystem::path dataFolder = folder();
+    Log(dataFolder, what);
+    std::thread([this, what, script, ticket, timeout, offline, dataFolder, answer = std::move(answer), noFillErrorCode,
                  noFillMessage = std::move(noFillMessage)] {
         if (script.delaySeconds > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(std::min(script.delaySeconds, 60.0)));
@@ -181,7 +186,8 @@ void AdNetwork::Run(std::deque<AdLoadScript>& scripts, bool countLoad, const std
             outcome.ok = true;
             outcome.filledBy = script.filledBy;
         }
-        Log(what + (outcome.ok ? " done" : " failed: " + std::to_string(outcome.errorCode) + " " + outcome.message));
+        Log(dataFolder,
+            what + (outcome.ok ? " done" : " failed: " + std::to_string(outcome.errorCode) + " " + outcome.message));
         try {
             answer(outcome);
         } catch (...) {

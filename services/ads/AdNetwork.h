@@ -112,7 +112,9 @@ protected:
     // fail or another ad is on the screen; the other notices come from the overlay.
     void Present(const std::string& placement, const std::string& filledBy, bool rewarded, ShowNotices notices,
                  int showErrorCode, std::string showMessage);
+    // A line of the library's log in the game's data folder (main thread), or in the folder given.
     void Log(const std::string& line);
+    void Log(const std::filesystem::path& dataFolder, const std::string& line);
     std::filesystem::path folder() const;
 
 private:

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -303,3 +309,33 @@ TEST_F(AdNetworkTest, ChartboostMediationStartsLoadsShowsAndExpires) {
 }
 
 }  // namespace
+
+// A game may end while a load is still on the library's thread: its answer comes later, and the line
+// it logs goes to the folder of the game that asked, without reading the game that is gone.
+TEST(AdNetworkWithoutGameTest, ALoadAnsweredAfterTheGameEndedLogsToTheGamesFolder) {
+    gads::MobileAds::Reset();
+    const auto folder = std::filesystem::temp_directory_path() / ("bingo-ads-ended-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    engine::WorldOptions options;
+    options.clock = std::make_unique<engine::ManualClock>();
+    auto world = std::make_unique<engine::World>(std::move(options));
+    world->SetDataPath(folder.string());
+    services::AdLoadScript held;
+    held.hold = true;
+    services::AdNetwork& network = gads::MobileAds::StandIn();
+    network.ScriptNextLoad(held);
+    std::atomic<bool> answered{false};
+    gads::InterstitialAd::Load("inter", {}, [&](std::shared_ptr<gads::InterstitialAd>, std::optional<gads::AdError>) {
+        answered = true;
+    });
+    world.reset();
+    network.ReleaseHeld();
+    network.Settle();
+    EXPECT_TRUE(answered);
+    std::ifstream log(folder / "admob.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" done"), std::string::npos) << text;
+    gads::MobileAds::Reset();
+    std::filesystem::remove_all(folder);
+}

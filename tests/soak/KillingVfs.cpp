@@ -144,7 +144,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
         return rc;
     }
     file->watched = !watchedName.empty() &&
-                    (EndsWith(name, watchedName) || EndsWith(name, watchedName + "-journal"));
+                    (EndsWith(name, watchedName) || EndsWith(name, watchedName + "-journal") ||
+                     EndsWith(name, watchedName + "-wal"));
     int version = r->pMethods->iVersion;
     if (version < 1) version = 1;
     if (version > 3) version = 3;

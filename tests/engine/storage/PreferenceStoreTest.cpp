@@ -275,8 +275,8 @@ TEST_F(PreferenceStoreTest, AFolderInThePlaceOfTheFileIsLeftAlone) {
 }
 
 // SQLite would block opening or reading a FIFO. In the place of the store it holds no preferences:
-// it is moved aside like a broken file and a fresh store is used. In the place of the journal it is
-// moved aside alone, and the store keeps its file.
+// it is moved aside like a broken file and a fresh store is used. In the place of the journal, the
+// log or the log's index it is moved aside alone, and the store keeps its file.
 TEST_F(PreferenceStoreTest, AFifoInThePlaceOfTheFileOrItsJournalIsMovedAsideWithoutBlocking) {
     testsupport::Watchdog watchdog("Opening a store over a FIFO");
     auto asideEntries = [&](const std::string& prefix) {
@@ -299,18 +299,22 @@ TEST_F(PreferenceStoreTest, AFifoInThePlaceOfTheFileOrItsJournalIsMovedAsideWith
     EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
 
-    const auto journal = folder / "prefs.db-journal";
-    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
-    {
-        LogCapture log;
-        PreferenceStore store(file);
-        EXPECT_TRUE(store.IsPersistent());
-        EXPECT_TRUE(log.ContainsError("prefs.db-journal is a FIFO, not a journal; moved it to"));
-        EXPECT_EQ(store.GetInt("level", 0), 12);  // the file kept the progress
+    for (const char* name : {"prefs.db-journal", "prefs.db-wal", "prefs.db-shm"}) {
+        SCOPED_TRACE(name);
+        const auto journal = folder / name;
+        std::filesystem::remove(journal);
+        ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+        {
+            LogCapture log;
+            PreferenceStore store(file);
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_TRUE(log.ContainsError(std::string(name) + " is a FIFO, not a journal; moved it to"));
+            EXPECT_EQ(store.GetInt("level", 0), 12);  // the file kept the progress
+        }
+        aside = asideEntries(std::string(name) + ".corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
     }
-    aside = asideEntries("prefs.db-journal.corrupt-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
 
     // Every database the game opens without naming a file layer refuses one (the store's own file
     // layer is the process's default from the first store on).
