@@ -144,6 +144,12 @@ class GuardedHttpServer final : public httplib::Server {
 public:
     explicit GuardedHttpServer(const ServerOptions& limits) : limits_(limits) {}
 
+    // The library listens with a backlog of 5; a bound socket listens again with a longer one.
+    void WidenBacklog() {
+        const socket_t sock = svr_sock_;
+        if (sock != INVALID_SOCKET) ::listen(sock, limits_.listenBacklog);
+    }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         const std::string address = PeerAddress(sock);
@@ -226,6 +232,7 @@ void BackendServer::Route(const ServerOptions& limits) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    http_->set_keep_alive_max_count(std::max<std::size_t>(limits.requestsPerConnection, 1));
     http_->set_payload_max_length(MaxRequestBytes);
     // Only the Keep-Alive header's: DeadlineStream keeps the time-out itself.
     http_->set_keep_alive_timeout(std::max<time_t>(
@@ -263,6 +270,7 @@ int BackendServer::Start(int port, const std::string& host) {
     if (thread_.joinable()) return port_;
     port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
     if (port_ < 0) return -1;
+    static_cast<GuardedHttpServer&>(*http_).WidenBacklog();
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // Answers as soon as the listening loop runs; bind already made the port take connections.
     for (int i = 0; i < 100000 && !http_->is_running(); ++i) std::this_thread::yield();
@@ -271,7 +279,9 @@ int BackendServer::Start(int port, const std::string& host) {
 
 int BackendServer::Listen(int port, const std::string& host) {
     port_ = port;
-    return http_->listen(host, port) ? 0 : 1;
+    if (!http_->bind_to_port(host, port)) return 1;
+    static_cast<GuardedHttpServer&>(*http_).WidenBacklog();
+    return http_->listen_after_bind() ? 0 : 1;
 }
 
 void BackendServer::AddFault(ServerFault fault) {

@@ -51,6 +51,12 @@ struct ServerOptions {
     std::chrono::milliseconds writeTimeout{10000};
     // A connection waits this long for its next request (or its first) before it is closed.
     std::chrono::milliseconds keepAliveTimeout{2000};
+    // Requests one kept-alive connection may carry before it is closed: a client that talks all the
+    // time reconnects seldom.
+    std::size_t requestsPerConnection = 10000;
+    // Connections the system queues before they are accepted: hundreds of clients starting at once are
+    // queued, not refused or retried.
+    int listenBacklog = 1024;
 };
 
 // The backend service over HTTP: POST /Client/<call> with a JSON body, the session ticket in the

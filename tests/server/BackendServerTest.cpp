@@ -248,6 +248,20 @@ TEST(BackendServer, TheDefaultLimitServesFiftyClientsOfOneAddressAtOnce) {
     }
 }
 
+// A client that talks all the time keeps its connection: it is not closed after a handful of calls
+// (the library's own default is 5), which made every client reconnect under load.
+TEST(BackendServer, AKeptAliveConnectionCarriesManyCalls) {
+    BackendServer server;
+    const int port = server.Start();
+    ASSERT_GT(port, 0);
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.Connected());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(connection.Send(Request("GetTime", "{}"))) << "call " << i;
+        ASSERT_EQ(connection.ReadStatus(), 401) << "call " << i;
+    }
+}
+
 }  // namespace
 
 namespace {
