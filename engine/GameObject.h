@@ -62,9 +62,11 @@ protected:
     virtual void OnEnable() {}
     virtual void Start() {}
     // Each step of physics: fixed steps of scaled time, run before Update (none while time is frozen).
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // These three empty callbacks take the component out of their phase: an override never calls
+    // Component's own (it would stop being called).
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -81,6 +83,7 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable ran without a matching OnDisable
     std::size_t updateIndex_ = 0;
+    std::size_t phaseIndex_[3] = {0, 0, 0};
     int routineCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messages_;
 };

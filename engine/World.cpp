@@ -92,6 +92,31 @@ Component::~Component() {
         world.updateList_[updateIndex_] = nullptr;
         ++world.updateNulls_;
     }
+    for (int phase = 0; phase < 3; ++phase) world.LeavePhase(*this, phase);
+}
+
+namespace {
+constexpr int kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
+}
+
+void Component::FixedUpdate() { GetWorld().LeavePhase(*this, kFixedPhase); }
+void Component::Update() { GetWorld().LeavePhase(*this, kUpdatePhase); }
+void Component::LateUpdate() { GetWorld().LeavePhase(*this, kLatePhase); }
+
+void World::LeavePhase(Component& component, int phase) {
+    PhaseList& list = phases_[phase];
+    std::size_t& index = component.phaseIndex_[phase];
+    if (index < list.components.size() && list.components[index] == &component) {
+        list.components[index] = nullptr;
+        ++list.nulls;
+    }
+}
+
+void World::Compact(PhaseList& list, int phase) {
+    if (list.nulls <= 64 || list.nulls * 2 <= list.components.size()) return;
+    std::erase(list.components, nullptr);
+    for (std::size_t i = 0; i < list.components.size(); ++i) list.components[i]->phaseIndex_[phase] = i;
+    list.nulls = 0;
 }
 
 // --- World ---
@@ -161,6 +186,10 @@ GameObject* World::FindObject(std::string_view name, bool includeInactive) const
 void World::OnAttached(Component* component) {
     component->updateIndex_ = updateList_.size();
     updateList_.push_back(component);
+    for (int phase = 0; phase < 3; ++phase) {
+        component->phaseIndex_[phase] = phases_[phase].components.size();
+        phases_[phase].components.push_back(component);
+    }
     if (component->gameObject_->activeInHierarchy_ && !component->gameObject_->IsDestroyed())
         AwakeAndEnable(*component);
 }
@@ -400,6 +429,16 @@ void World::RunStarts() {
     startBatch_.swap(batch);
 }
 
+// Components added during the phase wait for the next frame, as they wait for their Start.
+template <class F>
+void World::RunPhase(int phase, const char* callback, F&& call) {
+    const std::size_t n = phases_[phase].components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = phases_[phase].components[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) Guarded(callback, *c, [&] { call(*c); });
+    }
+}
+
 void World::RunFrame() {
     World* saved = current_;
     current_ = this;
@@ -421,18 +460,10 @@ void World::RunFrame() {
     RunHooks(FramePhase::Input);
     RunStarts();
     RunFixedSteps();
-    std::size_t n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) Guarded("Update", *c, [&] { c->Update(); });
-    }
+    RunPhase(kUpdatePhase, "Update", [](Component& c) { c.Update(); });
     ResumeRoutines(false);
     RunHooks(FramePhase::Animate);
-    n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) Guarded("LateUpdate", *c, [&] { c->LateUpdate(); });
-    }
+    RunPhase(kLatePhase, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     RunHooks(FramePhase::Render);
     ResumeRoutines(true);
     FlushDestroyed();
@@ -442,6 +473,7 @@ void World::RunFrame() {
         for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = i;
         updateNulls_ = 0;
     }
+    for (int phase = 0; phase < 3; ++phase) Compact(phases_[phase], phase);
     inFrame_ = false;
     current_ = saved;
 }
@@ -452,11 +484,7 @@ void World::RunFixedSteps() {
     while (fixedAccumulator_ >= fixedDeltaTime_ && steps < maximumFixedSteps) {
         fixedAccumulator_ -= fixedDeltaTime_;
         ++steps;
-        std::size_t n = updateList_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = updateList_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) Guarded("FixedUpdate", *c, [&] { c->FixedUpdate(); });
-        }
+        RunPhase(kFixedPhase, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     }
     // A frame too long for the steps allowed does not leave a debt for the frames after it.
     if (steps == maximumFixedSteps && fixedAccumulator_ >= fixedDeltaTime_) fixedAccumulator_ = 0;

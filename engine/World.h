@@ -197,8 +197,20 @@ private:
     std::vector<std::uint32_t> freeSlots_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
+    // Every live component (for the application notices), and apart the components of each frame
+    // phase (FixedUpdate, Update, LateUpdate): a component leaves a phase's list the first time its
+    // empty base callback runs, so a frame visits only the components with something to run.
     std::vector<Component*> updateList_;
     std::size_t updateNulls_ = 0;
+    struct PhaseList {
+        std::vector<Component*> components;
+        std::size_t nulls = 0;
+    };
+    PhaseList phases_[3];
+    void LeavePhase(Component& component, int phase);
+    template <class F>
+    void RunPhase(int phase, const char* callback, F&& call);
+    static void Compact(PhaseList& list, int phase);
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> startBatch_;
     std::vector<Ref<Object>> destroyQueue_;

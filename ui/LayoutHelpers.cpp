@@ -261,7 +261,6 @@ void LabelCopy::Reflect(engine::Fields& f) {
 }
 
 void LabelCopy::Update() {
-    UILabel::Update();
     if (engine::UILabel* t = target.Get(); t && t->text() != text()) SetText(t->text());
 }
 

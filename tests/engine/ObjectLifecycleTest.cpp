@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,4 +283,49 @@ TEST_F(LifecycleTest, AComponentStartsBeforeTheInputOfItsFirstFrameAndOneTheInpu
     EXPECT_EQ(journal, (std::vector<std::string>{"input", "b.Awake", "b.OnEnable", "b.Start", "a.Update",
                                                  "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     world.RemoveFrameHook(hook);
+}
+
+namespace {
+// Runs only in the late phase; the other two are the engine's empty ones.
+class LateOnly : public Component {
+public:
+    int late = 0;
+
+protected:
+    void LateUpdate() override { ++late; }
+};
+class Silent : public Component {};
+}  // namespace
+
+// A frame visits only the components with something to run in each phase: those without a callback
+// leave that phase's list, which is compacted as they go, and the ones left (of any kind, derived or
+// added later) keep being called every frame in their order.
+TEST_F(LifecycleTest, EachPhaseKeepsCallingTheComponentsThatHaveSomethingToRun) {
+    std::vector<GameObject*> silent;
+    for (int i = 0; i < 300; ++i) silent.push_back(GameObject::Create("S" + std::to_string(i)));
+    for (auto* go : silent) go->AddComponent<Silent>();
+    auto* a = GameObject::Create("A");
+    a->AddComponent<Probe>("a");
+    for (int i = 0; i < 300; ++i) GameObject::Create("T" + std::to_string(i))->AddComponent<Silent>();
+    auto* late = GameObject::Create("L")->AddComponent<LateOnly>();
+    auto* d = GameObject::Create("D");
+    d->AddComponent<Derived>();
+    Frames(3);
+    journal.clear();
+    // Objects go and come while the lists are compacted around them.
+    for (int i = 0; i < 200; ++i) Destroy(silent[static_cast<std::size_t>(i)]);
+    GameObject::Create("B")->AddComponent<Probe>("b");
+    Frames(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.Awake", "b.OnEnable", "b.Start", "a.Update", "p.Update",
+                                                 "b.Update", "a.LateUpdate", "p.LateUpdate", "b.LateUpdate",
+                                                 "a.Update", "p.Update", "b.Update", "a.LateUpdate", "p.LateUpdate",
+                                                 "b.LateUpdate"}));
+    EXPECT_EQ(late->late, 5);
+    // Switched off and on again, a component is called again.
+    journal.clear();
+    a->SetActive(false);
+    Frame();
+    a->SetActive(true);
+    Frame();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.Update"), 1);
 }
