@@ -40,11 +40,16 @@ protected:
     TestAdsPopupController* Panel() const { return manager->FindPopup<TestAdsPopupController>(); }
 };
 
+// The code opens the panel in developer builds only (BINGO_DEVELOPER_TOOLS, on in the test build).
+#define REQUIRE_DEVELOPER_PANEL()                                                             \
+    if (!CheatCode::PanelBuilt()) GTEST_SKIP() << "the developer panel is not built here (BINGO_DEVELOPER_TOOLS)"
+
 TEST_F(DeveloperPanelTest, TheBuiltInSequenceHasFifteenPresses) {
     EXPECT_EQ(CheatCode::BuiltInSequence().size(), CheatCode::SEQUENCE_LENGTH);
 }
 
 TEST_F(DeveloperPanelTest, TheSequenceAfterOtherPressesOpensThePanelOnItsLastPress) {
+    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupView* view = OpenGameSpeed();
     ASSERT_NE(view, nullptr);
     auto* cheat = view->GetComponent<CheatCode>();
@@ -64,6 +69,7 @@ TEST_F(DeveloperPanelTest, TheSequenceAfterOtherPressesOpensThePanelOnItsLastPre
 }
 
 TEST_F(DeveloperPanelTest, AWrongLastPressKeepsThePanelClosedAndTheWindowSlides) {
+    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupView* view = OpenGameSpeed();
     ASSERT_NE(view, nullptr);
     auto* cheat = view->GetComponent<CheatCode>();
@@ -85,6 +91,7 @@ TEST_F(DeveloperPanelTest, AWrongLastPressKeepsThePanelClosedAndTheWindowSlides)
 }
 
 TEST_F(DeveloperPanelTest, TheButtonsOfThePopupArePresses) {
+    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupController* popup = manager->ShowGameSpeedPopup();
     ASSERT_NE(popup, nullptr);
     auto* cheat = popup->PopupView()->GetComponent<CheatCode>();
@@ -93,6 +100,28 @@ TEST_F(DeveloperPanelTest, TheButtonsOfThePopupArePresses) {
     Tap(popup, "Window/Minus");
     Tap(popup, "Window/Header");
     EXPECT_EQ(cheat->Input(), (std::vector<Code>{Code::Plus, Code::Minus, Code::Title}));
+}
+
+// A shipped build has no way into the panel: the code's presses, on the popup's own buttons too,
+// open nothing and are not even watched.
+TEST_F(DeveloperPanelTest, WithoutTheDeveloperToolsTheCodeOpensNothing) {
+    if (CheatCode::PanelBuilt()) GTEST_SKIP() << "a developer build: the optimised build runs this";
+    GameSpeedPopupController* popup = manager->ShowGameSpeedPopup();
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    auto* view = dynamic_cast<GameSpeedPopupView*>(popup->PopupView());
+    ASSERT_NE(view, nullptr);
+    auto* cheat = view->GetComponent<CheatCode>();
+    ASSERT_NE(cheat, nullptr);
+    const std::vector<Code> code = CheatCode::BuiltInSequence();
+    ASSERT_EQ(code.size(), CheatCode::SEQUENCE_LENGTH);
+    for (int round = 0; round < 2; ++round)
+        for (Code c : code) Press(*view, c);
+    Tap(popup, "Window/Plus");
+    Frame();
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_FALSE(TestAdsPopupController::wasDebugPanelOpened);
+    EXPECT_TRUE(cheat->Input().empty());
 }
 
 TEST_F(DeveloperPanelTest, TheTimeScaleFieldSetsTheEngineTimeScaleWhenItReadsAsANumber) {
