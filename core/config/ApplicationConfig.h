@@ -71,6 +71,8 @@ public:
     // The download size shown by the download-data consent.
     float DownloadingDataSize() const { return downloadingDataSize; }
 
+    // The records' durations and amounts out of range and a help address that is not https are logged
+    // and read as their defaults.
     void Initialize(const ITagConfigProvider& provider) override;
 
 private:
