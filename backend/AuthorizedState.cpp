@@ -13,6 +13,7 @@
 #include "engine/Debug.h"
 #include "core/config/FramesConfig.h"
 #include "engine/Application.h"
+#include "engine/runtime/Convert.h"
 #include "player/Player.h"
 #include "player/PlayerData.h"
 #include "services/playfab/PlayFabClient.h"
@@ -212,6 +213,7 @@ void AuthorizedState::OnScriptExecutionError(const std::shared_ptr<IRequestData>
         request->Send();
         return;
     }
+    EndFailedRequest(request);
     if (errorCallback) errorCallback();
     ExitToOfflineState();
 }
@@ -230,8 +232,13 @@ void AuthorizedState::OnCloudScriptError(const std::shared_ptr<IRequestData>& re
         request->Send();
         return;
     }
+    EndFailedRequest(request);
     if (errorCallback) errorCallback();
     ProcessError(&error);
+}
+
+void AuthorizedState::EndFailedRequest(const std::shared_ptr<IRequestData>& request) {
+    if (request && executingRequest == request) executingRequest.reset();
 }
 
 void AuthorizedState::ShowConnectionConflictPopup(const ResponseDto& dto) {
@@ -357,11 +364,7 @@ services::PlayerProfileViewConstraints InitializedState::GetProfileViewConstrain
 }
 
 std::int32_t InitializedState::ToStatisticValue(double mean) {
-    if (std::isnan(mean) || std::isinf(mean)) return std::numeric_limits<std::int32_t>::min();
-    double scaled = std::trunc(mean * 1000.0);
-    if (scaled >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (scaled <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(scaled);
+    return engine::CastToInt32(mean * 1000.0);
 }
 
 std::vector<StatisticUpdate> InitializedState::GetStatistics(const PlayerStatistic& s) {

@@ -143,6 +143,10 @@ protected:
                             const std::function<void()>& errorCallback);
     void OnScriptExecutionError(const std::shared_ptr<IRequestData>& request, const std::string& error,
                                 const std::string& message, const std::function<void()>& errorCallback);
+    // Takes the request in flight out of the pipeline after its last failure, before its error callback
+    // runs: the switch to offline that follows interrupts only the queued requests, so each request
+    // ends exactly once.
+    void EndFailedRequest(const std::shared_ptr<IRequestData>& request);
 
     std::deque<std::shared_ptr<IRequestData>> requestsQueue;
     std::shared_ptr<IRequestData> executingRequest;
@@ -159,8 +163,8 @@ public:
     static void SetLevel(FriendData& friendData, const std::optional<std::vector<services::StatisticModel>>& statistics);
     static FriendData GetFriendInfoFromDTO(const services::PlayerProfileModel& profile, const FramesConfig* framesConfig);
     static services::PlayerProfileViewConstraints GetProfileViewConstraints();
-    // A mean times 1000 as a 32-bit value: truncated, saturated, an infinite or NaN mean as the
-    // smallest value.
+    // A mean times 1000 as a 32-bit value, as a saturating cast gives it: truncated, +inf and values
+    // above the range as the largest, -inf and values below it as the smallest, NaN as 0.
     static std::int32_t ToStatisticValue(double mean);
     static std::vector<StatisticUpdate> GetStatistics(const PlayerStatistic& statistic);
 
@@ -282,6 +286,7 @@ void InitializedState::ExecuteClientApiRequest(
         Logger::LogError("ApiRequestError " + name + " error: " + error.GenerateErrorReport() +
                              ", request: " + (request ? request->RequestJson() : std::string("{}")),
                          LoggerGroups::PLAY_FAB);
+        self->EndFailedRequest(request);
         if (errorCallback) errorCallback(&error);
         self->ExitToOfflineState();
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,12 +34,31 @@ struct ServerFault {
     std::string body = {};
 };
 
+// The HTTP layer's limits, which keep the server answering while clients hold connections open or
+// dribble their requests. The tests shorten them; the defaults suit the program.
+struct ServerOptions {
+    // Worker threads: each open connection holds one while it is served.
+    std::size_t workers = 128;
+    // Connections one address may hold open at once, half the workers, so that no one address holds
+    // them all; more are answered 503 and closed.
+    std::size_t connectionsPerAddress = 64;
+    // A request's head (request line and headers) must arrive within headerTimeout of its first byte,
+    // and its body within bodyTimeout of the head, however slowly a client sends them.
+    std::chrono::milliseconds headerTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{30000};
+    // Each read and each write waits at most this long.
+    std::chrono::milliseconds readTimeout{10000};
+    std::chrono::milliseconds writeTimeout{10000};
+    // A connection waits this long for its next request (or its first) before it is closed.
+    std::chrono::milliseconds keepAliveTimeout{2000};
+};
+
 // The backend service over HTTP: POST /Client/<call> with a JSON body, the session ticket in the
 // "X-Authorization" header, answers in the backend's envelope ({"code", "status", "data"} or the
 // error members). Listens on 127.0.0.1 unless told otherwise; a port of 0 takes a free one.
 class BackendServer {
 public:
-    explicit BackendServer(ServiceOptions options = {});
+    explicit BackendServer(ServiceOptions options = {}, ServerOptions limits = {});
     ~BackendServer();
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
@@ -64,7 +84,7 @@ public:
     std::size_t HeldCount() const;
 
 private:
-    void Route();
+    void Route(const ServerOptions& limits);
     std::optional<ServerFault> TakeFault(const std::string& api, const std::string& body);
     void Hold();
 

@@ -75,6 +75,25 @@ std::optional<std::string> OptText(const Json& object, const char* name, std::si
     return value;
 }
 
+// An object member of the request: absent or null gives an empty object; any other kind is refused.
+const Json& ObjectMember(const Json& object, const char* name) {
+    static const Json empty = Json::object();
+    if (!object.is_object()) return empty;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return empty;
+    if (!it->is_object()) InvalidParams(std::string(name) + " must be an object");
+    return *it;
+}
+
+// A whole-number member: absent or null gives none; a text, a fraction or a flag is refused.
+std::optional<std::int64_t> OptInteger(const Json& object, const char* name) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number_integer()) InvalidParams(std::string(name) + " must be a whole number");
+    return it->get<std::int64_t>();
+}
+
 std::string Text(const Json& object, const char* name, std::size_t maxBytes = 256) {
     auto value = OptText(object, name, maxBytes);
     if (!value || value->empty()) InvalidParams(std::string(name) + " is required");
@@ -98,13 +117,15 @@ bool IsName(const std::string& text, std::size_t maxLength = 64) {
     });
 }
 
-std::vector<std::string> TextList(const Json& object, const char* name, std::size_t maxCount,
-                                  std::size_t maxBytes = 64) {
-    std::vector<std::string> out;
-    if (!object.is_object()) return out;
+// A list of texts: absent or null gives none; another kind, or an item that is not a short text, is
+// refused.
+std::optional<std::vector<std::string>> OptTextList(const Json& object, const char* name, std::size_t maxCount,
+                                                    std::size_t maxBytes = 64) {
+    if (!object.is_object()) return std::nullopt;
     auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return out;
+    if (it == object.end() || it->is_null()) return std::nullopt;
     if (!it->is_array() || it->size() > maxCount) InvalidParams(std::string(name) + " must be a short list");
+    std::vector<std::string> out;
     for (const Json& item : *it) {
         if (!item.is_string() || item.get_ref<const std::string&>().size() > maxBytes)
             InvalidParams(std::string(name) + " must hold texts");
@@ -112,6 +133,29 @@ std::vector<std::string> TextList(const Json& object, const char* name, std::siz
     }
     return out;
 }
+
+std::vector<std::string> TextList(const Json& object, const char* name, std::size_t maxCount,
+                                  std::size_t maxBytes = 64) {
+    return OptTextList(object, name, maxCount, maxBytes).value_or(std::vector<std::string>{});
+}
+
+// The calls the service answers. Only these are dispatched and counted: a table keyed by whatever
+// name a caller sends would grow without bound.
+constexpr const char* kCalls[] = {
+    "LoginWithAndroidDeviceID", "LoginWithCustomID",   "LoginWithFacebook",          "LoginWithApple",
+    "LinkAndroidDeviceID",      "LinkCustomID",        "LinkFacebookAccount",        "LinkApple",
+    "GetTime",                  "UpdateUserTitleDisplayName", "UpdateAvatarUrl",     "GetPlayerProfile",
+    "SetFriendTags",            "GetUserData",         "GetUserInventory",           "GetFriendsList",
+    "GetLeaderboardAroundPlayer", "ExecuteCloudScript"};
+
+bool IsKnownCall(const std::string& api) {
+    return std::any_of(std::begin(kCalls), std::end(kCalls), [&](const char* call) { return api == call; });
+}
+
+// The friend-entry tags that keep an entry off the player's friends: an invitation he has not
+// accepted, a friend he removed.
+constexpr const char* kInvitationTag = "requester";
+constexpr const char* kRemovedTag = "removed";
 
 std::string IsoTime(std::int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -128,6 +172,7 @@ const char* StatusName(int status) {
         case 400: return "BadRequest";
         case 401: return "Unauthorized";
         case 404: return "NotFound";
+        case 503: return "ServiceUnavailable";
         default: return "InternalServerError";
     }
 }
@@ -137,7 +182,35 @@ Json ErrorBody(int status, const std::string& name, int code, const std::string&
                 {"errorMessage", message}};
 }
 
+Reply Refused(const std::string& message) {
+    return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, message).dump()};
+}
+
 }  // namespace
+
+std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message) {
+    return ErrorBody(status, name, code, message).dump();
+}
+
+std::size_t JsonNestingDepth(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) return deepest;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 std::string Sha256Hex(const std::string& text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -222,6 +295,9 @@ BackendService::BackendService(ServiceOptions options) : options_(std::move(opti
     Exec("CREATE TABLE IF NOT EXISTS inventory(instance_id TEXT PRIMARY KEY, playfab_id TEXT NOT NULL, "
          "item_id TEXT NOT NULL, sender_id TEXT NOT NULL, sender_name TEXT NOT NULL, created INTEGER NOT NULL)");
     Exec("CREATE INDEX IF NOT EXISTS inventory_owner ON inventory(playfab_id)");
+    // The last gift of each item from one player to another, for the gift cooldown.
+    Exec("CREATE TABLE IF NOT EXISTS gifts_sent(sender_id TEXT NOT NULL, receiver_id TEXT NOT NULL, "
+         "item_id TEXT NOT NULL, sent INTEGER NOT NULL, PRIMARY KEY(sender_id, receiver_id, item_id))");
     Exec("CREATE TABLE IF NOT EXISTS locks(playfab_id TEXT PRIMARY KEY, token TEXT NOT NULL, "
          "device_id TEXT NOT NULL, platform TEXT NOT NULL, model TEXT NOT NULL, session_hash TEXT NOT NULL)");
     std::string expired = "DELETE FROM sessions WHERE expires < " + std::to_string(NowMs());
@@ -274,19 +350,21 @@ std::uint64_t BackendService::CallCount(const std::string& api) const {
 
 Reply BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body) {
     ++calls_;
-    {
+    if (IsKnownCall(api)) {
         std::lock_guard lock(countsMutex_);
         ++callCounts_[api];
     }
+    if (body.size() > MaxRequestBytes)
+        return Refused("The request is larger than " + std::to_string(MaxRequestBytes) + " bytes");
+    if (JsonNestingDepth(body) > MaxRequestNesting)
+        return Refused("The request nests deeper than " + std::to_string(MaxRequestNesting) + " levels");
     Json request;
     try {
         request = body.empty() ? Json::object() : Json::parse(body);
     } catch (const std::exception&) {
-        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not JSON").dump()};
+        return Refused("The request is not JSON");
     }
-    if (!request.is_object())
-        return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, "The request is not an object")
-                         .dump()};
+    if (!request.is_object()) return Refused("The request is not an object");
     std::lock_guard lock(mutex_);
     try {
         Exec("BEGIN IMMEDIATE");
@@ -321,6 +399,7 @@ BackendService::Session BackendService::Authenticate(const std::string& ticket) 
 }
 
 Json BackendService::Dispatch(const std::string& api, const std::string& ticket, const Json& request) {
+    if (!IsKnownCall(api)) Fail(ErrorCode::InvalidParams, "APINotFound", "Unknown call " + api, 404);
     if (api == "LoginWithAndroidDeviceID")
         return Login("AndroidDevice", Text(request, "AndroidDeviceId", 128), Flag(request, "CreateAccount"), request);
     if (api == "LoginWithCustomID")
@@ -364,8 +443,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
     if (api == "GetPlayerProfile") {
         std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
         if (!IsName(id)) InvalidParams("PlayFabId is not a player id");
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         if (!AccountExists(id)) Fail(ErrorCode::PlayerNotInGame, "PlayerNotInGame", "No such player in this title");
-        return Json{{"PlayerProfile", PlayerProfile(id, request.value("ProfileConstraints", Json::object()))}};
+        return Json{{"PlayerProfile", PlayerProfile(id, view)}};
     }
     if (api == "SetFriendTags") {
         std::string friendId = Text(request, "FriendPlayFabId", 64);
@@ -381,9 +461,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         std::string id = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
         if (id.empty()) id = session.playFabId;
         if (!AccountExists(id)) Fail(ErrorCode::AccountNotFound, "AccountNotFound", "No such player");
-        const Json* keys = request.contains("Keys") && !request["Keys"].is_null() ? &request["Keys"] : nullptr;
-        if (keys && !keys->is_array()) InvalidParams("Keys must be a list");
-        return Json{{"Data", ReadUserData(id, keys, id != session.playFabId)}, {"DataVersion", 0}};
+        std::optional<std::vector<std::string>> keys = OptTextList(request, "Keys", 100);
+        Json keyList = keys ? Json(*keys) : Json();
+        return Json{{"Data", ReadUserData(id, keys ? &keyList : nullptr, id != session.playFabId)}, {"DataVersion", 0}};
     }
     if (api == "GetUserInventory") {
         Json items = Json::array();
@@ -400,7 +480,7 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         return Json{{"Inventory", items}, {"VirtualCurrency", Json::object()}};
     }
     if (api == "GetFriendsList") {
-        Json constraints = request.value("ProfileConstraints", Json::object());
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         std::vector<std::pair<std::string, std::string>> rows;
         {
             auto statement = Prepare("SELECT friend_id, tags FROM friends WHERE playfab_id = ? ORDER BY rowid");
@@ -410,7 +490,7 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         Json friends = Json::array();
         for (const auto& [friendId, tags] : rows) {
             Json entry{{"FriendPlayFabId", friendId}, {"Tags", Json::parse(tags)}};
-            if (AccountExists(friendId)) entry["Profile"] = PlayerProfile(friendId, constraints);
+            if (AccountExists(friendId)) entry["Profile"] = PlayerProfile(friendId, view);
             if (auto facebook = [&]() -> std::optional<std::string> {
                     auto statement = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
                     statement.Bind(1, friendId);
@@ -425,8 +505,9 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
     if (api == "GetLeaderboardAroundPlayer") {
         std::string statistic = Text(request, "StatisticName", 64);
         std::string center = OptText(request, "PlayFabId", 64).value_or(session.playFabId);
-        std::int64_t max = request.value("MaxResultsCount", 10);
+        std::int64_t max = OptInteger(request, "MaxResultsCount").value_or(10);
         if (max < 1 || max > 100) InvalidParams("MaxResultsCount must be 1 to 100");
+        ProfileView view = ReadProfileView(request, "ProfileConstraints");
         std::vector<std::pair<std::string, std::int64_t>> board;
         {
             auto statement = Prepare("SELECT playfab_id, value FROM statistics WHERE name = ? ORDER BY value DESC, playfab_id");
@@ -439,13 +520,12 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
         std::size_t count = static_cast<std::size_t>(max);
         std::size_t first = at > count / 2 ? at - count / 2 : 0;
         if (board.size() > count && first + count > board.size()) first = board.size() - count;
-        Json constraints = request.value("ProfileConstraints", Json::object());
         Json entries = Json::array();
         for (std::size_t i = first; i < board.size() && i < first + count; ++i)
             entries.push_back(Json{{"PlayFabId", board[i].first},
                                    {"StatValue", board[i].second},
                                    {"Position", i},
-                                   {"Profile", PlayerProfile(board[i].first, constraints)}});
+                                   {"Profile", PlayerProfile(board[i].first, view)}});
         return Json{{"Leaderboard", entries}, {"Version", 0}};
     }
     if (api == "ExecuteCloudScript") return ExecuteCloudScript(session, ticket, request);
@@ -456,6 +536,9 @@ Json BackendService::Login(const std::string& kind, const std::string& externalI
                            const Json& request) {
     if (auto title = OptText(request, "TitleId", 64); title && !title->empty() && *title != options_.titleId)
         InvalidParams("Unknown title");
+    const Json& info = ObjectMember(request, "InfoRequestParameters");
+    bool withProfile = Flag(info, "GetPlayerProfile");
+    ProfileView view = ReadProfileView(info, "ProfileConstraints");
     std::optional<std::string> account = FindIdentity(kind, externalId);
     bool created = false;
     if (!account) {
@@ -490,10 +573,7 @@ Json BackendService::Login(const std::string& kind, const std::string& externalI
                 {"NewlyCreated", created},
                 {"EntityToken",
                  {{"Entity", {{"Id", entityId}, {"Type", "title_player_account"}}}, {"EntityToken", RandomHex(16)}}}};
-    Json info = request.value("InfoRequestParameters", Json::object());
-    if (info.is_object() && info.value("GetPlayerProfile", false))
-        result["InfoResultPayload"] =
-            Json{{"PlayerProfile", PlayerProfile(*account, info.value("ProfileConstraints", Json::object()))}};
+    if (withProfile) result["InfoResultPayload"] = Json{{"PlayerProfile", PlayerProfile(*account, view)}};
     return result;
 }
 
@@ -536,23 +616,28 @@ bool BackendService::AccountExists(const std::string& playFabId) {
     return statement.Step();
 }
 
-Json BackendService::PlayerProfile(const std::string& playFabId, const Json& constraints) {
-    auto show = [&](const char* name) { return constraints.is_object() && constraints.value(name, false); };
+BackendService::ProfileView BackendService::ReadProfileView(const Json& request, const char* name) {
+    const Json& constraints = ObjectMember(request, name);
+    return {Flag(constraints, "ShowDisplayName"), Flag(constraints, "ShowAvatarUrl"), Flag(constraints, "ShowStatistics"),
+            Flag(constraints, "ShowLinkedAccounts")};
+}
+
+Json BackendService::PlayerProfile(const std::string& playFabId, const ProfileView& view) {
     Json profile{{"PlayerId", playFabId}};
     auto statement = Prepare("SELECT display_name, avatar_url FROM accounts WHERE playfab_id = ?");
     statement.Bind(1, playFabId);
     if (statement.Step()) {
-        if (show("ShowDisplayName") && !statement.TextAt(0).empty()) profile["DisplayName"] = statement.TextAt(0);
-        if (show("ShowAvatarUrl") && !statement.TextAt(1).empty()) profile["AvatarUrl"] = statement.TextAt(1);
+        if (view.displayName && !statement.TextAt(0).empty()) profile["DisplayName"] = statement.TextAt(0);
+        if (view.avatarUrl && !statement.TextAt(1).empty()) profile["AvatarUrl"] = statement.TextAt(1);
     }
-    if (show("ShowStatistics")) {
+    if (view.statistics) {
         Json statistics = Json::array();
         auto rows = Prepare("SELECT name, value FROM statistics WHERE playfab_id = ? ORDER BY name");
         rows.Bind(1, playFabId);
         while (rows.Step()) statistics.push_back(Json{{"Name", rows.TextAt(0)}, {"Value", rows.IntAt(1)}});
         profile["Statistics"] = statistics;
     }
-    if (show("ShowLinkedAccounts")) {
+    if (view.linkedAccounts) {
         // Only the social identities are shown to others; device ids stay private.
         Json linked = Json::array();
         auto rows = Prepare("SELECT external_id FROM identities WHERE kind = 'Facebook' AND playfab_id = ?");
@@ -613,8 +698,15 @@ void BackendService::WriteUserData(const std::string& playFabId, const Json& dat
     }
 }
 
-void BackendService::AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+bool BackendService::AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
                              const std::string& senderName) {
+    const std::int64_t now = NowMs();
+    {
+        auto last = Prepare("SELECT sent FROM gifts_sent WHERE sender_id = ? AND receiver_id = ? AND item_id = ?");
+        last.Bind(1, senderId).Bind(2, receiver).Bind(3, itemId);
+        // In whole seconds, as the game counts the cooldown.
+        if (last.Step() && now / 1000 < last.IntAt(0) / 1000 + options_.giftCooldownSeconds) return false;
+    }
     Prepare("INSERT INTO inventory(instance_id, playfab_id, item_id, sender_id, sender_name, created) "
             "VALUES(?, ?, ?, ?, ?, ?)")
         .Bind(1, Upper(RandomHex(8)))
@@ -622,14 +714,30 @@ void BackendService::AddGift(const std::string& receiver, const std::string& ite
         .Bind(3, itemId)
         .Bind(4, senderId)
         .Bind(5, senderName)
-        .Bind(6, NowMs())
+        .Bind(6, now)
         .Run();
+    Prepare("INSERT INTO gifts_sent(sender_id, receiver_id, item_id, sent) VALUES(?, ?, ?, ?) "
+            "ON CONFLICT(sender_id, receiver_id, item_id) DO UPDATE SET sent = excluded.sent")
+        .Bind(1, senderId)
+        .Bind(2, receiver)
+        .Bind(3, itemId)
+        .Bind(4, now)
+        .Run();
+    return true;
+}
+
+bool BackendService::IsFriend(const std::string& playFabId, const std::string& friendId) {
+    auto entry = Prepare("SELECT tags FROM friends WHERE playfab_id = ? AND friend_id = ?");
+    entry.Bind(1, playFabId).Bind(2, friendId);
+    if (!entry.Step()) return false;
+    Json tags = Json::parse(entry.TextAt(0), nullptr, false);
+    if (!tags.is_array()) return false;
+    return std::none_of(tags.begin(), tags.end(), [](const Json& tag) { return tag == kInvitationTag || tag == kRemovedTag; });
 }
 
 Json BackendService::ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request) {
     std::string name = Text(request, "FunctionName", 64);
-    Json parameter = request.value("FunctionParameter", Json::object());
-    if (!parameter.is_object()) InvalidParams("FunctionParameter must be an object");
+    const Json& parameter = ObjectMember(request, "FunctionParameter");
     // Every message carries the caller's own ticket.
     auto token = OptText(parameter, "Token", 256);
     if (!token || *token != ticket)
@@ -718,7 +826,7 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
         if (!statistics.is_array() || statistics.size() > 50) throw ScriptError{"Statistics must be a short list"};
         for (const Json& statistic : statistics) {
             if (!statistic.is_object()) throw ScriptError{"A statistic must be an object"};
-            std::string statisticName = statistic.value("StatisticName", "");
+            std::string statisticName = OptText(statistic, "StatisticName", 64).value_or("");
             if (!IsName(statisticName) || !statistic.contains("Value") || !statistic["Value"].is_number_integer())
                 throw ScriptError{"A statistic needs a name and a whole value"};
             std::int64_t value = statistic["Value"].get<std::int64_t>();
@@ -761,11 +869,14 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
         std::string itemId = OptText(parameter, "ItemId", 64).value_or("");
         if (!IsName(itemId)) throw ScriptError{"ItemId must be a short name"};
         std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
+        std::vector<std::string> sentTo;
         for (const std::string& friendId : TextList(parameter, "Friends", 100)) {
-            // Gifts go to the sender's own friends only.
-            auto isFriend = Prepare("SELECT 1 FROM friends WHERE playfab_id = ? AND friend_id = ?");
-            isFriend.Bind(1, session.playFabId).Bind(2, friendId);
-            if (isFriend.Step()) AddGift(friendId, itemId, session.playFabId, senderName);
+            // The game's own rules: gifts go to the sender's friends only, one of an item per friend
+            // per cooldown (a friend named twice gets one). The others are skipped, as the game
+            // would not have sent them.
+            if (std::find(sentTo.begin(), sentTo.end(), friendId) != sentTo.end()) continue;
+            sentTo.push_back(friendId);
+            if (IsFriend(session.playFabId, friendId)) AddGift(friendId, itemId, session.playFabId, senderName);
         }
         return Json{{"Result", true}};
     }
@@ -797,6 +908,7 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
     }
     for (const Claim& claim : claims) {
         Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, claim.instance).Run();
+        // A gift sent back counts toward the cooldown as any other: the game books it so too.
         if (claim.sendBack && AccountExists(claim.senderId) && claim.senderId != session.playFabId)
             AddGift(claim.senderId, claim.itemId, session.playFabId, senderName);
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,9 +28,16 @@ inline constexpr int NotAuthenticated = 1074;
 inline constexpr int NotAuthorized = 1089;
 inline constexpr int InternalServerError = 1110;
 inline constexpr int CloudScriptNotFound = 1117;
+inline constexpr int ServiceUnavailable = 1123;
 inline constexpr int UsersAlreadyFriends = 1183;
 inline constexpr int TokenSigningKeyNotFound = 1568;
 }  // namespace ErrorCode
+
+// The largest request body taken; the HTTP layer refuses larger ones before reading them.
+inline constexpr std::size_t MaxRequestBytes = 1024 * 1024;
+// The deepest nesting of objects and lists a request may have: every call needs at most four levels.
+// Deeper bodies are refused before they are parsed, as the copies of a parsed tree recurse.
+inline constexpr std::size_t MaxRequestNesting = 16;
 
 struct ServiceOptions {
     // The SQLite file that keeps everything; ":memory:" keeps nothing past the process.
@@ -40,6 +48,9 @@ struct ServiceOptions {
     std::string countryCode = "US";
     // How long a session ticket stays valid.
     std::int64_t sessionSeconds = 24 * 3600;
+    // A player sends one gift of a kind to a friend per this many seconds (the game's built-in
+    // "gifts_send_cooldown").
+    std::int64_t giftCooldownSeconds = 24 * 3600;
     // Unix milliseconds; the system clock unless a test gives its own.
     std::function<std::int64_t()> clockMs;
 };
@@ -80,6 +91,7 @@ public:
     std::optional<std::string> UserDataPermission(const std::string& playFabId, const std::string& key);
     std::optional<std::int64_t> StatisticValue(const std::string& playFabId, const std::string& name);
     std::uint64_t CallCount() const { return calls_.load(); }
+    // Calls of one name; only the calls the service answers are counted.
     std::uint64_t CallCount(const std::string& api) const;
     // The account a device id is linked to.
     std::optional<std::string> AccountOfDevice(const std::string& deviceId);
@@ -91,6 +103,13 @@ private:
     };
     struct Statement;
     using Json = nlohmann::json;
+    // What a profile shows, from the request's "ProfileConstraints".
+    struct ProfileView {
+        bool displayName = false;
+        bool avatarUrl = false;
+        bool statistics = false;
+        bool linkedAccounts = false;
+    };
 
     Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
     Session Authenticate(const std::string& ticket);
@@ -101,12 +120,18 @@ private:
               bool forceLink);
     std::string FacebookUser(const std::string& accessToken);
     std::optional<std::string> FindIdentity(const std::string& kind, const std::string& externalId);
-    Json PlayerProfile(const std::string& playFabId, const Json& constraints);
+    static ProfileView ReadProfileView(const Json& request, const char* name);
+    Json PlayerProfile(const std::string& playFabId, const ProfileView& view);
     bool AccountExists(const std::string& playFabId);
     Json ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly);
     void WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission);
-    void AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
+    // Gives the receiver the gift unless the sender gave him one of the same item within the gift
+    // cooldown; whether it was given.
+    bool AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
                  const std::string& senderName);
+    // Whether the receiver is among the sender's friends as the game lists them: an entry of the
+    // sender's that is neither an invitation nor removed.
+    bool IsFriend(const std::string& playFabId, const std::string& friendId);
 
     Json ExecuteCloudScript(const Session& session, const std::string& ticket, const Json& request);
     Json CloudFunction(const Session& session, const std::string& name, const Json& parameter);
@@ -128,6 +153,13 @@ private:
     mutable std::mutex countsMutex_;
     std::map<std::string, std::uint64_t> callCounts_;
 };
+
+// The deepest nesting of objects and lists in a JSON text, skipping strings; counting stops as soon
+// as it passes `limit` (the answer is then limit + 1).
+std::size_t JsonNestingDepth(std::string_view text, std::size_t limit = MaxRequestNesting);
+
+// The backend's error answer: {"code", "status", "error", "errorCode", "errorMessage"}.
+std::string ErrorEnvelope(int status, const std::string& name, int code, const std::string& message);
 
 // Lower-case hex SHA-256 of the text.
 std::string Sha256Hex(const std::string& text);

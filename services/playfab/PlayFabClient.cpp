@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/net/HttpClient.h"
+#include "engine/runtime/TextLimits.h"
 #include "services/ScriptedCalls.h"
 
 namespace services {
@@ -45,8 +48,25 @@ PlayFabError MakeError(PlayFabErrorCode code, std::string message, int httpCode 
     return error;
 }
 
-// Reads the backend's envelope: "data" on success, else the error members.
-PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
+// An answer the client will not read: a failed call, with a line in the game's log that names the call
+// but never quotes the answer.
+PlayFabClient::Outcome Refused(const std::string& api, long status, const std::string& message) {
+    engine::Debug::LogError("playfab: " + api + ": " + message);
+    PlayFabClient::Outcome outcome;
+    outcome.error = MakeError(PlayFabErrorCode::JsonParseError, message, int(status), "JsonParseError");
+    return outcome;
+}
+
+// Reads the backend's envelope: "data" on success, else the error members. Too large or too deeply
+// nested answers are refused before parsing: the tree's recursive copies would overflow the worker's
+// stack.
+PlayFabClient::Outcome ReadAnswer(const std::string& api, long status, const std::string& body) {
+    if (body.size() > PlayFabClient::MAX_ANSWER_BYTES)
+        return Refused(api, status, "The backend's answer is larger than " +
+                                        std::to_string(PlayFabClient::MAX_ANSWER_BYTES) + " bytes");
+    if (engine::JsonNestsTooDeep(body))
+        return Refused(api, status,
+                       "The backend's answer nests deeper than " + std::to_string(engine::MaxJsonNesting) + " levels");
     PlayFabClient::Outcome outcome;
     PlayFabJson json = PlayFabJson::parse(body, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -58,7 +78,7 @@ PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
     }
     if (status >= 200 && status < 300 && json.contains("data") && json["data"].is_object()) {
         outcome.ok = true;
-        outcome.data = json["data"];
+        outcome.data = std::move(json["data"]);
         return outcome;
     }
     PlayFabError error;
@@ -67,10 +87,13 @@ PlayFabClient::Outcome ReadAnswer(long status, const std::string& body) {
                       ? json["errorCode"].get<std::int32_t>()
                       : static_cast<std::int32_t>(status >= 500 ? PlayFabErrorCode::InternalServerError
                                                                 : PlayFabErrorCode::JsonParseError);
+    // The backend's texts are outside text: only an excerpt goes on into messages and logs.
     error.ErrorMessage = json.contains("errorMessage") && json["errorMessage"].is_string()
-                             ? json["errorMessage"].get<std::string>()
+                             ? engine::Excerpt(json["errorMessage"].get_ref<const std::string&>(), 200)
                              : "The backend's answer has no data";
-    error.ErrorName = json.contains("error") && json["error"].is_string() ? json["error"].get<std::string>() : "";
+    error.ErrorName = json.contains("error") && json["error"].is_string()
+                          ? engine::Excerpt(json["error"].get_ref<const std::string&>(), 80)
+                          : "";
     outcome.error = error;
     return outcome;
 }
@@ -87,7 +110,7 @@ PlayFabClient::Outcome PlayFabClient::Post(const std::string& serverUrl, const s
         outcome.error = MakeError(PlayFabErrorCode::ServiceUnavailable, response.error, 0, "ServiceUnavailable");
         return outcome;
     }
-    return ReadAnswer(response.status, response.body);
+    return ReadAnswer(api, response.status, response.body);
 }
 
 std::shared_ptr<PlayFabClient> PlayFabClient::DefaultInstance() {
@@ -160,14 +183,14 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
     }
     const std::string label = std::string(api) + " #" + std::to_string(id);
     shared->Log(folder, label + " requested");
-    std::thread([shared, poster, folder, label, script, ticket, api = std::string(api), url, session, timeout, login,
+    std::thread([shared, poster, folder, label, script, ticket, api = std::string(api), url, session, timeout,
                  text = body.dump(), onData = std::move(onData), onError = std::move(onError)] {
         shared->Wait(script.delaySeconds, script.hold, ticket);
         Outcome outcome;
         if (script.fail) {
             outcome.error = MakeError(static_cast<PlayFabErrorCode>(script.errorCode), script.error);
         } else if (script.body) {
-            outcome = ReadAnswer(script.status, *script.body);
+            outcome = ReadAnswer(api, script.status, *script.body);
         } else if (url.empty()) {
             outcome.error = MakeError(PlayFabErrorCode::ServiceUnavailable, "No backend address is configured", 0,
                                       "ServiceUnavailable");
@@ -177,14 +200,10 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
         shared->Log(folder, outcome.ok ? label + " answered"
                                        : label + " failed: " + std::to_string(outcome.error.Error) + " " +
                                              outcome.error.ErrorMessage);
-        engine::PostToMain(poster, [shared, login, onData, onError, outcome = std::move(outcome)] {
+        engine::PostToMain(poster, [onData, onError, outcome = std::move(outcome)] {
             if (!outcome.ok) {
                 if (onError) onError(outcome.error);
                 return;
-            }
-            if (login && outcome.data.contains("SessionTicket") && outcome.data["SessionTicket"].is_string()) {
-                std::lock_guard lock(shared->mutex);
-                shared->ticket = outcome.data["SessionTicket"].get<std::string>();
             }
             if (onData) onData(outcome.data);
         });
@@ -195,22 +214,30 @@ void PlayFabClient::Call(const char* api, PlayFabJson body, bool login, DataCall
 template <class Result>
 void PlayFabClient::Typed(const char* api, PlayFabJson body, bool login, ResultCallback<Result> onResult,
                           ErrorCallback onError) {
+    auto shared = shared_;
     Call(
         api, std::move(body), login,
-        [onResult, onError](const PlayFabJson& data) {
+        [shared, call = std::string(api), onResult, onError](const PlayFabJson& data) {
             Result result;
             try {
-                FromJson(data, result);
+                FromJson(data, result, call);
             } catch (const std::exception& error) {
+                engine::Debug::LogError(std::string("playfab: ") + error.what() + "; the call fails");
                 if (onError)
                     onError(MakeError(PlayFabErrorCode::JsonParseError, std::string("The backend's answer cannot be read: ") +
                                                                              error.what(),
                                       200, "JsonParseError"));
                 return;
             }
+            // Only a login answer that could be read replaces the ticket the later calls send.
+            if constexpr (std::is_same_v<Result, LoginResult>) {
+                std::lock_guard lock(shared->mutex);
+                shared->ticket = result.SessionTicket;
+            }
             if (onResult) onResult(result);
         },
-        std::move(onError));
+        // A copy: the reader above holds one too, and argument order would leave it a moved-from one.
+        onError);
 }
 
 void PlayFabClient::LoginWithAndroidDeviceID(const LoginWithAndroidDeviceIDRequest& request,

@@ -37,10 +37,13 @@ struct PlayFabCallScript {
 // Without a server address every call fails at once with ServiceUnavailable (the game then plays
 // offline). GetTime is answered by the client itself while a test gives it a server clock.
 // Every call is written to "playfab.log" in the world's data folder: its name, number and outcome,
-// never a ticket, a token or a body.
+// never a ticket, a token or a body. An answer larger than MAX_ANSWER_BYTES or nesting deeper than
+// engine::MaxJsonNesting is not parsed: the call fails with JsonParseError and an error in the log.
 class PlayFabClient {
 public:
     static constexpr const char* LOG_FILE = "playfab.log";
+    // Far above what the game's backend answers (a user-data value is at most 300 kB).
+    static constexpr std::size_t MAX_ANSWER_BYTES = 8u * 1024u * 1024u;
     // The backend title of the game.
     static constexpr const char* DEFAULT_TITLE_ID = "bingo";
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -312,17 +314,27 @@ struct GetLeaderboardAroundPlayerResult {
     std::vector<PlayerLeaderboardEntry> Leaderboard;
 };
 
-// Reading the results; a member of the wrong kind throws nlohmann::json's type error.
-void FromJson(const PlayFabJson& json, EmptyResult& out);
-void FromJson(const PlayFabJson& json, LoginResult& out);
-void FromJson(const PlayFabJson& json, ExecuteCloudScriptResult& out);
-void FromJson(const PlayFabJson& json, GetTimeResult& out);
-void FromJson(const PlayFabJson& json, UpdateUserTitleDisplayNameResult& out);
-void FromJson(const PlayFabJson& json, GetPlayerProfileResult& out);
-void FromJson(const PlayFabJson& json, GetUserDataResult& out);
-void FromJson(const PlayFabJson& json, GetUserInventoryResult& out);
-void FromJson(const PlayFabJson& json, GetFriendsListResult& out);
-void FromJson(const PlayFabJson& json, GetLeaderboardAroundPlayerResult& out);
-void FromJson(const PlayFabJson& json, PlayerProfileModel& out);
+// An answer the call cannot use (a login without its ticket, a list that is not a list).
+class PlayFabAnswerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reading the results of the call `call` names ("LoginWithCustomID"). A member of the wrong kind is
+// logged as an error naming the call and the member, with at most a short excerpt of the value (none
+// of a ticket or token), and keeps its default; a list entry of the wrong kind is left out. What the
+// call cannot do without (a login's account and ticket, the time, the answer's own list, map or
+// profile) throws PlayFabAnswerError, which fails the call.
+void FromJson(const PlayFabJson& json, EmptyResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, LoginResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, ExecuteCloudScriptResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetTimeResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, UpdateUserTitleDisplayNameResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetPlayerProfileResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetUserDataResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetUserInventoryResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetFriendsListResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, GetLeaderboardAroundPlayerResult& out, std::string_view call);
+void FromJson(const PlayFabJson& json, PlayerProfileModel& out, std::string_view call);
 
 }  // namespace services

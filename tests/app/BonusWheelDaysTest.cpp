@@ -82,7 +82,9 @@ TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonOverItsPanel) {
     auto* wheel = world->FindObjectOfType<BonusWheelController>();
     ASSERT_NE(wheel, nullptr);
     wheel->OnSpinClick();
-    ASSERT_TRUE(Until([&] { return !wheel->IsSpinning(); }, 3000));
+    // The spin runs on game time alone.
+    for (int i = 0; i < 3000 && wheel->IsSpinning(); ++i) Frame();
+    ASSERT_FALSE(wheel->IsSpinning());
     Frames(30);
     ASSERT_GT(wheel->CoinsWon(), 0);
     engine::GameObject* result = wheel->gameObject().Find("Result");

@@ -4,8 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -143,9 +145,12 @@ protected:
         return folder;
     }
 
+    // A frame as the player's device runs it: while a scene loads it waits for bundle workers, so it
+    // lasts only the real time that passed and the tutorial's time-out counts the load as it really is.
     void Step() {
         if (window) window->PumpEvents();
-        world->Step(FRAME);
+        ScenesManager* scenes = ScenesManager::Instance();
+        world->Step(pacer.Next(!scenes || scenes->IsStartScene() || scenes->IsLoading()));
     }
 
     void TapAt(const engine::Vector3& worldPoint) {
@@ -341,6 +346,20 @@ protected:
         return true;
     }
 
+    // Looks and taps frame by frame until the session's goal is reached, within a budget of game time
+    // (a load's short frames spend little of it) and a generous one of real time. True when reached.
+    bool Play(double gameSeconds, const std::function<void()>& afterFrame = {}) {
+        const double start = world->realtimeSinceStartup();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (frame = 0; world->realtimeSinceStartup() - start < gameSeconds; ++frame) {
+            if (!Act()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step();
+            if (afterFrame) afterFrame();
+        }
+        return false;
+    }
+
     static bool TutorialRunning() {
         TutorialController* tutorial = TutorialController::Instance();
         return tutorial && tutorial->IsActive() && !tutorial->IsCompleted();
@@ -390,19 +409,17 @@ protected:
         // What happened, for the failure messages: each tutorial popup with what it points at.
         std::ostringstream trail;
         PopupController* lastStep = nullptr;
-        for (frame = 0; frame < 30000; ++frame) {
-            if (!Act()) break;
-            Step();
+        const bool reached = Play(3000, [&] {
             if (auto* step = dynamic_cast<TutorialPopup*>(TopShown()); step && step != lastStep) {
                 lastStep = step;
                 trail << "frame " << frame << ": " << step->Path << " -> "
                       << (step->Target() ? step->Target()->name() : std::string("nothing")) << "\n";
             }
-        }
+        });
         for (const std::string& error : log.Errors()) trail << error << "\n";
         for (const std::string& popup : seen) trail << "seen " << popup << "\n";
         SCOPED_TRACE(trail.str());
-        ASSERT_LT(frame, 30000) << "the session did not get back to the lobby";
+        ASSERT_TRUE(reached) << "the session did not get back to the lobby";
         // The lobby with the new balance, once the loading overlay has gone.
         for (int i = 0; i < 30; ++i) Step();
         Shot("lobby-after-round");
@@ -430,19 +447,17 @@ protected:
         returning = true;
         lastTop = nullptr;
         seen.clear();
-        for (frame = 0; frame < 3000; ++frame) {
-            if (!Act()) break;
-            Step();
-        }
+        const bool reached = Play(300);
         std::ostringstream popups;
         for (auto& p : seen) popups << p << "; ";
-        ASSERT_LT(frame, 3000) << "the lobby did not come back; popups seen: " << popups.str();
+        ASSERT_TRUE(reached) << "the lobby did not come back; popups seen: " << popups.str();
         for (int i = 0; i < 30; ++i) Step();
         EXPECT_EQ(Current(), progress);
         EXPECT_EQ(TutorialController::Instance()->IsActive(), false) << "no tutorial for a returning player";
     }
 
     std::unique_ptr<engine::GameWindow> window;
+    testsupport::FramePacer pacer{FRAME};
     int frame = 0;
     int topSince = 0;
     PopupController* lastTop = nullptr;
@@ -470,7 +485,8 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     std::string xvfb = VirtualDisplay::Find();
     if (xvfb.empty()) GTEST_SKIP() << "no Xvfb on this machine";
     VirtualDisplay display;
-    if (!display.Start(xvfb)) GTEST_SKIP() << "Xvfb did not start";
+    // Installed but not starting is a fault of the machine the suite must report, not pass over.
+    ASSERT_TRUE(display.Start(xvfb)) << "Xvfb is installed but did not start";
     [[maybe_unused]] WindowLibrariesMayLeak libraries;
     ::setenv("DISPLAY", display.name.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

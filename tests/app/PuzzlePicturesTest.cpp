@@ -96,7 +96,8 @@ TEST_F(PuzzlePicturesTest, TheRoundRewardsPlaceTheChestsPieceWhenItLands) {
     ASSERT_NE(parts, nullptr);
     // At first only what the player held before; the new piece arrives with its flight.
     EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 21}));
-    EXPECT_TRUE(Until([&] { return PartsShown(parts).size() == 3; }, 1200));
+    // The flight runs on game time alone.
+    for (int i = 0; i < 1200 && PartsShown(parts).size() != 3; ++i) Frame();
     EXPECT_EQ(PartsShown(parts), (std::vector<int>{11, 13, 21}));
 }
 

@@ -67,12 +67,10 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
     GameLoader loader(PopupsManager::Instance(), Player::Instance(), ScenesManager::Instance(), flow,
                       GamePreviewMode::Standard, PopupMode::WaitingInQueue);
     loader.Load(flow->Games()[0], XPMode::Classic, 0, false);
+    // The room's bundles open on worker threads.
     LetsPlayPopupController* setup = nullptr;
-    for (int i = 0; i < 600 && !setup; ++i) {
-        Step();
-        setup = Shown<LetsPlayPopupController>();
-    }
-    ASSERT_NE(setup, nullptr) << "the room's setup popup";
+    ASSERT_TRUE(Until([&] { return (setup = Shown<LetsPlayPopupController>()) != nullptr; }))
+        << "the room's setup popup";
     auto* controller = dynamic_cast<GameController*>(GameControllerBase::Instance());
     ASSERT_NE(controller, nullptr);
     Step(2);
@@ -151,7 +149,7 @@ TEST_F(RoomRoundTest, AClassicRoomPlaysARoundWithTapsAndTheBackKeyReturnsToTheLo
     EXPECT_TRUE(Until([] {
         ScenesManager* scenes = ScenesManager::Instance();
         return scenes && !scenes->IsLoading() && scenes->LoadedScene() == Scene::Lobby;
-    }, 1200));
+    }));
 }
 
 // A VIP room's setup shows the room's portal as its logo. The portal's bundle belongs to the lobby,
@@ -168,22 +166,19 @@ TEST_F(RoomRoundTest, AVipRoomsSetupOpensThePortalBundleItsLogoComesFrom) {
     ASSERT_TRUE(Until([] {
         ScenesManager* scenes = ScenesManager::Instance();
         return scenes && !scenes->IsLoading() && scenes->LoadedScene() == Scene::LobbyVIP;
-    }, 1200));
+    }));
     Step(20);
     engine::LogCapture log;
     GameLoader loader(PopupsManager::Instance(), Player::Instance(), ScenesManager::Instance(), flow,
                       GamePreviewMode::Standard, PopupMode::WaitingInQueue);
     loader.Load(room, XPMode::VIP, 0, false);
+    // The room's bundles, then the portal's, open on worker threads.
     LetsPlayPopupController* setup = nullptr;
-    for (int i = 0; i < 600 && !setup; ++i) {
-        Step();
-        setup = Shown<LetsPlayPopupController>();
-    }
-    ASSERT_NE(setup, nullptr) << "the room's setup popup";
+    ASSERT_TRUE(Until([&] { return (setup = Shown<LetsPlayPopupController>()) != nullptr; }))
+        << "the room's setup popup";
     auto* view = setup->gameObject().GetComponent<LetsPlayPopupView>();
     ASSERT_NE(view, nullptr);
-    for (int i = 0; i < 300 && !view->Logo(); ++i) Step();
-    EXPECT_NE(view->Logo(), nullptr);
+    EXPECT_TRUE(Until([&] { return view->Logo() != nullptr; })) << "the setup's logo";
     EXPECT_FALSE(log.ContainsError("Failed to LoadAssetFromAssetBundle"));
     // The setup holds the bundle while it is up.
     EXPECT_FALSE(downloads->IsAssetBundleNeedToBeLoaded(room->Portal->Url));

@@ -166,13 +166,11 @@ protected:
         Frames(3);
     }
 
-    // Runs frames until the condition holds (some answers arrive on platform threads).
-    bool Until(const std::function<bool()>& done, int frames = 600) {
-        for (int i = 0; i < frames && !done(); ++i) {
-            Frame();
-            if (i > 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+    // Runs frames until the condition holds or the real-time limit passes: the launch, the loads and
+    // the platform's answers wait for other threads. Each frame lasts the real time since the last one
+    // (at most a usual frame), so the game's own time-outs count that work as long as it really takes.
+    bool Until(const std::function<bool()>& done) {
+        return testsupport::StepInRealTimeUntil(*world, done, 1.0 / 60.0);
     }
 
     // The first launch's questions answered as a consenting player does.

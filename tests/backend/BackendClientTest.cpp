@@ -86,6 +86,55 @@ TEST_F(BackendClientTest, TheGameGoesOfflineWhenTheServerStopsAndUploadsWhatItKe
     ASSERT_TRUE(WaitUntil([&] { return ServerCoins() == kept; }));
 }
 
+TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAChange) {
+    int port = server->Port();
+    server->Stop();
+    server.reset();
+    engine::LogCapture log;
+    auto failures = [&] {
+        int n = 0;
+        for (const std::string& line : log.Errors())
+            if (line.find("PlayFabError from") != std::string::npos) ++n;
+        return n;
+    };
+    StartGame();
+    ASSERT_TRUE(WaitForState("Offline"));
+    // The offline game retries: the same refused connection each time is logged once.
+    for (int retry = 0; retry < 4; ++retry) {
+        Step(OfflineState::ReloginWait() + 0.1);
+        ASSERT_TRUE(WaitForState("Offline"));
+    }
+    EXPECT_EQ(failures(), 1);
+    // Another failure is news.
+    client->SetServerUrl("");
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_EQ(failures(), 2);
+    EXPECT_TRUE(log.ContainsError("No backend address is configured"));
+
+    // Once a login succeeds, the next failure is logged again.
+    StartServer(port);
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));
+    client->WaitForIdle();
+    server->Stop();
+    server.reset();
+    client->SetServerUrl("");
+    log.Clear();
+    Player::Instance()->AddCoins(250, std::nullopt, false);
+    Step(5);
+    EXPECT_TRUE(PlayFabManager::Instance()->TrySendChanges());
+    ASSERT_TRUE(WaitForState("Offline"));
+    const int whenItWentOffline = failures();
+    EXPECT_GE(whenItWentOffline, 1);
+    for (int retry = 0; retry < 3; ++retry) {
+        Step(OfflineState::ReloginWait() + 0.1);
+        ASSERT_TRUE(WaitForState("Offline"));
+    }
+    EXPECT_EQ(failures(), whenItWentOffline);
+}
+
 TEST_F(BackendClientTest, AnotherDeviceTakingTheLockEndsThisSession) {
     PlayFabManager& manager = StartGame();
     ASSERT_TRUE(WaitForState("PlayerListener"));
@@ -219,6 +268,69 @@ TEST_F(PipelineTest, AClientCallWithAnIgnoredCodeIsNotResentAndTheStateStaysLogg
     EXPECT_TRUE(failed);
     EXPECT_EQ(client->CallCount("GetPlayerProfile"), 3u);
 }
+
+// A request that fails for the last time, and how its caller hears of a failure.
+struct FinalFailureCase {
+    const char* name;
+    services::PlayFabCallScript failure;
+    std::function<void(PipelineState&, std::function<void()> failed)> send;
+};
+
+void PrintTo(const FinalFailureCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class FinalFailureTest : public PipelineTest, public ::testing::WithParamInterface<FinalFailureCase> {};
+
+TEST_P(FinalFailureTest, EndsTheRequestOnceAndInterruptsTheQueuedOnesOnceOnTheWayOffline) {
+    const FinalFailureCase& test = GetParam();
+    auto state = Enter();
+    client->ScriptNextCall(test.failure);
+    client->ScriptNextCall(test.failure);
+    int failures = 0, queuedFailures = 0;
+    test.send(*state, [&] { ++failures; });
+    state->SendGifts({"you"}, "gift", "me", [] { FAIL() << "a queued request was sent"; }, [&] { ++queuedFailures; });
+    ASSERT_EQ(state->RequestsQueue().size(), 1u);
+
+    ASSERT_TRUE(WaitForState("Offline"));
+    client->WaitForIdle();
+    world->Step(0);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(queuedFailures, 1);
+    EXPECT_EQ(state->ExecutingRequest(), nullptr);
+    EXPECT_TRUE(state->RequestsQueue().empty());
+}
+
+const std::string kScriptFailed =
+    R"({"code":200,"data":{"FunctionName":"AddFriend","Error":{"Error":"JavascriptException","Message":"boom"}}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, FinalFailureTest,
+    ::testing::Values(
+        FinalFailureCase{"CloudFunctionCall", {.fail = true, .api = "ExecuteCloudScript"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.AddFriend("me", "you", [](const AddFriendResponseDto&) { FAIL(); }, failed);
+                         }},
+        FinalFailureCase{"CloudFunctionScriptError", {.api = "ExecuteCloudScript", .body = kScriptFailed},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.AddFriend("me", "you", [](const AddFriendResponseDto&) { FAIL(); }, failed);
+                         }},
+        FinalFailureCase{"ClientCall", {.fail = true, .api = "GetTime"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.GetTime([failed](std::optional<engine::DateTime> time) {
+                                 EXPECT_FALSE(time.has_value());
+                                 failed();
+                             });
+                         }},
+        // An answer the client cannot read is a failure like any other.
+        FinalFailureCase{"ClientCallUnreadable", {.api = "GetTime", .body = R"({"code":200,"data":{"Time":5}})"},
+                         [](PipelineState& state, std::function<void()> failed) {
+                             state.GetTime([failed](std::optional<engine::DateTime> time) {
+                                 EXPECT_FALSE(time.has_value());
+                                 failed();
+                             });
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PipelineTest, AHandlerThatThrowsIsReportedAndTheNextRequestStillGoes) {
     auto state = Enter();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "backend/AuthorizedState.h"
 #include "backend/Dto.h"
@@ -160,17 +161,40 @@ TEST(ClientCalls, DisplayNamesAvatarsAndStatistics) {
     InitializedState::SetDataFromAvatarUrl("https://pic/a.png", user, &frames);
     EXPECT_TRUE(user.Avatar.empty() && user.Country.empty() && user.Frame.empty());
 
-    EXPECT_EQ(InitializedState::ToStatisticValue(0.5), 500);
-    EXPECT_EQ(InitializedState::ToStatisticValue(0.0004), 0);
-    EXPECT_EQ(InitializedState::ToStatisticValue(-1.5), -1500);
-    EXPECT_EQ(InitializedState::ToStatisticValue(1e12), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(InitializedState::ToStatisticValue(INFINITY), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(InitializedState::ToStatisticValue(NAN), std::numeric_limits<std::int32_t>::min());
     PlayerStatistic statistic;
     auto list = InitializedState::GetStatistics(statistic);
     ASSERT_EQ(list.size(), 25u);
     EXPECT_EQ(list[0].StatisticName, "MarkNumberDelays1");
     EXPECT_EQ(list[24].StatisticName, "FreeCoinsPerRound");
+}
+
+TEST(ClientCalls, StatisticMeansBecomeThousandthsThatStopAtTheLimits) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        double mean;
+        std::int32_t value;
+    } cases[] = {
+        {0.5, 500},    {0.0004, 0},    {-0.0004, 0},     {-1.5, -1500}, {1e12, kMax}, {-1e12, kMin},
+        {1e306, kMax}, {-1e306, kMin}, {INFINITY, kMax}, {-INFINITY, kMin}, {NAN, 0},
+    };
+    for (const auto& test : cases) EXPECT_EQ(InitializedState::ToStatisticValue(test.mean), test.value) << test.mean;
+
+    // The whole way into the message the backend gets, the delays per card included.
+    PlayerStatistic statistic;
+    statistic.NumbersMissedRate.SetValue(INFINITY);
+    statistic.UncalledNumberRate.SetValue(-INFINITY);
+    statistic.MarkNumberDelays.emplace(4);
+    (*statistic.MarkNumberDelays)[0].SetValue(INFINITY);
+    UpdatePlayerStatisticsDto message;
+    message.Statistics = InitializedState::GetStatistics(statistic);
+    const PlayFabJson json = message.ToJson();
+    std::map<std::string, PlayFabJson> sent;
+    for (const auto& item : json["Statistics"]) sent[item["StatisticName"]] = item["Value"];
+    EXPECT_EQ(sent["NumbersMissedRate"], kMax);
+    EXPECT_EQ(sent["UncalledNumberRate"], kMin);
+    EXPECT_EQ(sent["MarkNumberDelays1"], kMax);
+    EXPECT_EQ(sent["MarkNumberDelays2"], 0);
 }
 
 TEST(Synchronisation, PlayersAreRankedValueByValue) {

@@ -105,7 +105,7 @@ protected:
         return AssetBundleData(server.Url(path), path.substr(1), 0, required, false);
     }
 
-    bool Until(const std::function<bool()>& done, double seconds = 15) {
+    bool Until(const std::function<bool()>& done, double seconds = testsupport::kRealTimeLimitSeconds) {
         return testsupport::StepUntil(world, done, seconds);
     }
     // Holds the bundle under the key and waits for the end of its load; the error (empty: loaded).

@@ -292,7 +292,7 @@ TEST_F(LobbyTest, TheTutorialsCardTapInTheFrameTheRoundSetupAppearsBuysTheCardAn
     TapOn(PopupsManager::Instance()->FindPopup<PortalInfoPopupController>()->View()->playUIButton->gameObject());
     // The player's finger comes down at once: the tap is taken in the next frame, before the
     // setup's own components have run their first frame.
-    ASSERT_TRUE(Until([] { return PopupsManager::Instance()->FindPopup<TutorialLetsPlayPopup>() != nullptr; }, 3000));
+    ASSERT_TRUE(Until([] { return PopupsManager::Instance()->FindPopup<TutorialLetsPlayPopup>() != nullptr; }));
     auto* setup = PopupsManager::Instance()->FindPopup<LetsPlayPopupController>();
     ASSERT_NE(setup, nullptr);
     const std::int64_t chips = player->Bingo();
@@ -300,10 +300,13 @@ TEST_F(LobbyTest, TheTutorialsCardTapInTheFrameTheRoundSetupAppearsBuysTheCardAn
     ASSERT_NE(first, nullptr);
     TapOn(*first);
     EXPECT_LT(player->Bingo(), chips) << "the card was not paid";
-    ASSERT_TRUE(Until([] {
+    // The count-down to the round runs on game time alone.
+    auto inPlay = [] {
         auto* game = dynamic_cast<GameController*>(GameControllerBase::Instance());
         return game && game->InPlay;
-    })) << "the round did not start";
+    };
+    for (int i = 0; i < 600 && !inPlay(); ++i) Frame();
+    ASSERT_TRUE(inPlay()) << "the round did not start";
     ASSERT_NE(tutorial->CurrentTutorial(), nullptr);
     EXPECT_EQ(tutorial->CurrentTutorial()->StepNameForAnalytic(), "combinations");
     EXPECT_TRUE(Until([tutorial] { return tutorial->CurrentTutorial()->IsPointing(); })) << "no winning-lines hint";

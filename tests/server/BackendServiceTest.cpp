@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -143,7 +144,10 @@ TEST(BackendService, ABadValueEndsTheFunctionWithAScriptErrorAndChangesNothing) 
 namespace {
 
 TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
-    BackendService service;
+    std::atomic<std::int64_t> nowMs{1'700'000'000'000};
+    backendserver::ServiceOptions options;
+    options.clockMs = [&] { return nowMs.load(); };
+    BackendService service(options);
     Caller caller{service};
     auto [a, ticketA] = caller.Login("device-a");
     auto [b, ticketB] = caller.Login("device-b");
@@ -169,6 +173,7 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
     EXPECT_NE(refused(answers[0]), refused(answers[1]));
 
     // A claim naming a gift of someone else's alongside one's own consumes neither.
+    nowMs += options.giftCooldownSeconds * 1000;
     caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}});
     std::string mine = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
     std::string theirs = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"][0]["ItemInstanceId"];
@@ -176,6 +181,370 @@ TEST(BackendService, FriendsAndGiftsHoldAgainstSelfRequestsAndDoubleClaims) {
     EXPECT_EQ(mixed["FunctionResult"]["ErrorCode"], 1000);
     EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 1u);
     EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using backendserver::ServiceOptions;
+
+// A service on a clock the test moves.
+struct ClockedService {
+    std::atomic<std::int64_t> nowMs{1'700'000'000'000};
+    ServiceOptions options = [this] {
+        ServiceOptions o;
+        o.clockMs = [this] { return nowMs.load(); };
+        o.sessionSeconds = 30 * 24 * 3600;  // the tickets outlive the days the tests step over
+        return o;
+    }();
+    BackendService service{options};
+    Caller caller{service};
+
+    void StepSeconds(std::int64_t seconds) { nowMs += seconds * 1000; }
+    // A logged-in player holding his account's lock.
+    std::pair<std::string, std::string> Player(const std::string& device) {
+        auto player = caller.Login(device);
+        caller.Lock(player.second, device);
+        return player;
+    }
+    std::size_t GiftCount(const std::string& ticket) {
+        return caller.Call("GetUserInventory", ticket, Json::object())["data"]["Inventory"].size();
+    }
+    void Send(const std::string& ticket, const Json& friends, const std::string& item = "gift_bingos") {
+        caller.Cloud(ticket, "SendGifts", {{"Friends", friends}, {"ItemId", item}, {"SenderName", "S"}});
+    }
+};
+
+TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device-1");
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* api;
+        bool withTicket;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"LoginWithCustomID", false,
+         R"({"CustomId":"c","CreateAccount":true,"InfoRequestParameters":{"GetPlayerProfile":true,"ProfileConstraints":)" +
+             nested(200000) + "}}"},
+        {"LoginWithCustomID", false, R"({"CustomId":"c","CreateAccount":true,"InfoRequestParameters":)" + nested(200000) + "}"},
+        {"ExecuteCloudScript", true, R"({"FunctionName":"GetUserData","FunctionParameter":)" + nested(200000) + "}"},
+        {"GetFriendsList", true, R"({"ProfileConstraints":)" + nested(200000) + "}"},
+        // Deep inside members the functions copy.
+        {"ExecuteCloudScript", true,
+         R"({"FunctionName":"LockIfFree","FunctionParameter":{"Token":")" + ticket + R"(","DeviceID":"d","Extra":)" +
+             nested(200000) + "}}"},
+        {"ExecuteCloudScript", true,
+         R"({"FunctionName":"UpdateUserData","FunctionParameter":{"Token":")" + ticket + R"(","Data":)" + nested(200000) +
+             "}}"},
+        // Just past the limit, and a brace inside a text does not count.
+        {"GetTime", true, R"({"a":"{{{{","b":)" + nested(backendserver::MaxRequestNesting) + "}"},
+        // Valid JSON, but larger than any call sends.
+        {"GetUserData", true, R"({"Keys":[],"Padding":")" + std::string(backendserver::MaxRequestBytes, 'x') + "\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.body.substr(0, 60));
+        auto reply = service.Handle(c.api, c.withTicket ? ticket : "", c.body);
+        EXPECT_EQ(reply.status, 400);
+        Json answer = Json::parse(reply.body);
+        EXPECT_EQ(answer["errorCode"], 1000);
+        EXPECT_EQ(answer["error"], "InvalidParams");
+    }
+    // Nesting up to the limit is served.
+    int status = 0;
+    caller.Call("GetTime", ticket, Json::parse(R"({"a":)" + nested(backendserver::MaxRequestNesting - 1) + "}"), &status);
+    EXPECT_EQ(status, 200);
+}
+
+TEST(BackendService, OnlyTheCallsItAnswersAreCounted) {
+    BackendService service;
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device-1");
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "MadeUp" + std::to_string(i);
+        int status = 0;
+        caller.Call(name, i % 2 ? ticket : "", Json::object(), &status);
+        EXPECT_EQ(status, 404) << name;
+        EXPECT_EQ(service.CallCount(name), 0u) << name;
+    }
+    caller.Call("GetTime", ticket, Json::object());
+    caller.Call("GetTime", "", Json::object());
+    EXPECT_EQ(service.CallCount("GetTime"), 2u);
+    EXPECT_EQ(service.CallCount("LoginWithAndroidDeviceID"), 1u);
+}
+
+TEST(BackendService, GiftsGoOnlyToTheSendersFriendsAsTheGameListsThem) {
+    // The sender's entry for the receiver, as the friends list's edits leave it; an invitation he has
+    // not accepted and a removed friend are not his friends.
+    struct Case {
+        const char* name;
+        std::optional<Json> senderTags;  // none: the sender never added the receiver
+        bool given;
+    };
+    const Case cases[] = {
+        {"added", Json::array({"added"}), true},
+        {"accepted", Json::array({"accepted"}), true},
+        {"restored", Json::array({"added", "restored"}), true},
+        {"no tags", Json::array(), true},
+        {"invitation", Json::array({"requester"}), false},
+        {"removed", Json::array({"added", "removed"}), false},
+        {"declined invitation", Json::array({"removed"}), false},
+        {"stranger", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockedService s;
+        auto [sender, senderTicket] = s.Player("sender");
+        auto [receiver, receiverTicket] = s.Player("receiver");
+        if (c.senderTags) {
+            s.caller.Cloud(senderTicket, "AddFriend", {{"PlayerId", sender}, {"FriendId", receiver}});
+            int status = 0;
+            s.caller.Call("SetFriendTags", senderTicket, {{"FriendPlayFabId", receiver}, {"Tags", *c.senderTags}}, &status);
+            ASSERT_EQ(status, 200);
+        }
+        s.Send(senderTicket, {receiver});
+        EXPECT_EQ(s.GiftCount(receiverTicket), c.given ? 1u : 0u);
+    }
+}
+
+TEST(BackendService, AFriendGetsOneGiftOfAKindFromAPlayerPerCooldown) {
+    ClockedService s;
+    const std::int64_t cooldown = s.options.giftCooldownSeconds;
+    ASSERT_EQ(cooldown, 86400);  // the game's built-in "gifts_send_cooldown"
+    auto [a, ticketA] = s.Player("device-a");
+    auto [b, ticketB] = s.Player("device-b");
+    auto [c, ticketC] = s.Player("device-c");
+    s.caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    s.caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", c}});
+
+    // One call naming a friend a hundred times gives him one gift.
+    s.Send(ticketA, Json(std::vector<std::string>(100, b)));
+    EXPECT_EQ(s.GiftCount(ticketB), 1u);
+    // Within the cooldown: no second gift of that kind, but one of the other kind, and one to
+    // another friend.
+    s.StepSeconds(cooldown - 1);
+    s.Send(ticketA, {b, c});
+    s.Send(ticketA, {b}, "gift_powerups");
+    EXPECT_EQ(s.GiftCount(ticketB), 2u);
+    EXPECT_EQ(s.GiftCount(ticketC), 1u);
+    // Once the cooldown has passed since the first gift, the next one goes.
+    s.StepSeconds(1);
+    s.Send(ticketA, {b, c});
+    EXPECT_EQ(s.GiftCount(ticketB), 3u);
+    EXPECT_EQ(s.GiftCount(ticketC), 1u);  // c's came a day later
+
+    // B accepts A's invitation and claims A's gifts with a send-back each: only one bingo gift goes
+    // back, and none once B himself has just sent A one.
+    s.caller.Call("SetFriendTags", ticketB, {{"FriendPlayFabId", a}, {"Tags", {"accepted"}}});
+    Json inventory = s.caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"];
+    Json bingos = Json::array();
+    Json powerups = Json::array();
+    for (const Json& item : inventory)
+        (item["ItemId"] == "gift_bingos" ? bingos : powerups)
+            .push_back({{"InstanceId", item["ItemInstanceId"]}, {"SendBack", true}});
+    ASSERT_EQ(bingos.size(), 2u);
+    s.Send(ticketB, {a}, "gift_powerups");
+    EXPECT_EQ(s.GiftCount(ticketA), 1u);
+    s.StepSeconds(1);
+    s.caller.Cloud(ticketB, "ClaimGifts", {{"Items", bingos}, {"SenderName", "B"}});
+    s.caller.Cloud(ticketB, "ClaimGifts", {{"Items", powerups}, {"SenderName", "B"}});
+    EXPECT_EQ(s.GiftCount(ticketB), 0u);
+    Json ofA = s.caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(ofA.size(), 2u);
+    EXPECT_EQ(ofA[0]["ItemId"], "gift_powerups");
+    EXPECT_EQ(ofA[1]["ItemId"], "gift_bingos");
+}
+
+TEST(BackendService, TheGiftCooldownIsAnOption) {
+    ClockedService s;
+    s.options.giftCooldownSeconds = 60;
+    BackendService service(s.options);
+    Caller caller{service};
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    auto send = [&] { caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", "gift_bingos"}, {"SenderName", "A"}}); };
+    auto count = [&] { return caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(); };
+    send();
+    s.StepSeconds(59);
+    send();
+    EXPECT_EQ(count(), 1u);
+    s.StepSeconds(1);
+    send();
+    EXPECT_EQ(count(), 2u);
+}
+
+// Values of every kind, for a member expecting one of them.
+enum class Kind { Text, Flag, Integer, Object, List, TextList };
+
+std::vector<Json> WrongValues(Kind kind) {
+    std::vector<Json> all{7, 1.5, "seven", true, Json{{"a", 1}}, Json::array({1}), Json::array({"a"})};
+    std::vector<Json> wrong;
+    for (const Json& value : all) {
+        bool right = (kind == Kind::Text && value.is_string()) || (kind == Kind::Flag && value.is_boolean()) ||
+                     (kind == Kind::Integer && value.is_number_integer()) || (kind == Kind::Object && value.is_object()) ||
+                     (kind == Kind::List && value.is_array()) ||
+                     (kind == Kind::TextList && value.is_array() && value[0].is_string());
+        if (!right) wrong.push_back(value);
+    }
+    if (kind == Kind::TextList) wrong.push_back(Json::array({Json::object()}));
+    return wrong;
+}
+
+TEST(BackendService, AMemberOfTheWrongKindIsRefusedAsInvalidNeverAsAFailure) {
+    BackendService service;
+    Caller caller{service};
+    service.AddFacebookTestUser("fb-token", "fb-1", "Fay");
+    auto [a, ticketA] = caller.Login("device-a");
+    auto [b, ticketB] = caller.Login("device-b");
+    caller.Lock(ticketA, "device-a");
+    caller.Lock(ticketB, "device-b");
+    caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+    caller.Call("SetFriendTags", ticketB, {{"FriendPlayFabId", a}, {"Tags", {"accepted"}}});
+    caller.Cloud(ticketB, "SendGifts", {{"Friends", {a}}, {"ItemId", "gift_bingos"}, {"SenderName", "B"}});
+    Json gifts = caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(gifts.size(), 1u);
+    const std::string gift = gifts[0]["ItemInstanceId"];
+
+    const Json info{{"GetPlayerProfile", true}, {"ProfileConstraints", Json::object()}};
+    const Json constraints = Json::object();
+    // The calls' own members are refused with 400 InvalidParams naming the member.
+    struct Member {
+        const char* api;
+        Json body;
+        std::string pointer;
+        Kind kind;
+    };
+    std::vector<Member> members;
+    auto withProfileView = [&](const char* api, const Json& body, const std::string& at) {
+        members.push_back({api, body, at, Kind::Object});
+        for (const char* flag : {"ShowDisplayName", "ShowAvatarUrl", "ShowStatistics", "ShowLinkedAccounts"})
+            members.push_back({api, body, at + "/" + flag, Kind::Flag});
+    };
+    struct Login {
+        const char* api;
+        const char* idMember;
+        const char* id;
+    };
+    for (const Login& login : {Login{"LoginWithAndroidDeviceID", "AndroidDeviceId", "device-a"},
+                               Login{"LoginWithCustomID", "CustomId", "custom-a"},
+                               Login{"LoginWithFacebook", "AccessToken", "fb-token"}}) {
+        Json body{{login.idMember, login.id}, {"CreateAccount", true}, {"TitleId", "bingo"}, {"InfoRequestParameters", info}};
+        members.push_back({login.api, body, std::string("/") + login.idMember, Kind::Text});
+        members.push_back({login.api, body, "/CreateAccount", Kind::Flag});
+        members.push_back({login.api, body, "/TitleId", Kind::Text});
+        members.push_back({login.api, body, "/InfoRequestParameters", Kind::Object});
+        members.push_back({login.api, body, "/InfoRequestParameters/GetPlayerProfile", Kind::Flag});
+        withProfileView(login.api, body, "/InfoRequestParameters/ProfileConstraints");
+    }
+    members.push_back({"LinkAndroidDeviceID", {{"AndroidDeviceId", "device-x"}}, "/AndroidDeviceId", Kind::Text});
+    members.push_back({"LinkAndroidDeviceID", {{"AndroidDeviceId", "device-x"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"LinkCustomID", {{"CustomId", "custom-x"}}, "/CustomId", Kind::Text});
+    members.push_back({"LinkCustomID", {{"CustomId", "custom-x"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"LinkFacebookAccount", {{"AccessToken", "fb-token"}}, "/AccessToken", Kind::Text});
+    members.push_back({"LinkFacebookAccount", {{"AccessToken", "fb-token"}}, "/ForceLink", Kind::Flag});
+    members.push_back({"UpdateUserTitleDisplayName", {{"DisplayName", "Anna"}}, "/DisplayName", Kind::Text});
+    members.push_back({"UpdateAvatarUrl", {{"ImageUrl", "https://example.com/a.png"}}, "/ImageUrl", Kind::Text});
+    Json profile{{"PlayFabId", b}, {"ProfileConstraints", constraints}};
+    members.push_back({"GetPlayerProfile", profile, "/PlayFabId", Kind::Text});
+    withProfileView("GetPlayerProfile", profile, "/ProfileConstraints");
+    Json tags{{"FriendPlayFabId", b}, {"Tags", {"added"}}};
+    members.push_back({"SetFriendTags", tags, "/FriendPlayFabId", Kind::Text});
+    members.push_back({"SetFriendTags", tags, "/Tags", Kind::TextList});
+    members.push_back({"GetUserData", {{"PlayFabId", b}, {"Keys", {"Currencies"}}}, "/PlayFabId", Kind::Text});
+    members.push_back({"GetUserData", {{"PlayFabId", b}, {"Keys", {"Currencies"}}}, "/Keys", Kind::TextList});
+    withProfileView("GetFriendsList", {{"ProfileConstraints", constraints}}, "/ProfileConstraints");
+    Json board{{"StatisticName", "Level"}, {"PlayFabId", a}, {"MaxResultsCount", 10}, {"ProfileConstraints", constraints}};
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/StatisticName", Kind::Text});
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/PlayFabId", Kind::Text});
+    members.push_back({"GetLeaderboardAroundPlayer", board, "/MaxResultsCount", Kind::Integer});
+    withProfileView("GetLeaderboardAroundPlayer", board, "/ProfileConstraints");
+    Json cloud{{"FunctionName", "GetUserData"}, {"FunctionParameter", {{"Token", ticketA}}}};
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionName", Kind::Text});
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionParameter", Kind::Object});
+    members.push_back({"ExecuteCloudScript", cloud, "/FunctionParameter/Token", Kind::Text});
+
+    std::size_t sent = 0;
+    for (const Member& member : members) {
+        const std::string& pointer = member.pointer;
+        const std::string name = pointer.substr(pointer.rfind('/') + 1);
+        for (const Json& value : WrongValues(member.kind)) {
+            SCOPED_TRACE(std::string(member.api) + " " + pointer + " = " + value.dump());
+            Json body = member.body;
+            body[Json::json_pointer(pointer)] = value;
+            int status = 0;
+            Json answer = caller.Call(member.api, ticketA, body, &status);
+            EXPECT_EQ(status, 400);
+            EXPECT_EQ(answer["errorCode"], 1000);
+            EXPECT_NE(answer.value("errorMessage", "").find(name), std::string::npos) << answer.dump();
+            ++sent;
+        }
+    }
+
+    // A cloud function's own members end the function with a script error, as its other refusals do.
+    struct Parameter {
+        const char* function;
+        Json parameter;
+        const char* pointer;
+        Kind kind;
+    };
+    const Json lock{{"DeviceID", "device-a"}, {"Platform", "Android"}, {"Model", "Phone"}, {"LastToken", "t"}, {"Keys", {"DataVersion"}}};
+    const Json statistics{{"Statistics", {{{"StatisticName", "Level"}, {"Value", 3}}}}};
+    const Json claim{{"Items", {{{"InstanceId", gift}, {"SendBack", true}}}}, {"SenderName", "A"}};
+    const Json send{{"Friends", {b}}, {"ItemId", "gift_powerups"}, {"SenderName", "A"}};
+    const Parameter parameters[] = {
+        {"LockIfFree", lock, "/DeviceID", Kind::Text},
+        {"LockIfFree", lock, "/Platform", Kind::Text},
+        {"LockIfFree", lock, "/Model", Kind::Text},
+        {"LockIfFree", lock, "/Keys", Kind::TextList},
+        {"LockAccount", lock, "/LastToken", Kind::Text},
+        {"LockAccount", lock, "/Keys", Kind::TextList},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Data", Kind::Object},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Data/Currencies", Kind::Text},
+        {"UpdateUserData", {{"Data", {{"Currencies", "{}"}}}, {"Permission", "Public"}}, "/Permission", Kind::Text},
+        {"UpdatePlayerStatistics", statistics, "/Statistics", Kind::List},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0", Kind::Object},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0/StatisticName", Kind::Text},
+        {"UpdatePlayerStatistics", statistics, "/Statistics/0/Value", Kind::Integer},
+        {"AddFriend", {{"PlayerId", a}, {"FriendId", b}}, "/PlayerId", Kind::Text},
+        {"AddFriend", {{"PlayerId", a}, {"FriendId", b}}, "/FriendId", Kind::Text},
+        {"SendGifts", send, "/Friends", Kind::TextList},
+        {"SendGifts", send, "/ItemId", Kind::Text},
+        {"SendGifts", send, "/SenderName", Kind::Text},
+        {"ClaimGifts", claim, "/Items", Kind::List},
+        {"ClaimGifts", claim, "/Items/0", Kind::Object},
+        {"ClaimGifts", claim, "/Items/0/InstanceId", Kind::Text},
+        {"ClaimGifts", claim, "/Items/0/SendBack", Kind::Flag},
+        {"ClaimGifts", claim, "/SenderName", Kind::Text},
+    };
+    for (const Parameter& p : parameters) {
+        for (const Json& value : WrongValues(p.kind)) {
+            SCOPED_TRACE(std::string(p.function) + " " + p.pointer + " = " + value.dump());
+            Json parameter = p.parameter;
+            parameter[Json::json_pointer(p.pointer)] = value;
+            parameter["Token"] = ticketA;
+            int status = 0;
+            Json answer =
+                caller.Call("ExecuteCloudScript", ticketA, {{"FunctionName", p.function}, {"FunctionParameter", parameter}}, &status);
+            ASSERT_EQ(status, 200) << answer.dump();
+            EXPECT_TRUE(answer["data"]["FunctionResult"].is_null()) << answer.dump();
+            EXPECT_TRUE(answer["data"].contains("Error")) << answer.dump();
+            ++sent;
+        }
+    }
+    EXPECT_GT(sent, 300u);
+
+    // Nothing was changed, and the service answers as before.
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketA, Json::object())["data"]["Inventory"].size(), 1u);
+    EXPECT_EQ(caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"].size(), 0u);
+    int status = 0;
+    caller.Call("GetTime", ticketA, Json::object(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(caller.Call("GetUserData", ticketA, Json::object())["data"]["Data"].count("Currencies"), 0u);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include "ui/PopupsManager.h"
 #include "soak/Journal.h"
 #include "soak/KillingVfs.h"
+#include "support/RealWait.h"
 
 namespace soak {
 namespace {
@@ -63,8 +64,9 @@ std::string Screen();
 constexpr double kFrameSeconds = 0.1;
 // Frames an action waits for the game to answer.
 constexpr int kFramesPerAction = 5;
-// Frames of a scene load or a launch after which the game counts as hung.
-constexpr int kHangFrames = 6000;
+// Real seconds of a scene load or a launch after which the game counts as hung: generous, as a busy
+// machine slows the worker threads a load waits for.
+constexpr int kHangSeconds = 120;
 // Actions in a row with nothing on the screen to tap after which the game counts as stuck.
 constexpr int kStuckActions = 400;
 // The same in an exotic room whose scene holds no round.
@@ -201,6 +203,7 @@ private:
     std::mt19937_64 random_;
     FrameTimes frameTimes_;
     long long frames_ = 0;
+    testsupport::FramePacer pacer_{kFrameSeconds, 1.0 / 60.0};
     int actions_ = 0;
     int faults_ = 0;
     int nothingToTap_ = 0;
@@ -227,11 +230,18 @@ private:
 };
 
 void RandomPlayer::Frame() {
+    // A scene load (and the launch, while no question waits for the player) waits for worker threads
+    // that take real time whatever the clock says: its frames run as on a phone, at most 60 a second
+    // of real time and each as long as the real time that passed, so the game's time-outs (a tutorial
+    // step's wait for its screen) count the load as long as it really takes, and what the game spaces
+    // by frames (the bundles' requests) keeps its pace beside what it times in seconds.
+    PopupsManager* popups = PopupsManager::Instance();
+    const double seconds = pacer_.Next(Loading() && !(popups && popups->GetCurrentPopup()));
     auto begin = std::chrono::steady_clock::now();
-    world_.Step(kFrameSeconds);
+    world_.Step(seconds);
     auto end = std::chrono::steady_clock::now();
     frameTimes_.Add(std::chrono::duration<double, std::milli>(end - begin).count());
-    clock_->AdvanceSeconds(kFrameSeconds);
+    clock_->AdvanceSeconds(seconds);
     ShareClock();
     ++frames_;
     Watch();
@@ -271,7 +281,8 @@ void RandomPlayer::Watch() {
 }
 
 bool RandomPlayer::WaitForScene() {
-    for (int i = 0; i < kHangFrames && Loading(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
+    for (int i = 0; Loading() && std::chrono::steady_clock::now() < deadline; ++i) {
         if (world_.App().quitRequested) return true;
         Frame();
         // A question the launch asks (a log-in offer ...) waits for the player: he answers it.
@@ -283,7 +294,7 @@ bool RandomPlayer::WaitForScene() {
         }
     }
     if (!Loading()) return true;
-    Fault("hang: the scene did not finish loading in " + std::to_string(kHangFrames) + " frames");
+    Fault("hang: the scene did not finish loading in " + std::to_string(kHangSeconds) + " s");
     return false;
 }
 

@@ -55,6 +55,15 @@ public:
         });
     }
 
+    // Answers POSTs to the path (a backend call) with this body.
+    void ServePost(const std::string& path, std::string body, int status = 200) {
+        server_.Post(path, [this, path, body, status](const httplib::Request&, httplib::Response& response) {
+            Hit(path);
+            response.status = status;
+            response.set_content(body, "application/json");
+        });
+    }
+
     // Announces the whole length, sends the first half and closes the connection.
     void ServeDropped(const std::string& path, std::vector<std::uint8_t> bytes) {
         server_.Get(path, [this, path, bytes](const httplib::Request&, httplib::Response& response) {
