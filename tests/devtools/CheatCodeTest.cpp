@@ -40,16 +40,18 @@ protected:
     TestAdsPopupController* Panel() const { return manager->FindPopup<TestAdsPopupController>(); }
 };
 
-// The code opens the panel in developer builds only (BINGO_DEVELOPER_TOOLS, on in the test build).
-#define REQUIRE_DEVELOPER_PANEL()                                                             \
-    if (!CheatCode::PanelBuilt()) GTEST_SKIP() << "the developer panel is not built here (BINGO_DEVELOPER_TOOLS)"
+// The code opens the panel in developer builds only (BINGO_DEVELOPER_TOOLS, on in the sanitizer
+// build of tools/test): each build compiles the tests of its own setting, so none is skipped.
+TEST_F(DeveloperPanelTest, TheLibraryIsBuiltWithTheTestsSetting) {
+    EXPECT_EQ(CheatCode::PanelBuilt(), BINGO_DEVELOPER_TOOLS != 0);
+}
 
 TEST_F(DeveloperPanelTest, TheBuiltInSequenceHasFifteenPresses) {
     EXPECT_EQ(CheatCode::BuiltInSequence().size(), CheatCode::SEQUENCE_LENGTH);
 }
 
+#if BINGO_DEVELOPER_TOOLS
 TEST_F(DeveloperPanelTest, TheSequenceAfterOtherPressesOpensThePanelOnItsLastPress) {
-    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupView* view = OpenGameSpeed();
     ASSERT_NE(view, nullptr);
     auto* cheat = view->GetComponent<CheatCode>();
@@ -69,7 +71,6 @@ TEST_F(DeveloperPanelTest, TheSequenceAfterOtherPressesOpensThePanelOnItsLastPre
 }
 
 TEST_F(DeveloperPanelTest, AWrongLastPressKeepsThePanelClosedAndTheWindowSlides) {
-    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupView* view = OpenGameSpeed();
     ASSERT_NE(view, nullptr);
     auto* cheat = view->GetComponent<CheatCode>();
@@ -91,7 +92,6 @@ TEST_F(DeveloperPanelTest, AWrongLastPressKeepsThePanelClosedAndTheWindowSlides)
 }
 
 TEST_F(DeveloperPanelTest, TheButtonsOfThePopupArePresses) {
-    REQUIRE_DEVELOPER_PANEL();
     GameSpeedPopupController* popup = manager->ShowGameSpeedPopup();
     ASSERT_NE(popup, nullptr);
     auto* cheat = popup->PopupView()->GetComponent<CheatCode>();
@@ -101,11 +101,10 @@ TEST_F(DeveloperPanelTest, TheButtonsOfThePopupArePresses) {
     Tap(popup, "Window/Header");
     EXPECT_EQ(cheat->Input(), (std::vector<Code>{Code::Plus, Code::Minus, Code::Title}));
 }
-
+#else
 // A shipped build has no way into the panel: the code's presses, on the popup's own buttons too,
 // open nothing and are not even watched.
 TEST_F(DeveloperPanelTest, WithoutTheDeveloperToolsTheCodeOpensNothing) {
-    if (CheatCode::PanelBuilt()) GTEST_SKIP() << "a developer build: the optimised build runs this";
     GameSpeedPopupController* popup = manager->ShowGameSpeedPopup();
     ASSERT_NE(popup, nullptr);
     Frame();
@@ -123,6 +122,7 @@ TEST_F(DeveloperPanelTest, WithoutTheDeveloperToolsTheCodeOpensNothing) {
     EXPECT_FALSE(TestAdsPopupController::wasDebugPanelOpened);
     EXPECT_TRUE(cheat->Input().empty());
 }
+#endif
 
 TEST_F(DeveloperPanelTest, TheTimeScaleFieldSetsTheEngineTimeScaleWhenItReadsAsANumber) {
     TestAdsPopupController* panel = manager->ShowTestAds();
