@@ -175,9 +175,9 @@ def portal_info_tabbed():
                                    "ySize": cell, "dotPrefab": "Popups/Items/PortalInfoPatternDot",
                                    "progressLabel": "Window/Pattern/View/Progress"}], [
             node("Dots", [-2 * cell, 2 * cell], []),
-            node("Progress", [74, 10], [label("0/0", 22, text, 6, bold=True)]),
+            node("Progress", [74, 14], [label("0/0", 22, text, 6, bold=True)]),
         ]),
-        node("Info", [60, -26], [sprite(40, 40, accent, "button", depth=6), {"type": "BoxCollider"},
+        node("Info", [66, -34], [sprite(40, 40, accent, "button", depth=6), {"type": "BoxCollider"},
                                  {"type": "UIButton"}],
              [node("Label", None, [label("?", 24, "#1b2340", 7, bold=True)])]),
     ])
