@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -178,6 +179,21 @@ TEST_F(RoomPopupsTest, TheRoomInfoOfARoomWithASpecialPatternShowsThePatternItsNa
 
     EXPECT_FALSE(view->patternTooltipPanel->activeSelf());
     Frames(30);
+    // The tooltip's button stays clear of the progress it sits beside, inside the pattern's panel.
+    {
+        auto box = [](const engine::UIWidget& widget) {
+            const auto corners = widget.worldCorners();
+            return std::array<float, 4>{corners[0].x, corners[0].y, corners[2].x, corners[2].y};
+        };
+        auto* info = view->patternTooltipButton->gameObject().GetComponent<engine::UIWidget>();
+        auto* back = info ? info->gameObject().parent()->Find("Back") : nullptr;
+        ASSERT_TRUE(info && back && back->GetComponent<engine::UIWidget>());
+        const auto button = box(*info), progress = box(*view->patternView->progressLabel),
+                   panel = box(*back->GetComponent<engine::UIWidget>());
+        EXPECT_TRUE(button[2] <= progress[0] || progress[2] <= button[0] || button[3] <= progress[1] ||
+                    progress[3] <= button[1]);
+        EXPECT_TRUE(panel[0] <= button[0] && panel[1] <= button[1] && button[2] <= panel[2] && button[3] <= panel[3]);
+    }
     Paint("room-info-tabbed");
     Press("Window/Pattern/Info");
     EXPECT_TRUE(view->patternTooltipPanel->activeSelf());
