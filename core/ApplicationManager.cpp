@@ -464,7 +464,8 @@ void ApplicationManager::UpdateTags() {
     }
     if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->UpdateTags(*bingoConfig);
     if (DailyTasksManager* tasks = dailyTasksManager.Get()) tasks->SetConfig(*bingoConfig);
-    // The payments' time-out follows here with its subsystem.
+    if (Purchases::PaymentManager* payment = paymentManager.Get())
+        payment->InterruptedTransactionTimeOut = bingoConfig->ApplicationConfig()->InterruptedTransactionTimeOut();
     if (PlayFabManager* backend = playfabManager.Get()) backend->SetConfig(bingoConfig);
     if (GameFlowManager* flowManager = gameFlowManager.Get()) flowManager->ClearProgressForUnavailableGames();
 }

@@ -8,12 +8,16 @@ void InputManager::UniqueSetUp() {
     scenesManager = ScenesManager::Instance();
 }
 
-void InputManager::Update() {
+bool InputManager::CanUseEscapeButton() {
     // A scenes manager made after this one is found on first use.
     if (!scenesManager) scenesManager = ScenesManager::Instance();
-    if (ScenesManager* scenes = scenesManager.Get(); scenes && scenes->IsLoading()) return;
-    if (!escapeButtonEnabled) return;
-    if (InputHelper::State() == InputHelper::StateOfInput::OFF) return;
+    if (ScenesManager* scenes = scenesManager.Get(); scenes && scenes->IsLoading()) return false;
+    if (!escapeButtonEnabled) return false;
+    return InputHelper::State() != InputHelper::StateOfInput::OFF;
+}
+
+void InputManager::Update() {
+    if (!CanUseEscapeButton()) return;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
     EscapeButtonClicked.Invoke();
 }

@@ -15,6 +15,8 @@ public:
 
     bool EscapeButtonEnabled() const { return escapeButtonEnabled; }
     void SetEscapeButtonEnabled(bool value) { escapeButtonEnabled = value; }
+    // The back key would be reported now: it is on, UI input is on and no scene is loading.
+    bool CanUseEscapeButton();
 
 protected:
     void UniqueSetUp() override;

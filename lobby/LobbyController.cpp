@@ -49,6 +49,7 @@
 #include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
+#include "ui/WidgetKitHelper.h"
 #include "ui/SupportPopups.h"
 
 namespace {
@@ -102,7 +103,7 @@ void LobbyController::Awake() {
     if (ApplicationManager* application = applicationManager.Get())
         configsUpdated = application->ConfigsWasUpdated.Add([this] {
             if (PopupsManager* popups = PopupsManager::Instance(); popups && IsNeedToUpdate())
-                popups->ShowUpdatePopup(0);
+                popups->ShowUpdatePopup(updateBonus);
             if (LobbyAdditionalButtons* buttons = additionalButtons.Get(); buttons && offersConfig)
                 if (SaleButton* sale = buttons->saleButton.Get()) sale->UpdateTags(*offersConfig);
         });
@@ -582,6 +583,8 @@ void BingoLobbyController::SetupScrollView() {
     else
         list->Initialize(DownloadManager::Instance(), player.Get(), popupsManager.Get(), gameFlow, scenesManager.Get(),
                          UIRootComponent(), specialPatternTaskCount, games, unlockKeysConfig);
+    // The list's panels, the portals' among them, draw in the order of their depths.
+    WidgetKitHelper::FixPanelOrders(&list->gameObject());
 }
 
 void BingoLobbyController::RecreateScrollPortals(const UnlockKeysConfig& keys) {

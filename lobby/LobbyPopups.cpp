@@ -127,18 +127,23 @@ void TutorialStartPopupController::Close(bool value) {
     HideInternal(true);
 }
 
-void TutorialCompletePopupController::Setup(const engine::TemplatePtr& characterPrefab) {
-    if (auto* view = dynamic_cast<CharacterPopupView*>(PopupView())) view->Setup(characterPrefab);
+void TutorialCompletePopup::Setup(const engine::TemplatePtr& characterPrefab) {
+    auto* view = dynamic_cast<TutorialCompletePopupView*>(PopupView());
+    if (!view) return;
+    view->Setup(characterPrefab);
+    closeClickedSubscription = view->CloseClicked.Add([this] { HideInternal(true); });
 }
 
 void RegisterLobbyPopupComponents() {
     using R = engine::ComponentRegistry;
     R::Register<UnlockRoomWithKeysPopupController>("UnlockRoomWithKeysPopupController");
+    R::Register<UnlockRoomWithKeysPopupView>("UnlockRoomWithKeysPopupView");
     R::Register<UnlockSuccessfulPopupController>("UnlockSuccessfulPopupController");
     R::Register<UnlockSuccessfulPopupView>("UnlockSuccessfulPopupView");
     R::Register<UpdatePopupController>("UpdatePopupController");
     R::Register<UpdatePopupView>("UpdatePopupView");
     R::Register<TutorialStartPopupController>("TutorialStartPopupController");
     R::Register<TutorialStartPopupView>("TutorialStartPopupView");
-    R::Register<TutorialCompletePopupController>("TutorialCompletePopupController");
+    R::Register<TutorialCompletePopup>("TutorialCompletePopup");
+    R::Register<TutorialCompletePopupView>("TutorialCompletePopupView");
 }

@@ -28,6 +28,8 @@ public:
     void OnClosedWithEscapeButton() override { SetDialogResult(Result::Cancel); }
 };
 
+class UnlockRoomWithKeysPopupView : public MessagePopupView {};
+
 // "You've unlocked <room>", hiding itself after duration seconds.
 class UnlockSuccessfulPopupController : public AutoHidedMessagePopupController {
 public:
@@ -96,10 +98,12 @@ protected:
     void Start() override;
 };
 
-// The tutorial's end: a character and a close button.
-class TutorialCompletePopupController : public AnimatedPopupController {
+// The tutorial's end: a character and a close button, which is its OK.
+class TutorialCompletePopup : public AnimatedPopupController {
 public:
     void Setup(const engine::TemplatePtr& characterPrefab);
 };
+
+class TutorialCompletePopupView : public CharacterPopupView {};
 
 void RegisterLobbyPopupComponents();

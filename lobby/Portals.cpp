@@ -15,6 +15,7 @@
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
 #include "player/Player.h"
+#include "round_ui/PatternView.h"
 #include "ui/WidgetKitHelper.h"
 
 using engine::Ref;
@@ -219,15 +220,16 @@ void SimplePortal::Reflect(engine::Fields& f) {
 }
 
 void Portal::Setup(std::shared_ptr<Game> game, std::shared_ptr<Game> nextGame, std::int32_t currentLevel,
-                   std::int32_t countPartsPuzzle, std::int32_t maxCountPartsPuzzle, std::int32_t, std::int32_t, bool,
-                   std::int32_t keysCountToUnlock) {
+                   std::int32_t countPartsPuzzle, std::int32_t maxCountPartsPuzzle, std::int32_t patternCount,
+                   std::int32_t patternMaxCount, bool, std::int32_t keysCountToUnlock) {
     SimplePortal::Setup(game, std::move(nextGame), currentLevel, keysCountToUnlock);
     if (PortalPuzzleView* puzzle = puzzleView.Get()) puzzle->Setup(countPartsPuzzle, maxCountPartsPuzzle);
-    // The pattern's own view arrives with the round screen's widgets; until then the place shows
-    // only whether the room has a special pattern.
-    if (pattern) {
+    if (PatternView* view = pattern.Get()) {
         needPattern = game && game->SpecialPattern != nullptr;
-        pattern->SetActive(needPattern);
+        if (needPattern)
+            view->Initialize(*game->SpecialPattern, patternCount, patternMaxCount);
+        else
+            view->gameObject().SetActive(false);
     }
 }
 

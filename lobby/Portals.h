@@ -22,6 +22,7 @@ class Fields;
 class DownloadManager;
 class Game;
 class GameFlow;
+class PatternView;
 struct LoadAssetBundleEventArgs;
 
 // The experience track of a room list and its portals.
@@ -149,7 +150,7 @@ private:
 // A room portal with the room's puzzle progress and its special pattern.
 class Portal : public SimplePortal {
 public:
-    engine::Ref<engine::GameObject> pattern;
+    engine::Ref<PatternView> pattern;
     engine::Ref<PortalPuzzleView> puzzleView;
 
     virtual void Setup(std::shared_ptr<Game> game, std::shared_ptr<Game> nextGame, std::int32_t currentLevel,

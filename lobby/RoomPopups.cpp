@@ -27,6 +27,8 @@
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
 #include "ui/PuzzleViews.h"
+#include "ui/WidgetKitHelper.h"
+#include "round_ui/PatternView.h"
 
 namespace {
 constexpr std::int32_t kFullCollectionPuzzlesCount = 12;
@@ -254,6 +256,11 @@ void PortalInfoPopupView::ShowVIPOfferButton(int depth) {
     if (engine::GameObject* body = content.Get()) body->SetLocalPosition(contentPositionWithVIPButton);
 }
 
+void PortalInfoPopupView::SwitchPuzzleView(PuzzleView* view, engine::UIPanel* panel) {
+    puzzleView = view;
+    puzzlePanel = panel;
+}
+
 void PortalInfoPopupView::Reflect(engine::Fields& f) {
     GameLoadPopupView::Reflect(f);
     f.Ref("titleUILabel", titleUILabel);
@@ -277,6 +284,39 @@ void PortalInfoPopupView::Reflect(engine::Fields& f) {
     f.Value("contentPositionWithVIPButton", contentPositionWithVIPButton);
     f.Ref("content", content);
     f.Ref("vipClubButton", vipClubButton);
+}
+
+// ----- the room-info view of a room with a special pattern -----
+
+void PortalInfoPopupViewTabbed::SetupUI(const std::shared_ptr<::Game>& game, Player* player,
+                                        const std::string& cardCostTextString, const Price& cardCost,
+                                        std::int32_t playersCount, std::int32_t maxCountPartsPuzzle) {
+    PortalInfoPopupView::SetupUI(game, player, cardCostTextString, cardCost, playersCount, maxCountPartsPuzzle);
+    if (!game || !game->SpecialPattern) return;
+    EngineObjectUtility::SetClickHandler(patternTooltipButton.Get(), [this] { SetActive(patternTooltipPanel, true); });
+    EngineObjectUtility::SetClickHandler(patternTooltipCloseButton.Get(),
+                                         [this] { SetActive(patternTooltipPanel, false); });
+    Player* owner = Player::Instance();
+    std::int32_t count = owner ? owner->GetSpecialPatterns(game->Name) : 0;
+    std::int32_t maximum = 0;
+    if (const auto& config = GameContext::BingoConfig())
+        if (const auto& rooms = config->RoomsConfig()) maximum = rooms->SpecialPatternTaskCount;
+    if (PatternView* pattern = patternView.Get()) pattern->Initialize(*game->SpecialPattern, count, maximum);
+    SetText(patternNameLabel, game->SpecialPattern->Name);
+    SetText(patternTooltipLabel,
+            engine::Format("This room has a special pattern game mode.\x03\n\nClaim bingo with this pattern {0} times "
+                           "to get a reward.",
+                           maximum));
+}
+
+void PortalInfoPopupViewTabbed::Reflect(engine::Fields& f) {
+    PortalInfoPopupView::Reflect(f);
+    f.Ref("patternTooltipPanel", patternTooltipPanel);
+    f.Ref("patternTooltipButton", patternTooltipButton);
+    f.Ref("patternTooltipCloseButton", patternTooltipCloseButton);
+    f.Ref("patternView", patternView);
+    f.Ref("patternNameLabel", patternNameLabel);
+    f.Ref("patternTooltipLabel", patternTooltipLabel);
 }
 
 // ----- the room-info popup -----
@@ -406,11 +446,56 @@ void PortalInfoPopupController::Reflect(engine::Fields& f) { GameLoadPopupContro
 
 // ----- the room-loading popup -----
 
+void RoomLoadingPopupView::Initialize(const std::shared_ptr<::Game>& game, bool isGameExotic, bool isGameSlot) {
+    isExotic = isGameExotic;
+    portalUrl = game && game->Portal ? game->Portal->Url : std::string();
+    if (isGameSlot && !titleTextForSlots.empty()) SetText(title, titleTextForSlots);
+    if (portalUrl.empty()) return;
+    // The art's own queue, made when the template has none.
+    if (!loadersQueue && DownloadManager::Instance()) loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    if (!queue) return;
+    portalLoaded = queue->Loaded().Add([this](IAssetBundlesLoadersQueue&, const BundleLoadedEventArgs& args) {
+        if (args.Url == portalUrl) BuildPortal();
+    });
+    if (queue->IsAssetBundlesLoaded(portalUrl))
+        BuildPortal();
+    else
+        queue->AddUrl(portalUrl);
+}
+
+void RoomLoadingPopupView::BuildPortal() {
+    AssetBundlesLoadersQueue* queue = loadersQueue.Get();
+    engine::TemplatePtr art;
+    for (const char* name : {AssetBundleObject::Portal, AssetBundleObject::PortalQuest})
+        if (!art && queue) art = queue->LoadAssetFromAssetBundle(name, portalUrl);
+    engine::GameObject* parent = isExotic ? exoticPortalAnchor.Get() : standardPortalAnchor.Get();
+    if (!art || !parent) {
+        Logger::LogError("Failed to load portal", LoggerGroups::ASSET_BUNDLES);
+        return;
+    }
+    engine::GameObject* object = engine::Instantiate(art, parent, engine::Placement::Reset);
+    if (!object) return;
+    object->SetLayerRecursively(parent->layer());
+    const engine::UIPanel* own = GetComponent<engine::UIPanel>();
+    DepthUtility::SetDepth(object, (own ? own->depth() : 0) + 1, 2, false, false);
+    WidgetKitHelper::SetActiveRecursively(object, true);
+}
+
+void RoomLoadingPopupView::Reflect(engine::Fields& f) {
+    GameLoadPopupView::Reflect(f);
+    f.Ref("standardPortalAnchor", standardPortalAnchor);
+    f.Ref("exoticPortalAnchor", exoticPortalAnchor);
+    f.Ref("loadersQueue", loadersQueue);
+    f.Ref("title", title);
+    f.Value("titleTextForSlots", titleTextForSlots);
+}
+
 void RoomLoadingPopupController::Initialize(std::shared_ptr<::Game> gameValue, DownloadManager* downloads,
-                                            std::shared_ptr<GameFlow>) {
+                                            std::shared_ptr<GameFlow> flow) {
     GameLoadPopupController::Initialize(std::move(gameValue), downloads);
-    if (engine::UILabel* title = titleLabel.Get(); title && game)
-        title->SetText("Loading " + (game->Title.empty() ? game->Name : game->Title) + "...");
+    if (auto* view = dynamic_cast<RoomLoadingPopupView*>(PopupView()))
+        view->Initialize(game, flow && flow->IsExoticGame(game), false);
     StartGamePreload();
 }
 
@@ -419,17 +504,72 @@ void RoomLoadingPopupController::PreloadFinish() {
     HideInternal(false);
 }
 
-void RoomLoadingPopupController::Reflect(engine::Fields& f) {
-    GameLoadPopupController::Reflect(f);
-    f.Ref("titleLabel", titleLabel);
-}
-
 // ----- the exotic games' ad -----
 
+void WatchAdToPlayExoticPopupView::Start() {
+    RoomLoadingPopupView::Start();
+    // Added beside what the template's buttons already do.
+    if (engine::UIButton* vip = vipClubButton.Get())
+        engine::EventDelegate::Add(vip->onClick, [this] { VipClicked.Invoke(); });
+    if (engine::UIButton* ad = watchAdToPlayButton.Get())
+        engine::EventDelegate::Add(ad->onClick, [this] { WatchAdClicked.Invoke(); });
+}
+
+void WatchAdToPlayExoticPopupView::PreloadStart() {
+    SetActive(watchAdToPlayButton, false);
+    SetActive(loadingGroup, true);
+}
+
+void WatchAdToPlayExoticPopupView::PreloadFinish() {
+    SetActive(watchAdToPlayButton, true);
+    SetActive(loadingGroup, false);
+}
+
+void WatchAdToPlayExoticPopupView::Reflect(engine::Fields& f) {
+    RoomLoadingPopupView::Reflect(f);
+    f.Ref("loadingGroup", loadingGroup);
+    f.Ref("vipClubButton", vipClubButton);
+    f.Ref("watchAdToPlayButton", watchAdToPlayButton);
+}
+
 void WatchAdToPlayExoticPopupController::Initialize(std::shared_ptr<::Game> gameValue, DownloadManager* downloads,
-                                                    PopupsManager*, OffersManager*) {
+                                                    PopupsManager* popups, OffersManager* offers) {
     GameLoadPopupController::Initialize(std::move(gameValue), downloads);
+    offersManager = offers;
+    popupsManager = popups;
+    if (WatchAdToPlayExoticPopupView* view = View()) {
+        view->Initialize(game, true, false);
+        viewEvents.push_back(view->VipClicked.Add([this] { EnterOffer(static_cast<int>(ScenarioLocation::VIPExotic)); }));
+        viewEvents.push_back(view->WatchAdClicked.Add(
+            [this] { EnterOffer(static_cast<int>(ScenarioLocation::WatchAdToPlayExoticBingo)); }));
+    }
     StartGamePreload();
+}
+
+void WatchAdToPlayExoticPopupController::OnDestroy() {
+    offerFinished.Reset();
+    GameLoadPopupController::OnDestroy();
+}
+
+void WatchAdToPlayExoticPopupController::EnterOffer(int location) {
+    OffersManager* offers = offersManager.Get();
+    if (!offers) return;
+    offerFinished = offers->OfferFinished.Add([this](OffersManager&, const auto& args) {
+        OffersManager_OfferFinished(static_cast<int>(args.Location), args.SuccessfulResult);
+    });
+    if (offers->EnterToOfferLocation(static_cast<ScenarioLocation>(location), nullptr)) return;
+    offerFinished.Reset();
+    if (PopupsManager* popups = popupsManager.Get()) popups->TryShowCheckInternetConnectionPopup(true);
+}
+
+void WatchAdToPlayExoticPopupController::OffersManager_OfferFinished(int location, bool successfulResult) {
+    if (location != static_cast<int>(ScenarioLocation::WatchAdToPlayExoticBingo) &&
+        location != static_cast<int>(ScenarioLocation::VIPExotic))
+        return;
+    offerFinished.Reset();
+    if (!successfulResult) return;
+    OnCanStartGame();
+    HideInternal(false);
 }
 
 bool ExoticBingoUtility::CanShowOffer(Player* player, OffersManager* offersManager) {
@@ -447,7 +587,10 @@ void RegisterRoomPopupComponents() {
     ExoticBingo::RegisterExoticPopupComponents();
     R::Register<GameLoadPopupView>("GameLoadPopupView");
     R::Register<PortalInfoPopupView>("PortalInfoPopupView");
+    R::Register<PortalInfoPopupViewTabbed>("PortalInfoPopupViewTabbed");
     R::Register<PortalInfoPopupController>("PortalInfoPopupController");
+    R::Register<RoomLoadingPopupView>("RoomLoadingPopupView");
     R::Register<RoomLoadingPopupController>("RoomLoadingPopupController");
+    R::Register<WatchAdToPlayExoticPopupView>("WatchAdToPlayExoticPopupView");
     R::Register<WatchAdToPlayExoticPopupController>("WatchAdToPlayExoticPopupController");
 }

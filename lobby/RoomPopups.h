@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config/Price.h"
 #include "engine/Event.h"
@@ -22,6 +23,7 @@ class DownloadManager;
 class Game;
 class GameFlow;
 class OffersManager;
+class PatternView;
 class Player;
 class PopupsManager;
 class PuzzleView;
@@ -101,6 +103,9 @@ public:
     engine::Ref<engine::UIButton> vipClubButton;
 
     engine::UIButton* PlayUIButton() const { return playUIButton.Get(); }
+    engine::UIPanel* PuzzlePanel() const { return puzzlePanel.Get(); }
+    // Another puzzle view and its panel take the place of the template's.
+    void SwitchPuzzleView(PuzzleView* view, engine::UIPanel* panel);
     static std::string GetPrefabName();
 
     void SetupToOpenState(const std::shared_ptr<::Game>& game, Player* player, const std::string& cardCostTextString,
@@ -124,6 +129,22 @@ private:
     void BuildSplash();
     std::string splashUrl;
     engine::Subscription splashLoaded;
+};
+
+// The room-info view of a room with a special pattern: the pattern with the player's progress, its
+// name, and a tooltip that tells what the pattern mode is.
+class PortalInfoPopupViewTabbed : public PortalInfoPopupView {
+public:
+    engine::Ref<engine::GameObject> patternTooltipPanel;
+    engine::Ref<engine::UIButton> patternTooltipButton;
+    engine::Ref<engine::UIButton> patternTooltipCloseButton;
+    engine::Ref<PatternView> patternView;
+    engine::Ref<engine::UILabel> patternNameLabel;
+    engine::Ref<engine::UILabel> patternTooltipLabel;
+
+    void SetupUI(const std::shared_ptr<::Game>& game, Player* player, const std::string& cardCostTextString,
+                 const Price& cardCost, std::int32_t playersCount, std::int32_t maxCountPartsPuzzle) override;
+    void Reflect(engine::Fields& f);
 };
 
 // The room-info popup: opened by a game loader, it reports the room's player count with PlayClicked
@@ -166,23 +187,75 @@ private:
     engine::Subscription unlockHidden;
 };
 
+// The room-loading view: the room's portal art (under the exotic or the standard anchor) beside the
+// bar; a slot room may have a title of its own.
+class RoomLoadingPopupView : public GameLoadPopupView {
+public:
+    engine::Ref<engine::GameObject> standardPortalAnchor;
+    engine::Ref<engine::GameObject> exoticPortalAnchor;
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    engine::Ref<engine::UILabel> title;
+    std::string titleTextForSlots;
+
+    void Initialize(const std::shared_ptr<::Game>& game, bool isGameExotic, bool isGameSlot);
+    const std::string& PortalUrl() const { return portalUrl; }
+    bool IsExotic() const { return isExotic; }
+    void Reflect(engine::Fields& f);
+
+private:
+    void BuildPortal();
+    std::string portalUrl;
+    bool isExotic = false;
+    engine::Subscription portalLoaded;
+};
+
 // Shows the room's bundles loading and raises PreloadFinished (then closes) once they are all there.
 class RoomLoadingPopupController : public GameLoadPopupController {
 public:
-    engine::Ref<engine::UILabel> titleLabel;
-
     void Initialize(std::shared_ptr<::Game> game, DownloadManager* downloadManager, std::shared_ptr<GameFlow> gameFlow);
     void PreloadFinish() override;
-    void Reflect(engine::Fields& f);
 };
 
-// An ad before an exotic game; CanStartGame once it was watched.
+// The exotic room's loading view with its way in: the watch-ad button once the room is there, and
+// the VIP club's button at once.
+class WatchAdToPlayExoticPopupView : public RoomLoadingPopupView {
+public:
+    engine::Event<> VipClicked;
+    engine::Event<> WatchAdClicked;
+
+    engine::Ref<engine::GameObject> loadingGroup;
+    engine::Ref<engine::UIButton> vipClubButton;
+    engine::Ref<engine::UIButton> watchAdToPlayButton;
+
+    void PreloadStart() override;
+    void PreloadFinish() override;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void Start() override;
+};
+
+// Shown by the second skin's game loader before an exotic room that needs an ad: the room preloads
+// behind it, and a watched ad or the VIP club lets the player in (CanStartGame).
 class WatchAdToPlayExoticPopupController : public GameLoadPopupController {
 public:
     engine::Event<> CanStartGame;
     void Initialize(std::shared_ptr<::Game> game, DownloadManager* downloadManager, PopupsManager* popupsManager,
                     OffersManager* offersManager);
     void OnCanStartGame() { CanStartGame.Invoke(); }
+    WatchAdToPlayExoticPopupView* View() { return dynamic_cast<WatchAdToPlayExoticPopupView*>(PopupView()); }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void EnterOffer(int location);
+    void OffersManager_OfferFinished(int location, bool successfulResult);
+
+    engine::Ref<OffersManager> offersManager;
+    engine::Ref<PopupsManager> popupsManager;
+    engine::Subscription offerFinished;
+    std::vector<engine::Subscription> viewEvents;
 };
 
 class ExoticBingoUtility {

@@ -26,6 +26,7 @@
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundRewardsPopup.h"
+#include "ui/AnimatedComponents.h"
 #include "ui/DepthUtility.h"
 #include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"
@@ -202,6 +203,30 @@ void TutorialPopupView::Reflect(engine::Fields& f) {
     f.Ref("alertRootObject", alertRootObject);
     f.Ref("cursorPanel", cursorPanel);
     f.Enum("pointerDirection", pointerDirection, {"Left", "Right", "Top", "Bottom", "None"});
+}
+
+void TutorialSettingsPopupView::SetupTutorial(engine::GameObject* target) {
+    TutorialPopupView::SetupTutorial(target);
+    highlighted = target;
+    if (target) highlightedAt = target->position();
+    if (AnimatedSizeVerdanePanel* highlight = animatedSize.Get()) highlight->Initialize(target);
+}
+
+void TutorialSettingsPopupView::LateUpdate() {
+    TutorialPopupView::LateUpdate();
+    engine::GameObject* target = highlighted.Get();
+    AnimatedSizeVerdanePanel* highlight = animatedSize.Get();
+    if (!target || !highlight) return;
+    engine::Vector3 now = target->position();
+    float dx = now.x - highlightedAt.x, dy = now.y - highlightedAt.y, dz = now.z - highlightedAt.z;
+    if (dx * dx + dy * dy + dz * dz <= 0.01f) return;
+    highlightedAt = now;
+    highlight->Initialize(target);
+}
+
+void TutorialSettingsPopupView::Reflect(engine::Fields& f) {
+    TutorialPopupView::Reflect(f);
+    f.Ref("animatedSize", animatedSize);
 }
 
 TutorialPopupView* TutorialPopup::View() { return dynamic_cast<TutorialPopupView*>(PopupView()); }
@@ -576,6 +601,7 @@ void RegisterTutorialPopupComponents() {
     using R = engine::ComponentRegistry;
     R::Register<TutorialWidgetBlocker>("TutorialWidgetBlocker");
     R::Register<TutorialPopupView>("TutorialPopupView");
+    R::Register<TutorialSettingsPopupView>("TutorialSettingsPopupView");
     R::Register<TutorialPopup>("TutorialPopup");
     R::Register<TutorialPortalPopup>("TutorialPortalPopup");
     R::Register<TutorialPortalPlayPopup>("TutorialPortalPlayPopup");

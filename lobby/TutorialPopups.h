@@ -18,6 +18,7 @@ class Fields;
 class BoxCollider;
 class UITweener;
 }
+class AnimatedSizeVerdanePanel;
 class CombinationsPopupView;
 class GameController;
 class ISettingsPopupView;
@@ -72,13 +73,31 @@ public:
     TutorialWidgetBlocker::Direction pointerDirection = TutorialWidgetBlocker::Direction::None;
 
     void Setup(TutorialWidgetBlocker* blocker, const engine::TemplatePtr& characterPrefab, int popupDepth);
-    void SetupTutorial(engine::GameObject* target);
+    virtual void SetupTutorial(engine::GameObject* target);
     void SetupDepth(int depth);
     TutorialWidgetBlocker* WidgetBlocker() const { return widgetBlocker.Get(); }
     void Reflect(engine::Fields& f);
 
 private:
     engine::Ref<TutorialWidgetBlocker> widgetBlocker;
+};
+
+// The settings step's view: a highlight that moves to the target button and grows to its size.
+class TutorialSettingsPopupView : public TutorialPopupView {
+public:
+    engine::Ref<AnimatedSizeVerdanePanel> animatedSize;
+
+    void SetupTutorial(engine::GameObject* target) override;
+    void Reflect(engine::Fields& f);
+
+protected:
+    // The highlight follows its target as the blocker does: the settings popup is still appearing
+    // (growing) when the step points at its button.
+    void LateUpdate() override;
+
+private:
+    engine::Ref<engine::GameObject> highlighted;
+    engine::Vector3 highlightedAt{};
 };
 
 // The base of the tutorial's step popups: a character, a bubble, and the blocker around the target.

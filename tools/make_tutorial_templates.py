@@ -25,6 +25,15 @@ STEPS = [
     ("TutorialStandardPatterns", "TutorialStandardPatternsController", "Top", "Play the standard patterns."),
 ]
 
+# The steps whose view highlights the target button.
+HIGHLIGHTED = {"TutorialSettings"}
+
+# The highlight's growth: "lerp" of AnimatedSizeVerdanePanel from the dot to the button's size.
+HIGHLIGHT_CLIP = {
+    "length": 0.4,
+    "curves": [{"path": "", "property": "AnimatedSizeVerdanePanel.lerp", "keys": [[0, 0], [0.4, 1]]}],
+}
+
 BUBBLE_W, BUBBLE_H = 420, 130
 GAP = 24
 ARROW = 40
@@ -76,6 +85,23 @@ def popup(name, kind, side, text):
                                      "width": ARROW, "height": ARROW, "color": "#ffb627", "depth": 1}]),
         ]),
     ])
+    view = {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Bubble/Cursor",
+            "pointerDirection": side, "characterContainer": "Bubble/Content/Character"}
+    children = [bubble]
+    if name in HIGHLIGHTED:
+        # A glow that moves onto the target button and grows from a dot to the button's size.
+        view["type"] = "TutorialSettingsPopupView"
+        view["animatedSize"] = "Highlight"
+        children.insert(0, node("Highlight", components=[
+            {"type": "UIPanel", "depth": 1, "clipping": "SoftClip", "baseClipRegion": [0, 0, 20, 20]},
+            {"type": "AnimatedSizeVerdanePanel", "initialSize": [20, 20], "lerp": 0},
+            {"type": "Animation", "clip": "Popups/Tutorial/Animations/Highlight", "playAutomatically": True,
+             "updateInRealTime": True},
+        ], children=[
+            node("Glow", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "button",
+                                   "width": 640, "height": 240, "color": [1, 0.71, 0.15, 0.35], "depth": 1,
+                                   "spriteType": "Sliced"}]),
+        ]))
     return {
         "name": name,
         "layer": "UI",
@@ -83,10 +109,9 @@ def popup(name, kind, side, text):
             {"type": "UIPanel", "depth": 1},
             {"type": "Animator", "controller": "Popups/Animators/Popup", "updateInRealTime": True},
             {"type": kind},
-            {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Bubble/Cursor",
-             "pointerDirection": side, "characterContainer": "Bubble/Content/Character"},
+            view,
         ],
-        "children": [bubble],
+        "children": children,
     }
 
 
@@ -96,6 +121,10 @@ def main():
         with open(os.path.join(ROOT, name + ".json"), "w") as f:
             json.dump(popup(name, kind, side, text), f, indent=2)
             f.write("\n")
+    os.makedirs(os.path.join(ROOT, "Animations"), exist_ok=True)
+    with open(os.path.join(ROOT, "Animations", "Highlight.json"), "w") as f:
+        json.dump(HIGHLIGHT_CLIP, f, indent=2)
+        f.write("\n")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "core/ScenesManager.h"
 #include "core/config/GameFlow.h"
 #include "core/config/Localisation.h"
+#include "engine/ui/UIWidget.h"
 #include "game/GameControllerBase.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "ui/PopupsManager.h"
@@ -140,4 +141,19 @@ void SlotEscapeButtonHandler::ProcessDialogResult(ConfirmGameExitPopupController
 
 void SlotEscapeButtonHandler::LoadLobby() {
     if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLastLobby(false);
+}
+
+// ----- the back key's hint -----
+
+void EscapeButtonHint::Reflect(engine::Fields&) {}
+
+void EscapeButtonHint::OnEnable() { Refresh(); }
+
+void EscapeButtonHint::LateUpdate() { Refresh(); }
+
+void EscapeButtonHint::Refresh() {
+    InputManager* input = InputManager::Instance();
+    const bool shown = input && input->CanUseEscapeButton();
+    for (engine::UIWidget* widget : gameObject().GetComponents<engine::UIWidget>())
+        if (widget->enabled() != shown) widget->SetEnabled(shown);
 }

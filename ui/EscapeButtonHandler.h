@@ -8,6 +8,9 @@
 #include "engine/GameObject.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 
+namespace engine {
+class Fields;
+}
 class ApplicationManager;
 class GameControllerBase;
 class InputManager;
@@ -92,4 +95,18 @@ public:
 private:
     void LoadLobby();
     engine::Ref<ScenesManager> scenesManager;
+};
+
+// A hint that names the back key ("Back to the lobby: Esc"): its widget is drawn only while the key
+// would act, so it promises nothing while the tutorial or a load holds the key.
+class EscapeButtonHint : public engine::Component {
+public:
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    void Refresh();
 };

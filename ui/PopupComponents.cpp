@@ -11,6 +11,7 @@
 #include "ui/AvatarViews.h"
 #include "ui/CameraController.h"
 #include "ui/CustomToggle.h"
+#include "ui/EscapeButtonHandler.h"
 #include "ui/GameSpeedPopup.h"
 #include "ui/ProfilePopup.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
@@ -47,6 +48,7 @@ void RegisterPopupComponents() {
     R::Register<AutoHidedMessagePopupController>("AutoHidedMessagePopupController");
     R::Register<NotificationMessagePopupController>("NotificationMessagePopupController");
     R::Register<PopupView>("PopupView");
+    R::Register<EscapeButtonHint>("EscapeButtonHint");
     R::Register<MessagePopupView>("MessagePopupView");
     R::Register<CharacterMessagePopupView>("CharacterMessagePopupView");
     R::Register<NotificationPopupView>("NotificationPopupView");

@@ -112,7 +112,7 @@ class YouNeedMoreExtraTimePopupController;
 class LoginPopupController;
 class ConnectionConflictPopupController;
 class ComparePlayersPopupController;
-class TutorialCompletePopupController;
+class TutorialCompletePopup;
 class TutorialPopup;
 class TutorialStartPopupController;
 class TutorialWidgetBlocker;
@@ -324,7 +324,7 @@ public:
     UnlockSuccessfulPopupController* ShowUnlockSuccessful(std::shared_ptr<Game> game);
     UpdatePopupController* ShowUpdatePopup(int coinsReward);
     TutorialStartPopupController* ShowTutorialStartPopup();
-    TutorialCompletePopupController* ShowTutorialCompletePopup();
+    TutorialCompletePopup* ShowTutorialCompletePopup();
     // A tutorial step's popup from its template (duplicates allowed), set up with its blocker and
     // character; not shown yet.
     TutorialPopup* GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,

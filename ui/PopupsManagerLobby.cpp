@@ -41,10 +41,10 @@ TutorialStartPopupController* PopupsManager::ShowTutorialStartPopup() {
         [](TutorialStartPopupController& p) { p.Setup(SmallCharacter()); });
 }
 
-TutorialCompletePopupController* PopupsManager::ShowTutorialCompletePopup() {
-    return OpenPopup<TutorialCompletePopupController>(
+TutorialCompletePopup* PopupsManager::ShowTutorialCompletePopup() {
+    return OpenPopup<TutorialCompletePopup>(
         Popup::TUTORIAL_COMPLETE, PopupMode::Unique,
-        [](TutorialCompletePopupController& p) { p.Setup(SmallCharacter()); });
+        [](TutorialCompletePopup& p) { p.Setup(SmallCharacter()); });
 }
 
 TutorialPopup* PopupsManager::GetTutorialPopup(const std::string& path, TutorialWidgetBlocker* blocker,

@@ -2,6 +2,7 @@
 
 #include "backend/SignInWithAppleManager.h"
 #include "core/FormatUtility.h"
+#include "core/LoadingScreen.h"
 #include "core/RoutineUtility.h"
 #include "core/config/LevelsConfig.h"
 #include "engine/template/ComponentRegistry.h"
@@ -71,10 +72,12 @@ void LoginPopupController::Start() {
 
 void LoginPopupController::Show() {
     AnimatedPopupController::Show();
+    if (LoadingScreen* overlay = LoadingScreen::Instance()) overlay->ShowPopupSplash();
     if (LoginPopupView* view = View()) view->EnableAppleIdButton(SignInWithAppleManager::IsSignInWithAppleAvailable());
 }
 
 void LoginPopupController::OnHidden() {
+    if (LoadingScreen* overlay = LoadingScreen::Instance()) overlay->HidePopupSplash();
     AnimatedPopupController::OnHidden();
 }
 

@@ -57,7 +57,8 @@ std::shared_ptr<const FontMetrics>& CurrentMetrics() {
     return current;
 }
 
-// Drops the markup a label may carry: [b] [/b] [i] [/i] [u] [/u] [-] and colours [rrggbb].
+// Drops the markup a label may carry: [b] [/b] [i] [/i] [u] [/u] [-] and colours [rrggbb], and the
+// control characters no font draws.
 std::string StripMarkup(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -79,6 +80,9 @@ std::string StripMarkup(std::string_view text) {
                 }
             }
         }
+        // Control characters other than line breaks and tabs have no glyph: nothing is drawn for them.
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && text[i] != '\n' && text[i] != '\t') continue;
         out += text[i];
     }
     return out;

@@ -30,6 +30,7 @@
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
+#include "ui/AnimatedComponents.h"
 #include "ui/PopupView.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -237,6 +238,12 @@ protected:
         bool settled = frame - topSince >= 3;
         if (top && settled) {
             if (auto* step = dynamic_cast<TutorialPopup*>(top)) {
+                // The settings step's highlight sits on the return-to-lobby button it points at.
+                if (auto* settings = dynamic_cast<TutorialSettingsPopupView*>(step->View());
+                    settings && settings->animatedSize && step->Target())
+                    if (engine::Vector3 at = settings->animatedSize->gameObject().position(), to = step->Target()->position();
+                        std::abs(at.x - to.x) < 0.5f && std::abs(at.y - to.y) < 0.5f)
+                        settingsHighlighted = true;
                 // The tutorial lets only its opening through: tap the middle of the opening.
                 TutorialPopupView* view = step->View();
                 TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
@@ -258,6 +265,8 @@ protected:
                 return true;
             }
             if (path == "Popups/TutorialComplete") {
+                completeViewSeen = completeViewSeen || (dynamic_cast<TutorialCompletePopup*>(top) &&
+                                                        dynamic_cast<TutorialCompletePopupView*>(top->PopupView()));
                 engine::UIButton* ok = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
                 if (frame % 5 == 0 && ok && TapOn(&ok->gameObject())) tutorialFinished = true;
                 return true;
@@ -430,6 +439,8 @@ protected:
             EXPECT_TRUE(tutorialSteps.count(std::string("Popups/Tutorial/") + step)) << step;
         EXPECT_FALSE(log.ContainsError("waited too long")) << "a tutorial step timed out";
         EXPECT_TRUE(tutorialFinished);
+        EXPECT_TRUE(settingsHighlighted);
+        EXPECT_TRUE(completeViewSeen);
         EXPECT_TRUE(roomInfoSeen);
         EXPECT_TRUE(roundReached && roundStarted && roundPlayed);
         EXPECT_TRUE(rewardsSeen);
@@ -465,6 +476,7 @@ protected:
     std::set<std::string> tutorialSteps, others, shots;
     bool returning = false;
     bool tutorialAccepted = false, tutorialFinished = false, roomInfoSeen = false, setupSeen = false;
+    bool settingsHighlighted = false, completeViewSeen = false;
     bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
     bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
     int taps = 0;

@@ -97,6 +97,36 @@ TEST_F(GameLoaderTest, APreviewModeWithoutAPopupIsAnError) {
     EXPECT_NO_THROW(loader->Load(flow->Games()[0], XPMode::Classic, 0, false));
 }
 
+// The scene loader holds a room's bundles while the room is the last one loaded: another room lets
+// them go, the same room again keeps them.
+TEST_F(GameLoaderTest, LoadingAnotherRoomReleasesThePreviousRoomsBundles) {
+    auto* downloads = DownloadManager::Instance();
+    auto heldByScenes = [downloads](const std::string& url) {
+        const LoadedAssetBundleData* record = downloads->FindLoadedBundle(url);
+        return record && record->References.count(ScenesManager::DOWNLOAD_KEY) > 0;
+    };
+    auto load = [this](const std::shared_ptr<Game>& room) {
+        ASSERT_TRUE(Until([this] { return !scenes->IsLoading(); }));
+        scenes->LoadGame(room);
+        ASSERT_TRUE(Until([this] { return !scenes->IsLoading(); }));
+        ASSERT_EQ(scenes->LastGame(), room);
+    };
+    auto first = flow->Games()[0];
+    auto second = flow->Games()[1];
+    const std::vector<std::string> firstBundles = first->GetAllAssetBundles();
+    const std::vector<std::string> secondBundles = second->GetAllAssetBundles();
+    ASSERT_FALSE(firstBundles.empty());
+    ASSERT_FALSE(secondBundles.empty());
+
+    load(first);
+    for (const auto& url : firstBundles) EXPECT_TRUE(heldByScenes(url)) << url;
+    load(first);
+    for (const auto& url : firstBundles) EXPECT_TRUE(heldByScenes(url)) << "the same room again: " << url;
+    load(second);
+    for (const auto& url : firstBundles) EXPECT_FALSE(heldByScenes(url)) << "the previous room: " << url;
+    for (const auto& url : secondBundles) EXPECT_TRUE(heldByScenes(url)) << url;
+}
+
 TEST_F(GameLoaderTest, TheSecondSkinStartsAPreloadedRoomAtOnceAndWaitsForOneThatIsNot) {
     auto make = [this] {
         return std::make_unique<VerdaneGameLoader>(PopupsManager::Instance(), player, scenes, flow,

@@ -24,20 +24,25 @@
 #include "core/ScenesManager.h"
 #include "core/UmpConsentManager.h"
 #include "core/ZizoBridge.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/TagConfigProvider.h"
 #include "engine/animation/Animation.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/World.h"
+#include "engine/storage/TextResources.h"
 #include "services/ads/ChartboostMediation.h"
 #include "services/ads/GoogleMobileAds.h"
 #include "services/android/AndroidPlatform.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "services/store/Store.h"
 #include "social/FacebookManager.h"
+#include "support/LoopbackServer.h"
 #include "support/RealWait.h"
 #include "support/RecordingAnalytic.h"
+#include "support/ZipBuilder.h"
 #include "ui/PopupsManager.h"
 
 // The whole launch in a world of its own on a manual clock, with a data folder that outlives the
@@ -185,6 +190,22 @@ protected:
         Press("Window/Ok");
     }
 
+    // The built-in tag configuration with some tags changed, downloaded as a refreshed configuration
+    // is (from a loopback server) and announced. False when it was not taken.
+    bool RefreshConfiguration(const std::function<void(Json&)>& change) {
+        Json tags = Json::parse(*engine::TextResources::Load("Configuration/TagConfig"));
+        change(tags);
+        if (!configServer) configServer = std::make_unique<testsupport::LoopbackServer>();
+        const std::string path = "/TagConfig-" + std::to_string(++configRefreshes) + ".zip";
+        configServer->ServeBytes(path, testsupport::ZipBuilder().Add("TagConfig.json", tags.dump()).Build());
+        BingoResourcesManager* resources = BingoResourcesManager::Instance();
+        if (!resources || !resources->Provider()) return false;
+        bool changed = false;
+        engine::Subscription sub = resources->Changed().Add([&changed] { changed = true; });
+        resources->ForceLoadConfig(configServer->Url(path));
+        return Until([&changed] { return changed; });
+    }
+
     bool Sent(const std::string& event) const {
         for (auto& e : analytic->events)
             if (e == event || e.rfind(event + "{", 0) == 0) return true;
@@ -194,5 +215,7 @@ protected:
     std::filesystem::path folder;
     std::optional<engine::World> world;
     std::shared_ptr<testsupport::RecordingAnalytic> analytic;
+    std::unique_ptr<testsupport::LoopbackServer> configServer;
+    int configRefreshes = 0;
     static inline int counter = 0;
 };

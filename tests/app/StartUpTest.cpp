@@ -22,6 +22,7 @@
 #include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/storage/TextResources.h"
 #include "monetization/Database.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
@@ -467,6 +468,19 @@ TEST_F(StartUpTest, AConfigurationChangeIsReadAgainAndReachesTheManagersOnlyOnce
     change();
     EXPECT_EQ(updated, 3);
     EXPECT_FALSE(Sent("update_start_balance"));
+}
+
+// The payments' wait for an interrupted purchase follows every configuration change, not only the
+// start-up's.
+TEST_F(StartUpTest, AConfigurationChangeSetsThePaymentsTimeOutForAnInterruptedPurchase) {
+    Launch({.headless = true});
+    ASSERT_TRUE(Until(GameStarted));
+    auto* payments = Purchases::PaymentManager::Instance();
+    ASSERT_NE(payments, nullptr);
+    EXPECT_FLOAT_EQ(payments->InterruptedTransactionTimeOut,
+                    ApplicationManager::Instance()->Config()->ApplicationConfig()->InterruptedTransactionTimeOut());
+    ASSERT_TRUE(RefreshConfiguration([](Json& tags) { tags["interrupted_transaction_time_out"] = 7.5; }));
+    EXPECT_FLOAT_EQ(payments->InterruptedTransactionTimeOut, 7.5f);
 }
 
 TEST_F(StartUpTest, APauseBlocksTheResourcesQueueForTheConfiguredFramesAfterIt) {

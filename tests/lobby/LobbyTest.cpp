@@ -12,6 +12,9 @@
 #include "core/GameContext.h"
 #include "core/config/ApplicationGames.h"
 #include "core/config/BuiltInTags.h"
+#include "engine/storage/TextResources.h"
+#include "core/config/Configuration.h"
+#include "core/config/BingoResourcesManager.h"
 #include "engine/Application.h"
 #include "engine/ui/EventDelegate.h"
 #include "services/android/AndroidPlatform.h"
@@ -45,6 +48,7 @@
 #include "progression/BingoTasksConfig.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
+#include "round_ui/PatternView.h"
 #include "progression/DailyTaskViews.h"
 #include "progression/DailyTasksManager.h"
 #include "social/FriendsPopups.h"
@@ -149,6 +153,31 @@ TEST_F(LobbyTest, PortalsOfTheBuiltInCatalogueByLevel) {
         EXPECT_TRUE(comingSoon);
         NewWorld();
     }
+}
+
+// A room portal draws the room's special pattern with the player's progress towards the configured
+// count, once the portal's art is in.
+TEST_F(LobbyTest, ARoomPortalDrawsItsSpecialPatternWithThePlayersProgress) {
+    Open(1);
+    auto rooms = RoomPortals();
+    ASSERT_FALSE(rooms.empty());
+    auto room = rooms[0]->PortalGame;
+    ASSERT_NE(room->SpecialPattern, nullptr);
+    player->AddSpecialPattern(room->Name, 4);
+    ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+    ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+    rooms = RoomPortals();
+    ASSERT_FALSE(rooms.empty());
+    auto* portal = dynamic_cast<Portal*>(rooms[0]);
+    ASSERT_NE(portal, nullptr);
+    ASSERT_TRUE(Until([portal] { return portal->ImageLoaded(); }));
+    PatternView* pattern = portal->pattern.Get();
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_TRUE(pattern->gameObject().activeInHierarchy());
+    EXPECT_EQ(pattern->Items().size(), room->SpecialPattern->GetValue().size());
+    const std::int32_t maximum = GameContext::BingoConfig()->RoomsConfig()->SpecialPatternTaskCount;
+    EXPECT_EQ(pattern->progressLabel->text(), "4/" + std::to_string(maximum));
+    Paint("lobby-portal-pattern");
 }
 
 // Halfway from Sea Breeze (level 1) to Candy Town (level 3), the bar fills from its left end.
@@ -448,6 +477,40 @@ TEST_F(LobbyTest, TheTutorialsBubbleStaysOnTheScreenBesideATargetAtItsEdge) {
         EXPECT_FALSE(shown.Contains({x, 0, 0})) << x;
         // The opening stays over the target.
         EXPECT_NEAR(blocker->blockedWidget->gameObject().position().x, x, 0.5f);
+    }
+}
+
+// A configuration refreshed while the lobby is up that asks for a newer version opens the update
+// popup with the configured bonus, as the start-up chain does.
+TEST_F(LobbyTest, ARefreshedConfigurationAskingForAnUpdateShowsTheUpdatePopupWithItsBonus) {
+    Open(1);
+    while (Top()) {
+        Top()->HideInternal(false);
+        Frames(2);
+    }
+    const std::int32_t bonus = GameContext::BingoConfig()->PlayerConfig()->UpdateBonus();
+    ASSERT_GT(bonus, 0);
+    ASSERT_TRUE(RefreshConfiguration(
+        [](Json& tags) { tags["full_version_" + Configuration::Instance().bundleIdentifier] = "99.0"; }));
+    Frames(3);
+    auto* update = dynamic_cast<UpdatePopupController*>(Top());
+    ASSERT_NE(update, nullptr) << TopPath();
+    auto* view = dynamic_cast<UpdatePopupView*>(update->PopupView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->messageLabel->text(), engine::Format("A new version is out!\nUpdate now and get {0} coins.", bonus));
+}
+
+// The classic room list draws its panels, the portals' among them, in the order of their depths.
+TEST_F(LobbyTest, TheClassicRoomListsPanelsSortByTheirDepths) {
+    Open(1);
+    auto* lobby = LobbyController::Instance();
+    ASSERT_NE(lobby->lobbyScroll.Get(), nullptr);
+    auto panels = lobby->lobbyScroll->gameObject().GetComponentsInChildren<engine::UIPanel>(true);
+    ASSERT_FALSE(panels.empty());
+    for (engine::UIPanel* panel : panels) {
+        SCOPED_TRACE(panel->gameObject().name());
+        EXPECT_TRUE(panel->useSortingOrder());
+        EXPECT_EQ(panel->sortingOrder(), panel->depth());
     }
 }
 

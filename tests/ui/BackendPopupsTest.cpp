@@ -40,6 +40,28 @@ TEST_F(BackendPopups, ALoginChoiceHidesThePopupAndRaisesOneEvent) {
     EXPECT_FALSE(manager->HasPopup());
 }
 
+// The overlay's splash stands behind the login popup exactly while it is up, however it goes: by a
+// choice or hidden from outside.
+TEST_F(BackendPopups, TheLoginPopupShowsTheOverlaysSplashWhileItIsUp) {
+    engine::GameObject* splash = engine::GameObject::Create("Splash", &overlay->gameObject());
+    splash->SetActive(false);
+    overlay->SetPopupView(splash);
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "a choice" : "hidden from outside");
+        LoginPopupController* popup = manager->ShowLoginPopup();
+        ASSERT_NE(popup, nullptr);
+        Frame();
+        EXPECT_TRUE(splash->activeSelf());
+        if (choose)
+            Tap(popup, "Window/WithoutApple/Guest");
+        else
+            manager->HideAllPopups(false);
+        Frames(30);
+        EXPECT_FALSE(manager->HasPopup());
+        EXPECT_FALSE(splash->activeSelf());
+    }
+}
+
 // The login asks with the loading overlay up and holds it until the answer: the popup is drawn and
 // answered above it, or the launch would wait for ever.
 TEST_F(BackendPopups, TheLoginPopupIsAnsweredAboveTheLoadingOverlayItIsAskedBehind) {

@@ -8,6 +8,7 @@
 #include "core/ScenesManager.h"
 #include "core/config/GameFlow.h"
 #include "game/GameControllerBase.h"
+#include "lobby/InputHelper.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "support/RecordingAnalytic.h"
@@ -144,6 +145,51 @@ TEST_F(RoundBackKey, WithoutAConfirmationTemplateTheKeyKeepsWorking) {
     EXPECT_EQ(manager->GetCurrentPopup(), nullptr);
     EXPECT_EQ(handler->PendingConfirmation(), nullptr);
     round->boughtCards = false;
+    Back();
+    EXPECT_TRUE(LeftForTheLobby());
+}
+
+// The round setup's "Back to the lobby: Esc" is shown only while the key does that: not while the
+// tutorial holds the key, nor while UI input is off between its popups. Both skins' templates.
+TEST_F(RoundBackKey, TheRoundSetupNamesTheBackKeyOnlyWhileTheKeyLeavesForTheLobby) {
+    struct Case {
+        const char* name;
+        bool keyOn;
+        bool inputOn;
+        bool named;
+    };
+    const Case cases[] = {{"the key is on", true, true, true},
+                          {"the tutorial holds the key", false, true, false},
+                          {"input is off between the tutorial's popups", true, false, false},
+                          {"the key is on again", true, true, true}};
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        manager->SetCurrentMode(mode);
+        auto path = manager->GetPath(Popup::LETS_PLAY);
+        ASSERT_TRUE(path);
+        auto* letsPlay = manager->GetPopup<LetsPlayPopupController>(*path, PopupMode::Unique);
+        ASSERT_NE(letsPlay, nullptr);
+        manager->ShowPopup(letsPlay, PopupMode::Unique);
+        engine::UILabel* hint = Label(letsPlay, "Window/Back");
+        ASSERT_NE(hint, nullptr) << *path;
+        EXPECT_EQ(hint->text(), "Back to the lobby: Esc");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(*path + ": " + c.name);
+            input->SetEscapeButtonEnabled(c.keyOn);
+            if (c.inputOn)
+                InputHelper::SwitchOn();
+            else
+                InputHelper::SwitchOff();
+            Frame();
+            EXPECT_EQ(hint->enabled(), c.named);
+        }
+        manager->HideAllPopups(false);
+        Frames(2);
+    }
+    // What the hint says is what the key does: held, nothing; named, back to the lobby.
+    input->SetEscapeButtonEnabled(false);
+    Back();
+    EXPECT_FALSE(LeftForTheLobby());
+    input->SetEscapeButtonEnabled(true);
     Back();
     EXPECT_TRUE(LeftForTheLobby());
 }

@@ -138,6 +138,11 @@ TEST_F(Geometry, LabelsWrapShrinkAndResize) {
     // Markup is not printed.
     l->SetText("[b]x[/b]");
     EXPECT_EQ(l->lines()[0].text, "x");
+    // Nor are control characters other than line breaks: no font has a glyph for them.
+    l->SetText("mode.\x03\n\nClaim");
+    ASSERT_EQ(l->lines().size(), 3u);
+    EXPECT_EQ(l->lines()[0].text, "mode.");
+    EXPECT_EQ(l->lines()[2].text, "Claim");
 }
 
 TEST_F(Geometry, GridAndTableLayOutTheirChildren) {
