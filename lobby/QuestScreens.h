@@ -11,7 +11,9 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/runtime/DateTime.h"
+#include "monetization/RewardUtility.h"
 #include "ui/EscapeButtonHandler.h"
+#include "ui/PopupView.h"
 
 namespace engine {
 class Animator;
@@ -21,6 +23,7 @@ class UILabel;
 class UIProgressBar;
 }  // namespace engine
 class AssetBundlesLoadersQueue;
+class BingoTaskDescriptionView;
 class DownloadManager;
 class ScenesManager;
 
@@ -31,6 +34,9 @@ public:
     engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
     void Reflect(engine::Fields& f);
 };
+
+// The second skin's quest manager: the same.
+class QuestManagerVerdane : public QuestManager {};
 
 // ----- records a quest provider would fill -----
 
@@ -56,8 +62,8 @@ struct QuestRoomPopupInfo {
     const std::int32_t SectionIndex, RoomIndex;
 };
 
-// Reward keys of the reward dictionary to their values.
-using QuestReward = std::map<std::string, std::int64_t>;
+// A reward dictionary (the keys of RewardUtility).
+using QuestReward = RewardDictionary;
 
 struct QuestSectionCompletePopupInfo {
     QuestSectionCompletePopupInfo(QuestReward reward, std::int32_t sectionIndex)
@@ -125,7 +131,7 @@ private:
 
 // The quest lobby's download: polls the bundle's preload progress every 0.1 s of real time and
 // tells when it is complete.
-class QuestLoadingView : public engine::Component {
+class QuestLoadingView : public PopupView {
 public:
     engine::Event<> QuestLobbyLoaded;
     engine::Ref<engine::UIProgressBar> loadingProgressBar;
@@ -181,8 +187,16 @@ public:
                     float playFillTickSoundEvery);
 };
 
+// One task of the quest progress block: its text, its bar and the star of a completed task.
+class QuestProgressBlockView : public QuestProgressBarView {
+public:
+    engine::Ref<BingoTaskDescriptionView> taskDescription;
+    engine::Ref<engine::GameObject> taskCompleteStar;
+    void Reflect(engine::Fields& f);
+};
+
 // The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon.
-class QuestOverView : public engine::Component {
+class QuestOverView : public PopupView {
 public:
     engine::Ref<QuestOverProgressBarView> missionsProgressBarView;
     engine::Ref<QuestOverProgressBarView> chestProgressBarView;
@@ -208,7 +222,7 @@ private:
 
 // A quest room's picture from its bundle: the custom template when the bundle has it, else the
 // ordinary one.
-class QuestRoomCompletedPopupView : public engine::Component {
+class QuestRoomCompletedPopupView : public PopupView {
 public:
     engine::Ref<engine::GameObject> imageParent;
     engine::Ref<engine::GameObject> loading;

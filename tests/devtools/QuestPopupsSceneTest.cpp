@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/StartUpFixture.h"
+#include "core/config/GameFlow.h"
+#include "devtools/DeveloperScenes.h"
+#include "devtools/QuestPopupsTestScene.h"
+#include "engine/Debug.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIProgressBar.h"
+#include "lobby/LobbyButtons.h"
+#include "lobby/LobbyController.h"
+#include "lobby/QuestLobby.h"
+#include "lobby/QuestPopups.h"
+#include "lobby/QuestProgressInfoView.h"
+#include "progression/TaskView.h"
+#include "ui/ScrollButtons.h"
+#include "ui/PuzzleViews.h"
+#include "ui/RewardView.h"
+
+namespace {
+
+// The quest popups' developer scene over a started game, the shipped templates and the built-in rooms.
+class QuestPopupsSceneTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LaunchPastTheStartScene());
+        if (!LobbyController::Instance()) ScenesManager::Instance()->LoadLobby(Scene::Lobby, false);
+        ASSERT_TRUE(Until([] { return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance(); }));
+        // The lobby's quest button, as it stands once the lobby has started.
+        if (auto* quest = world->FindObjectOfType<QuestButtonController>(true)) {
+            questButtonFound = true;
+            questButtonWired = quest->button.Get() == quest->GetComponent<engine::UIButton>();
+            questButtonHidden = !quest->gameObject().activeSelf() && !quest->State();
+            questButtonIconDepth = quest->iconDepth;
+        }
+        popups = PopupsManager::Instance();
+        popups->HideAllPopups(false);
+        RegisterDeveloperScenes(*world);
+        log.emplace();
+        world->LoadSceneAsync("TestQuestPopups");
+        ASSERT_TRUE(Until([this] { return (scene = world->FindObjectOfType<QuestPopupsTestSceneController>()); }));
+        // What the lobby queued on arrival (the first launch's hints) would stand over the scene.
+        for (int quiet = 0; quiet < 10;) {
+            Frame();
+            quiet = popups->HasPopup() ? 0 : quiet + 1;
+            popups->HideAllPopups(false);
+        }
+    }
+
+    void Tap(engine::UIButton* button) {
+        ASSERT_NE(button, nullptr);
+        auto* widget = button->GetComponent<engine::UIWidget>();
+        ASSERT_NE(widget, nullptr);
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(widget->worldCenter()));
+        Frames(3);
+    }
+    // The popup the scene's button opened, on top, from its key's shipped template.
+    template <class T>
+    T* Opened(const std::string& path) {
+        auto* popup = dynamic_cast<T*>(popups->GetCurrentPopup());
+        EXPECT_NE(popup, nullptr) << path;
+        if (popup) {
+            EXPECT_EQ(popup->Path, path);
+        }
+        return popup;
+    }
+    void CloseWith(engine::UIButton* button) {
+        Tap(button);
+        EXPECT_TRUE(Until([this] { return !popups->HasPopup(); }));
+    }
+    std::string Text(const engine::Ref<engine::UILabel>& label) const { return label ? label->text() : "<none>"; }
+
+    PopupsManager* popups = nullptr;
+    QuestPopupsTestSceneController* scene = nullptr;
+    bool questButtonFound = false, questButtonWired = false, questButtonHidden = false;
+    int questButtonIconDepth = 0;
+    std::optional<engine::LogCapture> log;
+};
+
+TEST_F(QuestPopupsSceneTest, EachNoticeOpensFromItsButtonAndClosesWithItsOwn) {
+    struct Case {
+        engine::UIButton* button;
+        std::string path;
+        std::function<PopupView*()> view;
+    };
+    const std::vector<Case> cases = {
+        {scene->amazingButton.Get(), "Popups/Quest/QuestAmazing",
+         [&] { return Opened<QuestAmazingPopupController>("Popups/Quest/QuestAmazing")->PopupView(); }},
+        {scene->amazingCompletedButton.Get(), "Popups/Quest/QuestAmazingCompleted",
+         [&] { return Opened<QuestAmazingCompletedController>("Popups/Quest/QuestAmazingCompleted")->PopupView(); }},
+        {scene->completedButton.Get(), "Popups/Quest/QuestCompleted",
+         [&] { return Opened<QuestCompletedPopupController>("Popups/Quest/QuestCompleted")->PopupView(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Tap(c.button);
+
+        PopupView* view = c.view();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(dynamic_cast<QuestAmazingPopupView*>(view) || dynamic_cast<QuestAmazingCompletedView*>(view) ||
+                      dynamic_cast<QuestCompletedPopupView*>(view),
+                  false);
+        CloseWith(view->CloseButton());
+    }
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheRewardPopupsShowTheSampleRewardOnce) {
+    for (engine::UIButton* button : {scene->rewardButton.Get(), scene->yourRewardButton.Get()}) {
+        Tap(button);
+        auto* view = dynamic_cast<QuestRewardPopupView*>(popups->GetCurrentPopup()->PopupView());
+        ASSERT_NE(view, nullptr);
+        RewardView* reward = view->rewardView.Get();
+        ASSERT_NE(reward, nullptr);
+        // Multiplier 1: the amounts as given; a kind the reward lacks stays hidden.
+        EXPECT_EQ(Text(reward->coinsLabel), "25,000");
+        EXPECT_EQ(Text(reward->bingosLabel), "40");
+        EXPECT_EQ(Text(reward->keysLabel), "3");
+        EXPECT_FALSE(reward->powerups->activeSelf());
+        CloseWith(view->CloseButton());
+    }
+    Tap(scene->yourRewardButton.Get());
+    EXPECT_NE(Opened<QuestYourRewardPopupController>("Popups/Quest/QuestYourReward"), nullptr);
+    EXPECT_NE(dynamic_cast<QuestYourRewardPopupView*>(popups->GetCurrentPopup()->PopupView()), nullptr);
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheQuestOverBarsFillToTheSampleCounts) {
+    Tap(scene->overButton.Get());
+    auto* popup = Opened<QuestOverController>("Popups/Quest/QuestOver");
+    ASSERT_NE(popup, nullptr);
+    QuestOverView* view = popup->View();
+    ASSERT_NE(view, nullptr);
+    Frames(240);  // the bars fill in 1.5 s of game time at most
+    struct Bar {
+        QuestOverProgressBarView* bar;
+        std::string count;
+        float value;
+    };
+    for (const Bar& b : {Bar{view->missionsProgressBarView.Get(), "7/10", 0.7f},
+                         Bar{view->chestProgressBarView.Get(), "2/3", 2.0f / 3},
+                         Bar{view->boostersProgressBarView.Get(), "45/60", 0.75f}}) {
+        ASSERT_NE(b.bar, nullptr);
+        EXPECT_EQ(Text(b.bar->taskProgressCount), b.count);
+        EXPECT_NEAR(b.bar->taskProgressBar->value(), b.value, 1e-4);
+    }
+    // No icon address: the loading mark stays.
+    EXPECT_TRUE(view->loading->activeSelf());
+    CloseWith(view->CloseButton());
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheRoomPopupsShowTheRoomsPortalFromItsBundle) {
+    for (engine::UIButton* button : {scene->roomCompletedButton.Get(), scene->roomUnlockedButton.Get()}) {
+        Tap(button);
+        auto* view = dynamic_cast<QuestRoomCompletedPopupView*>(popups->GetCurrentPopup()->PopupView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(Until([&] { return view->Image() != nullptr; }));
+        // The bundle has no quest portal: the plain one, named as asked, above the window's panel.
+        engine::GameObject* image = view->Image();
+        EXPECT_EQ(image->name(), "Portal");
+        EXPECT_EQ(image->parent(), view->imageParent.Get());
+        EXPECT_FALSE(view->loading->activeSelf());
+        // Art with a panel of its own draws just above the window, the lock above the art; the
+        // built-in portals draw in the image's panel.
+        if (auto* imagePanel = image->GetComponentInChildren<engine::UIPanel>(true)) {
+            EXPECT_EQ(imagePanel->depth(), view->bgPanel->depth() + 1);
+            if (auto* unlocked = dynamic_cast<QuestRoomUnlockedPopupView*>(view)) {
+                EXPECT_EQ(unlocked->lockPanel->depth(), imagePanel->depth() + 1);
+            }
+        }
+        if (dynamic_cast<QuestRoomUnlockedPopupView*>(view)) {
+            EXPECT_EQ(popups->GetCurrentPopup()->Path, "Popups/Quest/QuestRoomUnlocked");
+        } else {
+            EXPECT_EQ(popups->GetCurrentPopup()->Path, "Popups/Quest/QuestRoomCompleted");
+        }
+        CloseWith(view->CloseButton());
+    }
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheLoadingPopupTellsWhenTheQuestLobbyIsThere) {
+    Tap(scene->loadingButton.Get());
+    auto* popup = Opened<QuestLoadingController>("Popups/Quest/QuestLoading");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->questManager.Get(), QuestManager::Instance());
+    EXPECT_NE(dynamic_cast<QuestManagerVerdane*>(QuestManager::Instance()), nullptr);
+    ASSERT_TRUE(Until([&] { return Text(scene->statusLabel) == "Quest lobby loaded"; }));
+    EXPECT_EQ(popup->View()->loadingProgressBar->value(), 1);
+    CloseWith(popup->View()->CloseButton());
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheMissionIsTheRoomInfoPopupWithTheMissionsTasks) {
+    Tap(scene->missionButton.Get());
+    auto* popup = Opened<QuestMissionPopupController>("Popups/Quest/QuestMission");
+    ASSERT_NE(popup, nullptr);
+    QuestMissionPopupView* view = popup->MissionView();
+    ASSERT_NE(view, nullptr);
+    const auto room = QuestPopupsTestSceneController::SampleRoom();
+    EXPECT_EQ(popup->CurrentGame(), room);
+    // The room-info set-up: the players shown within the room's range, Play once the bundles are there.
+    EXPECT_GE(popup->ShowedPlayersCount(), 0);
+    EXPECT_EQ(Text(view->playersCountUILabel), std::to_string(popup->ShowedPlayersCount()));
+    ASSERT_TRUE(Until([&] { return view->PlayUIButton()->gameObject().activeSelf(); }));
+    EXPECT_FALSE(view->loadingGroup->activeSelf());
+    EXPECT_NE(popup->moreInfoButton.Get(), nullptr);
+    EXPECT_TRUE(view->missionPanel->activeSelf());
+    EXPECT_TRUE(view->soloInfo->activeSelf());
+    EXPECT_FALSE(view->tabbedInfo->activeSelf());
+    EXPECT_NE(view->tabbedPuzzleView.Get(), nullptr);
+    EXPECT_NE(view->tabbedPuzzlePanel.Get(), nullptr);
+    auto* progress = view->missionPanel->GetComponentInChildren<QuestProgressInfoView>(true);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->questProgressBlocks.size(), 3u);
+    for (const auto& block : progress->questProgressBlocks) {
+        ASSERT_NE(block.Get(), nullptr);
+        EXPECT_NE(block->taskDescription.Get(), nullptr);
+        EXPECT_NE(block->taskProgressBar.Get(), nullptr);
+        EXPECT_FALSE(block->taskCompleteStar->activeSelf());
+    }
+    CloseWith(view->CloseButton());
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses) {
+    Tap(scene->promoButton.Get());
+    auto* promo = Opened<QuestPromoController>("Popups/Quest/QuestPromo");
+    ASSERT_NE(promo, nullptr);
+    EXPECT_EQ(promo->questManager.Get(), QuestManager::Instance());
+    ASSERT_NE(promo->View(), nullptr);
+    EXPECT_EQ(Text(promo->View()->questBoostersCountLabel), "x30");
+    Tap(promo->View()->openQuestButton.Get());
+    ASSERT_TRUE(Until([this] { return !popups->HasPopup(); }));
+
+    auto* lobby = world->FindObjectOfType<QuestLobbyController>();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->rooms.size(), 6u);
+    EXPECT_EQ(lobby->questBoxes.size(), 2u);
+    for (const auto& room : lobby->rooms) {
+        ASSERT_NE(room.Get(), nullptr);
+        EXPECT_TRUE(room->defaultImage->activeSelf());
+        EXPECT_NE(room->unlockDescriptionView.Get(), nullptr);
+    }
+    EXPECT_NE(lobby->questBoxes.front()->unlockDescriptionView.Get(), nullptr);
+    EXPECT_NE(lobby->buttons.Get(), nullptr);
+    EXPECT_NE(lobby->menuButtonAnchor->GetComponent<QuestSettingsButtonView>(), nullptr);
+    EXPECT_EQ(Text(lobby->questTimerView->timeLeftLabel), "6 days left");
+    // A second press shows the same lobby.
+    EXPECT_EQ(scene->ShowQuestLobby(), &lobby->gameObject());
+    Tap(lobby->backToLobbyButton.Get());
+    EXPECT_EQ(world->FindObjectOfType<QuestLobbyController>(), nullptr);
+
+    Tap(scene->questLobbyButton.Get());
+    EXPECT_NE(world->FindObjectOfType<QuestLobbyController>(), nullptr);
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheLobbysQuestButtonKnowsItsPartsAndStaysHidden) {
+    ASSERT_TRUE(questButtonFound);
+    EXPECT_TRUE(questButtonWired);
+    EXPECT_TRUE(questButtonHidden);
+    EXPECT_EQ(questButtonIconDepth, 20);
+}
+
+}  // namespace
