@@ -166,10 +166,20 @@ PopupController* QuestPopupsTestSceneController::ShowYourReward() {
         QuestPopup::YOUR_REWARD, [](QuestYourRewardPopupController& popup) { popup.Setup(SampleReward()); });
 }
 
+namespace {
+
+// The room's quest portal bundle, else its portal bundle (the art falls back to the plain portal).
+std::string RoomArtUrl(const Game& room) {
+    if (room.PortalQuest && !room.PortalQuest->Url.empty()) return room.PortalQuest->Url;
+    return room.Portal ? room.Portal->Url : std::string();
+}
+
+}  // namespace
+
 PopupController* QuestPopupsTestSceneController::ShowRoomCompleted() {
     std::shared_ptr<Game> room = SampleRoom();
-    if (!room || !room->Portal) return nullptr;
-    const std::string url = room->Portal->Url;
+    if (!room) return nullptr;
+    const std::string url = RoomArtUrl(*room);
     return Open<QuestRoomCompletedPopupController>(QuestPopup::ROOM_COMPLETED, [&](QuestRoomCompletedPopupController& popup) {
         popup.Setup(url, AssetBundleObject::PortalQuest, AssetBundleObject::Portal);
     });
@@ -177,8 +187,8 @@ PopupController* QuestPopupsTestSceneController::ShowRoomCompleted() {
 
 PopupController* QuestPopupsTestSceneController::ShowRoomUnlocked() {
     std::shared_ptr<Game> room = SampleRoom();
-    if (!room || !room->Portal) return nullptr;
-    const std::string url = room->Portal->Url;
+    if (!room) return nullptr;
+    const std::string url = RoomArtUrl(*room);
     return Open<QuestRoomUnlockedPopupController>(QuestPopup::ROOM_UNLOCKED, [&](QuestRoomUnlockedPopupController& popup) {
         popup.Setup(url, AssetBundleObject::PortalQuest, AssetBundleObject::Portal);
     });

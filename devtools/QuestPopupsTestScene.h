@@ -54,7 +54,7 @@ public:
     PopupController* ShowPromo();
     PopupController* ShowReward();
     PopupController* ShowYourReward();
-    // The first room's portal as the quest room's picture.
+    // The first room's quest portal (its plain portal when it has none) as the quest room's picture.
     PopupController* ShowRoomCompleted();
     PopupController* ShowRoomUnlocked();
     // The quest lobby over the scene; its back button closes it again.

@@ -23,14 +23,19 @@ INK = "#1b2340"
 TICK = "PuzzlePartAppear"
 
 
-def popup(name, controller, view, window, width, height, extra_components=()):
+def popup(name, controller, view, window, width, height, extra_components=(), back_panel=False):
+    """The shared popup shape; with back_panel the window's background has a panel of its own below the
+    window's, so room art can be drawn between the two (the room-info popup's splash)."""
     components = [{"type": "UIPanel", "depth": 1},
                   {"type": "Animator", "controller": "Popups/Animators/Popup", "updateInRealTime": True},
                   controller, view] + list(extra_components)
-    return {"name": name, "layer": "UI", "components": components,
-            "children": [dim(), node("Window", components=[{"type": "UIPanel", "depth": 2},
-                                                           sprite("panel", width, height, BLUE, 1, True)],
-                                     children=window)]}
+    back = sprite("panel", width, height, BLUE, 1, True)
+    if back_panel:
+        window_node = node("Window", components=[{"type": "UIPanel", "depth": 3}],
+                           children=[node("Back", components=[{"type": "UIPanel", "depth": 1}, back])] + window)
+    else:
+        window_node = node("Window", components=[{"type": "UIPanel", "depth": 2}, back], children=window)
+    return {"name": name, "layer": "UI", "components": components, "children": [dim(), window_node]}
 
 
 def close_button(width, height):
@@ -38,12 +43,16 @@ def close_button(width, height):
                 [sprite("close", 56, 56, WHITE, 6), {"type": "BoxCollider"}, {"type": "UIButton"}])
 
 
+def fill(width, height, color, depth):
+    return sprite("button", width, height, color, depth, spriteType="Filled", pivot="Left")
+
+
 def bar(path, position, width, color=GOLD, value=0):
     """A progress bar whose fill is its foreground widget."""
     return node(path.split("/")[-1], position, [
         sprite("button", width, 26, DARK, 4, True),
         {"type": "UIProgressBar", "foregroundWidget": path + "/Fill", "value": value}], [
-        node("Fill", [-(width - 8) // 2, 0], [sprite("button", width - 8, 20, color, 5, True, pivot="Left")])])
+        node("Fill", [-(width - 8) // 2, 0], [fill(width - 8, 20, color, 5)])])
 
 
 def amazing():
@@ -61,23 +70,22 @@ def amazing_completed():
 def completed():
     return popup("QuestCompleted", {"type": "QuestCompletedPopupController"},
                  {"type": "QuestCompletedPopupView", "closeButton": "Window/Continue"},
-                 notice_window("QUEST COMPLETED!", "You finished every mission of the quest.", GREEN, "icon_xp"),
+                 notice_window("QUEST COMPLETED!", "You finished every mission of the quest.", GREEN, "icon_bingo"),
                  640, 460)
 
 
 def notice_window(title, text, color, icon, width=640, height=460):
     return [header(title, color, width, height),
-            node("Burst", [0, 60], [sprite("ball_o", 200, 200, [1, 0.85, 0.3, 0.35], 3)],
-                 [node("Icon", components=[sprite(icon, 110, 110, WHITE, 4)])]),
+            node("Icon", [0, 60], [sprite(icon, 150, 150, WHITE, 5)]),
             node("Text", [0, -80], [label(text, 26, WHITE, 4, width=520, height=70, overflow="ShrinkContent")]),
             button("Continue", "Continue", [0, -height // 2 + 60], GREEN, depth=4)]
 
 
 def loading():
-    width, height = 640, 360
+    width, height = 640, 320
     window = [header("QUEST", ORANGE, width, height),
-              node("Caption", [0, 40], [label("Loading the quest...", 28, WHITE, 4, bold=True)]),
-              bar("Window/Bar", [0, -30], 480, GREEN),
+              node("Caption", [0, 30], [label("Loading the quest...", 28, WHITE, 4, bold=True)]),
+              bar("Window/Bar", [0, -40], 480, GREEN),
               close_button(width, height)]
     return popup("QuestLoading", {"type": "QuestLoadingController"},
                  {"type": "QuestLoadingView", "loadingProgressBar": "Window/Bar", "closeButton": "Window/Close"},
@@ -89,12 +97,12 @@ def progress_block(base, position, text):
     return node(base.split("/")[-1], position, [
         {"type": "QuestProgressBlockView", "taskProgressBar": base + "/Bar", "taskProgressCount": base + "/Bar/Count",
          "taskDescription": base + "/Description", "taskCompleteStar": base + "/Star", "fillTickSound": TICK}], [
-        description(base + "/Description", [-150, 0], WHITE, width=200),
-        node("Bar", [90, 0], [sprite("button", 200, 26, DARK, 4, True),
-                              {"type": "UIProgressBar", "foregroundWidget": base + "/Bar/Fill", "value": 0}], [
-            node("Fill", [-96, 0], [sprite("button", 192, 20, GOLD, 5, True, pivot="Left")]),
+        description(base + "/Description", [-80, 0], WHITE, width=190),
+        node("Bar", [110, 0], [sprite("button", 170, 26, DARK, 4, True),
+                               {"type": "UIProgressBar", "foregroundWidget": base + "/Bar/Fill", "value": 0}], [
+            node("Fill", [-81, 0], [fill(162, 20, GOLD, 5)]),
             node("Count", components=[label("0/0", 18, WHITE, 6, bold=True)])]),
-        node("Star", [215, 0], [sprite("daub", 30, 30, GOLD, 5)], active=False),
+        node("Star", [220, 0], [sprite("daub", 30, 30, GOLD, 5)], active=False),
     ])
 
 
@@ -111,7 +119,7 @@ def progress_info():
         {"type": "QuestProgressInfoView", "iconAnchor": "Icon", "loading": "Icon/Loading",
          "questProgressBlocks": ["Blocks/Task%d" % i for i in range(3)]}], "children": [
         node("Back", components=[sprite("panel", 600, 180, DARK, 1, True)]),
-        node("Icon", [-240, 0], children=[node("Loading", components=[sprite("loading", 56, 56, WHITE, 3)])]),
+        node("Icon", [-245, 0], children=[node("Loading", components=[sprite("loading", 56, 56, WHITE, 3)])]),
         node("Blocks", children=blocks),
     ]}
 
@@ -165,7 +173,7 @@ def mission():
             {"name": "Progress", "template": "Popups/Quest/Items/QuestProgressInfo", "position": [-60, 0]},
             button("MoreInfo", "More info", [340, 0], ORANGE, width=180, height=60, size=24, depth=5)]),
     ]
-    return popup("QuestMission", controller, view, window, width, height)
+    return popup("QuestMission", controller, view, window, width, height, back_panel=True)
 
 
 def over_bar(base, position, caption, icon):
@@ -176,7 +184,7 @@ def over_bar(base, position, caption, icon):
         node("Caption", [-150, 0], [label(caption, 24, WHITE, 4, bold=True)]),
         node("Bar", [90, 0], [sprite("button", 260, 30, DARK, 4, True),
                               {"type": "UIProgressBar", "foregroundWidget": base + "/Bar/Fill", "value": 0}], [
-            node("Fill", [-126, 0], [sprite("button", 252, 24, GOLD, 5, True, pivot="Left")]),
+            node("Fill", [-126, 0], [fill(252, 24, GOLD, 5)]),
             node("Count", components=[label("0/0", 20, WHITE, 6, bold=True)])])])
 
 
@@ -211,28 +219,30 @@ def promo():
     return popup("QuestPromo", {"type": "QuestPromoController"}, view, window, width, height)
 
 
-def reward(name, kind, title):
+def reward(name, kind, title, caption):
     width, height = 640, 460
     comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups", "Keys"))
     window = [header(title, ORANGE, width, height),
-              node("Reward", [0, 30], comps, rows),
+              node("Caption", [0, 110], [label(caption, 26, WHITE, 4)]),
+              node("Reward", [0, 20], comps, rows),
               button("Collect", "Collect", [0, -height // 2 + 60], GREEN, depth=4)]
     return popup(name, {"type": kind + "Controller"},
                  {"type": kind + "View", "rewardView": "Window/Reward", "closeButton": "Window/Collect"},
                  window, width, height)
 
 
-def room(name, kind, title, unlocked):
+def room(name, kind, title, caption, unlocked):
     width, height = 700, 520
     view = {"type": kind + "View", "imageParent": "Window/Image", "loading": "Window/Image/Loading",
             "bgPanel": "Window", "loadersQueue": "", "animator": "", "closeButton": "Window/Continue"}
-    image = node("Image", [0, 30], [{"type": "UIPanel", "depth": 3}], [
-        node("Loading", components=[sprite("loading", 70, 70, WHITE, 2)])], scale=[0.6, 0.6, 1])
-    window = [header(title, GREEN if unlocked else ORANGE, width, height), image]
+    image = node("Image", [0, 40], [{"type": "UIPanel", "depth": 3}], [
+        node("Loading", components=[sprite("loading", 70, 70, WHITE, 2)])], scale=[1.4, 1.4, 1])
+    window = [header(title, GREEN if unlocked else ORANGE, width, height), image,
+              node("Caption", [0, -125], [label(caption, 26, WHITE, 4)])]
     if unlocked:
         view["lockPanel"] = "Window/Lock"
-        window.append(node("Lock", [150, -40], [{"type": "UIPanel", "depth": 4}],
-                           [node("Key", components=[sprite("key", 80, 80, GOLD, 1)])]))
+        window.append(node("Lock", [95, 125], [{"type": "UIPanel", "depth": 4}],
+                           [node("Key", components=[sprite("key", 70, 70, GOLD, 1)])]))
     window.append(button("Continue", "Continue", [0, -height // 2 + 60], GREEN, depth=4))
     return popup(name, {"type": kind + "Controller"}, view, window, width, height,
                  extra_components=[{"type": "AssetBundlesLoadersQueue"}])
@@ -367,7 +377,7 @@ def test_scene():
         {"type": "EntityFileExample"}], "children": [
         node("Background", components=[sprite("white", 8, 8, INK, -10) | {"anchor": {"target": ""}}]),
         node("Title", [0, 310], [label("Quest popups", 30, WHITE, 4, bold=True)]),
-        node("Status", [0, -260], [label("", 24, SOFT, 4)])] + buttons}
+        node("Status", [0, -310], [label("", 24, SOFT, 4)])] + buttons}
 
 
 def main():
@@ -378,12 +388,16 @@ def main():
     write(os.path.join(OUT, "QuestMission.json"), mission())
     write(os.path.join(OUT, "QuestOver.json"), over())
     write(os.path.join(OUT, "QuestPromo.json"), promo())
-    write(os.path.join(OUT, "QuestReward.json"), reward("QuestReward", "QuestRewardPopup", "SECTION REWARD"))
-    write(os.path.join(OUT, "QuestYourReward.json"), reward("QuestYourReward", "QuestYourRewardPopup", "YOUR REWARD"))
+    write(os.path.join(OUT, "QuestReward.json"), reward("QuestReward", "QuestRewardPopup", "SECTION REWARD",
+                                                                 "You completed a quest section!"))
+    write(os.path.join(OUT, "QuestYourReward.json"), reward("QuestYourReward", "QuestYourRewardPopup", "YOUR REWARD",
+                                                                         "Here is what the quest brought you:"))
     write(os.path.join(OUT, "QuestRoomCompleted.json"),
-          room("QuestRoomCompleted", "QuestRoomCompletedPopup", "ROOM COMPLETED!", False))
+          room("QuestRoomCompleted", "QuestRoomCompletedPopup", "ROOM COMPLETED!",
+               "Every mission of this room is done!", False))
     write(os.path.join(OUT, "QuestRoomUnlocked.json"),
-          room("QuestRoomUnlocked", "QuestRoomUnlockedPopup", "ROOM UNLOCKED!", True))
+          room("QuestRoomUnlocked", "QuestRoomUnlockedPopup", "ROOM UNLOCKED!",
+               "A new quest room is open!", True))
     write(os.path.join(OUT, "Items", "QuestProgressInfo.json"), progress_info())
     write(os.path.join(SCREENS, "Quest", "QuestLobby.json"), quest_lobby())
     write(os.path.join(SCREENS, "Test", "TestQuestPopups.json"), test_scene())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
+#include "engine/window/Window.h"
 #include "lobby/LobbyButtons.h"
 #include "lobby/LobbyController.h"
 #include "lobby/QuestLobby.h"
@@ -23,6 +26,17 @@
 #include "ui/RewardView.h"
 
 namespace {
+
+// The screen as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
+void Paint(const std::string& name) {
+    const char* keep = std::getenv("BINGO_SCREENSHOTS");
+    if (!keep || !*keep) return;
+    const engine::DeviceInfo& device = engine::World::Current().Device();
+    auto painter = engine::Painter::CreateOffscreen(device.screenWidth, device.screenHeight);
+    if (!painter) return;
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
+}
 
 // The quest popups' developer scene over a started game, the shipped templates and the built-in rooms.
 class QuestPopupsSceneTest : public StartUpTest {
@@ -102,6 +116,7 @@ TEST_F(QuestPopupsSceneTest, EachNoticeOpensFromItsButtonAndClosesWithItsOwn) {
 
         PopupView* view = c.view();
         ASSERT_NE(view, nullptr);
+        Paint(c.path.substr(c.path.rfind('/') + 1));
         EXPECT_NE(dynamic_cast<QuestAmazingPopupView*>(view) || dynamic_cast<QuestAmazingCompletedView*>(view) ||
                       dynamic_cast<QuestCompletedPopupView*>(view),
                   false);
@@ -117,6 +132,8 @@ TEST_F(QuestPopupsSceneTest, TheRewardPopupsShowTheSampleRewardOnce) {
         ASSERT_NE(view, nullptr);
         RewardView* reward = view->rewardView.Get();
         ASSERT_NE(reward, nullptr);
+        Frames(3);
+        Paint(popups->GetCurrentPopup()->Path.substr(13));
         // Multiplier 1: the amounts as given; a kind the reward lacks stays hidden.
         EXPECT_EQ(Text(reward->coinsLabel), "25,000");
         EXPECT_EQ(Text(reward->bingosLabel), "40");
@@ -149,23 +166,26 @@ TEST_F(QuestPopupsSceneTest, TheQuestOverBarsFillToTheSampleCounts) {
         EXPECT_EQ(Text(b.bar->taskProgressCount), b.count);
         EXPECT_NEAR(b.bar->taskProgressBar->value(), b.value, 1e-4);
     }
+    Paint("QuestOver");
     // No icon address: the loading mark stays.
     EXPECT_TRUE(view->loading->activeSelf());
     CloseWith(view->CloseButton());
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
 
-TEST_F(QuestPopupsSceneTest, TheRoomPopupsShowTheRoomsPortalFromItsBundle) {
+TEST_F(QuestPopupsSceneTest, TheRoomPopupsShowTheRoomsQuestPortalFromItsBundle) {
     for (engine::UIButton* button : {scene->roomCompletedButton.Get(), scene->roomUnlockedButton.Get()}) {
         Tap(button);
         auto* view = dynamic_cast<QuestRoomCompletedPopupView*>(popups->GetCurrentPopup()->PopupView());
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(Until([&] { return view->Image() != nullptr; }));
-        // The bundle has no quest portal: the plain one, named as asked, above the window's panel.
+        // The room's quest portal, named as the plain one.
         engine::GameObject* image = view->Image();
         EXPECT_EQ(image->name(), "Portal");
         EXPECT_EQ(image->parent(), view->imageParent.Get());
         EXPECT_FALSE(view->loading->activeSelf());
+        Frames(3);
+        Paint(popups->GetCurrentPopup()->Path.substr(13));
         // Art with a panel of its own draws just above the window, the lock above the art; the
         // built-in portals draw in the image's panel.
         if (auto* imagePanel = image->GetComponentInChildren<engine::UIPanel>(true)) {
@@ -192,6 +212,7 @@ TEST_F(QuestPopupsSceneTest, TheLoadingPopupTellsWhenTheQuestLobbyIsThere) {
     EXPECT_NE(dynamic_cast<QuestManagerVerdane*>(QuestManager::Instance()), nullptr);
     ASSERT_TRUE(Until([&] { return Text(scene->statusLabel) == "Quest lobby loaded"; }));
     EXPECT_EQ(popup->View()->loadingProgressBar->value(), 1);
+    Paint("QuestLoading");
     CloseWith(popup->View()->CloseButton());
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
@@ -209,6 +230,10 @@ TEST_F(QuestPopupsSceneTest, TheMissionIsTheRoomInfoPopupWithTheMissionsTasks) {
     EXPECT_EQ(Text(view->playersCountUILabel), std::to_string(popup->ShowedPlayersCount()));
     ASSERT_TRUE(Until([&] { return view->PlayUIButton()->gameObject().activeSelf(); }));
     EXPECT_FALSE(view->loadingGroup->activeSelf());
+    // The room's splash from its bundle, as in the room-info popup.
+    EXPECT_TRUE(Until([&] { return !view->splashParent->children().empty(); }));
+    Frames(3);
+    Paint("QuestMission");
     EXPECT_NE(popup->moreInfoButton.Get(), nullptr);
     EXPECT_TRUE(view->missionPanel->activeSelf());
     EXPECT_TRUE(view->soloInfo->activeSelf());
@@ -235,6 +260,7 @@ TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses)
     EXPECT_EQ(promo->questManager.Get(), QuestManager::Instance());
     ASSERT_NE(promo->View(), nullptr);
     EXPECT_EQ(Text(promo->View()->questBoostersCountLabel), "x30");
+    Paint("QuestPromo");
     Tap(promo->View()->openQuestButton.Get());
     ASSERT_TRUE(Until([this] { return !popups->HasPopup(); }));
 
@@ -251,6 +277,7 @@ TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses)
     EXPECT_NE(lobby->buttons.Get(), nullptr);
     EXPECT_NE(lobby->menuButtonAnchor->GetComponent<QuestSettingsButtonView>(), nullptr);
     EXPECT_EQ(Text(lobby->questTimerView->timeLeftLabel), "6 days left");
+    Paint("QuestLobby");
     // A second press shows the same lobby.
     EXPECT_EQ(scene->ShowQuestLobby(), &lobby->gameObject());
     Tap(lobby->backToLobbyButton.Get());
@@ -262,6 +289,7 @@ TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses)
 }
 
 TEST_F(QuestPopupsSceneTest, TheLobbysQuestButtonKnowsItsPartsAndStaysHidden) {
+    Paint("TestQuestPopups");
     ASSERT_TRUE(questButtonFound);
     EXPECT_TRUE(questButtonWired);
     EXPECT_TRUE(questButtonHidden);
