@@ -204,6 +204,28 @@ TEST_F(QuestPopupsSceneTest, TheRoomPopupsShowTheRoomsQuestPortalFromItsBundle) 
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
 
+TEST_F(QuestPopupsSceneTest, ARoomBundleWithNeitherPictureLogsTheFailureAndKeepsTheLoadingMark) {
+    const auto room = QuestPopupsTestSceneController::SampleRoom();
+    ASSERT_TRUE(room && room->Splash);
+    const std::string url = room->Splash->Url;  // holds only the splash
+    auto* popup = popups->OpenPopup<QuestRoomCompletedPopupController>(
+        QuestPopup::ROOM_COMPLETED, PopupMode::Unique,
+        [&](QuestRoomCompletedPopupController& p) { p.Setup(url, "PortalQuest", "Portal"); });
+    ASSERT_NE(popup, nullptr);
+    const std::string expected = "Bundle loading failed. Can't load bundleUrl=" + url +
+                                 " with customPrefabName=PortalQuest, prefabName=Portal";
+    ASSERT_TRUE(Until([&] { return log->ContainsError(expected); }));
+    Frames(5);
+    EXPECT_EQ(popup->View()->Image(), nullptr);
+    EXPECT_TRUE(popup->View()->loading->activeSelf());
+    // The popup still closes, and the next one shows its picture.
+    CloseWith(popup->View()->CloseButton());
+    Tap(scene->roomCompletedButton.Get());
+    auto* next = dynamic_cast<QuestRoomCompletedPopupController*>(popups->GetCurrentPopup());
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(Until([&] { return next->View()->Image() != nullptr; }));
+}
+
 TEST_F(QuestPopupsSceneTest, TheLoadingPopupTellsWhenTheQuestLobbyIsThere) {
     Tap(scene->loadingButton.Get());
     auto* popup = Opened<QuestLoadingController>("Popups/Quest/QuestLoading");
