@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "engine/window/Window.h"
 
@@ -57,9 +58,12 @@ public:
     }
 
 private:
+    // Empty for a path that leaves the resources or names something other than a regular file: the
+    // mixer opens the file by its name.
     static std::string FullPath(const std::string& file) {
         if (!TextResources::IsValidPath(file)) return {};
-        return (TextResources::Root() / file).string();
+        std::string path = (TextResources::Root() / file).string();
+        return FileSystem::IsRegularFileOrAbsent(path) ? path : std::string();
     }
     Mix_Chunk* Chunk(const std::string& file) {
         auto it = chunks_.find(file);
