@@ -182,8 +182,11 @@ void QuestOverView::Setup(const QuestOverPopupInfo& info) {
     fill(missionsProgressBarView.Get(), info.MissionsCompleteCount, info.TotalMissionsCount);
     fill(chestProgressBarView.Get(), info.CollectedChestsCount, info.TotalChestsCount);
     fill(boostersProgressBarView.Get(), info.CollectedBoostersCount, info.TotalBoostersCount);
+    if (iconUrl.empty()) return;
+    // The icon's own queue, made when there is something to load.
+    if (!loadersQueue && DownloadManager::Instance()) loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
-    if (!queue || iconUrl.empty()) return;
+    if (!queue) return;
     if (queue->IsAssetBundlesLoaded(iconUrl)) {
         LoadIcon();
         return;
@@ -229,6 +232,8 @@ void QuestRoomCompletedPopupView::Setup(const std::string& url, const std::strin
     bundleUrl = url;
     customPrefabName = custom;
     prefabName = name;
+    // The picture's own queue, made when there is something to load.
+    if (!loadersQueue && DownloadManager::Instance()) loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
     if (!queue) return;
     if (queue->IsAssetBundlesLoaded(bundleUrl)) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,7 +194,8 @@ public:
     void Reflect(engine::Fields& f);
 };
 
-// The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon.
+// The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon (through
+// the template's loaders queue, or one of its own).
 class QuestOverView : public PopupView {
 public:
     engine::Ref<QuestOverProgressBarView> missionsProgressBarView;
@@ -221,7 +221,7 @@ private:
 };
 
 // A quest room's picture from its bundle: the custom template when the bundle has it, else the
-// ordinary one.
+// ordinary one (through the template's loaders queue, or one of its own).
 class QuestRoomCompletedPopupView : public PopupView {
 public:
     engine::Ref<engine::GameObject> imageParent;

@@ -23,12 +23,12 @@ INK = "#1b2340"
 TICK = "PuzzlePartAppear"
 
 
-def popup(name, controller, view, window, width, height, extra_components=(), back_panel=False):
+def popup(name, controller, view, window, width, height, back_panel=False):
     """The shared popup shape; with back_panel the window's background has a panel of its own below the
     window's, so room art can be drawn between the two (the room-info popup's splash)."""
     components = [{"type": "UIPanel", "depth": 1},
                   {"type": "Animator", "controller": "Popups/Animators/Popup", "updateInRealTime": True},
-                  controller, view] + list(extra_components)
+                  controller, view]
     back = sprite("panel", width, height, BLUE, 1, True)
     if back_panel:
         window_node = node("Window", components=[{"type": "UIPanel", "depth": 3}],
@@ -192,7 +192,7 @@ def over():
     width, height = 720, 560
     view = {"type": "QuestOverView", "missionsProgressBarView": "Window/Missions",
             "chestProgressBarView": "Window/Chests", "boostersProgressBarView": "Window/Boosters",
-            "iconAnchor": "Window/Icon", "loading": "Window/Icon/Loading", "loadersQueue": "",
+            "iconAnchor": "Window/Icon", "loading": "Window/Icon/Loading",
             "fullFillDurationSeconds": 1.5, "closeButton": "Window/Ok"}
     window = [header("QUEST OVER", PURPLE, width, height),
               node("Icon", [0, 150], children=[node("Loading", components=[sprite("loading", 70, 70, WHITE, 4)])]),
@@ -200,8 +200,7 @@ def over():
               over_bar("Window/Chests", [0, -20], "Chests", "key"),
               over_bar("Window/Boosters", [0, -90], "Boosters", "bolt"),
               button("Ok", "Ok", [0, -height // 2 + 60], GREEN)]
-    return popup("QuestOver", {"type": "QuestOverController"}, view, window, width, height,
-                 extra_components=[{"type": "AssetBundlesLoadersQueue"}])
+    return popup("QuestOver", {"type": "QuestOverController"}, view, window, width, height)
 
 
 def promo():
@@ -234,7 +233,7 @@ def reward(name, kind, title, caption):
 def room(name, kind, title, caption, unlocked):
     width, height = 700, 520
     view = {"type": kind + "View", "imageParent": "Window/Image", "loading": "Window/Image/Loading",
-            "bgPanel": "Window", "loadersQueue": "", "animator": "", "closeButton": "Window/Continue"}
+            "bgPanel": "Window", "animator": "", "closeButton": "Window/Continue"}
     image = node("Image", [0, 40], [{"type": "UIPanel", "depth": 3}], [
         node("Loading", components=[sprite("loading", 70, 70, WHITE, 2)])], scale=[1.4, 1.4, 1])
     window = [header(title, GREEN if unlocked else ORANGE, width, height), image,
@@ -244,8 +243,8 @@ def room(name, kind, title, caption, unlocked):
         window.append(node("Lock", [95, 125], [{"type": "UIPanel", "depth": 4}],
                            [node("Key", components=[sprite("key", 70, 70, GOLD, 1)])]))
     window.append(button("Continue", "Continue", [0, -height // 2 + 60], GREEN, depth=4))
-    return popup(name, {"type": kind + "Controller"}, view, window, width, height,
-                 extra_components=[{"type": "AssetBundlesLoadersQueue"}])
+    # The view makes its bundle queue when it has a picture to load.
+    return popup(name, {"type": kind + "Controller"}, view, window, width, height)
 
 
 # ----- the quest lobby -----
@@ -272,7 +271,7 @@ def quest_room(base, index, color):
             node("Default", components=[sprite("ball_g", 120, 120, WHITE, 4)]),
             node("Loading", components=[sprite("loading", 50, 50, WHITE, 5)], active=False)]),
         node("Name", [0, ROOM_H // 2 - 24], [label("Room %d" % (index + 1), 22, WHITE, 5, bold=True)]),
-        unlock_description(base + "/Unlock", "Win 3 rounds" if index else "Open", "" if index else "")])
+        unlock_description(base + "/Unlock", "Win 3 rounds" if index else "Open", "")])
 
 
 def quest_box(base, section):

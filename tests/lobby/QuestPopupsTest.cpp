@@ -80,10 +80,7 @@ TEST_F(QuestPopupsTest, EveryKeyMakesItsControllerAndViewOnBothTracks) {
             CloseAll();
         }
     }
-    // This world has no download manager for the pictures' queues to use; nothing else is wrong.
-    std::vector<std::string> errors = log.Errors();
-    std::erase(errors, std::string("[ASSET_BUNDLES] A bundle queue was made without a download manager"));
-    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(QuestPopupsTest, TheRewardPopupsShowTheRewardDictionaryOnceAndNothingOfAnEmptyOne) {
