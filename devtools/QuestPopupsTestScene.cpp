@@ -13,6 +13,7 @@
 #include "engine/ui/UILabel.h"
 #include "lobby/QuestLobby.h"
 #include "lobby/QuestPopups.h"
+#include "lobby/QuestProgressInfoView.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "ui/Popup.h"
@@ -133,7 +134,25 @@ PopupController* QuestPopupsTestSceneController::ShowMission() {
     return Open<QuestMissionPopupController>(QuestPopup::MISSION, [&](QuestMissionPopupController& popup) {
         popup.Initialize(room, player, false, PopupsManager::Instance(), GameContext::GameFlow(),
                          DownloadManager::Instance(), OffersManager::Instance(), 0);
+        QuestMissionPopupView* view = popup.MissionView();
+        if (!view) return;
+        // The mission's tasks with sample counts, as a quest provider would fill them.
+        const auto tasks = SampleMissionTasks();
+        for (const auto& info : view->taskInfoControllers) {
+            if (!info) continue;
+            for (std::size_t i = 0; i < info->questProgressBlocks.size() && i < tasks.size(); ++i) {
+                QuestProgressBlockView* block = info->questProgressBlocks[i].Get();
+                if (!block) continue;
+                block->StartCoroutine(block->ProgressFill(tasks[i].first, tasks[i].second,
+                                                          info->fullFillDurationSeconds, info->updateDelaySeconds,
+                                                          info->playFillTickSoundEverySeconds));
+            }
+        }
     });
+}
+
+std::vector<std::pair<float, float>> QuestPopupsTestSceneController::SampleMissionTasks() {
+    return {{2, 3}, {25, 40}, {1, 2}};
 }
 
 PopupController* QuestPopupsTestSceneController::ShowOver() {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/template/Template.h"
@@ -48,7 +50,7 @@ public:
     PopupController* ShowCompleted();
     // Polls the first room's scene bundle as the quest lobby's download.
     PopupController* ShowLoading();
-    // The room-info popup of the first room as a mission.
+    // The room-info popup of the first room as a mission, its tasks filling to sample counts.
     PopupController* ShowMission();
     PopupController* ShowOver();
     PopupController* ShowPromo();
@@ -65,6 +67,8 @@ public:
     static QuestManager* Manager();
     static QuestReward SampleReward();
     static QuestOverPopupInfo SampleOverInfo();
+    // The mission's three tasks: (done, needed) each.
+    static std::vector<std::pair<float, float>> SampleMissionTasks();
     // The first room of the catalogue, or null.
     static std::shared_ptr<Game> SampleRoom();
 

@@ -5,6 +5,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
+#include "lobby/QuestProgressInfoView.h"
 #include "ui/PuzzleViews.h"
 #include "ui/RewardView.h"
 
@@ -22,6 +23,7 @@ void QuestMissionPopupView::Reflect(engine::Fields& f) {
     f.Ref("soloInfo", soloInfo);
     f.Ref("tabbedPuzzleView", tabbedPuzzleView);
     f.Ref("tabbedPuzzlePanel", tabbedPuzzlePanel);
+    f.Refs("taskInfoControllers", taskInfoControllers);
 }
 
 void QuestMissionPopupController::Reflect(engine::Fields& f) {

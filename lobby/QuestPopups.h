@@ -19,6 +19,7 @@ class UIPanel;
 }  // namespace engine
 class DownloadManager;
 class PuzzleView;
+class QuestProgressInfoView;
 class RewardView;
 
 // The keys of the quest popups in the popup template table.
@@ -76,6 +77,8 @@ public:
     engine::Ref<engine::GameObject> soloInfo;
     engine::Ref<PuzzleView> tabbedPuzzleView;
     engine::Ref<engine::UIPanel> tabbedPuzzlePanel;
+    // The mission's task blocks, for a quest provider to fill.
+    std::vector<engine::Ref<QuestProgressInfoView>> taskInfoControllers;
     void Reflect(engine::Fields& f);
 };
 

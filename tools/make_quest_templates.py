@@ -44,7 +44,7 @@ def close_button(width, height):
 
 
 def fill(width, height, color, depth):
-    return sprite("button", width, height, color, depth, spriteType="Filled", pivot="Left")
+    return sprite("button", width, height, color, depth, spriteType="Filled", pivot="Left", fillDirection="Horizontal")
 
 
 def bar(path, position, width, color=GOLD, value=0):
@@ -137,7 +137,7 @@ def mission():
             "contentPositionWithVIPButton": [-140, 110, 0], "puzzleView": "Window/Solo/Puzzle",
             "puzzlePanel": "Window/Solo/PuzzleFrame", "missionPanel": "Window/Mission", "tabbedInfo": "Window/Tabbed",
             "soloInfo": "Window/Solo", "tabbedPuzzleView": "Window/Tabbed/Puzzle",
-            "tabbedPuzzlePanel": "Window/Tabbed/PuzzleFrame"}
+            "tabbedPuzzlePanel": "Window/Tabbed/PuzzleFrame", "taskInfoControllers": ["Window/Mission/Progress"]}
     controller = {"type": "QuestMissionPopupController", "moreInfoButton": "Window/Mission/MoreInfo"}
     left = -140
     window = [

@@ -14,6 +14,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UISprite.h"
 #include "engine/window/Window.h"
 #include "lobby/LobbyButtons.h"
 #include "lobby/LobbyController.h"
@@ -88,6 +89,15 @@ protected:
         EXPECT_TRUE(Until([this] { return !popups->HasPopup(); }));
     }
     std::string Text(const engine::Ref<engine::UILabel>& label) const { return label ? label->text() : "<none>"; }
+    // A bar shows its value as the filled part of its length (a radial fill would look full).
+    static void ExpectFilledAlong(engine::UIProgressBar* bar) {
+        ASSERT_NE(bar, nullptr);
+        auto* fill = dynamic_cast<engine::UISprite*>(bar->foregroundWidget.Get());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->type(), engine::UISprite::Type::Filled);
+        EXPECT_EQ(fill->fillDirection(), engine::UISprite::FillDirection::Horizontal);
+        EXPECT_NEAR(fill->fillAmount(), bar->value(), 1e-4);
+    }
 
     PopupsManager* popups = nullptr;
     QuestPopupsTestSceneController* scene = nullptr;
@@ -165,6 +175,7 @@ TEST_F(QuestPopupsSceneTest, TheQuestOverBarsFillToTheSampleCounts) {
         ASSERT_NE(b.bar, nullptr);
         EXPECT_EQ(Text(b.bar->taskProgressCount), b.count);
         EXPECT_NEAR(b.bar->taskProgressBar->value(), b.value, 1e-4);
+        ExpectFilledAlong(b.bar->taskProgressBar.Get());
     }
     Paint("QuestOver");
     // No icon address: the loading mark stays.
@@ -234,6 +245,7 @@ TEST_F(QuestPopupsSceneTest, TheLoadingPopupTellsWhenTheQuestLobbyIsThere) {
     EXPECT_NE(dynamic_cast<QuestManagerVerdane*>(QuestManager::Instance()), nullptr);
     ASSERT_TRUE(Until([&] { return Text(scene->statusLabel) == "Quest lobby loaded"; }));
     EXPECT_EQ(popup->View()->loadingProgressBar->value(), 1);
+    ExpectFilledAlong(popup->View()->loadingProgressBar.Get());
     Paint("QuestLoading");
     CloseWith(popup->View()->CloseButton());
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
@@ -255,7 +267,6 @@ TEST_F(QuestPopupsSceneTest, TheMissionIsTheRoomInfoPopupWithTheMissionsTasks) {
     // The room's splash from its bundle, as in the room-info popup.
     EXPECT_TRUE(Until([&] { return !view->splashParent->children().empty(); }));
     Frames(3);
-    Paint("QuestMission");
     EXPECT_NE(popup->moreInfoButton.Get(), nullptr);
     EXPECT_TRUE(view->missionPanel->activeSelf());
     EXPECT_TRUE(view->soloInfo->activeSelf());
@@ -264,13 +275,24 @@ TEST_F(QuestPopupsSceneTest, TheMissionIsTheRoomInfoPopupWithTheMissionsTasks) {
     EXPECT_NE(view->tabbedPuzzlePanel.Get(), nullptr);
     auto* progress = view->missionPanel->GetComponentInChildren<QuestProgressInfoView>(true);
     ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(progress->questProgressBlocks.size(), 3u);
-    for (const auto& block : progress->questProgressBlocks) {
-        ASSERT_NE(block.Get(), nullptr);
+    ASSERT_EQ(view->taskInfoControllers.size(), 1u);
+    EXPECT_EQ(view->taskInfoControllers.front().Get(), progress);
+    ASSERT_EQ(progress->questProgressBlocks.size(), 3u);
+    // The sample tasks fill their bars to their counts within a second of game time.
+    Frames(90);
+    const std::vector<std::pair<std::string, float>> filled = {{"2/3", 2.0f / 3}, {"25/40", 0.625f}, {"1/2", 0.5f}};
+    for (std::size_t i = 0; i < filled.size(); ++i) {
+        SCOPED_TRACE(i);
+        QuestProgressBlockView* block = progress->questProgressBlocks[i].Get();
+        ASSERT_NE(block, nullptr);
         EXPECT_NE(block->taskDescription.Get(), nullptr);
-        EXPECT_NE(block->taskProgressBar.Get(), nullptr);
+        ASSERT_NE(block->taskProgressBar.Get(), nullptr);
+        EXPECT_NEAR(block->taskProgressBar->value(), filled[i].second, 1e-4);
+        ExpectFilledAlong(block->taskProgressBar.Get());
+        EXPECT_EQ(Text(block->taskProgressCount), filled[i].first);
         EXPECT_FALSE(block->taskCompleteStar->activeSelf());
     }
+    Paint("QuestMission");
     CloseWith(view->CloseButton());
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
