@@ -215,6 +215,48 @@ TEST_F(QuestPopupsSceneTest, TheRoomPopupsShowTheRoomsQuestPortalFromItsBundle) 
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
 
+TEST_F(QuestPopupsSceneTest, TheRoomPopupsTakeTheCustomPictureElseThePlainOneAndMakeItOnceForARepeatedSetUp) {
+    const auto room = QuestPopupsTestSceneController::SampleRoom();
+    ASSERT_TRUE(room && room->Portal && room->PortalQuest);
+    struct Case {
+        const char* key;
+        std::string url;
+        int width;  // the quest portal is 120 wide, the plain one 160
+    };
+    const std::vector<Case> cases = {
+        {QuestPopup::ROOM_COMPLETED, room->PortalQuest->Url, 120},
+        {QuestPopup::ROOM_COMPLETED, room->Portal->Url, 160},
+        {QuestPopup::ROOM_UNLOCKED, room->PortalQuest->Url, 120},
+        {QuestPopup::ROOM_UNLOCKED, room->Portal->Url, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.url);
+        auto setUp = [&](auto& popup) {
+            // Set up twice before the bundle is there, as a provider repeating itself would.
+            popup.Setup(c.url, "PortalQuest", "Portal");
+            popup.Setup(c.url, "PortalQuest", "Portal");
+        };
+        PopupController* popup =
+            std::string(c.key) == QuestPopup::ROOM_COMPLETED
+                ? static_cast<PopupController*>(popups->OpenPopup<QuestRoomCompletedPopupController>(
+                      c.key, PopupMode::Unique, [&](QuestRoomCompletedPopupController& p) { setUp(p); }))
+                : popups->OpenPopup<QuestRoomUnlockedPopupController>(
+                      c.key, PopupMode::Unique, [&](QuestRoomUnlockedPopupController& p) { setUp(p); });
+        ASSERT_NE(popup, nullptr);
+        auto* view = dynamic_cast<QuestRoomCompletedPopupView*>(popup->PopupView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(Until([&] { return view->Image() != nullptr; }));
+        Frames(5);
+        EXPECT_EQ(view->imageParent->children().size(), 2u);  // the loading mark and one picture
+        auto* art = view->Image()->GetComponent<engine::UIWidget>();
+        ASSERT_NE(art, nullptr);
+        EXPECT_EQ(art->width(), c.width);
+        EXPECT_EQ(view->Image()->name(), "Portal");
+        CloseWith(view->CloseButton());
+    }
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
 TEST_F(QuestPopupsSceneTest, ARoomBundleWithNeitherPictureLogsTheFailureAndKeepsTheLoadingMark) {
     const auto room = QuestPopupsTestSceneController::SampleRoom();
     ASSERT_TRUE(room && room->Splash);
