@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/StartUpFixture.h"
+#include "content/DownloadManager.h"
 #include "core/config/GameFlow.h"
 #include "devtools/DeveloperScenes.h"
 #include "devtools/QuestPopupsTestScene.h"
@@ -291,6 +292,31 @@ TEST_F(QuestPopupsSceneTest, TheLoadingPopupTellsWhenTheQuestLobbyIsThere) {
     Paint("QuestLoading");
     CloseWith(popup->View()->CloseButton());
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, TheLoadingViewTellsATenthOfASecondAfterItsBarIsFull) {
+    const auto room = QuestPopupsTestSceneController::SampleRoom();
+    ASSERT_TRUE(room && room->Scene);
+    auto* popup = popups->OpenPopup<QuestLoadingController>(QuestPopup::LOADING, PopupMode::Unique,
+                                                            [](QuestLoadingController&) {});
+    ASSERT_NE(popup, nullptr);
+    QuestLoadingView* view = popup->View();
+    ASSERT_NE(view, nullptr);
+    int loaded = 0;
+    engine::Subscription counting = view->QuestLobbyLoaded.Add([&] { ++loaded; });
+    // The built-in room's scene is there already: the first poll reads it full.
+    view->Setup(DownloadManager::Instance(), room->Scene->Url);
+    Frame(0.02);
+    EXPECT_EQ(view->loadingProgressBar->value(), 1);
+    EXPECT_EQ(loaded, 0);
+    Frame(0.05);
+    EXPECT_EQ(loaded, 0);
+    Frame(0.05);
+    EXPECT_EQ(loaded, 1);
+    // Once told, the view stops polling.
+    for (int i = 0; i < 20; ++i) Frame(0.05);
+    EXPECT_EQ(loaded, 1);
+    CloseWith(view->CloseButton());
 }
 
 TEST_F(QuestPopupsSceneTest, TheMissionIsTheRoomInfoPopupWithTheMissionsTasks) {
