@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Debug.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "engine/window/Window.h"
@@ -95,6 +96,10 @@ private:
 }  // namespace
 
 std::unique_ptr<ISoundBackend> CreateMixerSoundBackend() {
+    if (!HasAudioOutput(SystemAudioOutputProbe())) {
+        Debug::Log("No sound device was found: the game plays without sound");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::Log(std::string("No audio device, the game stays silent: ") + SDL_GetError());
         return nullptr;
