@@ -21,6 +21,8 @@
 #include "lobby/LobbyController.h"
 #include "lobby/QuestLobby.h"
 #include "lobby/QuestPopups.h"
+#include "lobby/QuestScreens.h"
+#include "core/InputManager.h"
 #include "lobby/QuestProgressInfoView.h"
 #include "progression/TaskView.h"
 #include "ui/ScrollButtons.h"
@@ -397,6 +399,58 @@ TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses)
 
     Tap(scene->questLobbyButton.Get());
     EXPECT_NE(world->FindObjectOfType<QuestLobbyController>(), nullptr);
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{});
+}
+
+TEST_F(QuestPopupsSceneTest, AQuestScreensBackKeyAndItsQuitLeadToTheLastLobbyAndResumeStays) {
+    auto inScene = [] { return engine::SceneManager::GetActiveSceneName() == "TestQuestPopups"; };
+    auto backInTheLobby = [] {
+        ScenesManager* scenes = ScenesManager::Instance();
+        return engine::SceneManager::GetActiveSceneName() == Scene::Lobby && !scenes->IsLoading() &&
+               LobbyController::Instance();
+    };
+    auto backToTheScene = [&] {
+        world->LoadSceneAsync("TestQuestPopups");
+        ASSERT_TRUE(Until([&] { return inScene() && world->FindObjectOfType<QuestPopupsTestSceneController>(); }));
+        popups->HideAllPopups(false);
+        Frames(2);
+    };
+    ASSERT_TRUE(inScene());
+    {
+        // Without a scenes manager nothing happens.
+        QuestEscapeButtonHandler handler(InputManager::Instance(), nullptr, popups);
+        engine::Input::Source().PressKey(engine::KeyCode::Escape);
+        handler.ProcessDialogResult(ConfirmGameExitPopupController::Result::Quit);
+        Frames(10);
+        EXPECT_TRUE(inScene());
+        handler.Dispose();
+    }
+    struct Case {
+        const char* what;
+        std::function<void(QuestEscapeButtonHandler&)> act;
+        bool leaves;
+    };
+    const std::vector<Case> cases = {
+        {"resume", [](QuestEscapeButtonHandler& h) { h.ProcessDialogResult(ConfirmGameExitPopupController::Result::Resume); },
+         false},
+        {"back key", [](QuestEscapeButtonHandler&) { engine::Input::Source().PressKey(engine::KeyCode::Escape); }, true},
+        {"quit", [](QuestEscapeButtonHandler& h) { h.ProcessDialogResult(ConfirmGameExitPopupController::Result::Quit); },
+         true},
+        {"exit", [](QuestEscapeButtonHandler& h) { h.ExitToLobby(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!inScene()) backToTheScene();
+        QuestEscapeButtonHandler handler(InputManager::Instance(), ScenesManager::Instance(), popups);
+        c.act(handler);
+        if (c.leaves) {
+            EXPECT_TRUE(Until(backInTheLobby));
+        } else {
+            Frames(10);
+            EXPECT_TRUE(inScene());
+        }
+        handler.Dispose();
+    }
     EXPECT_EQ(log->Errors(), std::vector<std::string>{});
 }
 
