@@ -13,7 +13,7 @@
 const std::vector<std::string>& DeveloperSceneNames() {
     static const std::vector<std::string> names = {"TestLog", "TestPatternInput", "TestDownloadManager",
                                                    "TestAppsflyer", "TestPlayfab", "TestPatternsGenerator",
-                                                   "TestSpecialBonus", "TestAudio"};
+                                                   "TestSpecialBonus", "TestAudio", "TestQuestPopups"};
     return names;
 }
 
@@ -24,7 +24,7 @@ void RegisterDeveloperScenes(engine::World& world) {
 }
 
 bool DeveloperSceneNeedsGame(const std::string& name) {
-    static const std::vector<std::string> needing = {"TestSpecialBonus", "TestAudio"};
+    static const std::vector<std::string> needing = {"TestSpecialBonus", "TestAudio", "TestQuestPopups"};
     return std::find(needing.begin(), needing.end(), name) != needing.end();
 }
 

@@ -6,6 +6,7 @@
 #include "devtools/CheatCode.h"
 #include "devtools/DeveloperSwitches.h"
 #include "devtools/PatternsGenerator.h"
+#include "devtools/QuestPopupsTestScene.h"
 #include "devtools/TestAdsPopup.h"
 #include "devtools/TestOffersPopup.h"
 #include "devtools/TestPopupButton.h"
@@ -38,4 +39,6 @@ void RegisterDevtoolsComponents() {
     R::Register<TestPatternView>("TestPatternView");
     R::Register<ShowSpecialBonus>("ShowSpecialBonus");
     R::Register<TestAudioSceneController>("TestAudioSceneController");
+    R::Register<QuestPopupsTestSceneController>("QuestPopupsTestSceneController");
+    R::Register<EntityFileExample>("EntityFileExample");
 }

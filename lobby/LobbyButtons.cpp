@@ -291,6 +291,15 @@ void QuestButtonController::Start() {
     SetState(false);
 }
 
+void QuestButtonController::Reflect(engine::Fields& f) {
+    LobbyAdditionalButtonController::Reflect(f);
+    f.Ref("imageParent", imageParent);
+    f.Ref("loading", loading);
+    f.Ref("loadersQueue", loadersQueue);
+    f.Ref("button", button);
+    f.Value("iconDepth", iconDepth);
+}
+
 // ----- the column -----
 
 void LobbyAdditionalButtons::Initialize(OffersManager* offersManager, const OffersConfiguration& offersConfig,

@@ -138,6 +138,14 @@ private:
 
 // The quest button: there is no quest in this game, so it switches itself off.
 class QuestButtonController : public LobbyAdditionalButtonController {
+public:
+    engine::Ref<engine::GameObject> imageParent;
+    engine::Ref<engine::GameObject> loading;
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    engine::Ref<engine::UIButton> button;
+    int iconDepth = 20;
+    void Reflect(engine::Fields& f);
+
 protected:
     void Start() override;
 };

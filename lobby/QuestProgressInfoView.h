@@ -1,14 +1,26 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/GameObject.h"
 
 namespace engine {
 class Fields;
 }
+class AssetBundlesLoadersQueue;
+class QuestProgressBlockView;
 
-// The quest progress block of the room-entry screens. This first cut is the block's node only; the
-// lobby's quest screens fill it.
+// The quest progress block of the room-entry screens: the quest's icon and a bar per task. The game
+// has no quest, so the round setup hides it.
 class QuestProgressInfoView : public engine::Component {
 public:
-    void Reflect(engine::Fields&) {}
+    engine::Ref<engine::GameObject> iconAnchor;
+    engine::Ref<engine::GameObject> loading;
+    std::vector<engine::Ref<QuestProgressBlockView>> questProgressBlocks;
+    engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
+    float fullFillDurationSeconds = 1;
+    float updateDelaySeconds = 0.01f;
+    float playFillTickSoundEverySeconds = 0.035f;
+
+    void Reflect(engine::Fields& f);
 };

@@ -1,5 +1,8 @@
 #include "lobby/QuestScreens.h"
 
+#include "lobby/QuestLobby.h"
+#include "lobby/QuestPopups.h"
+
 #include <cmath>
 #include <stdexcept>
 
@@ -14,6 +17,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 #include "core/ScenesManager.h"
+#include "progression/TaskView.h"
 #include "engine/Time.h"
 #include "engine/runtime/Convert.h"
 #include "engine/runtime/Format.h"
@@ -58,7 +62,10 @@ engine::Routine QuestLoadingView::Poll(engine::Ref<DownloadManager> downloads, s
     QuestLobbyLoaded.Invoke();
 }
 
-void QuestLoadingView::Reflect(engine::Fields& f) { f.Ref("loadingProgressBar", loadingProgressBar); }
+void QuestLoadingView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
+    f.Ref("loadingProgressBar", loadingProgressBar);
+}
 
 // ----- the timer -----
 
@@ -157,6 +164,12 @@ void QuestOverProgressBarView::Initialize(float currentValue, float maxValue, fl
         ProgressFill(currentValue, maxValue, fullFillDurationSeconds, updateDelaySeconds, playFillTickSoundEvery));
 }
 
+void QuestProgressBlockView::Reflect(engine::Fields& f) {
+    QuestProgressBarView::Reflect(f);
+    f.Ref("taskDescription", taskDescription);
+    f.Ref("taskCompleteStar", taskCompleteStar);
+}
+
 // ----- the end of a quest -----
 
 void QuestOverView::Setup(const QuestOverPopupInfo& info) {
@@ -169,8 +182,11 @@ void QuestOverView::Setup(const QuestOverPopupInfo& info) {
     fill(missionsProgressBarView.Get(), info.MissionsCompleteCount, info.TotalMissionsCount);
     fill(chestProgressBarView.Get(), info.CollectedChestsCount, info.TotalChestsCount);
     fill(boostersProgressBarView.Get(), info.CollectedBoostersCount, info.TotalBoostersCount);
+    if (iconUrl.empty()) return;
+    // The icon's own queue, made when there is something to load.
+    if (!loadersQueue && DownloadManager::Instance()) loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
-    if (!queue || iconUrl.empty()) return;
+    if (!queue) return;
     if (queue->IsAssetBundlesLoaded(iconUrl)) {
         LoadIcon();
         return;
@@ -197,6 +213,7 @@ void QuestOverView::LoadIcon() {
 void QuestOverView::OnDestroy() { loaded.Reset(); }
 
 void QuestOverView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
     f.Ref("missionsProgressBarView", missionsProgressBarView);
     f.Ref("chestProgressBarView", chestProgressBarView);
     f.Ref("boostersProgressBarView", boostersProgressBarView);
@@ -215,6 +232,8 @@ void QuestRoomCompletedPopupView::Setup(const std::string& url, const std::strin
     bundleUrl = url;
     customPrefabName = custom;
     prefabName = name;
+    // The picture's own queue, made when there is something to load.
+    if (!loadersQueue && DownloadManager::Instance()) loadersQueue = gameObject().AddComponent<AssetBundlesLoadersQueue>();
     AssetBundlesLoadersQueue* queue = loadersQueue.Get();
     if (!queue) return;
     if (queue->IsAssetBundlesLoaded(bundleUrl)) {
@@ -257,6 +276,7 @@ void QuestRoomCompletedPopupView::CreateImage() {
 void QuestRoomCompletedPopupView::OnDestroy() { loaded.Reset(); }
 
 void QuestRoomCompletedPopupView::Reflect(engine::Fields& f) {
+    PopupView::Reflect(f);
     f.Ref("imageParent", imageParent);
     f.Ref("loading", loading);
     f.Ref("bgPanel", bgPanel);
@@ -278,10 +298,15 @@ void QuestRoomUnlockedPopupView::Reflect(engine::Fields& f) {
 
 void RegisterQuestComponents() {
     using R = engine::ComponentRegistry;
+    R::Register<QuestManager>("QuestManager");
+    R::Register<QuestManagerVerdane>("QuestManagerVerdane");
     R::Register<QuestLoadingView>("QuestLoadingView");
     R::Register<QuestTimerView>("QuestTimerView");
     R::Register<QuestOverProgressBarView>("QuestOverProgressBarView");
     R::Register<QuestOverView>("QuestOverView");
     R::Register<QuestRoomCompletedPopupView>("QuestRoomCompletedPopupView");
     R::Register<QuestRoomUnlockedPopupView>("QuestRoomUnlockedPopupView");
+    R::Register<QuestProgressBlockView>("QuestProgressBlockView");
+    RegisterQuestPopupComponents();
+    RegisterQuestLobbyComponents();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +10,9 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/runtime/DateTime.h"
+#include "monetization/RewardUtility.h"
 #include "ui/EscapeButtonHandler.h"
+#include "ui/PopupView.h"
 
 namespace engine {
 class Animator;
@@ -21,6 +22,7 @@ class UILabel;
 class UIProgressBar;
 }  // namespace engine
 class AssetBundlesLoadersQueue;
+class BingoTaskDescriptionView;
 class DownloadManager;
 class ScenesManager;
 
@@ -31,6 +33,9 @@ public:
     engine::Ref<AssetBundlesLoadersQueue> loadersQueue;
     void Reflect(engine::Fields& f);
 };
+
+// The second skin's quest manager: the same.
+class QuestManagerVerdane : public QuestManager {};
 
 // ----- records a quest provider would fill -----
 
@@ -56,8 +61,8 @@ struct QuestRoomPopupInfo {
     const std::int32_t SectionIndex, RoomIndex;
 };
 
-// Reward keys of the reward dictionary to their values.
-using QuestReward = std::map<std::string, std::int64_t>;
+// A reward dictionary (the keys of RewardUtility).
+using QuestReward = RewardDictionary;
 
 struct QuestSectionCompletePopupInfo {
     QuestSectionCompletePopupInfo(QuestReward reward, std::int32_t sectionIndex)
@@ -125,7 +130,7 @@ private:
 
 // The quest lobby's download: polls the bundle's preload progress every 0.1 s of real time and
 // tells when it is complete.
-class QuestLoadingView : public engine::Component {
+class QuestLoadingView : public PopupView {
 public:
     engine::Event<> QuestLobbyLoaded;
     engine::Ref<engine::UIProgressBar> loadingProgressBar;
@@ -181,8 +186,17 @@ public:
                     float playFillTickSoundEvery);
 };
 
-// The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon.
-class QuestOverView : public engine::Component {
+// One task of the quest progress block: its text, its bar and the star of a completed task.
+class QuestProgressBlockView : public QuestProgressBarView {
+public:
+    engine::Ref<BingoTaskDescriptionView> taskDescription;
+    engine::Ref<engine::GameObject> taskCompleteStar;
+    void Reflect(engine::Fields& f);
+};
+
+// The end of a quest: three bars (missions, chests, boosters) filling up and the quest's icon (through
+// the template's loaders queue, or one of its own).
+class QuestOverView : public PopupView {
 public:
     engine::Ref<QuestOverProgressBarView> missionsProgressBarView;
     engine::Ref<QuestOverProgressBarView> chestProgressBarView;
@@ -207,8 +221,8 @@ private:
 };
 
 // A quest room's picture from its bundle: the custom template when the bundle has it, else the
-// ordinary one.
-class QuestRoomCompletedPopupView : public engine::Component {
+// ordinary one (through the template's loaders queue, or one of its own).
+class QuestRoomCompletedPopupView : public PopupView {
 public:
     engine::Ref<engine::GameObject> imageParent;
     engine::Ref<engine::GameObject> loading;

@@ -5,6 +5,7 @@
 #include "devtools/DevtoolsComponents.h"
 #include "engine/template/ComponentRegistry.h"
 #include "game/GameComponents.h"
+#include "lobby/QuestScreens.h"
 #include "lobby/RoomPopups.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/AvatarController.h"
@@ -67,6 +68,7 @@ void RegisterPopupComponents() {
     RegisterConsentPopupComponents();
     RegisterConfirmGameExitComponents();
     RegisterRoomPopupComponents();
+    RegisterQuestComponents();
     R::Register<GameSpeedPopupController>("GameSpeedPopupController");
     R::Register<GameSpeedPopupView>("GameSpeedPopupView");
     R::Register<AvatarView>("AvatarView");

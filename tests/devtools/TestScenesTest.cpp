@@ -18,6 +18,7 @@
 #include "services/analytics/AnalyticsService.h"
 #include "devtools/TestScenes.h"
 #include "devtools/PatternsGenerator.h"
+#include "devtools/QuestPopupsTestScene.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/Debug.h"
 #include "engine/storage/TempFolder.h"
@@ -89,6 +90,7 @@ TEST_F(TestScenesTest, EveryDeveloperSceneOpensByItsNameWithItsComponent) {
         {"TestPatternsGenerator", [&] { return world.FindObjectOfType<PatternsGenerator>() != nullptr; }},
         {"TestSpecialBonus", [&] { return world.FindObjectOfType<ShowSpecialBonus>() != nullptr; }},
         {"TestAudio", [&] { return world.FindObjectOfType<TestAudioSceneController>() != nullptr; }},
+        {"TestQuestPopups", [&] { return world.FindObjectOfType<QuestPopupsTestSceneController>() != nullptr; }},
     };
     ASSERT_EQ(scenes.size(), DeveloperSceneNames().size());
     for (std::size_t i = 0; i < scenes.size(); ++i) {
