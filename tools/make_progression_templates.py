@@ -115,6 +115,18 @@ def task_card(skin, width=280, height=390):
     ]}
 
 
+def task_info(skin, width=520, height=70):
+    """A task line of the quest mission popup: the text with its power-up icon and the done mark."""
+    return {"name": "TaskInfo", "layer": "UI", "components": [
+        {"type": "UIWidget", "width": width, "height": height},
+        {"type": "TaskInfoController", "taskInfoView": ""},
+        {"type": "TaskInfoView", "taskDescription": "Description", "taskOn": "Done"}], "children": [
+        node("Background", components=[sprite("panel", width, height, skin["soft"], 2, True)]),
+        description("Description", [-30, 0], skin["text"], width=width - 100),
+        node("Done", [width // 2 - 35, 0], [sprite("daub", 40, 40, GREEN, 5)], active=False),
+    ]}
+
+
 def task_page():
     return node("TaskPage", components=[{"type": "UIWidget", "width": 900, "height": 400}])
 
@@ -556,6 +568,7 @@ def main():
     card["name"] = "TaskCardVerdane"
     write(os.path.join(OUT, "Items", "TaskCardVerdane.json"), card)
     write(os.path.join(OUT, "Items", "TaskPage.json"), task_page())
+    write(os.path.join(OUT, "Items", "TaskInfo.json"), task_info(SKINS["classic"]))
     write(os.path.join(SCREENS, "BonusWheel.json"), bonus_wheel_scene())
     bonus_wheel_animator()
     write(os.path.join(SCREENS, "KittyGiftShop.json"), kitty_gift_shop(False))
