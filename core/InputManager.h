@@ -17,7 +17,7 @@ public:
     void SetEscapeButtonEnabled(bool value) { escapeButtonEnabled = value; }
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     void Update() override;
 
 private:

@@ -29,7 +29,7 @@ PrivacyPolicyManager::~PrivacyPolicyManager() = default;
 
 // ----- the record -----
 
-void PrivacyPolicyManager::UniqueSetUp() {
+void PrivacyPolicyManager::UniqueAwake() {
     LoadData();
 }
 
