@@ -4,6 +4,8 @@
 
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
+#include "backend/PlayFabState.h"
+#include "backend/TimeManager.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
 
@@ -66,9 +68,12 @@ void Set(AnalyticParameters& parameters, const std::string& name, std::int64_t v
 }  // namespace
 
 void AnalyticEventsHelper::AddDaysParams(AnalyticParameters& parameters, Player* player, OffersManager* offersManager,
-                                         PlayFabManager*) {
+                                         PlayFabManager* playFabManager) {
     Set(parameters, "days", player && player->HasData() ? player->Statistic().GetDays() : -1);
     Set(parameters, "days_from_activity_db", offersManager ? offersManager->GetDaysFromLastActivity() : -1);
-    // The backend's login data arrives with its subsystem.
-    Set(parameters, "days_from_activity", -1);
+    std::int32_t daysFromActivity = -1;
+    if (playFabManager && playFabManager->IsConnected())
+        if (const PlayFabLoginData* login = playFabManager->GetLoginData())
+            daysFromActivity = (TimeManager::UtcTime() - login->LastActivityDateUtc).Days();
+    Set(parameters, "days_from_activity", daysFromActivity);
 }

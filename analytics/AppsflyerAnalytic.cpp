@@ -1,6 +1,5 @@
 #include "analytics/AppsflyerAnalytic.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "core/config/Configuration.h"
@@ -22,9 +21,6 @@ void AppsflyerAnalytic::StartService(const std::string& userId) {
                    {"adRevenue", true}},
                   engine::Application::persistentDataPath());
     initialized = true;
-    std::vector<std::string> pending = std::move(pendingEvents);
-    pendingEvents.clear();
-    for (const std::string& eventId : pending) SendMilestone(eventId);
 }
 
 void AppsflyerAnalytic::Login(const std::string& userId, bool, const AnalyticParameters&) {
@@ -34,18 +30,12 @@ void AppsflyerAnalytic::Login(const std::string& userId, bool, const AnalyticPar
         StartService(userId);
 }
 
+// Sent whether or not the service has started: a milestone is offered once per installation, and the
+// library keeps what it gets before its start (across runs) and sends it once started.
 void AppsflyerAnalytic::SendUniqueEvent(const std::string& eventId) {
     if (!availableEvents.count(eventId)) return;
-    // Before the start nothing leaves: the player may not have consented yet.
-    if (!initialized) {
-        if (std::find(pendingEvents.begin(), pendingEvents.end(), eventId) == pendingEvents.end())
-            pendingEvents.push_back(eventId);
-        return;
-    }
-    SendMilestone(eventId);
+    service.Call("sendEvent", {{"name", eventId}});
 }
-
-void AppsflyerAnalytic::SendMilestone(const std::string& eventId) { service.Call("sendEvent", {{"name", eventId}}); }
 
 void AppsflyerAnalytic::Purchase(double price, const std::string& itemId, const std::string&,
                                  const std::string& transactionId, const std::string& currency, std::int32_t) {

@@ -31,13 +31,9 @@ public:
 
 private:
     void StartService(const std::string& userId);
-    void SendMilestone(const std::string& eventId);
 
     services::AnalyticsService& service;
     bool initialized = false;
     bool started = false;
     const std::set<std::string> availableEvents{"rounds_played_1", "rounds_played_10", "rounds_played_30"};
-    // Milestones offered before the service could take them; each is offered once per installation,
-    // so they wait for the start instead of being lost.
-    std::vector<std::string> pendingEvents;
 };

@@ -2,7 +2,7 @@
 
 #include "core/Persistence.h"
 
-void SignInWithAppleManager::UniqueSetUp() {
+void SignInWithAppleManager::UniqueAwake() {
     userId = PersistenceManager::GetString(USER_ID_KEY, "");
     identityToken = PersistenceManager::GetString(IDENTITY_TOKEN_KEY, "");
 }

@@ -28,7 +28,7 @@ public:
     void SetUserIdentity(const std::string& userId, const std::string& identityToken);
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     virtual void OnLoggedIn() { LoggedIn.Invoke(); }
     virtual void OnCredentialStateReceived(bool isAuthorized) { CredentialStateReceived.Invoke(isAuthorized); }
 

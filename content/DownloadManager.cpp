@@ -30,7 +30,7 @@ bool Reachable() {
 
 // ----- set-up ------------------------------------------------------------------------------------
 
-void DownloadManager::UniqueSetUp() {
+void DownloadManager::UniqueAwake() {
     ::Cache* found = GetComponent<::Cache>();
     if (!found) found = gameObject().AddComponent<::Cache>();
     cache = found;

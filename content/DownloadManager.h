@@ -133,7 +133,7 @@ public:
 
 protected:
     // The cache is a part of the manager's own object: the one found there, else a new one.
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;

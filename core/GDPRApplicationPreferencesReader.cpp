@@ -49,7 +49,7 @@ void GDPRApplicationPreferencesReader::ReadAdditionalConsent(const std::string& 
     for (const auto& id : Split(parts[1], '.')) {
         if (id == APPLOVIN_ID) applovinConsent = true;
         if (id == LIFTOFF_ID) liftoffConsent = true;
-        if (id == UNITY_ADS_ID) unityAdsConsent = true;
+        if (id == UNITY_ADS_ID) engineAdsConsent = true;
         if (id == CHARTBOOST_ID) chartboostConsent = true;
     }
 }
@@ -75,5 +75,5 @@ GDPRData GDPRApplicationPreferencesReader::Read() {
         hasValidPublisherConsent = true;
     }
     return GDPRData(gdprApplies, policyVersion, hasValidPublisherConsent, applovinConsent, liftoffConsent,
-                    unityAdsConsent, chartboostConsent);
+                    engineAdsConsent, chartboostConsent);
 }

@@ -31,7 +31,7 @@ private:
     std::int32_t policyVersion = 0;
     bool applovinConsent = false;
     bool liftoffConsent = false;
-    bool unityAdsConsent = false;
+    bool engineAdsConsent = false;
     bool chartboostConsent = false;
     bool hasValidPublisherConsent = false;
 };

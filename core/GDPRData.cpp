@@ -1,19 +1,19 @@
 #include "core/GDPRData.h"
 
 GDPRData::GDPRData(bool gdprApplies, std::int32_t policyVersion, bool hasValidPublisherConsent,
-                   bool applovinConsent, bool liftoffConsent, bool unityAdsConsent, bool chartboostConsent)
+                   bool applovinConsent, bool liftoffConsent, bool engineAdsConsent, bool chartboostConsent)
     : GDPRApplies(gdprApplies),
       PolicyVersion(policyVersion),
       ApplovinConsent(applovinConsent),
       LiftoffConsent(liftoffConsent),
-      UnityAdsConsent(unityAdsConsent),
+      EngineAdsConsent(engineAdsConsent),
       ChartboostConsent(chartboostConsent),
       HasValidPublisherConsent(hasValidPublisherConsent) {}
 
 bool GDPRData::Equals(const GDPRData& other) const {
     return GDPRApplies == other.GDPRApplies && PolicyVersion == other.PolicyVersion &&
            ApplovinConsent == other.ApplovinConsent && LiftoffConsent == other.LiftoffConsent &&
-           UnityAdsConsent == other.UnityAdsConsent && ChartboostConsent == other.ChartboostConsent &&
+           EngineAdsConsent == other.EngineAdsConsent && ChartboostConsent == other.ChartboostConsent &&
            HasValidPublisherConsent == other.HasValidPublisherConsent;
 }
 
@@ -24,7 +24,7 @@ std::size_t GDPRData::GetHashCode() const {
     combine(std::hash<std::int32_t>{}(PolicyVersion));
     combine(std::hash<bool>{}(ApplovinConsent));
     combine(std::hash<bool>{}(LiftoffConsent));
-    combine(std::hash<bool>{}(UnityAdsConsent));
+    combine(std::hash<bool>{}(EngineAdsConsent));
     combine(std::hash<bool>{}(ChartboostConsent));
     return hash;
 }

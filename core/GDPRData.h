@@ -13,13 +13,13 @@ struct GDPRData {
     std::int32_t PolicyVersion = 0;
     bool ApplovinConsent = false;
     bool LiftoffConsent = false;
-    bool UnityAdsConsent = false;
+    bool EngineAdsConsent = false;
     bool ChartboostConsent = false;
     bool HasValidPublisherConsent = false;
 
     GDPRData() = default;
     GDPRData(bool gdprApplies, std::int32_t policyVersion, bool hasValidPublisherConsent, bool applovinConsent,
-             bool liftoffConsent, bool unityAdsConsent, bool chartboostConsent);
+             bool liftoffConsent, bool engineAdsConsent, bool chartboostConsent);
 
     // All seven fields.
     bool Equals(const GDPRData& other) const;

@@ -4,7 +4,7 @@
 #include "engine/ui/Input.h"
 #include "lobby/InputHelper.h"
 
-void InputManager::UniqueSetUp() {
+void InputManager::UniqueAwake() {
     scenesManager = ScenesManager::Instance();
 }
 

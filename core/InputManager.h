@@ -19,7 +19,7 @@ public:
     bool CanUseEscapeButton();
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     void Update() override;
 
 private:

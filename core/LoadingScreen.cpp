@@ -17,7 +17,7 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
 
 }  // namespace
 
-void LoadingScreen::UniqueSetUp() {
+void LoadingScreen::UniqueAwake() {
     // Up from the start scene until the first release; no time-out events for this first showing.
     sources.clear();
     isShowing = true;

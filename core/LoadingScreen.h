@@ -59,7 +59,7 @@ public:
     void Reflect(engine::Fields& f);
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
 
 private:
     void ShowSource(const std::string& source);

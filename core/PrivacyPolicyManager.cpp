@@ -30,7 +30,7 @@ PrivacyPolicyManager::~PrivacyPolicyManager() = default;
 
 // ----- the record -----
 
-void PrivacyPolicyManager::UniqueSetUp() {
+void PrivacyPolicyManager::UniqueAwake() {
     LoadData();
 }
 

@@ -102,7 +102,7 @@ public:
     void AddLocalRecord(const std::string& record);
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     void Start() override;
 
 private:

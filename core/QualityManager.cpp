@@ -5,7 +5,7 @@
 #include "engine/Application.h"
 #include "engine/template/Fields.h"
 
-void QualityManager::UniqueSetUp() {
+void QualityManager::UniqueAwake() {
     if (setQualityAtCreation) CalculateQualityLevel(ApplicationMode::Full);
 }
 

@@ -29,7 +29,7 @@ public:
     void Reflect(engine::Fields& f);
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
 
 private:
     std::int32_t qualityLevel = 0;

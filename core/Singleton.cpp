@@ -12,7 +12,7 @@ void BaseSingleton::Awake() {
     }
     StoreInstance();
     gameObject().DontDestroyOnLoad();
-    UniqueSetUp();
+    UniqueAwake();
 }
 
 void SingletonManager::InitializeSingleton(const SingletonTemplate& singletonTemplate) {

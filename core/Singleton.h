@@ -20,7 +20,7 @@ protected:
     virtual BaseSingleton* GetInstance() const = 0;
     virtual void StoreInstance() = 0;
     // One-time set-up of the surviving instance.
-    virtual void UniqueSetUp() {}
+    virtual void UniqueAwake() {}
 };
 
 template <class T>

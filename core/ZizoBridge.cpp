@@ -49,7 +49,7 @@ void ZizoBridge::Awake() {
     });
 }
 
-void ZizoBridge::UniqueSetUp() {
+void ZizoBridge::UniqueAwake() {
     Initialize();
     if (!InstallReferrerHandler::WasInstallReferrerChecked()) GetInstallReferrer();
 }

@@ -34,7 +34,7 @@ public:
 
 protected:
     void Awake() override;
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
 
 private:
     static inline bool isReferrerFetched = false;

@@ -244,7 +244,7 @@ void GameController::GenerateBotsWithCards(std::uint8_t countCards) {
     while (static_cast<int>(botsData.size()) < usersCount) {
         const std::string country = lastUsers ? MathUtility::SelectRandomValue(*lastUsers).Country : std::string("00");
         const std::string avatar = images ? images->GetDefaultImage() : std::string();
-        const std::string frame = MathUtility::SelectRandomValue(frames);
+        const std::string frame = GetRandomFrame();
         botsData.push_back(std::make_shared<UserData>(country, avatar, true, frame));
     }
     GameContext::SetCurrentGamePlayerCount(-1);

@@ -258,6 +258,8 @@ protected:
     void ReportRoundLeftEarly();
     // Time-zone-free seconds of the game clock.
     static std::int64_t Now() { return TimeManager::UnixTime(); }
+    // A bot's frame: one of the configured frames or the empty one (frames always holds it).
+    std::string GetRandomFrame() const { return frames.empty() ? std::string() : MathUtility::SelectRandomValue(frames); }
     AnalyticParameters BalanceParameters() const;
     // Opens the round setup (waiting in the queue) and starts the round when its countdown ends;
     // none when it cannot be made.

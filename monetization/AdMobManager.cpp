@@ -118,7 +118,7 @@ bool AdMobManager::HasGDPRDataCriticalChanges(const GDPRData& newGDPRData, bool 
            lastGDPRData.GDPRApplies != newGDPRData.GDPRApplies ||
            lastGDPRData.ChartboostConsent != newGDPRData.ChartboostConsent ||
            lastGDPRData.ApplovinConsent != newGDPRData.ApplovinConsent ||
-           lastGDPRData.UnityAdsConsent != newGDPRData.UnityAdsConsent ||
+           lastGDPRData.EngineAdsConsent != newGDPRData.EngineAdsConsent ||
            lastGDPRData.LiftoffConsent != newGDPRData.LiftoffConsent;
 }
 
@@ -137,7 +137,7 @@ void AdMobManager::ConfirmConsent(const GDPRData& gdprData, bool doNotSell) {
     Chartboost::AddDataUseConsent(doNotSell ? Chartboost::CCPADataUseConsent::OptOutSale
                                             : Chartboost::CCPADataUseConsent::OptInSale);
 
-    if (gdprData.GDPRApplies) UnityAds::SetMetaData("gdpr", "consent", gdprData.UnityAdsConsent);
+    if (gdprData.GDPRApplies) UnityAds::SetMetaData("gdpr", "consent", gdprData.EngineAdsConsent);
     UnityAds::SetMetaData("privacy", "consent", !doNotSell);
 }
 

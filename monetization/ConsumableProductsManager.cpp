@@ -13,22 +13,18 @@ namespace ProfilePopup {
 
 namespace {
 
-std::optional<ActionData> FindPurchaseAction(const ShopItems& layout, const std::string& productId) {
-    for (const ShopItemData& item : layout.All()) {
-        if (item.product.Price != productId) continue;
-        for (const ActionData& action : item.uiData.actionsData)
-            if (action.name == "Purchase") {
-                ActionData merged = action;
-                // The product's own settings count for its actions, as on the shop's buttons.
-                if (item.product.Context.is_object()) {
-                    if (!merged.context.is_object()) merged.context = Json::object();
-                    for (auto it = item.product.Context.begin(); it != item.product.Context.end(); ++it)
-                        merged.context[it.key()] = it.value();
-                }
-                return merged;
+// The item's first "Purchase" action, with the product's own settings, as on the shop's buttons.
+std::optional<ActionData> PurchaseActionOf(const ShopItemData& item) {
+    for (const ActionData& action : item.uiData.actionsData)
+        if (action.name == "Purchase") {
+            ActionData merged = action;
+            if (item.product.Context.is_object()) {
+                if (!merged.context.is_object()) merged.context = Json::object();
+                for (auto it = item.product.Context.begin(); it != item.product.Context.end(); ++it)
+                    merged.context[it.key()] = it.value();
             }
-        return std::nullopt;
-    }
+            return merged;
+        }
     return std::nullopt;
 }
 
@@ -55,14 +51,22 @@ void ConsumableProductsManager::PaymentManager_UnhandledPurchase(Purchases::Purc
     if (AddProduct(e.ProductId)) e.Processed = true;
 }
 
+const ShopItemData* ConsumableProductsManager::GetShopItem(const ShopItems& layout, const std::string& productId) {
+    for (const ShopItemData& item : layout.All())
+        if (item.product.Price == productId) return &item;
+    return nullptr;
+}
+
 std::optional<ActionData> ConsumableProductsManager::GetData(const std::string& productId) const {
     if (!shopConfig) return std::nullopt;
     Player* p = player.Get();
     bool noPurchases = !p || !p->HasData() || p->Statistic().PurchaseCount() < 1;
     const ShopItems& first = noPurchases ? shopConfig->ShopBeforePurchase : shopConfig->Shop;
     const ShopItems& second = noPurchases ? shopConfig->Shop : shopConfig->ShopBeforePurchase;
-    if (auto data = FindPurchaseAction(first, productId)) return data;
-    return FindPurchaseAction(second, productId);
+    for (const ShopItems* layout : {&first, &second})
+        if (const ShopItemData* item = GetShopItem(*layout, productId))
+            if (auto data = PurchaseActionOf(*item)) return data;
+    return std::nullopt;
 }
 
 std::optional<ActionData> ConsumableProductsManager::GetIOSPromotedProduct(const std::string& productId) const {

@@ -11,6 +11,8 @@
 
 class Player;
 class ShopConfig;
+struct ShopItemData;
+class ShopItems;
 namespace Purchases {
 class PaymentManager;
 }
@@ -35,6 +37,9 @@ public:
     // The "Purchase" action of the shop item selling the product: the layout the player sees first,
     // then the other one.
     std::optional<ActionData> GetData(const std::string& productId) const;
+    // The first item of a layout (its lists in the shop's order) whose product is this one; none when
+    // the layout does not sell it.
+    static const ShopItemData* GetShopItem(const ShopItems& layout, const std::string& productId);
     // The promoted product's action of the configuration.
     std::optional<ActionData> GetIOSPromotedProduct(const std::string& productId) const;
 

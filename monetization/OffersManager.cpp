@@ -65,7 +65,7 @@ OffersManager::Plugins& OffersManager::GetPlugins() {
 
 OffersManager::~OffersManager() = default;
 
-void OffersManager::UniqueSetUp() {
+void OffersManager::UniqueAwake() {
     if (localPopups.empty()) localPopups = LoadLocalPopups();
 }
 

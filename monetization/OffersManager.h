@@ -184,7 +184,7 @@ public:
     ~OffersManager() override;
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
     void Update() override;
     void OnDestroy() override;
 

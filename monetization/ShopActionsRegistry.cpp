@@ -2,6 +2,7 @@
 // the offers engine takes from the store and the ad networks.
 #include "monetization/ShopActionsRegistry.h"
 
+#include "core/AndroidUtility.h"
 #include "core/Constants.h"
 #include "monetization/ActionsFactory.h"
 #include "monetization/AdActions.h"
@@ -127,7 +128,9 @@ void RegisterShopPlugins() {
             entries.push_back({name, provider, filtered});
         };
         add(Constants::AdProviders::AD_MOB, std::make_shared<AdMobManager>(&host, anrManager, adQueue));
-        add(Constants::AdProviders::HELIUM, std::make_shared<HeliumManager>(&host, anrManager, adQueue));
+        // Chartboost Mediation does not run on Android 4.4 (API level 20) and older.
+        if (AndroidUtility::AndroidApiLevel() > 20)
+            add(Constants::AdProviders::HELIUM, std::make_shared<HeliumManager>(&host, anrManager, adQueue));
         return entries;
     };
     plugins.getLastAdInfoWithProblem = [] { return AdAction::GetLastAdInfoWithProblem(); };

@@ -17,6 +17,10 @@
 void TimeOffer::SetOffer(OfferItem value) {
     offer = std::move(value);
     duration = offer.Data.time;
+    SetFormat();
+}
+
+void TimeOffer::SetFormat() {
     // From exactly an hour on the hours are shown, from exactly a minute on the minutes: an offer of
     // 3600 s starts at "01:00:00", one of 60 s at "01:00".
     if (duration >= 3600)

@@ -50,6 +50,9 @@ public:
     std::string TimeLeftString(FormatUtility::TimeFormat timeFormat) const;
 
 private:
+    // The format of the duration: the first value shown must fit it.
+    void SetFormat();
+
     std::int64_t duration = 0;
     FormatUtility::TimeFormat format = FormatUtility::TimeFormat::S;
     OfferItem offer;

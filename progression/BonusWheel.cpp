@@ -220,8 +220,21 @@ float Distance2(engine::Vector3 a, engine::Vector3 b) {
 }  // namespace
 
 engine::Routine BonusWheelController::SpinRoutine() {
+    co_await Stretching();
+    if (PointerEvents* events = pointerEvents.Get())
+        ticker = events->CollisionEnter.Add([this](engine::GameObject* other) { RoulettePointerCollisionEnter(other); });
+    co_await Spin();
+    co_await Drag();
+    ticker.Reset();
+    spinning = false;
+    if (RouletSectorUIController* won = GetClosesSector()) {
+        bingoChips = won->BingoChips();
+        AddReward(bingoChips);
+    }
+}
+
+engine::Routine BonusWheelController::Stretching() {
     engine::GameObject* group = sectorsGroupNode.Get();
-    // Wind-up.
     float elapsed = 0;
     while (elapsed < stretchingDuration) {
         const float s = std::clamp(stretchingDuration > 0 ? elapsed / stretchingDuration : 1.0f, 0.0f, 1.0f);
@@ -229,18 +242,23 @@ engine::Routine BonusWheelController::SpinRoutine() {
         co_await engine::NextFrame{};
         elapsed += engine::Time::deltaTime();
     }
-    if (PointerEvents* events = pointerEvents.Get())
-        ticker = events->CollisionEnter.Add([this](engine::GameObject* other) { RoulettePointerCollisionEnter(other); });
-    // Full speed.
+}
+
+engine::Routine BonusWheelController::Spin() {
+    engine::GameObject* group = sectorsGroupNode.Get();
     const float skip = MathUtility::GetRandom(minSkipDuration, maxSkipDuration);
-    elapsed = 0;
+    float elapsed = 0;
     while (elapsed < skip) {
         if (group) group->SetLocalRotationZ(group->localRotationZ() - maxSpeed * engine::Time::deltaTime());
         currentRouletteSpeed = maxSpeed;
         co_await engine::NextFrame{};
         elapsed += engine::Time::deltaTime();
     }
-    // Deceleration by a closed-form law, so the stop does not depend on the frame rate.
+}
+
+// By a closed-form law, so the stop does not depend on the frame rate.
+engine::Routine BonusWheelController::Drag() {
+    engine::GameObject* group = sectorsGroupNode.Get();
     const float d = CalculateDragAngle();
     const float a0 = group ? group->localRotationZ() : 0;
     const float v = -maxSpeed;
@@ -254,12 +272,6 @@ engine::Routine BonusWheelController::SpinRoutine() {
         t += engine::Time::deltaTime();
     }
     co_await engine::NextFrame{};
-    ticker.Reset();
-    spinning = false;
-    if (RouletSectorUIController* won = GetClosesSector()) {
-        bingoChips = won->BingoChips();
-        AddReward(bingoChips);
-    }
 }
 
 RouletSectorUIController* BonusWheelController::GetClosesSector() const {

@@ -173,7 +173,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The spin's phases, one after the other: wind-up, full speed, deceleration.
     engine::Routine SpinRoutine();
+    engine::Routine Stretching();
+    engine::Routine Spin();
+    engine::Routine Drag();
     void AddReward(std::int32_t bingos);
     void OnOfferFinished(bool wheelLocation, bool successfulResult, const RewardDictionary& offerReward);
     void ShowCongratulationAlert(const RewardDictionary& reward);

@@ -399,6 +399,27 @@ private:
     engine::Subscription roundStarted;
 };
 
+// The character-walk games (Baby Boom, My Little Chameleon, Dwarfs Kingdom).
+class ExoticAIGameProgress : public ExoticGameProgress {
+public:
+    ExoticAIGameProgress(DailyTaskServices services, std::int32_t progressIndex, bool onlyFullSteps)
+        : ExoticGameProgress(std::move(services), ExoticProgressGame::AI, progressIndex, onlyFullSteps) {}
+};
+
+// The upgrade games (Cat Show, Coffee Break, Mysterious Japan ...).
+class ExoticUpgradeGameProgress : public ExoticGameProgress {
+public:
+    ExoticUpgradeGameProgress(DailyTaskServices services, std::int32_t progressIndex, bool onlyFullSteps)
+        : ExoticGameProgress(std::move(services), ExoticProgressGame::Upgrade, progressIndex, onlyFullSteps) {}
+};
+
+// The two-columns game (Giraffe Family).
+class ExoticTwoColumnsGameProgress : public ExoticGameProgress {
+public:
+    ExoticTwoColumnsGameProgress(DailyTaskServices services, std::int32_t progressIndex, bool onlyFullSteps)
+        : ExoticGameProgress(std::move(services), ExoticProgressGame::TwoColumns, progressIndex, onlyFullSteps) {}
+};
+
 // The flight game: the flight data's own progress event, in whole eighths.
 class ExoticHappyFlightGameProgress : public ExoticGameProgress {
 public:

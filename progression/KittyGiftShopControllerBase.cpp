@@ -1,5 +1,6 @@
 #include "progression/KittyGiftShopControllerBase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
@@ -14,6 +15,7 @@
 #include "core/config/GameFlowManager.h"
 #include "core/config/LevelsConfig.h"
 #include "core/GameContext.h"
+#include "core/InputManager.h"
 #include "engine/animation/Animation.h"
 #include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
@@ -24,6 +26,7 @@
 #include "player/Player.h"
 #include "round_ui/RoundPopups.h"
 #include "round_ui/UnlockLocationPopup.h"
+#include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 #include "ui/RewardView.h"
 
@@ -32,6 +35,21 @@ namespace {
 void CheckKind(EntityType type) {
     if (type != EntityType::money && type != EntityType::bingo) throw std::out_of_range("Reward");
 }
+
+// The gift shop's back key: a popup on top closes first, then the shop's own rule runs.
+class KittyGiftShopEscapeButtonHandler : public EscapeButtonHandler {
+public:
+    KittyGiftShopEscapeButtonHandler(KittyGiftShopControllerBase& shop, InputManager* inputManager,
+                                     PopupsManager* popupsManager)
+        : EscapeButtonHandler(inputManager, popupsManager), shop(&shop) {}
+    void HandleEscapeButton() override {
+        if (KittyGiftShopControllerBase* s = shop.Get()) s->OnEscapeButton();
+    }
+    void ProcessDialogResult(ConfirmGameExitPopupController::Result) override {}
+
+private:
+    engine::Ref<KittyGiftShopControllerBase> shop;
+};
 
 }  // namespace
 
@@ -92,7 +110,12 @@ void KittyGiftShopControllerBase::Awake() {
     if (auto* a = animator.Get()) a->SetBool(SHOW, true);
 }
 
+KittyGiftShopControllerBase::KittyGiftShopControllerBase() = default;
+KittyGiftShopControllerBase::~KittyGiftShopControllerBase() = default;
+
 void KittyGiftShopControllerBase::Start() {
+    escapeButtonHandler =
+        std::make_unique<KittyGiftShopEscapeButtonHandler>(*this, InputManager::Instance(), PopupsManager::Instance());
     if (auto* button = collectButton.Get()) {
         engine::Ref<KittyGiftShopControllerBase> self(this);
         engine::EventDelegate::Set(button->onClick, [self] {
@@ -123,6 +146,8 @@ void KittyGiftShopControllerVerdane::Reflect(engine::Fields& f) {
 }
 
 void KittyGiftShopControllerBase::OnDestroy() {
+    if (escapeButtonHandler) escapeButtonHandler->Dispose();
+    escapeButtonHandler.reset();
     if (instance.Get() == this) instance = nullptr;
 }
 
@@ -153,6 +178,7 @@ void KittyGiftShopControllerBase::FillBoxes() {
                                         static_cast<std::int64_t>(entries.size()),
                                         static_cast<std::int64_t>(boxes.size())),
                          LOG_GROUP);
+    std::int32_t filledBoxes = 0;
     for (auto& ref : boxes) {
         Box* box = ref.Get();
         if (!box) continue;
@@ -167,11 +193,21 @@ void KittyGiftShopControllerBase::FillBoxes() {
         const std::int32_t base = entry.Reward == EntityType::money ? baseCoins : baseChips;
         box->Initialize(entry.Reward, MathUtility::RoundToInt(entry.Multiplier * static_cast<float>(base)));
         boxClicks.push_back(box->Clicked.Add([this](Box& clicked) { OnBoxClicked(clicked); }));
+        ++filledBoxes;
     }
+    // Empty boxes never open: the game ends when the ones that hold something are open.
+    boxesToOpen = std::min(MAX_OPENED_BOXES, filledBoxes);
+    if (boxesToOpen == 0) StartEnd();
+}
+
+void KittyGiftShopControllerBase::StartEnd() {
+    if (ending) return;
+    ending = true;
+    StartCoroutine(EndRoutine());
 }
 
 void KittyGiftShopControllerBase::OnBoxClicked(Box& box) {
-    if (box.IsOpened || box.IsEmpty() || openedBoxesCount >= MAX_OPENED_BOXES) return;
+    if (box.IsOpened || box.IsEmpty() || ending || openedBoxesCount >= boxesToOpen) return;
     CheckKind(box.RewardType);
     if (auto* a = animator.Get()) a->SetTrigger(SELECT);
     ++openedBoxesCount;
@@ -180,14 +216,15 @@ void KittyGiftShopControllerBase::OnBoxClicked(Box& box) {
         coins += box.RewardCount;
     else
         bingo += box.RewardCount;
-    if (openedBoxesCount == MAX_OPENED_BOXES) StartCoroutine(EndRoutine());
+    if (openedBoxesCount >= boxesToOpen) StartEnd();
 }
 
 engine::Routine KittyGiftShopControllerBase::EndRoutine() {
     AudioManager::PlaySound("KittyBoxFinish", 1.0f);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         Box* box = boxes[i].Get();
-        if (!box || box->IsOpened) continue;
+        // An empty box stays closed: there is nothing to reveal.
+        if (!box || box->IsOpened || box->IsEmpty()) continue;
         co_await engine::WaitForSeconds{TIME_BETWEEN_BOX_OPENING};
         if (Box* still = boxes[i].Get()) still->OpenAfterGameOver();
     }
@@ -206,7 +243,15 @@ void KittyGiftShopControllerBase::InitializeReward() {
     }
 }
 
+void KittyGiftShopControllerBase::OnEscapeButton() {
+    // The picked gifts are being revealed and are about to be paid: leaving now would lose them.
+    if (ending && !rewarded) return;
+    OnCollectClicked();
+}
+
 void KittyGiftShopControllerBase::OnCollectClicked() {
+    if (leaving) return;
+    leaving = true;
     std::shared_ptr<Game> unlocked;
     if (GameFlowManager* flow = GameFlowManager::Instance()) unlocked = flow->CheckUnlockedGame(oldPlayerLevel);
     PopupsManager* popups = PopupsManager::Instance();

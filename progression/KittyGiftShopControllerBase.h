@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class UILabel;
 class UISprite;
 class UITable;
 }  // namespace engine
+class EscapeButtonHandler;
 class ITagConfigProvider;
 class OfferRewardView;
 class Player;
@@ -60,6 +62,9 @@ protected:
 
 // The gift-shop scene: three boxes of a row are opened and paid. The scene's one instance, and the
 // player's level before the level-up that opened the shop (set by the loader once the scene has loaded).
+// A configuration with fewer entries than three leaves boxes empty: the game then ends once every box
+// that holds something is open (at once when none does), so the player always reaches Collect; the
+// back key leaves as Collect does, except while the end is being revealed.
 class KittyGiftShopControllerBase : public engine::Component {
 public:
     static constexpr int MAX_OPENED_BOXES = 3;
@@ -70,6 +75,8 @@ public:
     static constexpr const char* LOG_GROUP = "KITTY_SHOP";
 
     static KittyGiftShopControllerBase* Instance() { return instance.Get(); }
+    KittyGiftShopControllerBase();
+    ~KittyGiftShopControllerBase() override;
 
     engine::Ref<engine::Animator> animator;
     std::vector<engine::Ref<Box>> boxes;
@@ -82,8 +89,12 @@ public:
     // Fills the boxes from the configuration (done when the scene starts).
     void FillBoxes();
     void OnCollectClicked();
+    // The back key: leaves the scene as Collect does; ignored while the end is being revealed.
+    void OnEscapeButton();
 
     std::int32_t OpenedBoxesCount() const { return openedBoxesCount; }
+    // The boxes that end the game once open: three, or fewer when fewer hold something.
+    std::int32_t BoxesToOpen() const { return boxesToOpen; }
     std::int32_t Coins() const { return coins; }
     std::int32_t Bingo() const { return bingo; }
     bool IsRewarded() const { return rewarded; }
@@ -98,10 +109,14 @@ protected:
 
 private:
     void OnBoxClicked(Box& box);
+    void StartEnd();
     engine::Routine EndRoutine();
     void ReturnToPlay();
 
     std::int32_t openedBoxesCount = 0;
+    std::int32_t boxesToOpen = MAX_OPENED_BOXES;
+    bool ending = false;
+    bool leaving = false;
     std::int32_t coins = 0;
     std::int32_t bingo = 0;
     bool filled = false;
@@ -109,6 +124,7 @@ private:
     engine::Ref<Player> player;
     std::vector<engine::Subscription> boxClicks;
     engine::Subscription unlockedLocationHidden;
+    std::unique_ptr<EscapeButtonHandler> escapeButtonHandler;
     static inline engine::Ref<KittyGiftShopControllerBase> instance;
 };
 

@@ -44,6 +44,8 @@ void RegisterProgressionComponents() {
     R::Register<DailyTasksSequenceProgressView>("DailyTasksSequenceProgressView");
     R::Register<DailyTasksSequenceCompleteView>("DailyTasksSequenceCompleteView");
     R::Register<DailyTasksSequenceView>("DailyTasksSequenceView");
+    R::Register<TaskInfoController>("TaskInfoController");
+    R::Register<TaskInfoView>("TaskInfoView");
     // Task popups and the shared reward popup.
     R::Register<DailyTaskCompletedPopupController>("DailyTaskCompletedPopupController");
     R::Register<DailyTaskCompletedPopupView>("DailyTaskCompletedPopupView");
@@ -60,6 +62,7 @@ void RegisterProgressionComponents() {
     R::Register<WelcomeBonusHintsPopupController>("WelcomeBonusHintsPopupController");
     R::Register<WelcomeBonusPopupController>("WelcomeBonusPopupController");
     R::Register<DailyGiftController>("DailyGiftController");
+    R::Register<DailyGiftView>("DailyGiftView");
     // Level-up popups.
     R::Register<NewLevelPopupController>("NewLevelPopupController");
     R::Register<NewLevelPopupView>("NewLevelPopupView");

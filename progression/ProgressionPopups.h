@@ -2,14 +2,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/template/Template.h"
 #include "progression/NewLevelPopup.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupController.h"
+#include "ui/PopupView.h"
 
-// The daily gift's popup.
+// The daily gift's popup (the balance tasks check their goal when it is hidden).
 class DailyGiftController : public AnimatedPopupController {};
+
+// The daily gift's look: the reward's text on every one of its labels.
+class DailyGiftView : public PopupView {
+public:
+    std::vector<engine::Ref<engine::UILabel>> rewardLabels;
+
+    void Initialize(const std::string& reward);
+    void Reflect(engine::Fields& f);
+};
 
 // A character's message with a coin amount (nothing in the game opens it).
 class WelcomeBonusPopupController : public CharacterMessagePopupController {

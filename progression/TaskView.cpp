@@ -77,6 +77,24 @@ void BingoTaskDescriptionView::Reflect(engine::Fields& f) {
     f.Ref("boostersTable", boostersTable);
 }
 
+// ---- the quest's task line ----
+
+void TaskInfoView::Setup(const IDailyTask& task) {
+    if (auto* d = taskDescription.Get()) d->UpdateView(task);
+    if (auto* mark = taskOn.Get()) mark->SetActive(task.IsCompleted());
+}
+
+void TaskInfoView::Reflect(engine::Fields& f) {
+    f.Ref("taskDescription", taskDescription);
+    f.Ref("taskOn", taskOn);
+}
+
+void TaskInfoController::Setup(const IDailyTask& task) {
+    if (auto* view = taskInfoView.Get()) view->Setup(task);
+}
+
+void TaskInfoController::Reflect(engine::Fields& f) { f.Ref("taskInfoView", taskInfoView); }
+
 // ---- state panels ----
 
 void InProgressStateView::Awake() { Route(playButton.Get(), this, &InProgressStateView::PlayButtonClicked); }

@@ -180,6 +180,25 @@ public:
     void Reflect(engine::Fields& f);
 };
 
+// A task line of the quest mission popup: the task's text with its power-up icon, and the done mark.
+class TaskInfoView : public engine::Component {
+public:
+    engine::Ref<BingoTaskDescriptionView> taskDescription;
+    engine::Ref<engine::GameObject> taskOn;
+
+    // The mark shows exactly when the task is completed.
+    void Setup(const IDailyTask& task);
+    void Reflect(engine::Fields& f);
+};
+
+class TaskInfoController : public engine::Component {
+public:
+    engine::Ref<TaskInfoView> taskInfoView;
+
+    void Setup(const IDailyTask& task);
+    void Reflect(engine::Fields& f);
+};
+
 // The bundle queue a screen's task cards load their room pictures through, made on the host the
 // first time one is needed (none without a download manager: the cards then keep their default picture).
 AssetBundlesLoadersQueue* TaskPicturesQueue(engine::Ref<AssetBundlesLoadersQueue>& queue, engine::GameObject& host,

@@ -11,7 +11,17 @@ namespace {
 using Maker = std::function<std::unique_ptr<DailyTask>(const DailyTaskServices&)>;
 
 Maker Exotic(ExoticProgressGame game, std::int32_t slot, bool wholeSteps) {
-    return [=](const DailyTaskServices& s) {
+    return [=](const DailyTaskServices& s) -> std::unique_ptr<DailyTask> {
+        switch (game) {
+            case ExoticProgressGame::AI:
+                return std::make_unique<ExoticAIGameProgress>(s, slot, wholeSteps);
+            case ExoticProgressGame::Upgrade:
+                return std::make_unique<ExoticUpgradeGameProgress>(s, slot, wholeSteps);
+            case ExoticProgressGame::TwoColumns:
+                return std::make_unique<ExoticTwoColumnsGameProgress>(s, slot, wholeSteps);
+            case ExoticProgressGame::HappyFlight:
+                break;
+        }
         return std::make_unique<ExoticGameProgress>(s, game, slot, wholeSteps);
     };
 }

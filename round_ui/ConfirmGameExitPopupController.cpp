@@ -15,10 +15,10 @@ void ConfirmGameExitPopupView::Awake() {
     PopupView::Awake();
     engine::Ref<ConfirmGameExitPopupView> self(this);
     EngineObjectUtility::SetClickHandler(resumeButton.Get(), [self] {
-        if (auto* view = self.Get()) view->ResumeClicked.Invoke();
+        if (auto* view = self.Get()) view->OnResumeClicked();
     });
     EngineObjectUtility::SetClickHandler(quitButton.Get(), [self] {
-        if (auto* view = self.Get()) view->QuitClicked.Invoke();
+        if (auto* view = self.Get()) view->OnQuitClicked();
     });
 }
 

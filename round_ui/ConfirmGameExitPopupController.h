@@ -28,6 +28,9 @@ public:
 
     void Setup(const std::string& title, const std::string& description, const std::string& resume,
                const std::string& quit);
+    // The buttons' handlers.
+    void OnResumeClicked() { ResumeClicked.Invoke(); }
+    void OnQuitClicked() { QuitClicked.Invoke(); }
     void Reflect(engine::Fields& f);
 
 protected:

@@ -185,10 +185,7 @@ void FirebaseDynamicLinksManager::ProcessLink(const std::string& record, const D
         DynamicLinkInfo info;
         JsonIO::Read(JsonIO::Parse(record), info);
         std::int64_t now = TimeManager::UnixTime();
-        std::int64_t lastUse = 0;
-        bool usable = !player || !player->Purchases().TryGetDynamicLink(params.Token(), lastUse) ||
-                      (!info.OneOff && now - lastUse > info.Cooldown);
-        if (!usable) {
+        if (!CanShowDynamicLink(info, params.Token(), now)) {
             Analytic::SendEvent("dynamic_link_processed",
                                 AnalyticParameters{{"token", params.Token()}, {"show", std::string("0")}});
             return;
@@ -206,6 +203,13 @@ void FirebaseDynamicLinksManager::ProcessLink(const std::string& record, const D
     } catch (const std::exception&) {
         Analytic::SendError("error_dl_process_link", std::current_exception());
     }
+}
+
+bool FirebaseDynamicLinksManager::CanShowDynamicLink(const DynamicLinkInfo& info, const std::string& recordKey,
+                                                     std::int64_t now) const {
+    std::int64_t lastUse = 0;
+    return !player || !player->Purchases().TryGetDynamicLink(recordKey, lastUse) ||
+           (!info.OneOff && now - lastUse > info.Cooldown);
 }
 
 void FirebaseDynamicLinksManager::ShowMessage(const DynamicLinkInfo& info, const DynamicLinksParams& params,

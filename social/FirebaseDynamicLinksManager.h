@@ -116,6 +116,9 @@ private:
     void Subscribe();
     void OnFirebaseActivated();
     void ProcessLink(const std::string& record, const DynamicLinksParams& params);
+    // A record is usable when the player never used it, or when it is not one-off and more than its
+    // cooldown has passed since the last use.
+    bool CanShowDynamicLink(const DynamicLinkInfo& info, const std::string& recordKey, std::int64_t now) const;
     void ShowMessage(const DynamicLinkInfo& info, const DynamicLinksParams& params, std::int64_t now);
 
     std::int64_t lastDynamicLinkTime = 0;

@@ -199,24 +199,24 @@ void FriendsScrollView::Reflect(engine::Fields& f) {
 
 InvitationItem* InvitationsScrollView::AddItem(FriendPtr model) {
     InvitationItem* item = PoolableScrollView::AddItem(std::move(model));
-    UpdateBackgroundAndLines();
+    Resize();
     return item;
 }
 
 std::vector<InvitationItem*> InvitationsScrollView::AddItems(const std::vector<FriendPtr>& models) {
     auto made = PoolableScrollView::AddItems(models);
-    UpdateBackgroundAndLines();
+    Resize();
     return made;
 }
 
 void InvitationsScrollView::RemoveItem(const FriendPtr& model) {
     PoolableScrollView::RemoveItem(model);
-    UpdateBackgroundAndLines();
+    Resize();
 }
 
 void InvitationsScrollView::ApplyFilter(const std::optional<std::string>& filter) {
     PoolableScrollView::ApplyFilter(filter);
-    UpdateBackgroundAndLines();
+    Resize();
 }
 
 void InvitationsScrollView::EnableScroll(bool isPossibleToScroll) {
@@ -224,17 +224,31 @@ void InvitationsScrollView::EnableScroll(bool isPossibleToScroll) {
         if (InvitationItem* item = ref.Get()) item->EnableScroll(isPossibleToScroll);
 }
 
-void InvitationsScrollView::UpdateBackgroundAndLines() {
+void InvitationsScrollView::Resize() {
+    ResizeBackground();
+    UpdateLines();
+}
+
+std::vector<InvitationItem*> InvitationsScrollView::VisibleItems() const {
     std::vector<InvitationItem*> visible;
-    for (auto& ref : items)
+    for (const auto& ref : items)
         if (InvitationItem* item = ref.Get(); item && item->IsActive() && !item->IsDestroyed()) visible.push_back(item);
-    const int n = static_cast<int>(visible.size());
+    return visible;
+}
+
+void InvitationsScrollView::ResizeBackground() {
+    const int n = static_cast<int>(VisibleItems().size());
     SetActive(backgroundObject.Get(), n > 0);
     if (n > 0)
         if (engine::UIWidget* b = background.Get()) {
             float rowHeight = grid ? grid->cellHeight : 0.0f;
             b->SetHeight(static_cast<int>(static_cast<float>(oneItemBackgroundSize) + rowHeight * static_cast<float>(n - 1)));
         }
+}
+
+void InvitationsScrollView::UpdateLines() {
+    const std::vector<InvitationItem*> visible = VisibleItems();
+    const int n = static_cast<int>(visible.size());
     for (int i = 0; i < n; ++i) visible[static_cast<std::size_t>(i)]->SetHasLine(i < n - 1);
 }
 
@@ -782,7 +796,11 @@ void FriendInfoPopupView::Setup(std::shared_ptr<IPlayerData> shown, const std::s
     levelsConfig = levels;
     isGameSupportVIP = supportsVIP;
     SetupUI();
-    if (engine::UIButton* b = removeFriendButton.Get()) b->gameObject().SetActive(canRemoveFriend);
+    EnableRemoveFriendButton(canRemoveFriend);
+}
+
+void FriendInfoPopupView::EnableRemoveFriendButton(bool enabled) {
+    if (engine::UIButton* b = removeFriendButton.Get()) b->gameObject().SetActive(enabled);
 }
 
 void FriendInfoPopupView::SetupUI() {

@@ -145,8 +145,11 @@ public:
     void RemoveItem(const FriendPtr& model) override;
     void ApplyFilter(const std::optional<std::string>& filter) override;
     void EnableScroll(bool isPossibleToScroll) override;
-    // The background's height and the separators after the visible rows changed.
-    void UpdateBackgroundAndLines();
+    // After the visible rows changed: the background as tall as they are, and their separators.
+    void Resize();
+    void ResizeBackground();
+    // Every visible row but the last shows its separator; hidden rows keep theirs.
+    void UpdateLines();
     void Reflect(engine::Fields& f);
 
     engine::Ref<ImageLoadersQueue> imageLoadersQueue;
@@ -156,6 +159,9 @@ public:
 
 protected:
     void InitializeItem(InvitationItem& item, FriendPtr model) override;
+
+private:
+    std::vector<InvitationItem*> VisibleItems() const;
 };
 
 // Shown instead of the lists when there is nobody to show.
@@ -342,6 +348,8 @@ public:
                const LevelsConfig* levelsConfig, bool isGameSupportVIP);
     virtual void SetupCollectionsCompleted(int count, int total);
     int GetCompletedRoomsCount() const;
+    // The remove button shows only for a friend the player may remove.
+    void EnableRemoveFriendButton(bool enabled);
 
     void Reflect(engine::Fields& f);
 

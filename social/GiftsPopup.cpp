@@ -255,6 +255,11 @@ void GiftFromVIPView::Reflect(engine::Fields& f) {
     f.Ref("icon", icon);
 }
 
+void GiftForInvitationView::Reflect(engine::Fields& f) {
+    GiftFromGameView::Reflect(f);
+    f.Ref("avatar", avatar);
+}
+
 // ----- ClaimingGiftsTabController -----
 
 void ClaimingGiftsTabController::Setup(PlayFabManager* backend, LoadingScreen* wait, std::shared_ptr<IRewardHelper> grant,
@@ -1044,6 +1049,14 @@ void GiftsPopupView::SetMode(GiftPopupMode mode) {
             throw std::out_of_range("mode");
     }
     if (target) target->Set(true);
+    // Only the chosen tab shows: a switch that was already off raises no change, so its tab (the
+    // claim tab is active in the template) is put in line here, before any tab has started.
+    auto follow = [](const engine::Ref<engine::UIToggle>& toggle, const engine::Ref<engine::GameObject>& tab) {
+        if (engine::UIToggle* t = toggle.Get(); t && tab) tab->SetActive(t->value());
+    };
+    follow(claimToggle, claimTab);
+    follow(sendToggle, sendTab);
+    follow(requestToggle, requestTab);
 }
 
 void GiftsPopupView::Awake() {
@@ -1133,6 +1146,7 @@ void RegisterGiftsPopupComponents() {
     R::Register<GiftsView>("GiftsView");
     R::Register<GiftFromGameView>("GiftFromGameView");
     R::Register<GiftFromVIPView>("GiftFromVIPView");
+    R::Register<GiftForInvitationView>("GiftForInvitationView");
     R::Register<ClaimingGiftsTabController>("ClaimingGiftsTabController");
     R::Register<RequestingGiftsTabController>("RequestingGiftsTabController");
     R::Register<SendingGiftItemView>("SendingGiftItemView");

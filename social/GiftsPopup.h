@@ -176,6 +176,13 @@ public:
     engine::Ref<engine::GameObject> icon;
 };
 
+// An invitation's gift: the game's gift view with the friend's avatar beside it.
+class GiftForInvitationView : public GiftFromGameView {
+public:
+    engine::Ref<AvatarController> avatar;
+    void Reflect(engine::Fields& f);
+};
+
 class ClaimingGiftsTabController : public engine::Component {
 public:
     engine::Event<> Error;

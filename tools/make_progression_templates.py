@@ -117,6 +117,18 @@ def task_card(skin, width=280, height=390):
     ]}
 
 
+def task_info(skin, width=520, height=70):
+    """A task line of the quest mission popup: the text with its power-up icon and the done mark."""
+    return {"name": "TaskInfo", "layer": "UI", "components": [
+        {"type": "UIWidget", "width": width, "height": height},
+        {"type": "TaskInfoController", "taskInfoView": ""},
+        {"type": "TaskInfoView", "taskDescription": "Description", "taskOn": "Done"}], "children": [
+        node("Background", components=[sprite("panel", width, height, skin["soft"], 2, True)]),
+        description("Description", [-30, 0], skin["text"], width=width - 100),
+        node("Done", [width // 2 - 35, 0], [sprite("daub", 40, 40, GREEN, 5)], active=False),
+    ]}
+
+
 def task_page():
     return node("TaskPage", components=[{"type": "UIWidget", "width": 900, "height": 400}])
 
@@ -389,7 +401,6 @@ def bonus_wheel_scene():
     days_view = {"type": "ClassicDaysView", "dayReachedColor": "#1b2340", "dayUnreachedColor": "#8a93b8",
                  "daysData": [{"bgSprite": "Days/Day%d" % i, "dayTitle": "Days/Day%d/Title" % i,
                                "otherLabels": ["Days/Day%d/Spins" % i]} for i in range(7)]}
-    # Over the result panel (depth 21).
     reward_comps, reward_rows = reward_view("Result/Reward", ("Coins", "Bingos"), depth=22)
     controller = {
         "type": "BonusWheelController", "daysView": "Days", "rewardView": "Result/Reward",
@@ -416,14 +427,12 @@ def bonus_wheel_scene():
                                   {"type": "UIButton", "onClick": [{"target": "", "method": "OnSpinClick"}]}],
                  [node("Label", components=[label("SPIN", 30, INK, 11, bold=True)])])]),
         node("Days", [0, -270], [days_view], days),
-        node("Result", active=False, children=[
-            node("Dim", components=[sprite("white", 8, 8, [0, 0, 0, 0.6], 20, anchor={"target": ""}),
-                                    {"type": "BoxCollider"}]),
-            node("Panel", components=[sprite("panel", 560, 360, BLUE, 21, True)]),
-            node("Caption", [0, 120], [label("You won", 34, WHITE, 22, bold=True)]),
-            node("Reward", [0, 20], reward_comps, reward_rows),
-            node("Collect", [0, -110], [sprite("button", 260, 76, GREEN, 22, True), {"type": "BoxCollider"},
-                                        {"type": "UIButton", "onClick": [{"target": "", "method": "OnCollectClick"}]}],
+        # The prize shows under the wheel in place of the days, as part of the scene: its one popup is
+        # the congratulation that Collect opens.
+        node("Result", [0, -270], active=False, children=[
+            node("Reward", [-160, 0], reward_comps, reward_rows),
+            node("Collect", [170, 0], [sprite("button", 260, 76, GREEN, 22, True), {"type": "BoxCollider"},
+                                       {"type": "UIButton", "onClick": [{"target": "", "method": "OnCollectClick"}]}],
                  [node("Label", components=[label("Collect", 30, WHITE, 23, bold=True)])])]),
     ]}
 
@@ -433,7 +442,8 @@ def bonus_wheel_animator():
 
     def state(name, result, length=0):
         write(os.path.join(folder, name + ".json"),
-              {"length": length, "curves": [{"path": "Result", "property": "active", "keys": [[0, result]]}]})
+              {"length": length, "curves": [{"path": "Result", "property": "active", "keys": [[0, result]]},
+                                            {"path": "Days", "property": "active", "keys": [[0, 1 - result]]}]})
         return {"name": name, "length": length, "clip": "Screens/Animations/" + name}
 
     write(os.path.join(SCREENS, "Animators", "BonusWheel.json"), {
@@ -560,6 +570,7 @@ def main():
     card["name"] = "TaskCardVerdane"
     write(os.path.join(OUT, "Items", "TaskCardVerdane.json"), card)
     write(os.path.join(OUT, "Items", "TaskPage.json"), task_page())
+    write(os.path.join(OUT, "Items", "TaskInfo.json"), task_info(SKINS["classic"]))
     write(os.path.join(SCREENS, "BonusWheel.json"), bonus_wheel_scene())
     bonus_wheel_animator()
     write(os.path.join(SCREENS, "KittyGiftShop.json"), kitty_gift_shop(False))

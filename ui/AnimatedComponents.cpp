@@ -49,6 +49,22 @@ void ReportFailure(const char* errorName, const std::string& message, std::excep
 
 // ----- copied values -----
 
+void AnimatedAlpha::Reflect(engine::Fields& f) { f.Value("alpha", alpha); }
+
+void AnimatedAlpha::OnEnable() {
+    if (!widget) widget = GetComponent<engine::UIWidget>();
+    if (!widget && !panel) panel = GetComponent<engine::UIPanel>();
+    AnimatedValueComponent::OnEnable();
+}
+
+void AnimatedAlpha::Copy() {
+    if (engine::UIWidget* w = widget.Get()) {
+        if (w->alpha() != alpha) w->SetAlpha(alpha);
+    } else if (engine::UIPanel* p = panel.Get(); p && p->alpha() != alpha) {
+        p->SetAlpha(alpha);
+    }
+}
+
 void AnimatedDepth::Reflect(engine::Fields& f) {
     f.Ref("panel", panel);
     f.Ref("widget", widget);

@@ -39,6 +39,21 @@ protected:
     virtual void Copy() = 0;
 };
 
+// The alpha of the widget on the same object, or of its panel when it has no widget.
+class AnimatedAlpha : public AnimatedValueComponent {
+public:
+    float alpha = 1;
+    void Reflect(engine::Fields& f);
+
+protected:
+    void OnEnable() override;
+    void Copy() override;
+
+private:
+    engine::Ref<engine::UIWidget> widget;
+    engine::Ref<engine::UIPanel> panel;
+};
+
 class AnimatedDepth : public AnimatedValueComponent {
 public:
     engine::Ref<engine::UIPanel> panel;

@@ -45,7 +45,7 @@ PopupsManager::PopupsManager()
     : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
       loadingScreenLayer(engine::Layers::NameToLayer(LOADING_SCREEN_LAYER_NAME)) {}
 
-void PopupsManager::UniqueSetUp() {
+void PopupsManager::UniqueAwake() {
     popupsStack.clear();
     waitingPopups.clear();
     cameras.clear();

@@ -432,7 +432,7 @@ public:
     DownloadingDataConsentPopupController* TryShowDownloadingDataConsentPopup(bool immediately);
 
 protected:
-    void UniqueSetUp() override;
+    void UniqueAwake() override;
 
 private:
     using Finder = std::function<PopupController*(engine::GameObject&)>;

@@ -41,6 +41,7 @@ void RegisterUIComponents() {
     R::Register<SynchronizeObjectEnabled>("SynchronizeObjectEnabled");
     R::RegisterWithoutValues<ProgressBarView>("ProgressBarView");
     // values and methods for animation clips
+    R::Register<AnimatedAlpha>("AnimatedAlpha");
     R::Register<AnimatedDepth>("AnimatedDepth");
     R::Register<AnimatedFillSprite>("AnimatedFillSprite");
     R::Register<AnimatedFillTexture>("AnimatedFillTexture");

@@ -5,7 +5,10 @@
 
 #include "core/config/ITagConfigChecker.h"
 
+namespace TagConfigUtility {
 class LocalTagConfigProvider;
+}
+using TagConfigUtility::LocalTagConfigProvider;
 
 // The validation dry run of a candidate tag configuration: the text is loaded into a
 // LocalTagConfigProvider, a complete game configuration is built from it, the tags that start-up

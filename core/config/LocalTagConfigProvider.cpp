@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace TagConfigUtility {
+
 LocalTagConfigProvider::LocalTagConfigProvider(std::string_view configJsonText) {
     Json parsed = JsonIO::Parse(configJsonText);
     if (!parsed.is_object())
@@ -26,6 +28,8 @@ std::string LocalTagConfigProvider::Serialize(const Json& tags) {
 std::string LocalTagConfigProvider::SerializeIntended(const Json& tags) {
     return JsonIO::Dump(tags, Formatting::Indented);
 }
+
+}  // namespace TagConfigUtility
 
 std::string BingoTagConfigJsonWriteConverter::WriteJson(const Json& tags) {
     if (!tags.is_object() || tags.empty())

@@ -6,6 +6,8 @@
 
 #include "core/config/ITagConfigProvider.h"
 
+namespace TagConfigUtility {
+
 // A tag configuration held in memory: the provider of the validation dry run, and a way to change
 // tags and write a configuration back as text. Its events are never raised and it knows no remote
 // configuration.
@@ -47,6 +49,10 @@ private:
     Json tags;
     std::optional<ConfigData> loadedConfigData = ConfigData{};
 };
+
+}  // namespace TagConfigUtility
+
+using TagConfigUtility::LocalTagConfigProvider;
 
 // The writer of the compact layout. It writes any tag object; reading with it is not supported.
 class BingoTagConfigJsonWriteConverter {

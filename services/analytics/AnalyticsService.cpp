@@ -1,11 +1,15 @@
 #include "services/analytics/AnalyticsService.h"
 
+#include <fstream>
+
+#include "engine/World.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/storage/FileSystem.h"
 
 namespace services {
 
-AnalyticsService::AnalyticsService(std::string name) : name_(std::move(name)) {
+AnalyticsService::AnalyticsService(std::string name, bool keepsCallsBeforeStart)
+    : name_(std::move(name)), keepsCallsBeforeStart_(keepsCallsBeforeStart) {
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -27,7 +31,7 @@ AnalyticsService& AnalyticsService::DevToDev() {
     return service;
 }
 AnalyticsService& AnalyticsService::AppsFlyer() {
-    static AnalyticsService service("appsflyer");
+    static AnalyticsService service("appsflyer", true);
     return service;
 }
 AnalyticsService& AnalyticsService::Facebook() {
@@ -45,6 +49,64 @@ void AnalyticsService::Start(const ServiceJson& settings, const std::filesystem:
     ServiceJson line = {{"call", "start"}};
     for (const auto& [key, value] : settings.items()) line[key] = value;
     Take({std::move(line), dataFolder});
+    if (keepsCallsBeforeStart_)
+        for (ServiceJson& kept : TakeKeptCalls(dataFolder)) Take({std::move(kept), dataFolder});
+}
+
+namespace {
+
+std::filesystem::path CurrentDataFolder() {
+    engine::World* world = engine::World::CurrentOrNull();
+    return world ? std::filesystem::path(world->App().persistentDataPath) : std::filesystem::path();
+}
+
+}  // namespace
+
+void AnalyticsService::KeepUntilStart(ServiceJson line) {
+    const std::filesystem::path folder = CurrentDataFolder();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const std::filesystem::path file = folder / (name_ + ".cache");
+        // A line cut short by a killed process must not swallow this one.
+        bool newLine = false;
+        if (std::ifstream last(file, std::ios::binary | std::ios::ate); last && last.tellg() > 0) {
+            last.seekg(-1, std::ios::end);
+            newLine = last.get() != '\n';
+        }
+        std::ofstream out(file, std::ios::app);
+        if (newLine) out << "\n";
+        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        out.flush();
+        if (out) return;
+    }
+    std::lock_guard lock(mutex_);
+    keptBeforeStart_.push_back(std::move(line));
+}
+
+std::vector<ServiceJson> AnalyticsService::TakeKeptCalls(const std::filesystem::path& dataFolder) {
+    std::vector<ServiceJson> calls;
+    {
+        std::lock_guard lock(mutex_);
+        calls = std::move(keptBeforeStart_);
+        keptBeforeStart_.clear();
+    }
+    for (const std::filesystem::path& folder : {dataFolder, CurrentDataFolder()}) {
+        if (folder.empty()) continue;
+        const std::filesystem::path file = folder / (name_ + ".cache");
+        std::ifstream in(file);
+        if (!in) continue;
+        std::string text;
+        while (std::getline(in, text)) {
+            // A line cut short by a killed process is dropped.
+            ServiceJson line = ServiceJson::parse(text, nullptr, false);
+            if (line.is_object() && line.contains("call")) calls.push_back(std::move(line));
+        }
+        in.close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    return calls;
 }
 
 bool AnalyticsService::IsStarted() const {
@@ -59,7 +121,7 @@ std::filesystem::path AnalyticsService::DataFolder() const {
 
 void AnalyticsService::CheckCall(const std::string& call) {
     std::lock_guard lock(mutex_);
-    if (!started_) throw AnalyticsServiceError(1, name_ + " is not started");
+    if (!started_ && !keepsCallsBeforeStart_) throw AnalyticsServiceError(1, name_ + " is not started");
     if (refusals_ > 0 && (refusalCall_.empty() || refusalCall_ == call)) {
         --refusals_;
         throw AnalyticsServiceError(refusalCode_, refusalMessage_);
@@ -80,6 +142,10 @@ void AnalyticsService::Call(const std::string& call, ServiceJson values) {
     }
     ServiceJson line = {{"call", call}};
     for (auto& [key, value] : values.items()) line[key] = std::move(value);
+    if (!IsStarted()) {
+        KeepUntilStart(std::move(line));
+        return;
+    }
     Take({std::move(line), DataFolder()});
 }
 
@@ -189,6 +255,7 @@ void AnalyticsService::Reset() {
     WaitForIdle();
     std::lock_guard lock(mutex_);
     uploaded_.clear();
+    keptBeforeStart_.clear();
     started_ = false;
     tracking_ = true;
     restoreRequired_ = false;

@@ -36,11 +36,14 @@ private:
 // dropped beyond its buffer), and refuses calls before it was started. What it uploads is written to
 // "<name>.log" in the data folder given with the call, one JSON line per call, so a person can see what
 // the game reports.
+// The attribution library (AppsFlyer) instead keeps the calls it gets before its start, as the real
+// one does, in "<name>.cache" in the current world's data folder (in memory without one), and uploads
+// them right after its start, also when that start comes in a later run.
 class AnalyticsService {
 public:
     static constexpr std::size_t OFFLINE_BUFFER = 1000;
 
-    explicit AnalyticsService(std::string name);
+    explicit AnalyticsService(std::string name, bool keepsCallsBeforeStart = false);
     virtual ~AnalyticsService();
     AnalyticsService(const AnalyticsService&) = delete;
     AnalyticsService& operator=(const AnalyticsService&) = delete;
@@ -57,7 +60,8 @@ public:
     void Start(const ServiceJson& settings, const std::filesystem::path& dataFolder);
     bool IsStarted() const;
     // One call of the service: its kind ("logEvent", "customEvent" ...) and its values. Throws
-    // AnalyticsServiceError when the service is not started or a test scripted a refusal.
+    // AnalyticsServiceError when the service is not started (unless it keeps such calls) or a test
+    // scripted a refusal.
     void Call(const std::string& call, ServiceJson values);
 
     // The user the service tracks: the "userId" of its start, then that of the calls "setUserId"
@@ -98,8 +102,15 @@ protected:
 
 private:
     void Run();
+    // A call before the start, kept for it.
+    void KeepUntilStart(ServiceJson line);
+    // What was kept before the start, in order; the file is gone afterwards.
+    std::vector<ServiceJson> TakeKeptCalls(const std::filesystem::path& dataFolder);
 
     std::string name_;
+    const bool keepsCallsBeforeStart_;
+    // Calls kept before the start while no data folder was known.
+    std::vector<ServiceJson> keptBeforeStart_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> buffer_;

@@ -284,7 +284,8 @@ TEST_F(AdaptersTest, WithoutConsentNoServiceSendsAnythingAndAWithdrawnConsentSto
          {&firebase(), &devToDev(), &appsFlyer(), &facebook(), static_cast<services::AnalyticsService*>(&bugsnag())})
         EXPECT_TRUE(service->Uploaded().empty()) << service->Name();
 
-    // Consent given in a later run: what was queued before it follows, the milestone that waited goes out.
+    // Consent given in a later run: what was queued before it follows, and so do the milestones the
+    // attribution library kept, the first run's included.
     Restart();
     FacebookManager::SetSdk(std::make_shared<InitializedSdk>());
     Analytic::Create(player);
@@ -293,7 +294,8 @@ TEST_F(AdaptersTest, WithoutConsentNoServiceSendsAnythingAndAWithdrawnConsentSto
     EXPECT_TRUE(appsFlyer().Uploaded().empty());
     Analytic::StartApplication(player, "P1", nullptr, ApplicationMode::Full, nullptr);
     Steps(5);
-    EXPECT_EQ(Uploaded(appsFlyer()), (std::vector<std::string>{"start", "sendEvent rounds_played_10"}));
+    EXPECT_EQ(Uploaded(appsFlyer()),
+              (std::vector<std::string>{"start", "sendEvent rounds_played_1", "sendEvent rounds_played_10"}));
     std::vector<std::string> devToDevEvents = Uploaded(devToDev());
     EXPECT_NE(std::find(devToDevEvents.begin(), devToDevEvents.end(), "customEvent before_consent"),
               devToDevEvents.end());
@@ -415,6 +417,34 @@ TEST_F(AdaptersTest, FacebookGetsItsEventsThroughTheFacebookManager) {
                          R"({"call":"logAppEvent","name":"ad_revenue","parameters":{"monetization_network":"applovin","mediation_network":"Chartboost","event_revenue":0.25,"revenue_currency":"USD"}})",
                          R"({"call":"logPurchase","currency":"USD","parameters":{"fb_num_items":1,"fb_content_id":"Chartboost","fb_currency":"USD"}})",
                      }));
+}
+
+// A milestone is offered once per installation: one reached in a run that ends before any backend id
+// was known (so before AppsFlyer started) still reaches AppsFlyer when a later run starts it.
+TEST_F(AdaptersTest, AMilestoneOfARunThatEndsBeforeAppsFlyerStartsReachesItInALaterRun) {
+    Analytic::Create(player);
+    Analytic::StartApplication(player, "", nullptr, ApplicationMode::Full, nullptr);
+    Analytic::SendUniqueEvent("rounds_played_1");
+    Steps(2);
+    EXPECT_TRUE(appsFlyer().Uploaded().empty());
+    EXPECT_TRUE(PersistenceManager::GetBool("rounds_played_1"));
+
+    // The process ends: the library's memory goes with it.
+    Restart();
+    appsFlyer().Reset();
+    Analytic::Create(player);
+    Analytic::SendUniqueEvent("rounds_played_1");  // already sent: not offered again
+    Analytic::StartApplication(player, "P1", nullptr, ApplicationMode::Full, nullptr);
+    Steps(2);
+    EXPECT_EQ(Uploaded(appsFlyer()), (std::vector<std::string>{"start", "sendEvent rounds_played_1"}));
+
+    // Sent once: a third run has nothing left to send.
+    Restart();
+    appsFlyer().Reset();
+    Analytic::Create(player);
+    Analytic::StartApplication(player, "P1", nullptr, ApplicationMode::Full, nullptr);
+    Steps(2);
+    EXPECT_EQ(Uploaded(appsFlyer()), (std::vector<std::string>{"start"}));
 }
 
 TEST_F(AdaptersTest, AppsFlyerMilestonesWaitForItsStartAndPurchasesNeedIt) {

@@ -2,6 +2,9 @@
 
 #include "AnalyticsFixture.h"
 #include "analytics/AnalyticEventsHelper.h"
+#include "backend/PlayFabManager.h"
+#include "backend/PlayFabState.h"
+#include "backend/TimeManager.h"
 
 using analytics_test::RecordingService;
 
@@ -56,6 +59,44 @@ TEST_F(MilestoneTest, AFirstRoundOnDayFortyAndTheDayCounters) {
                                               {"source", std::string("link")},
                                               {"days_from_activity_db", std::int64_t{-1}},
                                               {"days_from_activity", std::int64_t{-1}}}));
+}
+
+// A backend whose login brought the player's last activity.
+class LoggedInBackend : public PlayFabManager {
+public:
+    PlayFabLoginData login;
+    PlayFabLoginData* GetLoginData() const override { return const_cast<PlayFabLoginData*>(&login); }
+};
+
+std::int64_t Parameter(const AnalyticParameters& parameters, const std::string& name) {
+    for (const auto& [key, value] : parameters)
+        if (key == name) return std::get<std::int64_t>(value);
+    ADD_FAILURE() << name << " is missing";
+    return 0;
+}
+
+// "days_from_activity": the whole days, cut toward zero, from the login's last activity to the
+// corrected clock; -1 while the backend is not connected.
+TEST_F(MilestoneTest, DaysFromActivityCountFromTheLastActivityOfTheLogin) {
+    auto* backend = engine::GameObject::Create("PlayFabManager")->AddComponent<LoggedInBackend>();
+    const engine::DateTime now = TimeManager::UtcTime();
+    const std::pair<engine::TimeSpan, std::int64_t> cases[] = {
+        {engine::TimeSpan::FromHours(3 * 24 + 5), 3},
+        {engine::TimeSpan::FromHours(23), 0},
+        {engine::TimeSpan::FromDays(40), 40},
+        {engine::TimeSpan::FromHours(-30), -1},
+    };
+    backend->SetSessionConnected(true);
+    for (const auto& [ago, days] : cases) {
+        backend->login.LastActivityDateUtc = now - ago;
+        AnalyticParameters parameters;
+        AnalyticEventsHelper::AddDaysParams(parameters, nullptr, nullptr, backend);
+        EXPECT_EQ(Parameter(parameters, "days_from_activity"), days) << ago.TotalHours() << " hours ago";
+    }
+    backend->SetSessionConnected(false);
+    AnalyticParameters offline;
+    AnalyticEventsHelper::AddDaysParams(offline, nullptr, nullptr, backend);
+    EXPECT_EQ(Parameter(offline, "days_from_activity"), -1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,8 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UIWidget.h"
+#include "ui/PopupsManager.h"
 #include "engine/window/Window.h"
 #include "ui/RewardView.h"
 #include "progression/BonusWheel.h"
@@ -77,8 +81,9 @@ TEST_F(BonusWheelDaysTest, EveryDayBoxShowsItsLabelsOnItsBackground) {
     }
 }
 
-// After the spin the result panel shows the amounts won over its background.
-TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonOverItsPanel) {
+// After the spin the scene shows the amounts won and Collect under the wheel, which stays in sight:
+// the prize's one popup is the congratulation that Collect opens.
+TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonUnderTheWheel) {
     auto* wheel = world->FindObjectOfType<BonusWheelController>();
     ASSERT_NE(wheel, nullptr);
     wheel->OnSpinClick();
@@ -89,10 +94,20 @@ TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonOverItsPanel) {
     ASSERT_GT(wheel->CoinsWon(), 0);
     engine::GameObject* result = wheel->gameObject().Find("Result");
     ASSERT_TRUE(result && result->activeInHierarchy());
-    auto* panel = result->Find("Panel")->GetComponent<engine::UISprite>();
     auto* coins = result->Find("Reward/Coins/Label")->GetComponent<engine::UILabel>();
-    ASSERT_TRUE(panel && coins && coins->gameObject().activeInHierarchy());
+    ASSERT_TRUE(coins && coins->gameObject().activeInHierarchy());
     EXPECT_EQ(coins->text(), RewardView::FormatAmount(wheel->CoinsWon(), StringFormat::ThousandsSeparator));
+    EXPECT_TRUE(PopupsManager::Instance()->Popups().empty());
+    // Nothing of the result lies over the wheel.
+    // The wheel is a disc: the result's nearest point lies outside it.
+    engine::GameObject* group = wheel->gameObject().Find("Wheel/Group");
+    const engine::Vector3 centre = group->position();
+    const auto corners = group->GetComponent<engine::UIWidget>()->worldCorners();
+    const float radius = std::hypot(corners[0].x - centre.x, corners[0].y - centre.y) / std::sqrt(2.0f);
+    const engine::Bounds prize = engine::CalculateAbsoluteWidgetBounds(*result);
+    const float nearX = std::clamp(centre.x, prize.min().x, prize.max().x);
+    const float nearY = std::clamp(centre.y, prize.min().y, prize.max().y);
+    EXPECT_GT(std::hypot(nearX - centre.x, nearY - centre.y), radius);
     auto painter = engine::Painter::CreateOffscreen(1280, 720);
     if (!painter) GTEST_SKIP() << "no offscreen painter";
     painter->Paint(engine::UISystem::Get().BuildDrawList());
@@ -105,11 +120,10 @@ TEST_F(BonusWheelDaysTest, TheResultShowsTheAmountsWonOverItsPanel) {
         return std::pair<int, int>{static_cast<int>(at.x * 1280 / screen.x),
                                    static_cast<int>(at.y * 720 / screen.y)};
     };
-    // The panel's colour between the caption and the amounts, then the ink over the amount.
-    const auto inside = toPixel(panel->worldCenter());
-    std::uint8_t background[4];
-    ASSERT_TRUE(painter->ReadPixel(inside.first - 250, inside.second, background));
+    // The scene's colour left of the amounts, then the ink over the amount.
     const auto at = toPixel(coins->worldCenter());
+    std::uint8_t background[4];
+    ASSERT_TRUE(painter->ReadPixel(10, at.second, background));
     int ink = 0;
     for (int dx = -20; dx <= 20; ++dx)
         for (int dy = -8; dy <= 8; ++dy) {

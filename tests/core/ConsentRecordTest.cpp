@@ -72,7 +72,7 @@ TEST_F(ConsentRecordTest, TheIabTcfKeysAsTheConsentRecord) {
         EXPECT_EQ(data.HasValidPublisherConsent, c.valid);
         EXPECT_EQ(data.ApplovinConsent, c.applovin);
         EXPECT_EQ(data.LiftoffConsent, c.liftoff);
-        EXPECT_EQ(data.UnityAdsConsent, c.unity);
+        EXPECT_EQ(data.EngineAdsConsent, c.unity);
         EXPECT_EQ(data.ChartboostConsent, c.chartboost);
     }
 }

@@ -10,7 +10,7 @@ int setUps = 0;
 
 class AudioManager : public Singleton<AudioManager> {
 protected:
-    void UniqueSetUp() override { ++setUps; }
+    void UniqueAwake() override { ++setUps; }
 };
 
 class TimeManager : public Singleton<TimeManager> {};

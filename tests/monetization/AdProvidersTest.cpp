@@ -270,6 +270,14 @@ TEST_F(AdProvidersTest, ConsentReachesTheFourAdaptersAndACriticalChangeReloads) 
     EXPECT_EQ(Consent().calls, given.calls * 2);
     EXPECT_EQ(Consent().liftoffGdprConsent, true);
     EXPECT_EQ(gads::MobileAds::StandIn().LoadsRequested(), loads + 1);
+
+    // The engine maker's ad network alone changing its consent is critical too.
+    consent.EngineAdsConsent = true;
+    provider->UpdateConsent(consent, true);
+    Pump(12);
+    EXPECT_EQ(Consent().calls, given.calls * 3);
+    EXPECT_EQ(Consent().unityAdsMetaData.at("gdpr.consent"), "true");
+    EXPECT_EQ(gads::MobileAds::StandIn().LoadsRequested(), loads + 2);
 }
 
 TEST_F(AdProvidersTest, TheNetworkOfAnAdapterClassName) {

@@ -2,7 +2,10 @@
 #include <sqlite3.h>
 
 #include "OffersTestSupport.h"
+#include "core/AndroidUtility.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
+#include "monetization/ShopActionsRegistry.h"
 #include "engine/Time.h"
 #include "engine/ui/UILabel.h"
 
@@ -52,6 +55,27 @@ protected:
         UseTags(Tags());
     }
 };
+
+// The game's own providers: Chartboost Mediation ("Helium") only on a phone above API level 20; an
+// unknown level (0) counts as too old.
+TEST_F(OffersManagerTest, TheChartboostMediationProviderIsMadeOnlyAboveApiLevelTwenty) {
+    OffersManager& offers = MakeManager(OffersMode::Disabled);
+    RegisterShopPlugins();
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {0, {"AdMob"}}, {20, {"AdMob"}}, {21, {"AdMob", "Helium"}}, {33, {"AdMob", "Helium"}}};
+    for (const auto& [level, expected] : cases) {
+        engine::SystemInfo::State().apiLevel = level;
+        AndroidUtility::ResetForTests();
+        std::vector<std::string> names;
+        for (const auto& entry : OffersManager::GetPlugins().createAdProviders(offers, nullptr, nullptr, offerTags.get())) {
+            names.push_back(entry.name);
+            EXPECT_NE(entry.provider, nullptr);
+            EXPECT_NE(entry.withTimeFilter, entry.provider) << "each is also wrapped in the interval filter";
+        }
+        EXPECT_EQ(names, expected) << "API level " << level;
+    }
+    AndroidUtility::ResetForTests();
+}
 
 TEST_F(OffersManagerTest, DisabledModeShowsNothingAndIsNeverInitialized) {
     OffersManager& offers = MakeManager(OffersMode::Disabled);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "core/Constants.h"
 #include "game/variants/ProgressData.h"
 #include "progression/DailyTask.h"
@@ -69,6 +71,33 @@ TEST_F(DailyTaskKindsTest, TheFactoryKnowsEveryNameInOrderAndGivesRecordsBack) {
     ASSERT_NE(exotic, nullptr);
     EXPECT_EQ(exotic->ProgressIndex(), 2);
     EXPECT_TRUE(exotic->OnlyFullSteps());
+
+    // Each exotic game's tasks are of that game's kind.
+    struct Exotic {
+        const char* name;
+        const std::type_info& kind;
+        ExoticProgressGame game;
+        std::int32_t slot;
+        bool wholeSteps;
+    };
+    const Exotic exotics[] = {
+        {"BabyBoomDeliverXBabies", typeid(ExoticAIGameProgress), ExoticProgressGame::AI, -1, false},
+        {"MyLittleChameleonCollectXRedFlowers", typeid(ExoticAIGameProgress), ExoticProgressGame::AI, 1, false},
+        {"CatShowClaimBingoWithBrownCatXTimes", typeid(ExoticUpgradeGameProgress), ExoticProgressGame::Upgrade, 2, true},
+        {"BeeGardenCollectXHoneyJars", typeid(ExoticUpgradeGameProgress), ExoticProgressGame::Upgrade, -1, true},
+        {"GiraffeFamilyGrowXGiraffes", typeid(ExoticTwoColumnsGameProgress), ExoticProgressGame::TwoColumns, -1, true},
+        {"HappyFlightVisitXCities", typeid(ExoticHappyFlightGameProgress), ExoticProgressGame::HappyFlight, 0, false},
+    };
+    for (const Exotic& e : exotics) {
+        auto made = factory.MakeTask(e.name);
+        ASSERT_NE(made, nullptr) << e.name;
+        EXPECT_EQ(typeid(*made), e.kind) << e.name;
+        auto* progress = dynamic_cast<ExoticGameProgress*>(made.get());
+        ASSERT_NE(progress, nullptr) << e.name;
+        EXPECT_EQ(progress->Game(), e.game) << e.name;
+        EXPECT_EQ(progress->ProgressIndex(), e.slot) << e.name;
+        EXPECT_EQ(progress->OnlyFullSteps(), e.wholeSteps) << e.name;
+    }
 }
 
 TEST_F(DailyTaskKindsTest, UnknownNamesAndMissingRoomsAreRefused) {

@@ -2,7 +2,12 @@
 
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
+#include "engine/template/Template.h"
 #include "progression/DailyTaskViews.h"
+#include "progression/ProgressionComponents.h"
+#include "progression/ProgressionPopups.h"
+#include "progression/TaskView.h"
+#include "progression/TasksFactory.h"
 #include "tests/progression/TasksFixture.h"
 
 using namespace tasks_test;
@@ -81,6 +86,55 @@ TEST_F(DailyTaskViewsTest, TheLobbyIconCountsOpenTasksAndOpensTheList) {
     // A destroyed icon leaves nothing behind on the controller.
     engine::DestroyImmediate(icon);
     controller.SetData(data, 0);
+}
+
+// The quest's task line of the shipped template: the text with its power-up icon, or plain, and the
+// done mark exactly for a completed task.
+TEST_F(DailyTaskViewsTest, TheTaskLineShowsTheTextWithItsBoosterAndTheDoneMark) {
+    RegisterProgressionComponents();
+    engine::GameObject* line = engine::Instantiate(engine::Template::Load("Popups/Progression/Items/TaskInfo"), nullptr);
+    ASSERT_NE(line, nullptr);
+    auto* controller = line->GetComponent<TaskInfoController>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->taskInfoView && controller->taskInfoView->taskDescription && controller->taskInfoView->taskOn);
+    auto shown = [&](const char* path) { return line->Find(path)->activeInHierarchy(); };
+    auto text = [&](const char* path) { return line->Find(path)->GetComponent<engine::UILabel>()->text(); };
+
+    DailyTasksFactory factory(Services());
+    std::unique_ptr<DailyTask> task = factory.MakeTask("UseXBoosters");
+    task->SetDescription("Use 50 {WildCell}Boosters");
+    controller->Setup(*task);
+    EXPECT_TRUE(shown("Description/Boosters"));
+    EXPECT_FALSE(shown("Description/Text"));
+    EXPECT_EQ(text("Description/Boosters/Before"), "Use 50 ");
+    EXPECT_EQ(text("Description/Boosters/After"), "Boosters");
+    EXPECT_TRUE(shown("Description/Boosters/IconWildCell"));
+    EXPECT_FALSE(shown("Description/Boosters/IconDoubleWildCell"));
+    EXPECT_FALSE(shown("Done"));
+
+    task->SetDescription("Claim Bingo 10 times");
+    task->SetIsCompleted(true);
+    controller->Setup(*task);
+    EXPECT_FALSE(shown("Description/Boosters"));
+    EXPECT_EQ(text("Description/Text"), "Claim Bingo 10 times");
+    EXPECT_TRUE(shown("Done"));
+    task->SetIsCompleted(false);
+    controller->Setup(*task);
+    EXPECT_FALSE(shown("Done"));
+}
+
+TEST_F(DailyTaskViewsTest, TheDailyGiftViewPutsTheRewardOnEveryLabel) {
+    RegisterProgressionComponents();
+    engine::GameObject* popup = engine::Instantiate(engine::Template::Parse(R"({"name": "DailyGift", "components": [
+        {"type": "DailyGiftController"}, {"type": "DailyGiftView", "rewardLabels": ["Top", "Bottom"]}],
+        "children": [{"name": "Top", "components": [{"type": "UILabel"}]},
+                     {"name": "Bottom", "components": [{"type": "UILabel"}]}]})", "DailyGift"), nullptr);
+    ASSERT_NE(popup, nullptr);
+    auto* view = popup->GetComponent<DailyGiftView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->rewardLabels.size(), 2u);
+    view->Initialize("1,500 coins");
+    for (const auto& label : view->rewardLabels) EXPECT_EQ(label->text(), "1,500 coins");
 }
 
 }  // namespace

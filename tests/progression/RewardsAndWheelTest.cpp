@@ -446,9 +446,27 @@ TEST_F(KittyTest, AListShorterThanTheBoxesIsLoggedAndTheRestStayEmpty) {
     int empty = 0;
     for (const auto& box : shop.boxes) empty += box->IsEmpty();
     EXPECT_EQ(empty, 3);
-    // Empty boxes cannot be opened, so the game is over with the two real ones only by their clicks.
+    // Empty boxes cannot be opened, so the game is over once the two real ones are open.
+    EXPECT_EQ(shop.BoxesToOpen(), 2);
+    const std::int64_t coins = player->Coins();
+    const std::int64_t chips = player->Bingo();
     for (const auto& box : shop.boxes) box->OnClick();
     EXPECT_EQ(shop.OpenedBoxesCount(), 2);
+    for (int i = 0; i < 60 && !shop.IsRewarded(); ++i) Step(0.02);
+    ASSERT_TRUE(shop.IsRewarded());
+    EXPECT_EQ(player->Coins(), coins + VipRow().LevelUpRewardCoins);
+    EXPECT_EQ(player->Bingo(), chips + VipRow().LevelUpRewardBingoChips);
+}
+
+TEST_F(KittyTest, WithNoEntryAtAllTheGameIsOverAtOnceAndPaysNothing) {
+    engine::LogCapture log;
+    KittyGiftShopControllerBase& shop = MakeShop(3, Json::array());
+    EXPECT_EQ(shop.BoxesToOpen(), 0);
+    const std::int64_t coins = player->Coins();
+    for (int i = 0; i < 60 && !shop.IsRewarded(); ++i) Step(0.02);
+    ASSERT_TRUE(shop.IsRewarded());
+    EXPECT_EQ(shop.Coins(), 0);
+    EXPECT_EQ(player->Coins(), coins);
 }
 
 class LevelUpTest : public RewardsAndWheelTest {

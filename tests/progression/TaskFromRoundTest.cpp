@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "backend/ManualTimeProvider.h"
 #include "core/FormatUtility.h"
+#include "core/InputManager.h"
+#include "engine/window/Window.h"
 #include "core/MathUtility.h"
 #include "core/ScenesManager.h"
 #include "engine/World.h"
@@ -226,6 +229,48 @@ TEST_F(TaskFromRoundTest, TheKittyGiftShopSceneOpensThreeTappedBoxesAndPaysThem)
     EXPECT_EQ(player->Bingo(), chips + shop->Bingo());
     EXPECT_EQ(shop->Coins() + shop->Bingo(),
               shop->boxes[0]->RewardCount + shop->boxes[3]->RewardCount + shop->boxes[5]->RewardCount);
+}
+
+// A short "kitty_shop" list leaves empty boxes that never open: the game still ends once every box
+// that holds something is open (at once when none does), Collect shows, and the back key leaves.
+TEST_F(TaskFromRoundTest, AKittyGiftShopWithAShortListReachesItsEndAndTheBackKeyLeaves) {
+    auto* input = engine::GameObject::Create("InputManager")->AddComponent<InputManager>();
+    input->gameObject().DontDestroyOnLoad();
+    const Json entries = Json::parse(R"([{"Reward": 1, "Multiplier": 1}, {"Reward": 6, "Multiplier": 2}])");
+    for (std::size_t count : {0u, 1u, 2u}) {
+        SCOPED_TRACE(count);
+        tags->SetObjectByTag("kitty_shop", Json(std::vector<Json>(entries.begin(), entries.begin() + count)));
+        auto* shop = Enter<KittyGiftShopControllerBase>(Scene::KittyGiftShop);
+        ASSERT_NE(shop, nullptr);
+        ASSERT_EQ(shop->boxes.size(), 6u);
+        ASSERT_EQ(shop->BoxesToOpen(), static_cast<std::int32_t>(count));
+        const std::int64_t coins = player->Coins();
+        const std::int64_t chips = player->Bingo();
+        // Every lid is tapped; only the boxes that hold something open.
+        for (const char* box : {"Boxes/Box0/Lid", "Boxes/Box1/Lid", "Boxes/Box2/Lid", "Boxes/Box3/Lid",
+                                "Boxes/Box4/Lid", "Boxes/Box5/Lid"})
+            if (shop->gameObject().Find(box)->activeInHierarchy()) Tap(*shop, box);
+        EXPECT_EQ(shop->OpenedBoxesCount(), static_cast<std::int32_t>(count));
+        for (int i = 0; i < 16; ++i) Step(kFrame);
+        ASSERT_TRUE(shop->IsRewarded());
+        EXPECT_TRUE(shop->gameObject().Find("Result/Collect")->activeInHierarchy());
+        EXPECT_EQ(player->Coins(), coins + shop->Coins());
+        EXPECT_EQ(player->Bingo(), chips + shop->Bingo());
+        EXPECT_EQ(shop->Coins() > 0, count >= 1);
+        EXPECT_EQ(shop->Bingo() > 0, count >= 2);
+        if (const char* keep = std::getenv("BINGO_SCREENSHOTS"); keep && *keep)
+            if (auto painter = engine::Painter::CreateOffscreen(1280, 720)) {
+                painter->Paint(engine::UISystem::Get().BuildDrawList());
+                EXPECT_TRUE(painter->SavePng(std::string(keep) + "/kitty-gift-shop-" + std::to_string(count) + ".png"));
+            }
+
+        // No room was unlocked and none was played: the back key leaves for the lobby.
+        engine::Input::Source().PressKey(engine::KeyCode::Escape);
+        Step(kFrame);
+        EXPECT_TRUE(scenes->IsLoading());
+        EXPECT_EQ(scenes->LastLobby(), Scene::Lobby);
+        for (int i = 0; i < 10 && scenes->IsLoading(); ++i) Step(kFrame);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/Debug.h"
+#include "engine/World.h"
 #include "engine/storage/TempFolder.h"
 #include "services/analytics/AnalyticsService.h"
 #include "support/Watchdog.h"
@@ -43,6 +44,38 @@ TEST(AnalyticsServiceTest, TakesCallsAtOnceUploadsThemLaterAndKeepsThemWhileOffl
     EXPECT_EQ(lines[1]["name"], "offline");
     EXPECT_EQ(lines[2]["parameters"]["n"], 1);
     EXPECT_TRUE(lines[2].contains("time"));
+    std::filesystem::remove_all(folder);
+}
+
+// The attribution library keeps what it gets before its start in the data folder: a later run's
+// library (a new object) sends it right after its start, in order; a line cut short by a kill is
+// dropped and the rest still goes out.
+TEST(AnalyticsServiceTest, TheAttributionLibraryKeepsCallsBeforeItsStartAcrossRuns) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bingo-service-XXXXXX").string();
+    std::filesystem::path folder = mkdtemp(pattern.data());
+    {
+        engine::World world;
+        world.SetDataPath(folder.string());
+        services::AnalyticsService first("attribution", true);
+        first.Call("sendEvent", {{"name", "a"}});
+        first.Call("sendEvent", {{"name", "b"}});
+        first.WaitForIdle();
+        EXPECT_TRUE(first.Uploaded().empty());
+    }
+    {
+        std::ofstream cut(folder / "attribution.cache", std::ios::app);
+        cut << R"({"call":"sendEvent","na)";
+    }
+    engine::World world;
+    world.SetDataPath(folder.string());
+    services::AnalyticsService second("attribution", true);
+    second.Call("sendEvent", {{"name", "c"}});
+    second.Start({{"key", "k"}}, folder);
+    second.WaitForIdle();
+    std::vector<std::string> calls;
+    for (const auto& line : second.Uploaded()) calls.push_back(line.value("name", line.value("call", "")));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "a", "b", "c"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "attribution.cache"));
     std::filesystem::remove_all(folder);
 }
 

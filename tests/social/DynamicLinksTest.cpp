@@ -4,6 +4,7 @@
 #include <random>
 
 #include "analytics/FirebaseAnalytic.h"
+#include "backend/DeviceClock.h"
 #include "backend/ManualTimeProvider.h"
 #include "core/Dispatcher.h"
 #include "core/Persistence.h"
@@ -131,6 +132,34 @@ TEST_F(DynamicLinksTest, AMessageLinkWaitsForItsRecordAndRewardsWhenTheBoxCloses
     EXPECT_EQ(shownNames.size(), 1u);
     EXPECT_EQ(Count("dynamic_link_processed{token=dl_spring,show=0}"), 1);
     EXPECT_EQ(player->Coins(), coins + 300);
+}
+
+// A record that is not one-off is usable again once strictly more than its cooldown has passed
+// since its last use on the game clock.
+TEST_F(DynamicLinksTest, ARepeatableRecordIsUsableAgainOnlyAfterItsCooldown) {
+    auto device = std::make_shared<ManualDeviceClock>(engine::DateTime(2027, 3, 1, engine::DateTimeKind::Utc));
+    ScopedDeviceClock scoped(device);
+    tags->remote["dl_hello"] = R"({"Title":"Hello","Message":"Hello again","Button":"Ok","Reward":{"Coins":"10"},"Cooldown":60})";
+    const std::int64_t coins = player->Coins();
+    int opened = 0;
+    auto open = [&] { Open("https://bingo.page.link/h?token=hello&n=" + std::to_string(++opened)); };
+    auto closeBox = [&] {
+        EXPECT_TRUE(manager->HideCurrentPopupWithEscapeButton());
+        Frames(2);
+    };
+    open();
+    ASSERT_EQ(shownNames.size(), 1u);
+    closeBox();
+    EXPECT_EQ(player->Coins(), coins + 10);
+    device->AdvanceSeconds(60);
+    open();
+    EXPECT_EQ(shownNames.size(), 1u);
+    EXPECT_EQ(Count("dynamic_link_processed{token=dl_hello,show=0}"), 1);
+    device->AdvanceSeconds(1);
+    open();
+    ASSERT_EQ(shownNames.size(), 2u);
+    closeBox();
+    EXPECT_EQ(player->Coins(), coins + 20);
 }
 
 TEST_F(DynamicLinksTest, AFriendLinkAddsTheSenderAndOpensThePopupItAsksFor) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "backend/ManualTimeProvider.h"
+#include "core/Dispatcher.h"
 #include "core/Persistence.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Texture.h"
@@ -14,7 +15,10 @@
 #include "progression/DailyTasksManager.h"
 #include "progression/DailyTasksPopups.h"
 #include "social/FacebookManager.h"
+#include "engine/ui/UIButton.h"
+#include "services/dynamic_links/DynamicLinks.h"
 #include "social/GiftsPopup.h"
+#include "ui/AvatarController.h"
 #include "social/ScriptedSocialBackend.h"
 #include "support/RecordingAnalytic.h"
 #include "ui/PopupsFixture.h"
@@ -107,12 +111,12 @@ protected:
     }
     // Opens the gift centre; its claim tab's refresh is answered with these friends and gifts.
     GiftsPopupController* Open(GiftPopupMode mode, std::vector<FriendData> entries,
-                               std::vector<services::ItemInstance> items) {
+                               std::vector<services::ItemInstance> items, bool inVipClub = false) {
         GiftsPopupController* popup =
             manager->GetPopup<GiftsPopupController>("Popups/Social/Gifts", PopupMode::Unique);
         if (!popup) return nullptr;
         popup->Setup(mode, backend, nullptr, manager, gifts.get(), "Me", overlay, rewards, friends.get(), &clock,
-                     &analytics, false);
+                     &analytics, inVipClub);
         manager->ShowPopup(popup, PopupMode::Unique);
         Frame();
         if (mode == GiftPopupMode::Claim) {
@@ -120,7 +124,7 @@ protected:
             services::GetUserInventoryResult inventory;
             inventory.Inventory = std::move(items);
             backend->AnswerInventory(inventory);
-        } else {
+        } else if (mode == GiftPopupMode::Send) {
             backend->AnswerFriends(std::move(entries));
         }
         Frame();
@@ -265,6 +269,8 @@ TEST_F(GiftsPopupTest, SendingToThirtyFriendsSkipsThoseInCooldownAndReportsTwent
     ASSERT_NE(popup, nullptr);
     SendingGiftsTabController* tab = popup->sendingGiftsTabController.Get();
     ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(popup->gameObject().Find("Window/Claim")->activeInHierarchy());
+    EXPECT_TRUE(backend->inventoryRequests.empty());
     EXPECT_EQ(tab->Models().size(), 31u);
     GiftsScrollView* list = tab->view->giftsScrollView.Get();
     list->SelectAll(true);
@@ -334,6 +340,212 @@ TEST_F(GiftsPopupTest, AFriendInACooldownIsGreyedAndUnselectableUntilItEnds) {
     EXPECT_EQ(picture(1)->shader(), normal);
     EXPECT_TRUE(rowView(1)->toggle->value());
     EXPECT_EQ(list->GetSelectedFriends(), (std::vector<std::string>{"F0", "F1"}));
+}
+
+// The game's gift for everybody and the VIP club's for its members: each is shown while its cooldown
+// has passed, granted once with its source, shown above the centre and then hidden until the next one.
+TEST_F(GiftsPopupTest, TheGamesAndTheVipClubsGiftsAreClaimedOnceEach) {
+    config->GiftFromGameReward = Json::parse(R"({"Coins": 100})");
+    config->GiftFromGameTextTemplate = "A gift of {@Coins} coins";
+    config->GiftFromGameCooldown = 86400;
+    config->GiftFromVIPReward = Json::parse(R"({"Bingos": 5})");
+    config->GiftFromVIPTextTemplate = "The club gives you {@Bingos} chips";
+    config->GiftFromVIPCooldown = 86400;
+    const char* game = "Window/Claim/Scroll/Table/GameGift";
+    const char* vip = "Window/Claim/Scroll/Table/VipGift";
+    auto shown = [](PopupController* popup, const char* path) { return popup->gameObject().Find(path)->activeSelf(); };
+    auto claim = [](PopupController* popup, const char* path) {
+        engine::EventDelegate::Execute(
+            popup->gameObject().Find((std::string(path) + "/Claim").c_str())->GetComponent<engine::UIButton>()->onClick);
+    };
+
+    // Outside the club the club's gift stays hidden although its cooldown has passed.
+    GiftsPopupController* popup = Open(GiftPopupMode::Claim, {}, {});
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(shown(popup, game));
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/GameGift/Text"), "A gift of 100 coins");
+    EXPECT_FALSE(shown(popup, vip));
+    claim(popup, game);
+    EXPECT_EQ(granted, (std::vector<Grant>{{R"({"Coins":100})", "GiftFromGame", 1}}));
+    EXPECT_EQ(analytics.Count("gift_from_game_claimed"), 1);
+    EXPECT_EQ(prizes.LastClaimGameGiftTime(), START);
+    EXPECT_FALSE(shown(popup, game));
+    auto* reward = manager->FindPopup<RewardPopupController>();
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->Reward().dump(), R"({"Coins":100})");
+    manager->HideAllPopups(false);
+    Frame();
+
+    // A member the next hour: the game's gift waits for its day, the club's is there.
+    clock.SetUtc(engine::DateTime::FromUnixSeconds(START + 3600));
+    popup = Open(GiftPopupMode::Claim, {}, {}, true);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(shown(popup, game));
+    ASSERT_TRUE(shown(popup, vip));
+    EXPECT_EQ(Text(popup, "Window/Claim/Scroll/Table/VipGift/Text"), "The club gives you 5 chips");
+    claim(popup, vip);
+    EXPECT_EQ(granted.back(), (Grant{R"({"Bingos":5})", "GiftFromVIP", 1}));
+    EXPECT_EQ(granted.size(), 2u);
+    EXPECT_EQ(analytics.Count("gift_from_vip_claimed"), 1);
+    EXPECT_EQ(prizes.LastClaimVIPGiftTime(), START + 3600);
+    EXPECT_FALSE(shown(popup, vip));
+}
+
+// The friends made through invitations, a row each in the list of their kind, with the reward in the
+// text; a row's claim books the claimed tag, grants its reward once and leaves; a refused claim
+// grants nothing and gives way to the warning.
+TEST_F(GiftsPopupTest, InvitationRewardRowsClaimTheirRewardOnce) {
+    config->InviteFriendText = "{@Name} came on your invitation: {@Coins} coins";
+    config->InviteFriendReward = Json::parse(R"({"Coins": 50})");
+    config->InvitedByFriendText = "{@Name} invited you: {@Powerups} power-ups, {@Bingos} chips";
+    config->InvitedByFriendReward = Json::parse(R"({"Powerups": [{"Type": 1, "Count": 3}, {"Type": 2, "Count": 2}]})");
+    FriendData inviter;
+    inviter.PlayFabId = "F2";
+    inviter.Level = 12;
+    inviter.Tags = {"added", "invited_reward"};
+    GiftsPopupController* popup =
+        Open(GiftPopupMode::Claim, {Friend("F1", {"added", "invite_reward"}, "Ann"), inviter}, {});
+    ASSERT_NE(popup, nullptr);
+    ClaimingGiftsTabController* tab = ClaimTab(popup);
+    InvitationRewardsScrollView* invited = tab->inviteRewardsScrollView.Get();
+    InvitationRewardsScrollView* inviters = tab->invitedRewardsScrollView.Get();
+    ASSERT_TRUE(invited && inviters);
+    ASSERT_EQ(invited->Items().size(), 1u);
+    ASSERT_EQ(inviters->Items().size(), 1u);
+    EXPECT_EQ(invited->ItemTextTemplate(), "{@Name} came on your invitation: 50 coins");
+    EXPECT_EQ(inviters->ItemTextTemplate(), "{@Name} invited you: 5 power-ups, 0 chips");
+
+    // A row's view: the level, the text with the name (empty without one) and its claim button.
+    engine::GameObject* view = engine::Instantiate(engine::Template::Load("Popups/Social/Items/InvitationRewardItemView"));
+    auto* row = view->GetComponent<InvitationRewardItemView>();
+    ASSERT_NE(row, nullptr);
+    row->Initialize(nullptr, inviters->Items()[0]->Model(), inviters->ItemTextTemplate());
+    EXPECT_EQ(row->levelLabel->text(), "12");
+    EXPECT_EQ(row->textLabel->text(), " invited you: 5 power-ups, 0 chips");
+    int accepted = 0;
+    engine::Subscription counted = row->AcceptButtonClicked.Add([&] { ++accepted; });
+    Frame();
+    engine::EventDelegate::Execute(row->acceptButton->onClick);
+    EXPECT_EQ(accepted, 1);
+    engine::DestroyImmediate(view);
+
+    // Ann's row is claimed: the backend books the claimed tag first.
+    std::vector<FriendPtr> claimed;
+    engine::Subscription accepts = invited->Accepted.Add([&](FriendPtr entry) { claimed.push_back(entry); });
+    invited->Items()[0]->AcceptButtonClicked.Invoke(*invited->Items()[0]);
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(claimed[0]->PlayFabId, "F1");
+    ASSERT_EQ(backend->tagEdits.size(), 1u);
+    EXPECT_EQ(backend->tagEdits[0].id, "F1");
+    EXPECT_EQ(backend->tagEdits[0].tags, (std::vector<std::string>{"added", "invite_reward_claimed"}));
+    EXPECT_TRUE(overlay->IsWaitViewShowing());
+    EXPECT_TRUE(granted.empty());
+    backend->AnswerTags(true);
+    Frame();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    EXPECT_EQ(granted, (std::vector<Grant>{{R"({"Coins":50})", "InviteFriendReward", 1}}));
+    EXPECT_TRUE(invited->Items().empty());
+    EXPECT_TRUE(gifts->GetInviteRewards().empty());
+    manager->HideAllPopups(false);
+    Frame();
+
+    // The inviter's claim is refused: nothing granted, the row's friend keeps the reward for later.
+    popup = Open(GiftPopupMode::Claim, {Friend("F1", {"added", "invite_reward_claimed"}, "Ann"), inviter}, {});
+    ASSERT_NE(popup, nullptr);
+    inviters = ClaimTab(popup)->invitedRewardsScrollView.Get();
+    ASSERT_EQ(inviters->Items().size(), 1u);
+    inviters->Items()[0]->AcceptButtonClicked.Invoke(*inviters->Items()[0]);
+    ASSERT_EQ(backend->tagEdits.size(), 1u);
+    EXPECT_EQ(backend->tagEdits[0].tags, (std::vector<std::string>{"added", "invited_reward_claimed"}));
+    backend->AnswerTags(false);
+    Frame();
+    EXPECT_EQ(granted.size(), 1u);
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    EXPECT_EQ(manager->FindPopup<GiftsPopupController>(), nullptr);
+    EXPECT_NE(manager->FindErrorMessage(), nullptr);
+    EXPECT_EQ(gifts->GetInvitedRewards().size(), 1u);
+}
+
+// An invitation's gift view: the game's gift view with the friend's avatar.
+TEST_F(GiftsPopupTest, AnInvitationsGiftViewClaimsThroughItsButtonAndHoldsTheAvatar) {
+    engine::GameObject* object = engine::Instantiate(engine::Template::Parse(R"({"name": "InvitationGift", "components": [
+        {"type": "GiftForInvitationView", "claimButton": "Claim", "textLabel": "Text", "avatar": "Avatar"}], "children": [
+        {"name": "Text", "components": [{"type": "UILabel"}]},
+        {"name": "Claim", "components": [{"type": "UIWidget", "width": 100, "height": 40}, {"type": "BoxCollider"},
+                                        {"type": "UIButton"}]},
+        {"name": "Avatar", "components": [{"type": "AvatarController"}]}]})", "InvitationGift"));
+    auto* view = object->GetComponent<GiftForInvitationView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(dynamic_cast<GiftFromGameView*>(view), nullptr);
+    EXPECT_EQ(view->avatar.Get(), object->Find("Avatar")->GetComponent<AvatarController>());
+    view->Initialize(Json::parse(R"({"Coins": 30, "Bingos": 2})"), "{@Coins} coins and {@Bingos} chips");
+    EXPECT_EQ(view->textLabel->text(), "30 coins and 2 chips");
+    int claims = 0;
+    engine::Subscription counted = view->ClaimButtonClicked.Add([&] { ++claims; });
+    Frame();
+    engine::EventDelegate::Execute(view->claimButton->onClick);
+    EXPECT_EQ(claims, 1);
+    view->Activate(false);
+    EXPECT_FALSE(object->activeSelf());
+}
+
+// The request tab shares a link that asks the friends for chips or power-ups, with the player's id
+// and name in it; a share that fails closes the centre behind the warning.
+TEST_F(GiftsPopupTest, TheRequestTabSharesTheRequestLinkOfEachKind) {
+    services::DynamicLinks& links = services::DynamicLinks::Instance();
+    links.Reset();
+    // The share's answers come back through the main loop.
+    Dispatcher::Initialize();
+    auto link = [](const std::string& token, const std::string& text) {
+        ShareLinkConfig share;
+        share.Subject = "A request from {@SenderName}";
+        share.Title = "{@ApplicationName}";
+        share.Text = {text};
+        share.DynamicLinkConfig.URIPrefix = "https://bingo.page.link";
+        share.DynamicLinkConfig.Template = "https://bingo.example/request?token={@Token}&sender_id={@SenderId}";
+        share.DynamicLinkConfig.Token = token;
+        return share;
+    };
+    config->RequestBingosLink = link("request_bingos", "{@SenderName} asks for bingo chips");
+    config->RequestPowerupsLink = link("request_powerups", "{@SenderName} asks for power-ups");
+    GiftsPopupController* popup = Open(GiftPopupMode::Request, {}, {});
+    ASSERT_NE(popup, nullptr);
+    // Opened on its tab, the centre shows that tab alone: the claim tab neither shows nor refreshes.
+    ASSERT_TRUE(popup->gameObject().Find("Window/Request")->activeInHierarchy());
+    EXPECT_FALSE(popup->gameObject().Find("Window/Claim")->activeInHierarchy());
+    EXPECT_FALSE(popup->gameObject().Find("Window/Send")->activeInHierarchy());
+    EXPECT_TRUE(backend->inventoryRequests.empty());
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            links.WaitForIdle();
+            Frame();
+        }
+    };
+
+    Tap(popup, "Window/Request/Bingos");
+    EXPECT_EQ(analytics.Count("ns_request_bingos_button"), 1);
+    settle();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    ASSERT_EQ(links.SharedLinks().size(), 1u);
+    EXPECT_EQ(links.SharedLinks()[0].text, "Me asks for bingo chips");
+    ASSERT_EQ(links.Requested().size(), 1u);
+    EXPECT_EQ(links.Requested()[0].link,
+              "https://bingo.example/request?token=request_bingos&sender_id=" + backend->ownId);
+    EXPECT_NE(manager->FindPopup<GiftsPopupController>(), nullptr);
+
+    links.FailNextShortLink("offline");
+    Tap(popup, "Window/Request/Powerups");
+    EXPECT_EQ(analytics.Count("ns_request_powerups_button"), 1);
+    settle();
+    EXPECT_FALSE(overlay->IsWaitViewShowing());
+    EXPECT_EQ(links.SharedLinks().size(), 1u);
+    EXPECT_EQ(links.Requested().back().link,
+              "https://bingo.example/request?token=request_powerups&sender_id=" + backend->ownId);
+    EXPECT_EQ(manager->FindPopup<GiftsPopupController>(), nullptr);
+    EXPECT_NE(manager->FindErrorMessage(), nullptr);
+    links.Reset();
+    Dispatcher::ClearPending();
 }
 
 }  // namespace

@@ -135,6 +135,23 @@ TEST_F(Animated, CopiedValuesReachTheirTargetsAfterTheAnimations) {
     EXPECT_EQ(panel->baseClipRegion(), (engine::Vector4{5, 6, 80, 40}));
 }
 
+// A clip fades a widget, or a panel where the object has no widget, through AnimatedAlpha; an object
+// with neither is skipped.
+TEST_F(Animated, AlphaReachesTheWidgetOrElseThePanel) {
+    engine::GameObject* sprite = Make(R"({ "name": "Sprite", "components": [
+        { "type": "UISprite", "depth": 2 }, { "type": "AnimatedAlpha", "alpha": 0.4 } ] })");
+    EXPECT_FLOAT_EQ(sprite->GetComponent<engine::UISprite>()->alpha(), 0.4f);
+    sprite->GetComponent<AnimatedAlpha>()->alpha = 0.8f;
+    Frame();
+    EXPECT_FLOAT_EQ(sprite->GetComponent<engine::UISprite>()->alpha(), 0.8f);
+    engine::GameObject* panel = Make(R"({ "name": "Panel", "components": [
+        { "type": "UIPanel", "depth": 3 }, { "type": "AnimatedAlpha", "alpha": 0.25 } ] })");
+    EXPECT_FLOAT_EQ(panel->GetComponent<engine::UIPanel>()->alpha(), 0.25f);
+    engine::GameObject* bare = Make(R"({ "name": "Bare", "components": [{ "type": "AnimatedAlpha", "alpha": 0 }] })");
+    Frame();
+    EXPECT_NE(bare->GetComponent<AnimatedAlpha>(), nullptr);
+}
+
 TEST_F(Animated, MaterialsFollowColourOffsetAndScale) {
     auto material = std::make_shared<engine::Material>();
     engine::GameObject* node = engine::GameObject::Create("Glow", root);

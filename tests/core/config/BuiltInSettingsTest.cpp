@@ -5,6 +5,7 @@
 #include "core/config/Configuration.h"
 #include "core/Constants.h"
 #include "core/config/Localisation.h"
+#include "core/config/LocalizationData.h"
 #include "core/config/Price.h"
 #include "engine/Debug.h"
 #include "engine/storage/TextResources.h"
@@ -43,6 +44,23 @@ TEST(LocalisationTest, MissingTableAnswersEmptyAndRetries) {
     EXPECT_NE(Localisation::GetString("ConfirmGameExit_Title"), "");
     EXPECT_EQ(Localisation::GetString("NoSuchKey"), "");
     Localisation::Reset();
+}
+
+// The localisation tool's nested record reads and writes its groups and records as they stand.
+TEST(LocalisationTest, TheToolsRecordKeepsItsGroupsAndRecords) {
+    const std::string text =
+        R"({"Groups":[{"Name":"Lobby","Records":[{"Key":"ConfirmLobbyExit_Description","Text":"Leave?",)"
+        R"("Asset":"exit_icon","Sound":"click"},{"Key":"Empty","Text":"","Asset":"","Sound":""}]},)"
+        R"({"Name":"Round","Records":[]}]})";
+    LocalizationData data;
+    JsonIO::Read(JsonIO::Parse(text), data);
+    ASSERT_EQ(data.Groups.size(), 2u);
+    ASSERT_EQ(data.Groups[0].Records.size(), 2u);
+    EXPECT_EQ(data.Groups[0].Name, "Lobby");
+    EXPECT_EQ(data.Groups[0].Records[0].Asset, "exit_icon");
+    EXPECT_EQ(data.Groups[0].Records[0].Sound, "click");
+    EXPECT_TRUE(data.Groups[1].Records.empty());
+    EXPECT_EQ(JSONDataSerializer::ToJson(data), text);
 }
 
 TEST(ConfigurationTest, UnreadableRecordGivesDefaultsAndIsReadAgainLater) {
