@@ -19,6 +19,7 @@
 #include "round_ui/InfoPopups.h"
 #include "round_ui/PatternView.h"
 #include "round_ui/RoundRewardsPopup.h"
+#include "round_ui/TableOfNumbers.h"
 #include "game/AnimatedCounter.h"
 #include "engine/ui/UIProgressBar.h"
 
@@ -129,6 +130,63 @@ TEST_F(RoundScreenPartsTest, TheLayoutButtonSwitchesAFourCardRoundToTwoLinesAndB
     EXPECT_FALSE(ArrowShown("RoundUI/CardsUp"));
     EXPECT_FALSE(ArrowShown("RoundUI/CardsDown"));
     EXPECT_FALSE(layout.Scroller().CardScrollView()->enabled());
+}
+
+// The shipped table of numbers closes with its arrow and opens with its tab, the choice kept; with
+// the table closed the cards grow into the room it leaves, and they go back when it opens. Opening
+// a table that was never closed moves nothing.
+TEST_F(RoundScreenPartsTest, ClosingTheTableOfNumbersGivesTheCardsMoreRoom) {
+    OpenScreenRoom();
+    UseFixedRound({1, 16, 31, 46, 61});
+    StartRound(2, 0);
+    engine::GameObject* cards = controller->gameObject().Find("Cards");
+    ASSERT_NE(cards, nullptr);
+    TableOfNumbers* table = Ui().tableOfNumbers.Get();
+    ASSERT_NE(table, nullptr);
+    auto at = [&](float x, float y, float scale) {
+        EXPECT_NEAR(cards->localPosition().x, x, 0.5f);
+        EXPECT_NEAR(cards->localPosition().y, y, 0.5f);
+        EXPECT_NEAR(cards->localScale().x, scale, 1e-3f);
+        EXPECT_NEAR(cards->localScale().y, scale, 1e-3f);
+    };
+    at(-100, 10, 1);
+    table->Open(true);
+    Run(1);
+    at(-100, 10, 1);
+    EXPECT_TRUE(Node("TableOfNumbers/Panel").activeInHierarchy());
+    EXPECT_FALSE(Node("TableOfNumbers/Open").activeSelf());
+
+    TapOn(Node("TableOfNumbers/Panel/Close"));
+    Run(1);
+    EXPECT_FALSE(table->IsOpened());
+    EXPECT_FALSE(PersistenceManager::GetBool(TableOfNumbers::KEY, true));
+    EXPECT_FALSE(Node("TableOfNumbers/Panel").activeInHierarchy());
+    EXPECT_TRUE(Node("TableOfNumbers/Open").activeInHierarchy());
+    at(-110, 22, 1.06f);
+    // Grown, the cards stay clear of the patterns panel below them and of the screen's top.
+    const float patternsTop = Node("RoundUI/Combinations").GetComponent<engine::UIWidget>()->worldCorners()[1].y;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Shown(CardObject(i)));
+        const auto corners = CardObject(i).GetComponent<engine::UIWidget>()->worldCorners();
+        EXPECT_GT(corners[0].y, patternsTop);
+        EXPECT_GT(engine::UISystem::Get().WorldToScreen(corners[1]).y, 100.0f) << "below the ball strip";
+    }
+    ASSERT_TRUE(Paint("round-table-closed"));
+    // A called number is daubed on the grown card.
+    RunUntilCalled(16);
+    BingoCardCellUIController* cell = CellOf(0, 16);
+    ASSERT_NE(cell, nullptr);
+    TapOn(cell->gameObject());
+    EXPECT_TRUE(cell->IsDaubed());
+
+    TapOn(Node("TableOfNumbers/Open"));
+    Run(1);
+    EXPECT_TRUE(table->IsOpened());
+    EXPECT_TRUE(PersistenceManager::GetBool(TableOfNumbers::KEY, false));
+    EXPECT_TRUE(Node("TableOfNumbers/Panel").activeInHierarchy());
+    EXPECT_FALSE(Node("TableOfNumbers/Open").activeSelf());
+    at(-100, 10, 1);
 }
 
 // Power-ups that lie on cells show their marks there (after their flight from the button), and a
