@@ -27,8 +27,10 @@
 namespace {
 
 struct Options {
+    // Without --headless or --window the game opens its window when there is a display.
     bool headless = true;
     bool window = false;
+    bool modeGiven = false;
     std::string screenshot;
     std::optional<long long> frames;
     std::string dataDir;
@@ -45,8 +47,8 @@ void OnSignal(int) {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo [--headless | --window | --screenshot FILE] [--frames N] [--data-dir DIR]\n"
-           "  --headless      run without a window (the default)\n"
-           "  --window        open the game's window\n"
+           "  --headless      run without a window (the default without a display)\n"
+           "  --window        open the game's window (the default with a display)\n"
            "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F "
            "(PNG)\n"
            "  --frames N      stop after N frames\n"
@@ -62,6 +64,12 @@ std::string DefaultDataDir() {
     return (std::filesystem::current_path() / "bingo-data").string();
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
 // Returns nullopt (after printing why) when the arguments are not understood.
 std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
     Options options;
@@ -74,9 +82,11 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
         if (arg == "--headless") {
             options.headless = true;
             options.window = false;
+            options.modeGiven = true;
         } else if (arg == "--window") {
             options.window = true;
             options.headless = false;
+            options.modeGiven = true;
         } else if (arg == "--screenshot") {
             auto v = value();
             if (!v || v->empty()) {
@@ -132,6 +142,10 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
             exitCode = 2;
             return std::nullopt;
         }
+    }
+    if (!options.modeGiven && options.screenshot.empty() && HasDisplay()) {
+        options.window = true;
+        options.headless = false;
     }
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     if (options.backend.empty())

@@ -110,12 +110,21 @@ void PlayFabManager::SetCurrentState(std::shared_ptr<IPlayFabManagerState> newSt
     if (loggedIn && (!lastUsers || lastUsers->empty())) UpdateUsers(99);
     isConnected = loggedIn;
     if (!wasConnected && isConnected) {
+        if (!lastLoginFailure.empty())
+            Logger::Log("The backend answers again after failed logins", LoggerGroups::PLAY_FAB);
+        lastLoginFailure.clear();
         CheckFirstSynchronization();
         auto freeSpace = engine::FileSystem::FreeSpaceMB(engine::Application::persistentDataPath());
         Analytic::Login(PlayFabId(), GetLoginData() && GetLoginData()->PlayFabIdChanged,
                         {{"free_space", std::int64_t(freeSpace.value_or(0))}});
         Connected.Invoke();
     }
+}
+
+bool PlayFabManager::IsNewLoginFailure(const std::string& failure) {
+    if (failure == lastLoginFailure) return false;
+    lastLoginFailure = failure;
+    return true;
 }
 
 void PlayFabManager::State_Exited(IPlayFabManagerState& sender, const ExitPlayFabManagerStateEventArgs& e) {

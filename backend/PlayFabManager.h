@@ -72,6 +72,9 @@ public:
     PlayfabMode ApplicationMode() const { return applicationMode; }
     float InitializationTimeout() const { return initializationTimeout; }
     bool IsConnected() const { return isConnected || externalSession; }
+    // A login that keeps failing the same way (the offline game retrying without a server) is logged
+    // once: true when `failure` is not the failure logged last. A login that succeeds forgets it.
+    bool IsNewLoginFailure(const std::string& failure);
     // The running state; null before Initialize and in the disabled mode.
     const std::shared_ptr<IPlayFabManagerState>& CurrentState() const { return currentState; }
     PlayFabPlayerConverter* Converter() const { return converter.get(); }
@@ -158,6 +161,7 @@ private:
     bool isTimeoutCountingEnabled = false;
     bool timeoutWasFired = false;
     bool isConnected = false;
+    std::string lastLoginFailure;
     bool externalSession = false;
     std::optional<std::vector<User>> lastUsers;
     PlayFabApplication application;

@@ -92,10 +92,15 @@ void PlayFabState::SaveLoginFlag() {
 }
 
 void PlayFabState::ProcessError(const services::PlayFabError* error) {
-    if (error)
-        Logger::LogError("PlayFabError from " + GetName() + " code " + std::to_string(error->Error) + " message " +
-                             error->ErrorMessage,
-                         LoggerGroups::PLAY_FAB);
+    if (error) {
+        // The offline game retries its login now and then: the same failure again is no news.
+        PlayFabManager* manager = Manager();
+        std::string failure = std::to_string(error->Error) + " " + error->ErrorMessage;
+        if (!manager || manager->IsNewLoginFailure(failure))
+            Logger::LogError("PlayFabError from " + GetName() + " code " + std::to_string(error->Error) +
+                                 " message " + error->ErrorMessage,
+                             LoggerGroups::PLAY_FAB);
+    }
     ExitToOfflineState();
 }
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 #include "core/AndroidUtility.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/runtime/Format.h"
+#include "engine/storage/FileSystem.h"
 
 namespace {
 
@@ -40,20 +40,14 @@ ApplicationMode AndroidLowResourcesDeviceDetector::GetMainApplicationMode() cons
 
 bool AndroidLowResourcesDeviceDetector::IsWeakCpu() const {
     if (!weakCores || weakCores->empty()) return false;
-    std::string text;
-    try {
-        std::ifstream in(cpuInfoFilePath, std::ios::binary);
-        if (!in) throw std::runtime_error("the file cannot be opened");
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (in.bad()) throw std::runtime_error("the file cannot be read");
-        text = buffer.str();
-    } catch (const std::exception& e) {
+    // Through the file operations, which refuse what is not a regular file (the reason is logged).
+    auto text = engine::FileSystem::ReadAllText(cpuInfoFilePath);
+    if (!text) {
         engine::Debug::LogError(engine::Format("Failed to read CPU info file at {0} with exception {1}",
-                                               cpuInfoFilePath, std::string(e.what())));
-        text.clear();
+                                               cpuInfoFilePath, std::string("the file cannot be read")));
+        return false;
     }
-    return HasWeakCore(text);
+    return HasWeakCore(*text);
 }
 
 bool AndroidLowResourcesDeviceDetector::HasWeakCore(const std::string& cpuInfo) const {

@@ -220,6 +220,12 @@ void BackendServer::Route(const ServerOptions& limits) {
     http_->new_task_queue = [workers = std::max<std::size_t>(limits.workers, 1)] { return new httplib::ThreadPool(workers); };
     // Small answers go out at once instead of waiting for the client's delayed acknowledgement.
     http_->set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, which lets a second server listen on a port that
+    // is in use and share its clients: only a restart's lingering port may be taken again.
+    http_->set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http_->set_payload_max_length(MaxRequestBytes);
     // Only the Keep-Alive header's: DeadlineStream keeps the time-out itself.
     http_->set_keep_alive_timeout(std::max<time_t>(

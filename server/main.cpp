@@ -1,5 +1,7 @@
 // bingo-backend: the game's backend server. Keeps accounts, the account lock, user data,
 // statistics, friends and gifts in one SQLite file.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -9,16 +11,10 @@
 
 namespace {
 
-backendserver::BackendServer* running = nullptr;
-
-void OnSignal(int) {
-    if (running) running->Stop();
-}
-
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE]\n"
            "                     [--gift-cooldown SECONDS] [--connections-per-address N] [--verbose]\n"
-           "  --port N        the port to listen on (default 8390)\n"
+           "  --port N        the port to listen on (default 8390; 0 takes a free one)\n"
            "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
            "  --db FILE       the SQLite file (default bingo-backend.db)\n"
            "  --title ID      the title logins must name (default bingo)\n"
@@ -49,8 +45,11 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--port") {
-            port = std::atoi(value().c_str());
-            if (port <= 0 || port > 65535) {
+            std::string text = value();
+            char* end = nullptr;
+            long number = std::strtol(text.c_str(), &end, 10);
+            port = static_cast<int>(number);
+            if (text.empty() || *end != '\0' || number < 0 || number > 65535) {
                 std::cerr << "bingo-backend: --port needs a port number\n";
                 return 2;
             }
@@ -91,18 +90,28 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The signals are taken by this thread alone (sigwait), never inside a handler, so the stop may
+    // lock and join; every thread the server starts inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     try {
         backendserver::BackendServer server(options, limits);
         server.SetVerbose(verbose);
-        running = &server;
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::cerr << "bingo-backend: listening on http://" << host << ":" << port << " (" << options.databasePath
+        const int bound = server.Start(port, host);
+        if (bound < 0) {
+            std::cerr << "bingo-backend: cannot listen on " << host << ":" << port
+                      << " (is another server using the port?)\n";
+            return 1;
+        }
+        std::cerr << "bingo-backend: listening on http://" << host << ":" << bound << " (" << options.databasePath
                   << ")\n";
-        int code = server.Listen(port, host);
-        running = nullptr;
-        if (code != 0) std::cerr << "bingo-backend: cannot listen on " << host << ":" << port << "\n";
-        return code;
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.Stop();
+        return 0;
     } catch (const std::exception& error) {
         std::cerr << "bingo-backend: " << error.what() << "\n";
         return 1;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "engine/runtime/DateTime.h"
+#include "engine/storage/FileSystem.h"
 
 namespace services {
 
@@ -45,14 +45,9 @@ void ScriptedCalls::Log(const std::filesystem::path& folder, const char* fileNam
     std::lock_guard lock(logMutex_);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path file = folder / fileName;
-    if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::app).close();
-    // Logs stay with their user, like everything else in the data folder.
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
-    std::ofstream out(file, std::ios::app);
-    if (!out) return;
-    out << engine::DateTime::UtcNow().ToString("o") << " " << line << "\n";
+    // Kept 0600 like everything else in the data folder; something other than a file in the log's
+    // place is refused rather than blocking the service's thread.
+    engine::FileSystem::AppendText(folder / fileName, engine::DateTime::UtcNow().ToString("o") + " " + line + "\n");
 }
 
 }  // namespace services

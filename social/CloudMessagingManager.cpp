@@ -16,12 +16,14 @@
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/config/BingoConfig.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "engine/runtime/Convert.h"
 #include "engine/runtime/TextLimits.h"
 #include "game/PowerUpType.h"
 #include "monetization/GameLogicAdapter.h"
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
+#include "social/GrantBounds.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
 
@@ -30,10 +32,10 @@ namespace {
 std::mutex deviceIdMutex;
 std::string deviceId;
 
-// Balances a message may leave behind: nothing negative, nothing no play could reach.
-constexpr std::int64_t MAX_BALANCE = 1'000'000'000'000;
-constexpr std::int64_t MAX_LEVEL = 100'000;
-constexpr std::int64_t MAX_COUNT = 1'000'000;
+// The commands' bounds are those of everything granted from outside.
+constexpr std::int64_t MAX_BALANCE = GrantBounds::MAX_BALANCE;
+constexpr std::int64_t MAX_LEVEL = GrantBounds::MAX_LEVEL;
+constexpr std::int64_t MAX_COUNT = GrantBounds::MAX_COUNT;
 constexpr std::int32_t MAX_PUZZLE_PARTS = 31;
 
 std::int32_t ReadInt(const std::string& key, const std::string& text) {
@@ -46,10 +48,27 @@ std::int32_t ReadInt(const std::string& key, const std::string& text) {
 
 // The balance a key leaves must lie in [minimum, maximum].
 std::int64_t Checked(const std::string& key, std::int64_t result, std::int64_t minimum, std::int64_t maximum) {
-    if (result < minimum || result > maximum)
-        throw std::out_of_range(key + " would leave " + std::to_string(result) + ", outside " +
-                                std::to_string(minimum) + ".." + std::to_string(maximum));
-    return result;
+    return GrantBounds::Checked(key, result, minimum, maximum);
+}
+
+// The message box's reward is bounded as the message's own commands are; a refused one grants nothing.
+bool RewardRefused(const RewardDictionary& reward, const Player* player) {
+    if (!player) return false;  // nobody to grant to: the granting side refuses it
+    auto refusal = GrantBounds::RefusalOf(reward, *player);
+    if (!refusal) return false;
+    Logger::LogError("MessageBoxReward refused: " + engine::Excerpt(*refusal, 200) + "; nothing is granted",
+                     "NOTIFICATIONS");
+    return true;
+}
+
+// Whoever sent the message chose its texts: a megabyte of them would only make the box's label lay
+// out for long.
+std::string Shown(const char* key, const std::string& text) {
+    if (text.size() <= CloudMessagingManager::MAX_TEXT_BYTES) return text;
+    std::string cut(engine::CutAtCharacter(text, CloudMessagingManager::MAX_TEXT_BYTES));
+    engine::Debug::LogWarning("[NOTIFICATIONS] " + std::string(key) + " of " + std::to_string(text.size()) +
+                              " bytes is cut to " + std::to_string(cut.size()));
+    return cut;
 }
 
 const std::pair<const char*, PowerUpType> POWERUPS[] = {
@@ -99,42 +118,39 @@ void CloudMessagingManager::OnPushServiceRegistrationSuccessful(const std::strin
 }
 
 void CloudMessagingManager::OnPushServiceRegistrationFailed(const std::string& error) {
-    Logger::LogError("OnPushServiceRegistrationFailed: " + engine::Excerpt(error), "NOTIFICATIONS");
+    Dispatcher::ExecuteInUpdate(
+        [error] { Logger::LogError("OnPushServiceRegistrationFailed: " + engine::Excerpt(error), "NOTIFICATIONS"); }, 1);
 }
 
 void CloudMessagingManager::OnPushNotificationReceived(const services::PushMessage* message) {
-    Analytic::SendEvent("push_notification_received");
-    Received(message);
+    HandOver(message, "push_notification_received", false);
 }
 
 void CloudMessagingManager::OnInvisibleNotificationReceived(const services::PushMessage* message) {
-    Analytic::SendEvent("push_notification_invisible_received");
-    Received(message);
-}
-
-// On the messaging thread: the message is copied and handed to the main loop.
-void CloudMessagingManager::Received(const services::PushMessage* message) {
-    std::optional<Data> data;
-    if (message) data = message->data;
-    std::weak_ptr<int> alive = lifetime;
-    Dispatcher::ExecuteInUpdate(
-        [this, alive, data] {
-            if (!alive.lock() || !data) return;
-            lastReceivedData = data;
-            HandleNotification(*lastReceivedData);
-        },
-        1);
+    HandOver(message, "push_notification_invisible_received", false);
 }
 
 void CloudMessagingManager::OnPushNotificationOpened(const services::PushMessage* message, const std::string&) {
-    Analytic::SendEvent("push_notification_opened");
+    HandOver(message, "push_notification_opened", true);
+}
+
+// On the messaging thread: only the message is copied. Its analytics event, the check for an opened
+// copy and the handling all run on the main loop, where the analytics facade and the player live.
+void CloudMessagingManager::HandOver(const services::PushMessage* message, const char* event, bool opened) {
     std::optional<Data> data;
     if (message) data = message->data;
     std::weak_ptr<int> alive = lifetime;
     Dispatcher::ExecuteInUpdate(
-        [this, alive, data] {
-            if (!alive.lock() || !data || IsSameData(*data)) return;
-            HandleNotification(*data);
+        [this, alive, data = std::move(data), event, opened] {
+            if (!alive.lock()) return;
+            Analytic::SendEvent(event);
+            if (!data) return;
+            if (opened) {
+                if (!IsSameData(*data)) HandleNotification(*data);
+                return;
+            }
+            lastReceivedData = data;
+            HandleNotification(*lastReceivedData);
         },
         1);
 }
@@ -247,15 +263,21 @@ void CloudMessagingManager::ShowMessageBox(const Data& data) {
             Logger::LogError("Failed to parse MessageBoxReward", "UNGROUPED");
             Analytic::SendError("fcm_error_message_box_reward", std::current_exception());
         }
+        // The box shows no reward it would not grant.
+        if (reward && RewardRefused(*reward, player ? player : Player::Instance())) reward.reset();
     }
     NotificationPopupController* popup = popupsManager->ShowNotificationMessageBox(
-        text->second, button != data.end() ? button->second : "Ok", title != data.end() ? title->second : "",
-        reward.value_or(RewardDictionary::object()), PopupMode::WaitingInQueue);
+        Shown("MessageBoxText", text->second),
+        button != data.end() ? Shown("MessageBoxButton", button->second) : "Ok",
+        title != data.end() ? Shown("MessageBoxTitle", title->second) : "", reward.value_or(RewardDictionary::object()),
+        PopupMode::WaitingInQueue);
     if (!popup || !reward) return;
     auto granted = std::make_shared<bool>(false);
     popup->Hidden.AddToken([granted, reward = *reward](PopupController&, const EventArgs&) {
         if (*granted) return;
         *granted = true;
+        // Checked again: the balances may have grown while the box was up.
+        if (RewardRefused(reward, Player::Instance())) return;
         GameLogicAdapter::AddReward(reward, "Notification", false, false, 1);
     });
 }

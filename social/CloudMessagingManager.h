@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,11 +14,14 @@ class PopupsManager;
 
 // Push messages from the analytics service's messaging: their data grants or sets the player's
 // levels, balances, power-ups and puzzles, shows a message box with an optional reward and opens a
-// link. The messaging thread only reports the message; everything else runs on the main loop.
+// link. The messaging thread only copies the message; everything else, its analytics event included,
+// runs on the main loop.
 class CloudMessagingManager : public services::IPushListener {
 public:
     using Data = std::map<std::string, std::string>;
     static constexpr const char* SOURCE = "firebase_cm";
+    // The most of a message's text, title or button a message box shows; the rest is cut off.
+    static constexpr std::size_t MAX_TEXT_BYTES = 4096;
 
     // The push registration id the messaging service gave.
     static std::string DeviceId();
@@ -42,7 +46,7 @@ public:
     bool IsSameData(const Data& data) const;
 
 private:
-    void Received(const services::PushMessage* message);
+    void HandOver(const services::PushMessage* message, const char* event, bool opened);
     void ApplyAdditionalData(const Data& data);
     void CheckFreeCoins(const Data& data);
     bool HasFreeCoins() const;

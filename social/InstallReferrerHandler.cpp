@@ -11,17 +11,20 @@
 #include "core/Logger.h"
 #include "core/ZizoBridge.h"
 #include "engine/runtime/TextLimits.h"
+#include "social/GrantBounds.h"
 
 namespace {
 
-// Decimal digits only: no sign, no blanks, nothing after the number.
+// Decimal digits only: no sign, no blanks, nothing after the number; and no more than the game grants
+// from outside (GrantBounds).
 template <class T>
-T ParseCount(const std::string& part, const char* name) {
+T ParseCount(const std::string& part, const char* name, std::int64_t maximum) {
     T value = 0;
     const char* end = part.data() + part.size();
     auto [ptr, error] = std::from_chars(part.data(), end, value);
     if (part.empty() || part[0] == '-' || error != std::errc() || ptr != end)
         throw std::invalid_argument(std::string(name) + " is not a count: \"" + engine::Excerpt(part, 24) + "\"");
+    GrantBounds::Checked(name, value, 0, maximum);
     return value;
 }
 
@@ -60,17 +63,18 @@ std::optional<InstallReferrerParams> InstallReferrerParams::FromString(const std
         // Anything beyond the app id is not ours to guess at.
         if (parts.size() > 12) throw std::invalid_argument("the text holds " + std::to_string(parts.size()) + " values");
         InstallReferrerParams params;
-        params.Level = ParseCount<std::int32_t>(parts[0], "Level");
-        params.BingoChips = ParseCount<std::int64_t>(parts[1], "BingoChips");
-        params.Coins = ParseCount<std::int64_t>(parts[2], "Coins");
-        params.InstantBingoPowerups = ParseCount<std::int32_t>(parts[3], "InstantBingoPowerups");
-        params.MoneyCellPowerups = ParseCount<std::int32_t>(parts[4], "MoneyCellPowerups");
-        params.DoubleXpPowerups = ParseCount<std::int32_t>(parts[5], "DoubleXpPowerups");
-        params.WildCellPowerups = ParseCount<std::int32_t>(parts[6], "WildCellPowerups");
-        params.DoubleWildCellPowerups = ParseCount<std::int32_t>(parts[7], "DoubleWildCellPowerups");
-        params.ChestCellPowerups = ParseCount<std::int32_t>(parts[8], "ChestCellPowerups");
-        params.DoubleMoneyPowerups = ParseCount<std::int32_t>(parts[9], "DoubleMoneyPowerups");
-        params.CoinsReward = ParseCount<std::int64_t>(parts[10], "CoinsReward");
+        constexpr std::int64_t balance = GrantBounds::MAX_BALANCE, count = GrantBounds::MAX_COUNT;
+        params.Level = ParseCount<std::int32_t>(parts[0], "Level", GrantBounds::MAX_LEVEL);
+        params.BingoChips = ParseCount<std::int64_t>(parts[1], "BingoChips", balance);
+        params.Coins = ParseCount<std::int64_t>(parts[2], "Coins", balance);
+        params.InstantBingoPowerups = ParseCount<std::int32_t>(parts[3], "InstantBingoPowerups", count);
+        params.MoneyCellPowerups = ParseCount<std::int32_t>(parts[4], "MoneyCellPowerups", count);
+        params.DoubleXpPowerups = ParseCount<std::int32_t>(parts[5], "DoubleXpPowerups", count);
+        params.WildCellPowerups = ParseCount<std::int32_t>(parts[6], "WildCellPowerups", count);
+        params.DoubleWildCellPowerups = ParseCount<std::int32_t>(parts[7], "DoubleWildCellPowerups", count);
+        params.ChestCellPowerups = ParseCount<std::int32_t>(parts[8], "ChestCellPowerups", count);
+        params.DoubleMoneyPowerups = ParseCount<std::int32_t>(parts[9], "DoubleMoneyPowerups", count);
+        params.CoinsReward = ParseCount<std::int64_t>(parts[10], "CoinsReward", balance);
         if (parts.size() == 12) {
             if (!IsAppIdText(parts[11])) throw std::invalid_argument("the app id is not an application id");
             params.AppId = parts[11];

@@ -26,8 +26,8 @@ struct InstallReferrerParams {
     // The values separated by ';', numbers in decimal, the app id last.
     std::string ConvertToString() const;
     // None (with a log and an analytics error) unless the text holds eleven or twelve values:
-    // numbers that are not negative and fit their type, and an app id of letters, digits, '.', '_'
-    // or '-' when there is one.
+    // numbers that are not negative and within GrantBounds (the level, balances and counts a push
+    // message may leave), and an app id of letters, digits, '.', '_' or '-' when there is one.
     static std::optional<InstallReferrerParams> FromString(const std::string& value);
 };
 

@@ -6,10 +6,19 @@ BINGO_PACKAGES=(
   libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev libssl-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
 )
+# What only the tests need: a virtual display, so the end-to-end test plays the game in a window too.
+BINGO_TEST_PACKAGES=(xvfb)
 
+bingo_missing_help() {
+  echo "Missing packages: $*" >&2
+  echo "Install them as root:" >&2
+  echo "  apt-get update && apt-get install --no-install-recommends $*" >&2
+}
+
+# bingo_install_deps [extra packages...]
 bingo_install_deps() {
   local missing=()
-  for p in "${BINGO_PACKAGES[@]}"; do
+  for p in "${BINGO_PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -19,11 +28,16 @@ bingo_install_deps() {
   fi
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
-    # A minimal Debian has no sudo: say what to run as root instead of failing on a missing command.
+    # A minimal Debian has no sudo, and a sudo that wants a password cannot ask without a terminal:
+    # say what to run as root instead of failing on a bare sudo message.
     if ! command -v sudo >/dev/null 2>&1; then
-      echo "Missing packages: ${missing[*]}" >&2
-      echo "Install them as root (sudo is not installed):" >&2
-      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+      echo "sudo is not installed." >&2
+      bingo_missing_help "${missing[@]}"
+      return 1
+    fi
+    if ! sudo -n true 2>/dev/null && ! [ -t 0 ]; then
+      echo "sudo needs a password and there is no terminal to ask for it." >&2
+      bingo_missing_help "${missing[@]}"
       return 1
     fi
     sudo=(sudo)
@@ -31,6 +45,9 @@ bingo_install_deps() {
   echo "Installing: ${missing[*]}"
   # Without a pseudo-terminal dpkg prints no progress bars, which -qq alone does not stop.
   local apt=(apt-get -qq -o Dpkg::Use-Pty=0)
-  "${sudo[@]}" "${apt[@]}" update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+  if ! "${sudo[@]}" "${apt[@]}" update || \
+     ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+    bingo_missing_help "${missing[@]}"
+    return 1
+  fi
 }

@@ -7,11 +7,14 @@ folder of that path without ".bundle": the room's templates and placeholder art.
 folder into the shipped folder (tools/pack_bundle.py), so the rooms load through the bundle path
 without a content server. Run it again after adding a room; the output is kept in the repository.
 """
+import sys
 import json
 import math
 import os
 import shutil
 
+# The sibling scripts are imported as modules: leave no compiled copies of them in the checkout.
+sys.dont_write_bytecode = True
 import make_art
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))

@@ -5,8 +5,11 @@ its free-centre mark, named by the colour alone).
 
 Run it again after changing a shape; the output is kept in the repository.
 """
+import sys
 import math
 
+# The sibling scripts are imported as modules: leave no compiled copies of them in the checkout.
+sys.dont_write_bytecode = True
 import make_art
 from make_art import (box, circle, ellipse, layered, polygon, render, rgb, ring, segment,
                       star_points, write_atlas)

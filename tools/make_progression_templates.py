@@ -10,6 +10,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The sibling scripts are imported as modules: leave no compiled copies of them in the checkout.
+sys.dont_write_bytecode = True
 from make_shop_templates import (BLUE, DARK, GOLD, GREEN, ORANGE, PINK, PURPLE, WHITE, YELLOW, button, dim,  # noqa
                                  header, label, node, reward_view, sprite, write)
 

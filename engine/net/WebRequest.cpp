@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "engine/Debug.h"
 #include "engine/World.h"
+#include "engine/storage/FileSystem.h"
 
 namespace engine {
 
@@ -82,6 +86,24 @@ int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     return 0;
 }
 
+// The file a file:// address names (curl opens it by its name); none for other addresses.
+std::optional<std::string> LocalFile(const std::string& url) {
+    std::optional<std::string> file;
+    CURLU* parts = curl_url();
+    if (!parts) return file;
+    char* scheme = nullptr;
+    char* path = nullptr;
+    // Read as a transfer reads it, which lets spaces through.
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && std::string_view(scheme) == "file" &&
+        curl_url_get(parts, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+        file = path;
+    curl_free(path);
+    curl_free(scheme);
+    curl_url_cleanup(parts);
+    return file;
+}
+
 }  // namespace
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
@@ -121,9 +143,15 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         TransferContext context{transfer.get(), &outcome.body, &statusLine, maxBody, false, 0, poster, weak};
         char errorBuffer[CURL_ERROR_SIZE] = {};
 
-        CURL* curl = curl_easy_init();
+        // A FIFO or a device would hold the transfer in open() or read() for ever.
+        std::optional<std::string> file = LocalFile(url);
+        const bool refused = file && !FileSystem::IsRegularFileOrAbsent(*file);
+        CURL* curl = refused ? nullptr : curl_easy_init();
         CURLcode code = CURLE_FAILED_INIT;
-        if (curl) {
+        if (refused) {
+            code = CURLE_READ_ERROR;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "%s is not a regular file", file->c_str());
+        } else if (curl) {
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");

@@ -18,6 +18,10 @@ inline bool JsonNestsTooDeep(std::string_view text) {
     return JsonNestingDepth(text) > MaxJsonNesting;
 }
 
+// The longest head of a text that has at most `limit` bytes and ends on a character boundary (never
+// inside a UTF-8 sequence).
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit);
+
 // At most `limit` bytes of an outside text for a message, cut on a character boundary and marked
 // with its full length ("[[[[... (5242880 bytes)"): a log line never carries a whole download.
 std::string Excerpt(std::string_view text, std::size_t limit = 80);

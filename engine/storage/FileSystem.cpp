@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -89,12 +90,55 @@ bool WriteFileReplacing(const FileSystem::Path& path, std::span<const std::uint8
     return true;
 }
 
-// The whole file, refused (logged) when it holds more than maxBytes: a huge or endless file must not
-// take the memory of the game.
+// What a path holds when it is not a regular file; null for a regular file.
+const char* NotRegular(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// A descriptor of the file when it is a regular file, else -1 with the reason. What is at the path is
+// looked at first, so a device is never opened; O_NONBLOCK keeps the open itself from waiting should
+// a FIFO have taken the file's place meanwhile (the descriptor is checked again), and is cleared once
+// the file is known to be regular.
+int OpenRegular(const FileSystem::Path& path, int flags, std::string& reason) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (const char* what = NotRegular(info.st_mode)) {
+            reason = std::string("it is ") + what + ", not a regular file";
+            return -1;
+        }
+    }
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = ErrnoText(errno);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0) {
+        reason = ErrnoText(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (const char* what = NotRegular(info.st_mode)) {
+        reason = std::string("it is ") + what + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// The whole file (or its first maxBytes when `head`), refused (logged) when it holds more than
+// maxBytes: a huge or endless file must not take the memory of the game.
 template <class Container>
-std::optional<Container> ReadFile(const FileSystem::Path& path, std::uint64_t maxBytes) {
-    auto fail = [&](int error) -> std::optional<Container> {
-        Debug::LogError("FileSystem: cannot read " + path.string() + ": " + ErrnoText(error));
+std::optional<Container> ReadFile(const FileSystem::Path& path, std::uint64_t maxBytes, bool head = false) {
+    auto fail = [&](const std::string& reason) -> std::optional<Container> {
+        Debug::LogError("FileSystem: cannot read " + path.string() + ": " + reason);
         return std::nullopt;
     };
     auto tooLarge = [&]() -> std::optional<Container> {
@@ -102,31 +146,37 @@ std::optional<Container> ReadFile(const FileSystem::Path& path, std::uint64_t ma
                         " bytes; not read");
         return std::nullopt;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
+    std::string reason;
+    int fd = OpenRegular(path, O_RDONLY, reason);
+    if (fd < 0) return fail(reason);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0) {
+        reason = ErrnoText(errno);
         ::close(fd);
-        return fail(error);
+        return fail(reason);
     }
-    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    if (!head && info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
         return tooLarge();
     }
     Container bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (info.st_size > 0) {
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    }
     char buffer[65536];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
+    while (!head || bytes.size() < maxBytes) {
+        std::size_t wanted = sizeof buffer;
+        if (head) wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, maxBytes - bytes.size()));
+        ssize_t count = ::read(fd, buffer, wanted);
         if (count < 0) {
             if (errno == EINTR) continue;
-            int error = errno;
+            reason = ErrnoText(errno);
             ::close(fd);
-            return fail(error);
+            return fail(reason);
         }
         if (count == 0) break;
-        // A file that grows while it is read (or one the size does not tell, like a pipe).
+        // A file that grows while it is read (or one the size does not tell, like those of /proc).
         if (bytes.size() + static_cast<std::size_t>(count) > maxBytes) {
             ::close(fd);
             return tooLarge();
@@ -305,6 +355,37 @@ std::optional<std::string> FileSystem::ReadAllText(const Path& path, std::uint64
 
 std::optional<FileSystem::Bytes> FileSystem::ReadAllBytes(const Path& path, std::uint64_t maxBytes) {
     return ReadFile<Bytes>(path, maxBytes);
+}
+
+std::optional<FileSystem::Bytes> FileSystem::ReadFirstBytes(const Path& path, std::size_t count) {
+    return ReadFile<Bytes>(path, count, true);
+}
+
+bool FileSystem::AppendText(const Path& path, std::string_view text) {
+    std::string reason;
+    int fd = OpenRegular(path, O_WRONLY | O_APPEND | O_CREAT, reason);
+    if (fd < 0) {
+        Debug::LogError("FileSystem: cannot append to " + path.string() + ": " + reason);
+        return false;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    int error = 0;
+    bool ok = WriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) Debug::LogError("FileSystem: cannot append to " + path.string() + ": " + ErrnoText(error));
+    return ok;
+}
+
+bool FileSystem::IsRegularFileOrAbsent(const Path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return true;
+    const char* what = NotRegular(info.st_mode);
+    if (!what) return true;
+    Debug::LogError("FileSystem: " + path.string() + " is " + what + ", not a regular file; not opened");
+    return false;
 }
 
 bool FileSystem::WriteAllText(const Path& path, std::string_view text) {

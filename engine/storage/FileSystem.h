@@ -40,10 +40,22 @@ public:
     // Deletes a folder and all it holds. A missing path counts as deleted.
     static bool DeleteRecursive(const Path& path);
 
-    // Reads refuse (with an error in the log) a file larger than maxBytes.
+    // Files are opened only when they are regular files (links followed): a FIFO, a device or a
+    // socket in the place of one would block the caller in open() or read(), or never end, so it is
+    // refused (logged) and answered like an unreadable file. Reads refuse (with an error in the log)
+    // a file larger than maxBytes.
     static constexpr std::uint64_t DefaultMaxReadBytes = 64u * 1024u * 1024u;
     static std::optional<std::string> ReadAllText(const Path& path, std::uint64_t maxBytes = DefaultMaxReadBytes);
     static std::optional<Bytes> ReadAllBytes(const Path& path, std::uint64_t maxBytes = DefaultMaxReadBytes);
+    // At most the first `count` bytes (fewer when the file is shorter).
+    static std::optional<Bytes> ReadFirstBytes(const Path& path, std::size_t count);
+    // Adds the text at the end of the file, made (0600) when missing; the file is kept 0600 like
+    // everything the game writes into the data folder.
+    static bool AppendText(const Path& path, std::string_view text);
+    // For a library that opens a file by its name itself (SQLite, fonts, sounds, file:// requests):
+    // false, with the error in the log, when something other than a regular file is at the path;
+    // true when a regular file or nothing is there.
+    static bool IsRegularFileOrAbsent(const Path& path);
     // Replaces the file as a whole: the data goes to a temporary file beside it, is synced and
     // renamed over the old one, so a crash leaves either the old or the new content.
     static bool WriteAllText(const Path& path, std::string_view text);

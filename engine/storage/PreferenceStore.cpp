@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/Debug.h"
+#include "engine/storage/SqliteFiles.h"
 
 namespace engine {
 namespace {
@@ -40,6 +41,30 @@ bool IsUnusableFile(int code) {
         default:
             return false;
     }
+}
+
+// A FIFO, a device or a socket: it holds no preferences, and SQLite would block on a FIFO.
+const char* SpecialFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return nullptr;
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISCHR(info.st_mode)) return "a character device";
+    if (S_ISBLK(info.st_mode)) return "a block device";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    return nullptr;
+}
+
+// "<path>.corrupt-<unix time>", with a number added when that name is taken.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::string base = path.string() + ".corrupt-" + std::to_string(seconds);
+    std::filesystem::path target = base;
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
+        target = base + "-" + std::to_string(n);
+    return target;
 }
 
 // A double read back from the file as the float it was written from; values beyond the float
@@ -93,9 +118,28 @@ void PreferenceStore::Close() {
 }
 
 void PreferenceStore::Open() {
+    // A FIFO or device in the place of the file or its journal is refused instead of blocking.
+    GuardSqliteFiles();
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
+    // Something other than a file in the place of the store is moved aside like a broken store; in
+    // the place of its journal it is moved aside alone, so the store keeps its file. (A folder is left
+    // alone: opening it fails like any file that cannot be opened now.)
+    if (file_ != ":memory:") {
+        const std::filesystem::path journal = file_.string() + "-journal";
+        if (const char* what = SpecialFile(journal)) {
+            std::filesystem::path target = AsideName(journal);
+            std::filesystem::rename(journal, target, ec);
+            Debug::LogError("PreferenceStore: " + journal.string() + " is " + what + ", not a journal; " +
+                            (ec ? "it could not be moved aside (" + ec.message() + ")"
+                                : "moved it to " + target.string()));
+        }
+        if (const char* what = SpecialFile(file_)) {
+            MoveAside(std::string("it is ") + what + ", not a regular file");
+            return;
+        }
+    }
     std::string error;
     bool corrupt = false;
     if (TryOpen(error, corrupt)) return;
@@ -216,14 +260,7 @@ bool PreferenceStore::LoadAll(std::string& error, bool& corrupt) {
 
 void PreferenceStore::MoveAside(const std::string& reason) {
     std::error_code ec;
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    std::string base = file_.string() + ".corrupt-" + std::to_string(seconds);
-    std::filesystem::path target = base;
-    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
-        target = base + "-" + std::to_string(n);
-
+    std::filesystem::path target = AsideName(file_);
     std::filesystem::rename(file_, target, ec);
     if (ec) {
         Debug::LogError("PreferenceStore: " + file_.string() + " is not a usable store (" + reason +

@@ -26,11 +26,13 @@ namespace engine {
 // default); setting a key with another type replaces it.
 //
 // A file that is not a database, is corrupt, or is another program's database (tables, none of them
-// ours) is renamed to "<file>.corrupt-<unix time>", the error is logged with both paths and the
-// store starts empty on a fresh file. Any other failure to open (no permission, no free file
-// descriptor, a lock, an I/O error) leaves the file alone: the store works in memory only, with the
-// error in the log, and every Save() reports false without touching the file. So does a store whose
-// fresh file cannot be made.
+// ours), and a FIFO, device or socket in the file's place (SQLite would block on it), is renamed to
+// "<file>.corrupt-<unix time>", the error is logged with both paths and the store starts empty on a
+// fresh file; such a thing in the place of the journal is renamed alone, and the file is opened as
+// usual. Any other failure to open (no permission, no free file descriptor, a lock, an I/O error, a
+// folder in the file's place) leaves the file alone: the store works in memory only, with the error
+// in the log, and every Save() reports false without touching the file. So does a store whose fresh
+// file cannot be made.
 //
 // Main thread only.
 class PreferenceStore {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include <SDL.h>
@@ -11,6 +10,7 @@
 
 #include "engine/Debug.h"
 #include "engine/runtime/TextLimits.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/Fields.h"
 
@@ -42,11 +42,9 @@ std::shared_ptr<const Texture2D> Texture2D::Load(std::string_view path) {
         Debug::LogError("Texture path '" + std::string(path) + "' is not a resource path");
         return nullptr;
     }
-    std::ifstream in(TextResources::Root() / std::string(path), std::ios::binary);
-    std::vector<std::uint8_t> head(24);
-    if (in) in.read(reinterpret_cast<char*>(head.data()), 24);
+    auto head = FileSystem::ReadFirstBytes(TextResources::Root() / std::string(path), 24);
     auto t = std::make_shared<Texture2D>();
-    if (!in || !ReadPngSize(head, t->width, t->height)) {
+    if (!head || !ReadPngSize(*head, t->width, t->height)) {
         Debug::LogError("Texture '" + std::string(path) + "' is missing or not a PNG");
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ public:
     // Width of a line of UTF-8 text at a font size, in the label's units.
     virtual float Width(std::string_view text, int fontSize, bool bold) const = 0;
     virtual float LineHeight(int fontSize) const { return static_cast<float>(fontSize); }
+
+    // A line measured while it grows at its end: the layout tries longer and longer lines, and
+    // measuring each from its start again would make wrapping quadratic in the line's length.
+    struct Run {
+        std::size_t measured = 0;  // bytes of the line taken in so far
+        float sum = 0;             // the measure's own running value
+    };
+    // The width of `line`, whose first `run.measured` bytes are those measured before; brings the run
+    // up to the whole line. The default measures the whole line (right for any measure); a measure
+    // that adds up per character overrides it to take in only the new bytes, answering exactly
+    // what Width answers.
+    virtual float WidthOfGrowingLine(std::string_view line, Run& run, int fontSize, bool bold) const {
+        run.measured = line.size();
+        return Width(line, fontSize, bold);
+    }
 
     static const FontMetrics& Current();
     // Null restores the built-in measure.

@@ -31,16 +31,25 @@ class BuiltInMetrics : public FontMetrics {
 public:
     float Width(std::string_view text, int fontSize, bool bold) const override {
         float em = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 32 && c < 127)
-                em += kAscii[c - 32];
-            else if ((c & 0xC0) != 0x80)  // the first byte of a multi-byte character
-                em += 0.6f;
-        }
-        return em * static_cast<float>(fontSize) * (bold ? 1.08f : 1.0f);
+        for (char c : text) em += Advance(c);
+        return Scaled(em, fontSize, bold);
+    }
+    float WidthOfGrowingLine(std::string_view line, Run& run, int fontSize, bool bold) const override {
+        // The same additions in the same order as Width, so both answer the same bits.
+        for (; run.measured < line.size(); ++run.measured) run.sum += Advance(line[run.measured]);
+        return Scaled(run.sum, fontSize, bold);
     }
     float LineHeight(int fontSize) const override { return std::ceil(static_cast<float>(fontSize) * 1.17f); }
+
+private:
+    static float Advance(char byte) {
+        auto c = static_cast<unsigned char>(byte);
+        if (c >= 32 && c < 127) return kAscii[c - 32];
+        return (c & 0xC0) != 0x80 ? 0.6f : 0.0f;  // a multi-byte character counts at its first byte
+    }
+    static float Scaled(float em, int fontSize, bool bold) {
+        return em * static_cast<float>(fontSize) * (bold ? 1.08f : 1.0f);
+    }
 };
 
 std::shared_ptr<const FontMetrics>& CurrentMetrics() {
@@ -54,7 +63,9 @@ std::string StripMarkup(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '[') {
-            auto close = text.find(']', i);
+            // Known tags are at most six characters: a farther ']' closes none, and looking only
+            // this far keeps a text full of '[' linear.
+            auto close = text.substr(0, std::min(text.size(), i + 8)).find(']', i);
             if (close != std::string_view::npos) {
                 std::string_view tag = text.substr(i + 1, close - i - 1);
                 bool known = tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" ||
@@ -141,71 +152,97 @@ void UILabel::OnDimensionsChanged() {
     if (!processing_) ProcessText();
 }
 
+// Lines break at spaces; a word wider than the line breaks between characters (never inside a
+// UTF-8 sequence). Every line is a piece of the paragraph, measured as it grows, so the work is
+// linear in the text's length.
 void UILabel::Layout(int size, float maxWidth, std::vector<TextLine>& out, float& widest) const {
     const FontMetrics& m = FontMetrics::Current();
     out.clear();
     widest = 0;
-    std::string plain = StripMarkup(text_);
+    const std::string plain = StripMarkup(text_);
+    const std::string_view all(plain);
     float lineHeight = m.LineHeight(size) + static_cast<float>(spacingY);
-    auto push = [&](std::string line) {
-        float w = m.Width(line, size, bold_);
+    auto push = [&](std::string_view line, float w) {
         widest = std::max(widest, w);
         TextLine t;
-        t.text = std::move(line);
+        t.text = std::string(line);
         t.width = w;
         t.y = static_cast<float>(out.size()) * lineHeight;
         out.push_back(std::move(t));
     };
-    // Breaks a word too long for a line between characters (never inside a UTF-8 sequence).
-    auto breakWord = [&](std::string& word) {
-        while (!word.empty() && m.Width(word, size, bold_) > maxWidth) {
-            std::size_t cut = 0, next = 0;
-            while (next < word.size()) {
-                std::size_t step = 1;
-                while (next + step < word.size() &&
-                       (static_cast<unsigned char>(word[next + step]) & 0xC0) == 0x80)
-                    ++step;
-                if (cut > 0 && m.Width(std::string_view(word).substr(0, next + step), size, bold_) > maxWidth)
-                    break;
-                next += step;
-                cut = next;
-            }
-            if (cut >= word.size()) break;
-            push(word.substr(0, cut));
-            word.erase(0, cut);
-        }
-    };
     std::size_t start = 0;
-    while (start <= plain.size()) {
-        std::size_t end = plain.find('\n', start);
-        if (end == std::string::npos) end = plain.size();
-        std::string paragraph = plain.substr(start, end - start);
+    while (start <= all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view paragraph = all.substr(start, end - start);
         if (maxWidth <= 0) {
-            push(paragraph);
+            push(paragraph, m.Width(paragraph, size, bold_));
         } else {
-            std::string current;
-            std::size_t pos = 0;
-            bool any = false;
-            while (pos <= paragraph.size()) {
-                std::size_t space = paragraph.find(' ', pos);
-                if (space == std::string::npos) space = paragraph.size();
-                std::string word = paragraph.substr(pos, space - pos);
-                pos = space + 1;
-                std::string candidate = current.empty() ? word : current + " " + word;
-                if (current.empty() || m.Width(candidate, size, bold_) <= maxWidth) {
-                    current = candidate;
-                    if (m.Width(current, size, bold_) > maxWidth) breakWord(current);
-                } else {
-                    push(current);
-                    current = word;
-                    breakWord(current);
+            // The line being filled: paragraph[from, to), its running measure and its width.
+            std::size_t from = 0, to = 0;
+            FontMetrics::Run run;
+            float width = 0;
+            auto restart = [&](std::size_t at, std::size_t until) {
+                from = at;
+                to = until;
+                run = {};
+                width = m.WidthOfGrowingLine(paragraph.substr(from, to - from), run, size, bold_);
+            };
+            // A line too wide gives its longest head that fits (at least one character) a line of its
+            // own until the rest fits. Widths grow with the text, so each scan stops at the first
+            // character that does not fit, and a scan that reaches the end has found a rest that fits.
+            auto breakLine = [&] {
+                if (width <= maxWidth) return;
+                for (;;) {
+                    FontMetrics::Run scan;
+                    std::size_t cut = from;
+                    float cutWidth = 0;
+                    while (cut < to) {
+                        std::size_t next = cut + 1;
+                        while (next < to && (static_cast<unsigned char>(paragraph[next]) & 0xC0) == 0x80) ++next;
+                        FontMetrics::Run longer = scan;
+                        float w = m.WidthOfGrowingLine(paragraph.substr(from, next - from), longer, size, bold_);
+                        if (cut > from && w > maxWidth) break;
+                        scan = longer;
+                        cut = next;
+                        cutWidth = w;
+                    }
+                    if (cut >= to) {
+                        run = scan;
+                        width = cutWidth;
+                        return;
+                    }
+                    push(paragraph.substr(from, cut - from), cutWidth);
+                    from = cut;
                 }
-                any = true;
+            };
+            std::size_t pos = 0;
+            for (;;) {
+                std::size_t space = paragraph.find(' ', pos);
+                if (space == std::string_view::npos) space = paragraph.size();
+                // The word is paragraph[pos, space); an empty line drops the spaces before it.
+                if (from == to) {
+                    restart(pos, space);
+                    breakLine();
+                } else {
+                    FontMetrics::Run longer = run;
+                    float w = m.WidthOfGrowingLine(paragraph.substr(from, space - from), longer, size, bold_);
+                    if (w <= maxWidth) {
+                        to = space;
+                        run = longer;
+                        width = w;
+                    } else {
+                        push(paragraph.substr(from, to - from), width);
+                        restart(pos, space);
+                        breakLine();
+                    }
+                }
                 if (space == paragraph.size()) break;
+                pos = space + 1;
             }
-            if (any || paragraph.empty()) push(current);
+            push(paragraph.substr(from, to - from), width);
         }
-        if (end == plain.size()) break;
+        if (end == all.size()) break;
         start = end + 1;
     }
 }

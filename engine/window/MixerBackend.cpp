@@ -4,6 +4,8 @@
 #include <map>
 
 #include "engine/Debug.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "engine/window/Window.h"
 
@@ -57,9 +59,12 @@ public:
     }
 
 private:
+    // Empty for a path that leaves the resources or names something other than a regular file: the
+    // mixer opens the file by its name.
     static std::string FullPath(const std::string& file) {
         if (!TextResources::IsValidPath(file)) return {};
-        return (TextResources::Root() / file).string();
+        std::string path = (TextResources::Root() / file).string();
+        return FileSystem::IsRegularFileOrAbsent(path) ? path : std::string();
     }
     Mix_Chunk* Chunk(const std::string& file) {
         auto it = chunks_.find(file);
@@ -91,6 +96,10 @@ private:
 }  // namespace
 
 std::unique_ptr<ISoundBackend> CreateMixerSoundBackend() {
+    if (!HasAudioOutput(SystemAudioOutputProbe())) {
+        Debug::Log("No sound device was found: the game plays without sound");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Debug::Log(std::string("No audio device, the game stays silent: ") + SDL_GetError());
         return nullptr;

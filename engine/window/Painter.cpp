@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/Debug.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/storage/TextResources.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UILabel.h"
@@ -39,8 +40,12 @@ TTF_Font* FontCache::Get(int size, bool bold) {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     std::string path = DefaultFontPath(bold);
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-    if (!font && bold) font = TTF_OpenFont(DefaultFontPath(false).c_str(), size);
+    // The font library opens the file by its name: what is not a regular file is not handed to it.
+    auto open = [size](const std::string& file) {
+        return FileSystem::IsRegularFileOrAbsent(file) ? TTF_OpenFont(file.c_str(), size) : nullptr;
+    };
+    TTF_Font* font = open(path);
+    if (!font && bold) font = open(DefaultFontPath(false));
     if (!font && !warned_) {
         warned_ = true;
         Debug::LogError("Cannot open the font '" + path + "': " + TTF_GetError());
@@ -118,8 +123,10 @@ SDL_Texture* SdlPainter::LoadFile(const std::string& resourcePath) {
     if (it != atlasTextures_.end()) return it->second;
     SDL_Texture* t = nullptr;
     if (TextResources::IsValidPath(resourcePath)) {
-        std::string full = (TextResources::Root() / resourcePath).string();
-        if (SDL_Surface* s = IMG_Load(full.c_str())) {
+        // Read through the file operations, which refuse what is not a regular file.
+        auto bytes = FileSystem::ReadAllBytes(TextResources::Root() / resourcePath);
+        SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+        if (SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr) {
             t = SDL_CreateTextureFromSurface(renderer_, s);
             SDL_FreeSurface(s);
         }

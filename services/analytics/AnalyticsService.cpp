@@ -1,8 +1,7 @@
 #include "services/analytics/AnalyticsService.h"
 
-#include <fstream>
-
 #include "engine/runtime/DateTime.h"
+#include "engine/storage/FileSystem.h"
 
 namespace services {
 
@@ -115,8 +114,8 @@ void AnalyticsService::Run() {
         if (!item.folder.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(item.folder, ec);
-            std::ofstream out(item.folder / (name_ + ".log"), std::ios::app);
-            if (out) out << item.line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            engine::FileSystem::AppendText(item.folder / (name_ + ".log"),
+                                           item.line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
         }
         lock.lock();
         uploaded_.push_back(std::move(item.line));

@@ -1,8 +1,8 @@
 #include "services/messaging/PushMessaging.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/storage/FileSystem.h"
 
 namespace services {
 
@@ -73,9 +73,9 @@ void PushMessaging::Open(PushMessage message, std::string actionButton) {
 }
 
 bool PushMessaging::Feed(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return false;
-    nlohmann::json messages = nlohmann::json::parse(in, nullptr, false);
+    auto text = engine::FileSystem::ReadAllText(file);
+    if (!text) return false;
+    nlohmann::json messages = nlohmann::json::parse(*text, nullptr, false);
     if (messages.is_discarded() || !messages.is_array()) return false;
     std::vector<std::pair<std::string, PushMessage>> parsed;
     for (const auto& entry : messages) {

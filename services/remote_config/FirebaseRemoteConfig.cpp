@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -52,16 +50,17 @@ std::string Join(const Values& values) {
 
 // The server file: one JSON object, texts as they are, anything else as its JSON text.
 Values ReadServerFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
+    // No file is no server values; one that cannot be read is logged and counts the same.
+    if (!engine::FileSystem::Exists(path)) return {};
+    auto read = engine::FileSystem::ReadAllText(path);
+    if (!read) return {};
+    const std::string text = std::move(*read);
     nlohmann::json json;
-    if (engine::JsonNestsTooDeep(text.str()))
+    if (engine::JsonNestsTooDeep(text))
         throw std::runtime_error(std::string(FirebaseRemoteConfig::SERVER_FILE) + ": nests deeper than " +
                                  std::to_string(engine::MaxJsonNesting) + " levels");
     try {
-        json = nlohmann::json::parse(text.str());
+        json = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string(FirebaseRemoteConfig::SERVER_FILE) + ": " + e.what());
     }

@@ -485,7 +485,8 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     std::string xvfb = VirtualDisplay::Find();
     if (xvfb.empty()) GTEST_SKIP() << "no Xvfb on this machine";
     VirtualDisplay display;
-    if (!display.Start(xvfb)) GTEST_SKIP() << "Xvfb did not start";
+    // Installed but not starting is a fault of the machine the suite must report, not pass over.
+    ASSERT_TRUE(display.Start(xvfb)) << "Xvfb is installed but did not start";
     [[maybe_unused]] WindowLibrariesMayLeak libraries;
     ::setenv("DISPLAY", display.name.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include "StartUpFixture.h"
 #include "backend/SignInWithAppleManager.h"
@@ -10,6 +14,7 @@
 #include "content/ResourcesQueue.h"
 #include "core/ConsentPopups.h"
 #include "core/config/GameFlow.h"
+#include "core/config/TagConfigProvider.h"
 #include "core/GDPRApplicationPreferencesReader.h"
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/Persistence.h"
@@ -21,6 +26,7 @@
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -301,6 +307,61 @@ TEST_F(StartUpTest, InitializeAndStartGameRunOnce) {
     EXPECT_EQ(app->StartUpSteps(), steps);
     EXPECT_EQ(app->Config(), config);
     EXPECT_EQ(app->Mode().Main, ApplicationMode::Full);
+}
+
+// A start opens files of its data folder it did not make itself; a FIFO in the place of one would hold
+// it in open() for ever. Every file the first start left (logs, stores, records, caches), the cached
+// configuration and the files a later start reads become FIFOs: the next start refuses each as
+// unreadable, logs it, and reaches its first scene. Once with the preference stores as they were (so
+// the cached configuration is asked for), once with them as FIFOs too.
+TEST_F(StartUpTest, AStartOverFifosInThePlaceOfItsFilesReachesTheFirstScene) {
+    // The process ends: nothing writes into the folder any more.
+    auto endProcess = [this] {
+        world->SendApplicationQuit();
+        services::AndroidPlatform::Instance().WaitForIdle();
+        SettleServices();
+        engine::FileSystem::WaitForPendingWrites();
+        world.reset();
+        ResetProcess();
+    };
+    for (bool stores : {false, true}) {
+        SCOPED_TRACE(stores ? "the stores are FIFOs too" : "the stores are files");
+        endProcess();
+        ClearFolder();
+        NewWorld();
+        ASSERT_TRUE(LaunchPastTheStartScene());
+        endProcess();
+        if (!stores) {
+            // A configuration downloaded earlier, to be read from the cache.
+            engine::PreferenceStore prefs(folder / "prefs.db");
+            prefs.SetString(TagConfigProvider::LAST_CONFIG_VERSION_FILE_NAME, "downloaded_config_v2");
+            ASSERT_TRUE(prefs.Save());
+        }
+        std::vector<std::filesystem::path> fifos;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) fifos.push_back(entry.path());
+        for (const char* name : {"config.data", "remote_config.json", "store_account.json", "info.data"})
+            if (std::find(fifos.begin(), fifos.end(), folder / name) == fifos.end()) fifos.push_back(folder / name);
+        if (!stores)
+            std::erase_if(fifos, [](const auto& path) { return path.filename().string().find("prefs.db") != std::string::npos; });
+        for (const auto& path : fifos) {
+            std::filesystem::remove(path);
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        }
+
+        testsupport::Watchdog watchdog("A start over FIFOs");
+        engine::LogCapture log;
+        NewWorld();
+        EXPECT_TRUE(LaunchPastTheStartScene());
+        EXPECT_TRUE(log.ContainsError("config.data: it is a FIFO, not a regular file") || stores);
+        EXPECT_TRUE(log.ContainsError("android.log: it is a FIFO, not a regular file"));
+        if (stores) {
+            EXPECT_TRUE(log.ContainsError("prefs.db is not a usable store (it is a FIFO, not a regular file)"));
+            EXPECT_TRUE(log.ContainsError("data6.db is a FIFO, not a regular file; not opened"));
+        }
+        endProcess();
+        NewWorld();
+    }
 }
 
 // What each content failure of the download manager opens once the game runs.

@@ -86,6 +86,55 @@ TEST_F(BackendClientTest, TheGameGoesOfflineWhenTheServerStopsAndUploadsWhatItKe
     ASSERT_TRUE(WaitUntil([&] { return ServerCoins() == kept; }));
 }
 
+TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAChange) {
+    int port = server->Port();
+    server->Stop();
+    server.reset();
+    engine::LogCapture log;
+    auto failures = [&] {
+        int n = 0;
+        for (const std::string& line : log.Errors())
+            if (line.find("PlayFabError from") != std::string::npos) ++n;
+        return n;
+    };
+    StartGame();
+    ASSERT_TRUE(WaitForState("Offline"));
+    // The offline game retries: the same refused connection each time is logged once.
+    for (int retry = 0; retry < 4; ++retry) {
+        Step(OfflineState::ReloginWait() + 0.1);
+        ASSERT_TRUE(WaitForState("Offline"));
+    }
+    EXPECT_EQ(failures(), 1);
+    // Another failure is news.
+    client->SetServerUrl("");
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("Offline"));
+    EXPECT_EQ(failures(), 2);
+    EXPECT_TRUE(log.ContainsError("No backend address is configured"));
+
+    // Once a login succeeds, the next failure is logged again.
+    StartServer(port);
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    ASSERT_TRUE(WaitUntil([&] { return Uploaded(); }));
+    client->WaitForIdle();
+    server->Stop();
+    server.reset();
+    client->SetServerUrl("");
+    log.Clear();
+    Player::Instance()->AddCoins(250, std::nullopt, false);
+    Step(5);
+    EXPECT_TRUE(PlayFabManager::Instance()->TrySendChanges());
+    ASSERT_TRUE(WaitForState("Offline"));
+    const int whenItWentOffline = failures();
+    EXPECT_GE(whenItWentOffline, 1);
+    for (int retry = 0; retry < 3; ++retry) {
+        Step(OfflineState::ReloginWait() + 0.1);
+        ASSERT_TRUE(WaitForState("Offline"));
+    }
+    EXPECT_EQ(failures(), whenItWentOffline);
+}
+
 TEST_F(BackendClientTest, AnotherDeviceTakingTheLockEndsThisSession) {
     PlayFabManager& manager = StartGame();
     ASSERT_TRUE(WaitForState("PlayerListener"));

@@ -249,3 +249,22 @@ TEST(BackendServer, TheDefaultLimitServesFiftyClientsOfOneAddressAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackendServer, ASecondServerCannotTakeAPortInUse) {
+    BackendServer first;
+    const int port = first.Start();
+    ASSERT_GT(port, 0);
+    BackendServer second;
+    EXPECT_EQ(second.Start(port), -1) << "two servers would share the port's clients";
+    // The first one keeps its port and answers.
+    auto [status, login] = Call(port, kLogin);
+    EXPECT_EQ(status, 200);
+    first.Stop();
+    // Once the port is free again, a new server takes it at once.
+    BackendServer third;
+    EXPECT_EQ(third.Start(port), port);
+}
+
+}  // namespace

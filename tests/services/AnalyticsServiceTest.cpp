@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Debug.h"
+#include "engine/storage/TempFolder.h"
 #include "services/analytics/AnalyticsService.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -40,6 +44,20 @@ TEST(AnalyticsServiceTest, TakesCallsAtOnceUploadsThemLaterAndKeepsThemWhileOffl
     EXPECT_EQ(lines[2]["parameters"]["n"], 1);
     EXPECT_TRUE(lines[2].contains("time"));
     std::filesystem::remove_all(folder);
+}
+
+// The uploader appends every call to its log: a FIFO in the log's place would hold it for ever.
+TEST(AnalyticsServiceTest, ALogThatIsNotAFileIsSkippedAndTheUploadsGoOn) {
+    testsupport::Watchdog watchdog("Uploading beside a FIFO log");
+    engine::testing::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "testservice.log").c_str(), 0600), 0);
+    services::AnalyticsService service("testservice");
+    engine::LogCapture log;
+    service.Start({{"key", "k"}}, folder.path());
+    service.Call("logEvent", {{"name", "one"}});
+    service.WaitForIdle();
+    EXPECT_EQ(service.Uploaded().size(), 2u);
+    EXPECT_TRUE(log.ContainsError("testservice.log: it is a FIFO, not a regular file"));
 }
 
 }  // namespace

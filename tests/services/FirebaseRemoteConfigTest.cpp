@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
+#include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/TempFolder.h"
 #include "services/remote_config/FirebaseApp.h"
 #include "services/remote_config/FirebaseRemoteConfig.h"
+#include "support/Watchdog.h"
 
 using namespace services;
 
@@ -87,6 +91,19 @@ TEST_F(FirebaseRemoteConfigTest, ServerIsTheDataFolderFileUnlessSeeded) {
     std::string log = LogText();
     EXPECT_NE(log.find("completed: 3 values (number, object, text)"), std::string::npos) << log;
     EXPECT_NE(log.find("failed: remote_config.json"), std::string::npos) << log;
+}
+
+// The server file is read at every fetch, the log written at every call: FIFOs in their places
+// would hold the service's thread, and the game's start with it. They count as no file.
+TEST_F(FirebaseRemoteConfigTest, AServerFileOrLogThatIsNotAFileCountsAsNone) {
+    testsupport::Watchdog watchdog("Fetching beside FIFOs");
+    ASSERT_EQ(::mkfifo((folder / FirebaseRemoteConfig::SERVER_FILE).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / FirebaseRemoteConfig::LOG_FILE).c_str(), 0600), 0);
+    engine::LogCapture log;
+    EXPECT_TRUE(FetchAndActivate());
+    EXPECT_TRUE(config->Keys().empty());
+    EXPECT_TRUE(log.ContainsError("remote_config.json: it is a FIFO, not a regular file"));
+    EXPECT_TRUE(log.ContainsError("remote_config.log: it is a FIFO, not a regular file"));
 }
 
 TEST_F(FirebaseRemoteConfigTest, CompletesOnAWorkerThread) {

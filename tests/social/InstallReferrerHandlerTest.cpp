@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/storage/PreferenceStore.h"
 #include "services/android/AndroidPlatform.h"
+#include "social/GrantBounds.h"
 #include "social/InstallReferrerHandler.h"
 #include "support/WorldFixture.h"
 
@@ -107,6 +108,48 @@ TEST_F(InstallReferrerHandlerTest, EveryFieldIsChecked) {
     EXPECT_TRUE(log.Errors().empty());  // an ordinary campaign referrer is no error
     EXPECT_FALSE(InstallReferrerHandler::ParseUrl("bingoId%%%not base64"));
     EXPECT_TRUE(log.ContainsError("[UNGROUPED] Failed to parse ReferrerUrl"));
+}
+
+// The balances a sister app hands over are bounded as a push message's are.
+TEST_F(InstallReferrerHandlerTest, ValuesBeyondTheGrantBoundsAreRefused) {
+    const std::string max = std::to_string(GrantBounds::MAX_BALANCE),
+                      over = std::to_string(GrantBounds::MAX_BALANCE + 1),
+                      count = std::to_string(GrantBounds::MAX_COUNT),
+                      countOver = std::to_string(GrantBounds::MAX_COUNT + 1),
+                      level = std::to_string(GrantBounds::MAX_LEVEL),
+                      levelOver = std::to_string(GrantBounds::MAX_LEVEL + 1);
+    struct Field {
+        std::size_t index;
+        const char* name;
+        const std::string& max;
+        const std::string& over;
+    };
+    const Field fields[] = {{0, "Level", level, levelOver},       {1, "BingoChips", max, over},
+                            {2, "Coins", max, over},              {3, "InstantBingoPowerups", count, countOver},
+                            {9, "DoubleMoneyPowerups", count, countOver}, {10, "CoinsReward", max, over}};
+    for (const Field& field : fields) {
+        struct Case {
+            std::string value;
+            bool read;
+        };
+        for (const Case& c : {Case{"-1", false}, Case{"0", true}, Case{field.max, true}, Case{field.over, false},
+                              Case{"9223372036854775807", false}}) {
+            std::vector<std::string> parts{"12", "3500", "120000", "1", "2", "3", "4", "5", "6", "7", "5000", "app"};
+            parts[field.index] = c.value;
+            std::string text;
+            for (const std::string& part : parts) text += (text.empty() ? "" : ";") + part;
+            SCOPED_TRACE(text);
+            engine::LogCapture log;
+            auto params = InstallReferrerParams::FromString(text);
+            EXPECT_EQ(params.has_value(), c.read);
+            if (!c.read) {
+                EXPECT_TRUE(log.ContainsError("Failed to decode Install referrer error"));
+            }
+            if (c.value == field.over) {
+                EXPECT_TRUE(log.ContainsError(field.name));
+            }
+        }
+    }
 }
 
 TEST_F(InstallReferrerHandlerTest, TheBridgesReferrerIsReadOncePerInstallation) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
+#include "engine/Debug.h"
 #include "engine/net/WebRequest.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/TempFolder.h"
@@ -15,6 +18,13 @@ using testsupport::LoopbackServer;
 using testsupport::StepUntil;
 
 namespace {
+
+// Spaces written as %20, as a file:// address carries them.
+std::string UrlEscapePath(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == ' ' ? std::string("%20") : std::string(1, c);
+    return out;
+}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
@@ -110,6 +120,20 @@ TEST_F(WebRequestTest, FileUrlsAreRead) {
 
     auto missing = Fetch("file://" + (folder / "none.txt").string());
     EXPECT_EQ(missing->result(), WebRequest::Result::ConnectionError);
+}
+
+// curl would wait in open() for a FIFO's writer for ever: the request fails at once instead.
+TEST_F(WebRequestTest, AFileUrlOfSomethingOtherThanAFileFailsWithoutWaiting) {
+    engine::testing::TempFolder folder;
+    const auto fifo = folder / "bundle with space.unity3d";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& url : {"file://" + fifo.string(), "file://" + UrlEscapePath(fifo.string())}) {
+        LogCapture log;
+        auto request = Fetch(url);
+        EXPECT_EQ(request->result(), WebRequest::Result::ConnectionError) << url;
+        EXPECT_NE(request->error().find("is not a regular file"), std::string::npos) << request->error();
+        EXPECT_TRUE(log.ContainsError("a FIFO, not a regular file"));
+    }
 }
 
 TEST_F(WebRequestTest, RoutinesAwaitTheRequestAndResumeOnTheMainLoop) {

@@ -7,8 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "TempFolder.h"
 #include "engine/Debug.h"
+#include "support/Watchdog.h"
 
 namespace engine {
 namespace {
@@ -123,6 +126,51 @@ TEST(FileSystem, OnlySinglePathSegmentsAreFileNames) {
         }
     }
     EXPECT_TRUE(log.ContainsError("\"a\\x00b\""));
+}
+
+// A FIFO would block open() until a writer came, a device would never end: both are refused like
+// files that cannot be read, and left where they are. A link to a regular file is still read.
+TEST(FileSystem, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
+    testsupport::Watchdog watchdog("Reading a FIFO or a device");
+    TempFolder folder;
+    const auto fifo = folder / "config.data";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto device = folder / "device";
+    std::filesystem::create_symlink("/dev/zero", device);
+    const auto fifoLink = folder / "fifo-link";
+    std::filesystem::create_symlink(fifo, fifoLink);
+    for (const auto& path : {fifo, device, fifoLink, folder.path()}) {
+        SCOPED_TRACE(path.string());
+        LogCapture log;
+        EXPECT_EQ(FileSystem::ReadAllText(path), std::nullopt);
+        EXPECT_EQ(FileSystem::ReadAllBytes(path), std::nullopt);
+        EXPECT_EQ(FileSystem::ReadFirstBytes(path, 24), std::nullopt);
+        EXPECT_FALSE(FileSystem::AppendText(path, "line\n"));
+        EXPECT_FALSE(FileSystem::IsRegularFileOrAbsent(path));
+        EXPECT_EQ(log.Errors().size(), 5u);
+        for (const std::string& error : log.Errors()) EXPECT_NE(error.find("not a regular file"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    ASSERT_TRUE(FileSystem::WriteAllText(folder / "real.txt", "0123456789"));
+    std::filesystem::create_symlink(folder / "real.txt", folder / "link.txt");
+    EXPECT_EQ(FileSystem::ReadAllText(folder / "link.txt"), "0123456789");
+    EXPECT_EQ(FileSystem::ReadFirstBytes(folder / "link.txt", 4), (FileSystem::Bytes{'0', '1', '2', '3'}));
+    EXPECT_EQ(FileSystem::ReadFirstBytes(folder / "link.txt", 100)->size(), 10u);
+    EXPECT_TRUE(FileSystem::IsRegularFileOrAbsent(folder / "link.txt"));
+    EXPECT_TRUE(FileSystem::IsRegularFileOrAbsent(folder / "missing"));
+}
+
+TEST(FileSystem, AppendingMakesTheFileForItsUserAloneAndAddsAtTheEnd) {
+    TempFolder folder;
+    const auto log = folder / "service.log";
+    EXPECT_TRUE(FileSystem::AppendText(log, "one\n"));
+    EXPECT_TRUE(FileSystem::AppendText(log, "two\n"));
+    EXPECT_EQ(FileSystem::ReadAllText(log), "one\ntwo\n");
+    std::filesystem::permissions(log, std::filesystem::perms::all);
+    EXPECT_TRUE(FileSystem::AppendText(log, "three\n"));
+    EXPECT_EQ(std::filesystem::status(log).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // Stands in for the main loop: the writer posts here, the test thread runs what was posted.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "engine/Debug.h"
+#include "support/Watchdog.h"
 
 namespace engine {
 namespace {
@@ -270,6 +272,57 @@ TEST_F(PreferenceStoreTest, AFolderInThePlaceOfTheFileIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_directory(file));
     store.SetInt("x", 1);
     EXPECT_FALSE(store.Save());
+}
+
+// SQLite would block opening or reading a FIFO. In the place of the store it holds no preferences:
+// it is moved aside like a broken file and a fresh store is used. In the place of the journal it is
+// moved aside alone, and the store keeps its file.
+TEST_F(PreferenceStoreTest, AFifoInThePlaceOfTheFileOrItsJournalIsMovedAsideWithoutBlocking) {
+    testsupport::Watchdog watchdog("Opening a store over a FIFO");
+    auto asideEntries = [&](const std::string& prefix) {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+        return found;
+    };
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    {
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(log.ContainsError("is not a usable store (it is a FIFO, not a regular file)"));
+        store.SetInt("level", 12);
+        EXPECT_TRUE(store.Save());
+    }
+    auto aside = asideEntries("prefs.db.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+    const auto journal = folder / "prefs.db-journal";
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    {
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(log.ContainsError("prefs.db-journal is a FIFO, not a journal; moved it to"));
+        EXPECT_EQ(store.GetInt("level", 0), 12);  // the file kept the progress
+    }
+    aside = asideEntries("prefs.db-journal.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
+
+    // Every database the game opens without naming a file layer refuses one (the store's own file
+    // layer is the process's default from the first store on).
+    const auto other = folder / "data6.db";
+    ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+    LogCapture log;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(other.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_CANTOPEN);
+    sqlite3_close_v2(db);
+    EXPECT_TRUE(log.ContainsError("data6.db is a FIFO, not a regular file; not opened"));
+    EXPECT_TRUE(std::filesystem::is_fifo(other));
 }
 
 TEST_F(PreferenceStoreTest, AFailedSaveKeepsTheChangesPendingForTheNext) {

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+
+// Makes the process's default SQLite file layer refuse any file that is there and is not a regular
+// file (a FIFO, a device, a socket in the place of a database or of its journal): SQLite would block
+// in open() or read() on it. The open fails as SQLITE_CANTOPEN with the path in the error log, so a
+// store treats it as a file it cannot open now. Every connection opened without a named file layer
+// is covered, whoever opens it; the preference stores call this before they open, so it is in place
+// from the world's first store on. Idempotent and safe from any thread.
+void GuardSqliteFiles();
+
+}  // namespace engine
