@@ -11,20 +11,27 @@
 
 namespace engine {
 class Fields;
-}
+class UIButton;
+}  // namespace engine
+class PatternView;
 class SpecialPattern;
 
 // The round screen's patterns panel: the classic lines, the room's special pattern, or an exotic
-// game's rules.
+// game's rules. Its button opens the rules popup that fits the room.
 class CombinationView : public engine::Component {
 public:
+    engine::Ref<engine::UIButton> patternsButton;
     engine::Ref<engine::GameObject> standardPicture;
-    engine::Ref<engine::GameObject> specialPatternView;
+    engine::Ref<PatternView> specialPatternView;
 
     void InitializeToStandardMode(const std::vector<BingoLine>& lines, const std::string& gameName);
+    // Draws the pattern in the special pattern view.
     void InitializeToSpecialMode(std::shared_ptr<SpecialPattern> specialPattern, const std::string& gameName);
     // The mode is left as it is.
     void InitializeToCustomLogic(engine::TemplatePtr rules, const std::string& gameName);
+    // The exotic game's rules, else the special pattern or the winning lines by the mode; any other
+    // mode throws std::out_of_range.
+    void OnCombinationsButtonClicked();
 
     PatternsMode CurrentMode() const { return currentMode; }
     const std::vector<BingoLine>& Combinations() const { return combinations; }
@@ -33,6 +40,9 @@ public:
     const std::string& GameName() const { return game; }
 
     void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
 
 private:
     PatternsMode currentMode = PatternsMode::Standard;

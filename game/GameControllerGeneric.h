@@ -35,6 +35,7 @@
 #include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
 #include "engine/template/Template.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "game/CardData.h"
@@ -60,6 +61,7 @@
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "round_ui/TopUsers.h"
+#include "ui/CameraController.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 
@@ -253,6 +255,8 @@ protected:
     void ShowRoundElements();
     void StartExtraTime();
     void SendChanges();
+    // The scene's main camera goes off behind full-screen popups.
+    void AttachCameraController();
     void SendRoundStartAnalytics();
     void SendRoundEndAnalytics();
     void ReportRoundLeftEarly();

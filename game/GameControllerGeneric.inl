@@ -5,6 +5,7 @@
 template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::Awake() {
     GameControllerBase::Awake();
+    AttachCameraController();
     numbersNotYetCalled.clear();
     numbersNotYetCalled.reserve(75);
     player = Player::Instance();
@@ -41,6 +42,15 @@ void GameControllerGeneric<TCardView, TCardCell>::Awake() {
     topUsers.clear();
     topUsers.reserve(64);
     usedPowerups.Clear();
+}
+
+template <class TCardView, class TCardCell>
+void GameControllerGeneric<TCardView, TCardCell>::AttachCameraController() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera || camera->GetComponent<CameraController>()) return;
+    // The popups' own camera stays on behind a full-screen popup: only the scene's is switched off.
+    if (PopupsManager* manager = PopupsManager::Instance(); manager && manager->CameraComponent() == camera) return;
+    camera->gameObject().AddComponent<CameraController>();
 }
 
 template <class TCardView, class TCardCell>
@@ -260,6 +270,8 @@ void GameControllerGeneric<TCardView, TCardCell>::ReadyPopup_Hidden() {
     }
     letsPlayPopup = nullptr;
     if (manager) manager->ShowGoMessagePopup(1.0f);
+    // What the setup and the last round used goes before the balls start.
+    engine::Resources::UnloadUnusedAssets();
     InitializeRound();
     StartRound(SelectedAmountOfCards);
 }

@@ -353,6 +353,59 @@ def sprite_puzzle_piece(size=64):
     ]))
 
 
+def sprite_crown_icon(size=48):
+    """The VIP track's experience: the crown of the top bar, drawn at the size of the other icons."""
+    k = 64 / size
+    pts = [(6, 50), (6, 18), (20, 34), (32, 10), (44, 34), (58, 18), (58, 50)]
+    inner = [(10, 46), (10, 28), (20, 40), (32, 20), (44, 40), (54, 28), (54, 46)]
+    def scaled(test):
+        return lambda x, y: test(x * k, y * k)
+    return render(size, size, layered([
+        (scaled(polygon(pts)), rgb("#c98a00")),
+        (scaled(polygon(inner)), rgb("#ffc93c")),
+        (scaled(box(6, 50, 58, 58, 2)), rgb("#c98a00")),
+        (scaled(circle(32, 34, 4)), rgb("#e2495b")),
+    ]))
+
+
+def sprite_pattern_icon(size=48):
+    """A special pattern's part: a tile of nine dots, the corners and the middle lit."""
+    shapes = [(box(2, 2, size - 2, size - 2, 9), rgb("#8e44ad")), (box(5, 5, size - 5, size - 5, 7), rgb("#a55ec7"))]
+    for i in range(3):
+        for j in range(3):
+            lit = (i + j) % 2 == 0
+            shapes.append((circle(12 + 12 * i, 12 + 12 * j, 4.5), rgb("#ffc93c") if lit else rgb("#5e2a7a")))
+    return render(size, size, layered(shapes))
+
+
+def sprite_ball_spot(size=128):
+    """A soft golden glow with a ring: where the newest called ball shows."""
+    c = size / 2
+    def shade(x, y):
+        d = math.hypot(x - c, y - c) / c
+        if d > 1:
+            return (0, 0, 0, 0)
+        if 0.84 <= d <= 0.94:
+            return (1.0, 0.78, 0.24, 1)
+        glow = max(0.0, 1 - d) ** 0.8
+        return (1.0, 0.9, 0.55, 0.15 + 0.55 * glow)
+    return render(size, size, shade)
+
+
+def sprite_chest(size=48):
+    """A small treasure chest: a chest lying on a card cell."""
+    return render(size, size, layered([
+        (box(5, 18, 43, 43, 4), rgb("#7a4a1e")),
+        (box(7, 20, 41, 41, 3), rgb("#a8672b")),
+        (box(4, 8, 44, 22, 6), rgb("#7a4a1e")),
+        (box(6, 10, 42, 20, 5), rgb("#c27c36")),
+        (box(5, 19, 43, 24, 0), rgb("#ffc93c")),
+        (box(21, 8, 27, 43, 0), rgb("#ffc93c")),
+        (box(19, 22, 29, 32, 2), rgb("#e0a100")),
+        (circle(24, 27, 2.2), rgb("#5a3412")),
+    ]))
+
+
 def flag_pattern(code, w=48, h=32):
     """A made-up flag per code: stripes, a cross or a disc in colours picked from the code."""
     colors = [rgb(c) for c in ("#c8102e", "#ffffff", "#003893", "#009739", "#ffcd00", "#000000",
@@ -463,6 +516,11 @@ def build_atlas():
         ("icon_powerup", sprite_bolt(), None),
         ("icon_puzzle", sprite_puzzle_piece(48), None),
         ("icon_xp", sprite_clock(), None),
+        ("icon_xp_vip", sprite_crown_icon(), None),
+        ("icon_pattern", sprite_pattern_icon(), None),
+        # the round screen: the spot where the newest ball appears, and the chest on a card cell
+        ("ball_spot", sprite_ball_spot(), None),
+        ("chest", sprite_chest(), None),
     ]
     write_atlas("UI", sprites)
     with open(os.path.join(ROOT, "UI", "Palette.json"), "w") as f:

@@ -175,6 +175,21 @@ def texture_node(name, texture, width, height, depth=1):
                             "depth": depth}]}
 
 
+# Screen ratios the game is laid out for, and the scale at which the 1280x720 room picture covers the
+# screen's whole width at each (the height is always 720).
+BACKGROUND_RATIOS = [(4, 3), (5, 4), (1, 1), (3, 2), (16, 10), (15, 9), (16, 9), (18.5, 9), (19.5, 9)]
+
+
+def background_group(texture):
+    positions = []
+    for w, h in BACKGROUND_RATIOS:
+        scale = round(max(1.0, 720 * w / h / 1280), 3)
+        positions.append({"AspectRatio": [w, h], "LocalPosition": [0, 0, 0], "Scale": [scale, scale, 1]})
+    return {"name": "BgGroup", "layer": "UI",
+            "components": [{"type": "AspectRatioPosition", "positions": positions}],
+            "children": [texture_node("Background", texture, 1280, 720, -10)]}
+
+
 def write_json(path, value):
     with open(path, "w") as f:
         json.dump(value, f, indent=2)
@@ -205,7 +220,7 @@ def room_bundles(room, color, motif, kind, room_template=None):
             write_splash(os.path.join(folder, "SplashArt.png"), color, motif)
             scene = {"name": value["Name"], "layer": "UI",
                      "components": [{"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0}],
-                     "children": [texture_node("Background", "SplashArt", 1280, 720, -10),
+                     "children": [background_group("SplashArt"),
                                   {"name": "Room", "template": room_template} if room_template
                                   else label(title, 48, [0, 300])]}
             write_json(os.path.join(folder, value["Name"] + ".scene.json"), scene)

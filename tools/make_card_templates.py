@@ -223,9 +223,11 @@ def header(color, title, title_x=0, size=26):
 
 
 def card_base(name, color, title, view, children, title_x=0, title_size=26):
-    # The grid keeps a hidden cell's place (the walk card hides the centre under its character).
+    # The grid keeps a hidden cell's place (the walk card hides the centre under its character). A
+    # drag on the card scrolls the card lines.
     return node(name, None, [
         sprite(CARD_W, CARD_H, "panel", color="#2c3a6b", depth=0, kind="Sliced"),
+        {"type": "BoxCollider"}, {"type": "UIDragScrollView"},
         {"type": "Animator", "controller": view.pop("animator")},
         view,
     ], [header(color, title, title_x, title_size), node("Cells", None, [

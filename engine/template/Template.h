@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,7 +58,15 @@ public:
 // The engine's request to free loaded assets no longer in use (the templates no object holds).
 class Resources {
 public:
-    static std::size_t UnloadUnusedAssets() { return Template::UnloadUnused(); }
+    static std::size_t UnloadUnusedAssets() {
+        requests.fetch_add(1, std::memory_order_relaxed);
+        return Template::UnloadUnused();
+    }
+    // How many times the game asked, so callers can see that a step asked.
+    static int UnloadRequests() { return requests.load(std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<int> requests{0};
 };
 
 using TemplatePtr = std::shared_ptr<const Template>;

@@ -269,8 +269,12 @@ void SdlPainter::Paint(const DrawList& list) {
                     float bb = std::min(static_cast<float>(c.borderBottom) * s, c.h * 0.5f);
                     int sx[4] = {c.sx, c.sx + c.borderLeft, c.sx + c.sw - c.borderRight, c.sx + c.sw};
                     int sy[4] = {c.sy, c.sy + c.borderTop, c.sy + c.sh - c.borderBottom, c.sy + c.sh};
-                    float dx[4] = {c.x, c.x + l, c.x + c.w - rr, c.x + c.w};
-                    float dy[4] = {c.y, c.y + tt, c.y + c.h - bb, c.y + c.h};
+                    // The parts meet on whole pixels: each part placed between pixels on its own
+                    // is cut short, and what lies below shows through the seams.
+                    float dx[4] = {std::round(c.x), std::round(c.x + l), std::round(c.x + c.w - rr),
+                                   std::round(c.x + c.w)};
+                    float dy[4] = {std::round(c.y), std::round(c.y + tt), std::round(c.y + c.h - bb),
+                                   std::round(c.y + c.h)};
                     for (int i = 0; i < 3; ++i)
                         for (int j = 0; j < 3; ++j) {
                             SDL_Rect ps{sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]};

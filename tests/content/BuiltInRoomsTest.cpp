@@ -25,6 +25,7 @@
 #include "engine/storage/TextResources.h"
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
+#include "ui/UIComponents.h"
 
 using contenttest::ContentTest;
 
@@ -37,6 +38,7 @@ protected:
         // A room's scene carries the round controller and its screen.
         RegisterRoundComponents();
         RegisterGameComponents();
+        RegisterUIComponents();
         engine::FileSystem::SetShippedDataPath({});  // the build's own shipped folder
         engine::Application::State().internetReachability = engine::NetworkReachability::NotReachable;
         tags = std::make_unique<LocalTagConfigProvider>(*engine::TextResources::Load("Configuration/TagConfig"));

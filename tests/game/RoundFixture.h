@@ -22,6 +22,7 @@
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupComponents.h"
+#include "ui/UIComponents.h"
 #include "ui/PopupsManager.h"
 
 namespace round_test {
@@ -145,6 +146,8 @@ protected:
         PlayerFixture::SetUp();
         engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
         RegisterPopupComponents();
+        // The room's scene and its screen fit themselves to the screen ratio.
+        RegisterUIComponents();
         engine::Template::ClearCache();
         GameControllerBase::ResetForTests();
         analytics = std::make_shared<RoundAnalytic>();

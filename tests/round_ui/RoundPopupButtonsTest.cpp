@@ -1,7 +1,9 @@
+#include "engine/Debug.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 #include "game/RoundFixture.h"
+#include "monetization/NeedMorePopups.h"
 #include "round_ui/RoundPopups.h"
 
 namespace round_test {
@@ -28,7 +30,6 @@ protected:
 };
 
 // Every way out of the extra-time offer gives exactly one result, and the offer itself spends nothing.
-// (Without extra time, add opens the shop's extra-time mini shop: the shop's tests cover it.)
 TEST_F(RoundPopupButtonsTest, TheExtraTimeOfferEndsWithOneResultPerWayOut) {
     struct Case {
         const char* name;
@@ -62,6 +63,57 @@ TEST_F(RoundPopupButtonsTest, TheExtraTimeOfferEndsWithOneResultPerWayOut) {
         EXPECT_EQ(results, c.results);
         EXPECT_EQ(player->ExtraTimes(), c.extraTimes);
         EXPECT_FALSE(Open(ref.Get()));
+    }
+}
+
+// Without extra time, add opens the extra-time mini shop and the offer waits for it: what the player
+// holds when it closes is the one result, its time-out adds none, and a club member needs no shop.
+// When the mini shop cannot open the offer ends at once without extra time.
+TEST_F(RoundPopupButtonsTest, AddingTimeWithoutExtraTimeGoesThroughTheMiniShop) {
+    struct Case {
+        const char* name;
+        bool shopOpens;
+        bool club;
+        std::int64_t bought;  // extra times the player gets while the shop is open
+        std::vector<RoundOverResult> results;
+    };
+    const std::vector<Case> cases{
+        {"closed without buying", true, false, 0, {RoundOverResult::NoExtraTime}},
+        {"bought in the shop", true, false, 1, {RoundOverResult::HasExtraTime}},
+        {"in the club", true, true, 0, {RoundOverResult::HasExtraTime}},
+        {"no shop to open", false, false, 0, {RoundOverResult::NoExtraTime}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->SetExtraTimes(0);
+        player->Purchases().InVIPClub = c.club;
+        RoundOverExtraTimePopupController* offer = popups->ShowRoundOverExtraTimePopup(PopupMode::Unique);
+        ASSERT_NE(offer, nullptr);
+        // An offer without the popups manager has no mini shop to open.
+        if (!c.shopOpens) offer->Initialize(player, nullptr);
+        std::vector<RoundOverResult> results;
+        auto sub = offer->ResultSelected.Add([&](RoundOverResult r) { results.push_back(r); });
+        engine::Ref<RoundOverExtraTimePopupController> ref(offer);
+        engine::LogCapture log;
+        Tap(offer, "Window/AddTime");
+        auto* shop = popups->FindPopup<YouNeedMoreExtraTimePopupController>();
+        if (c.shopOpens && !c.club) {
+            ASSERT_NE(shop, nullptr);
+            Run(12);  // longer than the offer's own time
+            EXPECT_TRUE(results.empty()) << "the offer waits for the shop";
+            EXPECT_TRUE(Open(ref.Get()));
+            if (c.bought > 0) player->AddExtraTimes(c.bought, std::string("shop"), false);
+            popups->HidePopup(shop, false);
+        } else {
+            EXPECT_EQ(shop, nullptr);
+        }
+        Run(1);
+        EXPECT_EQ(results, c.results);
+        EXPECT_FALSE(Open(ref.Get()));
+        EXPECT_EQ(log.Errors().empty(), c.shopOpens);
+        player->Purchases().InVIPClub = false;
+        for (auto* other : popups->Popups()) popups->HidePopup(other, false);
+        Step(kFrame);
     }
 }
 

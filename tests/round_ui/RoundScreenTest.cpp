@@ -4,7 +4,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UISprite.h"
 #include "ui/AvatarController.h"
-#include "game/CardsFixture.h"
+#include "RoundScreenFixture.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/GameUI.h"
 #include "round_ui/RoundPopups.h"
@@ -14,50 +14,6 @@
 
 namespace round_test {
 namespace {
-
-// The classic room as its scene carries it: the round controller with its card lines and ball strip,
-// the round screen made from its template, all under a 1280x720 UI root.
-class RoundScreenTest : public CardsTest {
-protected:
-    GameController& OpenScreenRoom() {
-        engine::GameObject* room = engine::Instantiate(engine::Template::Load("Rooms/ClassicRoom"), &Screen());
-        EXPECT_NE(room, nullptr);
-        controller = room->GetComponent<GameController>();
-        controller->SetBackendSession(&backend);
-        controller->StartGame(Room());
-        Step(kFrame);
-        return *controller;
-    }
-    GameUI& Ui() const { return *controller->RoundScreen(); }
-
-    // A tap on a node of a popup, found by its path.
-    void TapIn(PopupController* popup, const char* path) {
-        ASSERT_NE(popup, nullptr) << path;
-        engine::GameObject* o = popup->gameObject().Find(path);
-        ASSERT_NE(o, nullptr) << path;
-        TapOn(*o);
-    }
-
-    template <class T>
-    T* RunUntilShown(int frames = 400) {
-        for (int i = 0; i < frames; ++i) {
-            if (T* popup = popups->FindPopup<T>(); popup && popup->gameObject().activeInHierarchy()) return popup;
-            Step(kFrame);
-        }
-        return nullptr;
-    }
-
-    std::vector<engine::GameObject*> pendingTaps;
-
-    static std::int64_t Sum(const std::vector<RewardDataPtr>& data, EntityType type) {
-        std::int64_t sum = 0;
-        for (const auto& source : data)
-            if (source)
-                for (const Reward& r : source->Rewards)
-                    if (r.Type == type) sum += r.Count;
-        return sum;
-    }
-};
 
 // A classic round played with the mouse only: two cards bought with a tap on the setup popup, every
 // called number tapped on the cards, the bingo button tapped, the extra-time offer skipped and the

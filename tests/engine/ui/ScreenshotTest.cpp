@@ -7,6 +7,7 @@
 #include "UITestSupport.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/window/Window.h"
 
 namespace engine::testing {
@@ -92,6 +93,55 @@ TEST_F(Screenshot, TextIsSnappedToWholePixels) {
     ASSERT_GT(lit, 20);  // the text was drawn
     EXPECT_TRUE(paint(10.6f, 8.7f) == whole);
     EXPECT_TRUE(paint(11.4f, 9.3f) == whole);
+}
+
+// A sliced sprite drawn between pixels and scaled has no gaps between its nine parts: nothing of
+// what lies below shows through it along its middle row and column.
+TEST_F(Screenshot, ASlicedSpriteBetweenPixelsDrawsWithoutSeams) {
+    auto atlas = UIAtlas::Load("Atlases/UI");
+    ASSERT_TRUE(atlas);
+    const UISpriteData* panel = atlas->GetSprite("panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->hasBorder());
+    for (float scale : {0.9f, 0.612f, 1.06f}) {
+        SCOPED_TRACE(scale);
+        auto painter = Painter::CreateOffscreen(200, 120);
+        ASSERT_TRUE(painter);
+        DrawList list;
+        list.width = 200;
+        list.height = 120;
+        list.background = {1, 0, 0, 1};
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Sprite;
+        c.spriteType = DrawCommand::SpriteType::Sliced;
+        c.atlas = atlas.get();
+        c.sx = panel->x;
+        c.sy = panel->y;
+        c.sw = panel->width;
+        c.sh = panel->height;
+        c.borderLeft = panel->borderLeft;
+        c.borderRight = panel->borderRight;
+        c.borderTop = panel->borderTop;
+        c.borderBottom = panel->borderBottom;
+        c.pixelScale = scale;
+        c.x = 10.37f;
+        c.y = 8.61f;
+        c.w = 171.3f;
+        c.h = 97.45f;
+        c.color = {1, 1, 1, 1};
+        list.commands.push_back(c);
+        painter->Paint(list);
+        std::uint8_t px[4];
+        const int middleY = 8 + 49, middleX = 10 + 86;
+        for (int x = 14; x < 178; ++x) {
+            ASSERT_TRUE(painter->ReadPixel(x, middleY, px));
+            EXPECT_FALSE(px[0] == 255 && px[1] == 0 && px[2] == 0) << "a gap at x " << x;
+        }
+        for (int y = 12; y < 102; ++y) {
+            ASSERT_TRUE(painter->ReadPixel(middleX, y, px));
+            EXPECT_FALSE(px[0] == 255 && px[1] == 0 && px[2] == 0) << "a gap at y " << y;
+        }
+    }
 }
 
 }  // namespace

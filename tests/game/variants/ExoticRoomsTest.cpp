@@ -1,5 +1,6 @@
 #include "ExoticFixture.h"
 #include "engine/Debug.h"
+#include "game/CombinationView.h"
 #include "game/variants/MultiBingo.h"
 #include "game/variants/ProgressGames.h"
 #include "game/variants/WalkGame.h"
@@ -150,6 +151,28 @@ TEST_F(ExoticRoomsTest, TheSetupOpensTheRoomsBonus) {
         }
         Leave();
     }
+}
+
+// In a round of an exotic room the round screen's patterns panel opens the game's rules, and the
+// opening is reported as an exotic game's help.
+TEST_F(ExoticRoomsTest, ThePatternsButtonOpensTheGamesRules) {
+    auto& c = OpenFromTemplate<UpgradeGameController>("PizzaTime");
+    Step(kFrame);
+    Buy(1, 0);
+    CombinationView* view = c.RoundScreen() ? c.RoundScreen()->CombinationView() : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->patternsButton.Get(), nullptr) << "the shipped screen has the button";
+    TapOn(view->gameObject());
+    auto* rules = popups->FindPopup<HowToPlayExoticBingoPopupController>();
+    ASSERT_NE(rules, nullptr);
+    auto* shown = dynamic_cast<HowToPlayExoticBingoPopupView*>(rules->PopupView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->Rules(), nullptr) << "the game's rules panel";
+    const auto* sent = analytics->LastEvent("help_popup_show");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(std::get<std::string>(*Parameter(sent->parameters, "game_type")), "Exotic");
+    EXPECT_EQ(std::get<std::string>(*Parameter(sent->parameters, "game_name")), "PizzaTime");
+    Leave();
 }
 
 }  // namespace
