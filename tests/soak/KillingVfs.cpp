@@ -18,11 +18,20 @@ std::atomic<bool> armed{false};
 std::atomic<int> remaining{0};
 int killFd = -1;
 
+// Which of the store's files a file is: a kill lands only where the save has not yet committed.
+// With a rollback journal the commit is the journal's deletion, so every write and sync of the
+// journal and of the database counts; with the write-ahead log it is the log's last frame, so only
+// the log's writes count (its sync, and the checkpoint's writes into the database, come after).
+enum class Role { None, Database, Journal, Log };
+
 struct File {
     sqlite3_file head;
-    bool watched;
+    Role role;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
+
+// Rollback journals of the store open now: the database is written before the commit only then.
+std::atomic<int> openJournals{0};
 
 File* Of(sqlite3_file* f) {
     return reinterpret_cast<File*>(f);
@@ -34,9 +43,17 @@ bool EndsWith(const char* name, const std::string& tail) {
     return n >= tail.size() && std::memcmp(name + n - tail.size(), tail.c_str(), tail.size()) == 0;
 }
 
-// A write or sync of the watched files: the armed one reports and waits for the parent's SIGKILL.
-void Checkpoint(File* f) {
-    if (!f->watched || !armed.load()) return;
+// A write or sync of the watched files before the commit: the armed one reports and waits for the
+// parent's SIGKILL.
+void Checkpoint(File* f, bool isSync) {
+    bool beforeCommit = false;
+    switch (f->role) {
+        case Role::None: break;
+        case Role::Journal: beforeCommit = true; break;
+        case Role::Database: beforeCommit = openJournals.load() > 0; break;
+        case Role::Log: beforeCommit = !isSync; break;
+    }
+    if (!beforeCommit || !armed.load()) return;
     if (remaining.fetch_sub(1) > 0) return;
     char byte = 'K';
     while (::write(killFd, &byte, 1) < 0) {
@@ -45,6 +62,7 @@ void Checkpoint(File* f) {
 }
 
 int Close(sqlite3_file* f) {
+    if (Of(f)->role == Role::Journal) --openJournals;
     sqlite3_file* r = Of(f)->real();
     int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
     return rc;
@@ -54,17 +72,17 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
     return r->pMethods->xRead(r, p, n, o);
 }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
-    Checkpoint(Of(f));
+    Checkpoint(Of(f), false);
     sqlite3_file* r = Of(f)->real();
     return r->pMethods->xWrite(r, p, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
-    Checkpoint(Of(f));
+    Checkpoint(Of(f), true);
     sqlite3_file* r = Of(f)->real();
     return r->pMethods->xTruncate(r, size);
 }
 int Sync(sqlite3_file* f, int flags) {
-    Checkpoint(Of(f));
+    Checkpoint(Of(f), true);
     sqlite3_file* r = Of(f)->real();
     return r->pMethods->xSync(r, flags);
 }
@@ -143,9 +161,13 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
         if (r->pMethods) r->pMethods->xClose(r);
         return rc;
     }
-    file->watched = !watchedName.empty() &&
-                    (EndsWith(name, watchedName) || EndsWith(name, watchedName + "-journal") ||
-                     EndsWith(name, watchedName + "-wal"));
+    file->role = Role::None;
+    if (!watchedName.empty()) {
+        if (EndsWith(name, watchedName)) file->role = Role::Database;
+        else if (EndsWith(name, watchedName + "-journal")) file->role = Role::Journal;
+        else if (EndsWith(name, watchedName + "-wal")) file->role = Role::Log;
+    }
+    if (file->role == Role::Journal) ++openJournals;
     int version = r->pMethods->iVersion;
     if (version < 1) version = 1;
     if (version > 3) version = 3;

@@ -11,8 +11,8 @@ namespace soak {
 // Registers the layer as SQLite's default, watching the files whose names end with `fileName` (and
 // its "-journal" and "-wal"); call before any database is opened.
 void InstallKillingVfs(const std::string& fileName);
-// From now on, the (skip + 1)-th write or sync of a watched file writes one byte to `fd` and blocks
-// for good.
+// From now on, the (skip + 1)-th write or sync of a watched file before a commit writes one byte to
+// `fd` and blocks for good.
 void ArmKill(int skip, int fd);
 bool KillArmed();
 
