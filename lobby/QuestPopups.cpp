@@ -17,7 +17,7 @@ void QuestLoadingController::Reflect(engine::Fields& f) {
 }
 
 void QuestMissionPopupView::Reflect(engine::Fields& f) {
-    PortalInfoPopupView::Reflect(f);
+    PortalInfoPopupViewTabbed::Reflect(f);
     f.Ref("missionPanel", missionPanel);
     f.Ref("tabbedInfo", tabbedInfo);
     f.Ref("soloInfo", soloInfo);

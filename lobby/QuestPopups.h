@@ -70,7 +70,7 @@ public:
 
 // ----- a mission: the room-info popup of a quest room with its tasks -----
 
-class QuestMissionPopupView : public PortalInfoPopupView {
+class QuestMissionPopupView : public PortalInfoPopupViewTabbed {
 public:
     engine::Ref<engine::GameObject> missionPanel;
     engine::Ref<engine::GameObject> tabbedInfo;
