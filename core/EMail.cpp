@@ -6,6 +6,7 @@
 #include "content/Cache.h"
 #include "core/Logger.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/ConfigChecks.h"
 #include "core/config/Configuration.h"
 #include "core/config/ITagConfigProvider.h"
 #include "engine/Application.h"
@@ -27,8 +28,11 @@ std::string StringTag(const ITagConfigProvider* provider, const std::string& key
     return tag->get<std::string>();
 }
 
+// A store page is the store's own link or an https one.
 void OpenStoreTag(const ITagConfigProvider* provider, const std::string& prefix) {
-    std::string url = StringTag(provider, prefix + Configuration::Instance().bundleIdentifier);
+    const std::string tag = prefix + Configuration::Instance().bundleIdentifier;
+    std::string url = StringTag(provider, tag);
+    if (url.rfind("market://", 0) != 0) url = ConfigCheck::AddressOr(tag, std::move(url), "");
     if (!url.empty()) engine::Application::OpenURL(url);
 }
 

@@ -19,6 +19,7 @@
 #include "core/UmpConsentManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/ConfigChecks.h"
 #include "engine/Application.h"
 #include "player/Player.h"
 #include "ui/MessagePopupControllers.h"
@@ -68,7 +69,7 @@ std::int32_t PrivacyPolicyManager::GetConfigVersion() const {
     std::int32_t version = 0;
     if (!tags || !tags->TryGetObjectByTag(CONFIG_VERSION_TAG, version))
         throw std::runtime_error(std::string(CONFIG_VERSION_TAG) + " not found in tagConfig");
-    return version;
+    return ConfigCheck::AmountOr(CONFIG_VERSION_TAG, version, 0);
 }
 
 void PrivacyPolicyManager::RecordAcceptedPolicy() {
@@ -99,6 +100,7 @@ void PrivacyPolicyManager::OpenTag(const char* tag) {
     BingoResourcesManager* tags = tagConfigProvider.Get();
     if (!tags) tags = BingoResourcesManager::Instance();
     std::string url = tags ? tags->GetObjectByTag<std::string>(tag) : std::string();
+    url = ConfigCheck::AddressOr(tag, std::move(url), "");
     if (url.empty()) {
         Logger::LogError(std::string("The link of ") + tag + " is not configured", LoggerGroups::UNGROUPED);
         return;

@@ -10,6 +10,12 @@
 #ifndef BINGO_DEVELOPER_CODE
 #define BINGO_DEVELOPER_CODE "PPMTMMPTTPMPTMT"
 #endif
+// Without the build option the panel stays closed.
+#ifndef BINGO_DEVELOPER_TOOLS
+#define BINGO_DEVELOPER_TOOLS 0
+#endif
+
+bool CheatCode::PanelBuilt() { return BINGO_DEVELOPER_TOOLS != 0; }
 
 std::vector<CheatCode::Code> CheatCode::BuiltInSequence() {
     static_assert(std::string_view(BINGO_DEVELOPER_CODE).size() == SEQUENCE_LENGTH,
@@ -33,6 +39,7 @@ void CheatCode::CreateCode() { sequence = BuiltInSequence(); }
 
 void CheatCode::Start() {
     input.clear();
+    if (!PanelBuilt()) return;
     CreateCode();
     GameSpeedPopupView* view = gameSpeedPopupView.Get();
     if (!view) {
@@ -51,13 +58,14 @@ void CheatCode::Start() {
 }
 
 void CheatCode::Press(Code code) {
-    if (sequence.empty()) return;
+    if (!PanelBuilt() || sequence.empty()) return;
     if (input.size() >= sequence.size()) input.erase(input.begin());
     input.push_back(code);
     if (input == sequence) Action();
 }
 
 void CheatCode::Action() {
+    if (!PanelBuilt()) return;
     PopupsManager* manager = popupsManager ? popupsManager.Get() : PopupsManager::Instance();
     if (manager) manager->ShowTestAds();
 }

@@ -15,10 +15,14 @@ class GameSpeedPopupView;
 
 // Sits with the game-speed popup's view and opens the developer panel when the latest presses of the
 // plus, minus and title buttons spell the build's access code. The window of presses slides: it is
-// never cleared, so the code may follow any number of other presses.
+// never cleared, so the code may follow any number of other presses. Only a developer build
+// (BINGO_DEVELOPER_TOOLS) watches the presses; in any other the code opens nothing.
 class CheatCode : public engine::Component {
 public:
     enum class Code : std::int32_t { Plus = 0, Minus = 1, Title = 2 };
+
+    // Whether this build opens the panel with the code (the CMake option BINGO_DEVELOPER_TOOLS).
+    static bool PanelBuilt();
 
     // The access code this build carries (set with BINGO_DEVELOPER_CODE, letters P, M and T).
     static std::vector<Code> BuiltInSequence();

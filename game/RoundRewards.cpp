@@ -307,8 +307,9 @@ LevelUpReward RoundRewards::CheckLevelUp(Player& player, std::int32_t oldPlayerL
     std::int64_t chips = 0;
     for (std::int32_t l = oldPlayerLevel + 1; l <= level; ++l) {
         const LevelConfig& row = levelsConfig.GetConfigForLevel(player.ExperienceMode, l);
-        coins += row.LevelUpRewardCoins;
-        chips += row.LevelUpRewardBingoChips;
+        // A level-up only pays: a negative reward row would take from the round's winnings.
+        coins += std::max(0, row.LevelUpRewardCoins);
+        chips += std::max(0, row.LevelUpRewardBingoChips);
     }
     reward.NewLevel = level;
     reward.LevelCoins = Narrow(coins);

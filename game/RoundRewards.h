@@ -108,6 +108,7 @@ public:
     // power-ups of random kinds, special patterns and puzzle parts.
     void AddRewardsToPlayer(const std::string& gameName, std::int32_t oldPlayerLevel, const LevelsConfig& levelsConfig);
 
+    // The coins and chips of every level passed since oldPlayerLevel; a negative reward counts as none.
     static LevelUpReward CheckLevelUp(Player& player, std::int32_t oldPlayerLevel, const LevelsConfig& levelsConfig);
     void CheckLevelUp(std::int32_t oldPlayerLevel, const LevelsConfig& levelsConfig);
 

@@ -1,8 +1,7 @@
 #include "monetization/AdTimer.h"
 
-#include <cmath>
-
 #include "core/Logger.h"
+#include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 #include "engine/Time.h"
 
@@ -26,7 +25,7 @@ void AdTimer::SetTags() {
         minutes = 0;
     }
     // A negative or broken interval limits nothing.
-    if (!std::isfinite(minutes) || minutes < 0) minutes = 0;
+    minutes = ConfigCheck::DurationOr(key, minutes, 0.0f);
     minIntervalBetweenAdSeconds = minutes * 60.0f;
 }
 

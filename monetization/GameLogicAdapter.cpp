@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "analytics/Analytic.h"
@@ -88,6 +89,15 @@ bool GameLogicAdapter::AddReward(const RewardDictionary& rewards, const std::str
         return false;
     }
     const std::int64_t m = multiplier;
+    // A reward only adds: a negative amount (a configuration error) gives nothing of its kind.
+    for (auto [kind, amount] : {std::pair{RewardUtility::COINS, grant.coins}, std::pair{RewardUtility::BINGOS, grant.bingos},
+                                std::pair{RewardUtility::KEYS, grant.keys}, std::pair{RewardUtility::TIMES, grant.times},
+                                std::pair{RewardUtility::AUTO_DAUBS, grant.autoDaubs},
+                                std::pair{RewardUtility::DAUB_HINTS, grant.daubHints}})
+        if (amount < 0)
+            Logger::LogError(engine::Format("FAILURE: AddReward {0}: the negative {1} {2} is not granted", transactionContext,
+                                            std::string(kind), amount),
+                             RewardUtility::LOG_GROUP);
 
     if (std::int64_t n = m * grant.coins; n > 0) {
         if (shop)
@@ -103,6 +113,12 @@ bool GameLogicAdapter::AddReward(const RewardDictionary& rewards, const std::str
     }
     if (grant.powerups) {
         for (const Powerups& entry : *grant.powerups) {
+            if (entry.Count < 0) {
+                Logger::LogError(engine::Format("FAILURE: AddReward {0}: the negative power-up count {1} is not granted",
+                                                transactionContext, entry.Count),
+                                 RewardUtility::LOG_GROUP);
+                continue;
+            }
             std::int32_t count = Saturate(m * entry.Count);
             if (shop)
                 player->PowerUpBought(count, entry.Type, realMoney);

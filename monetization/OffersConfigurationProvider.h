@@ -41,7 +41,8 @@ public:
 
 private:
     // False when the source must be dropped in this mode; otherwise prefixes its bundle address.
-    bool Prepare(std::optional<PrefabData>& prefabData) const;
+    // `where` names the record in the log when its bundle address leaves the content server.
+    bool Prepare(std::optional<PrefabData>& prefabData, const std::string& where) const;
 
     const ITagConfigProvider& tagConfigProvider;
     OffersMode applicationMode;

@@ -9,6 +9,7 @@
 #include "content/CheckAssetBundleAction.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
+#include "core/config/ConfigChecks.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/Constants.h"
@@ -43,11 +44,12 @@ std::string DeviceLocale() {
     }
 }
 
+// A time-out in seconds; one out of range is logged and the built-in one used.
 float ReadFloatTag(ITagConfigProvider* tags, const char* tag, float fallback) {
     if (!tags) return fallback;
     try {
         float value = fallback;
-        if (tags->TryGetObjectByTag(tag, value)) return value;
+        if (tags->TryGetObjectByTag(tag, value)) return ConfigCheck::DurationOr(tag, value, fallback);
     } catch (const std::exception& e) {
         Logger::LogError(std::string("Failed to read ") + tag + ": " + e.what(), LoggerGroups::OFFERS_MANAGER);
     }

@@ -277,12 +277,16 @@ void PaymentManager::Purchase(const std::string& productId, PurchaseSource sourc
     PopupsManager* popups = popupsManager.Get();
     if (!IsPaymentSystemAvailable()) {
         if (popups) popups->TryShowCheckInternetConnectionPopup(true);
+        ForgetTransactionRecord(productId);
         purchaseError.Invoke(*this, PurchaseErrorArgs{productId});
         return;
     }
     services::StoreProduct* product = Find(productId);
     if (!product || processingPurchaseContext) {
         if (popups) popups->ShowStorePurchaseErrorPopup();
+        // The record of the purchase still open stays with it.
+        if (!processingPurchaseContext || processingPurchaseContext->ProductId != productId)
+            ForgetTransactionRecord(productId);
         purchaseError.Invoke(*this, PurchaseErrorArgs{productId});
         return;
     }
@@ -335,6 +339,7 @@ void PaymentManager::GrantHead() {
         if (!product) throw std::runtime_error("the store does not know the product");
         if (IsGranted(entry.transactionId)) {
             // Granted before the game last ended, never confirmed: only the confirmation is owed.
+            TransactionData::Forget(entry.id);
             FinishGrant(entry, product, true);
             return;
         }
@@ -373,7 +378,11 @@ void PaymentManager::GrantProduct(const PendingProduct& entry, services::StorePr
     }
     PurchaseArgs args = FirePurchaseEvents(entry.id, category, restoredFromRecord);
     bool granted = restoredFromRecord || args.Processed || category != ProductCategory::Consumable;
-    if (!granted) {
+    if (granted) {
+        // Gone with the grant's own save: a later delivery of the product nobody started is not paid
+        // from it again.
+        TransactionData::Forget(entry.id);
+    } else {
         Logger::LogError("FAILURE: ProcessPurchase " + entry.id +
                              ": nothing could grant the purchase; it stays unconfirmed and is delivered again",
                          LoggerGroups::BILLING);
@@ -386,6 +395,7 @@ void PaymentManager::GrantSubscription(const PendingProduct& entry, services::St
     SetGranted(entry.transactionId, true);
     if (std::optional<ProcessingPurchase> context = TakeContextFor(entry.id)) SendSubscriptionEvent(product, *context);
     FirePurchaseEvents(entry.id, ProductCategory::Subscription, false);
+    TransactionData::Forget(entry.id);
     FinishGrant(entry, &product, true);
 }
 
@@ -519,6 +529,7 @@ void PaymentManager::OnPurchaseFailed(services::StoreProduct* product, const ser
 }
 
 void PaymentManager::ProcessFailedPurchase(const std::string& productId) {
+    ForgetTransactionRecord(productId);
     try {
         purchaseError.Invoke(*this, PurchaseErrorArgs{productId});
         if (TakeContextFor(productId))
@@ -527,6 +538,15 @@ void PaymentManager::ProcessFailedPurchase(const std::string& productId) {
         Logger::LogError(std::string("Error on OnPurchaseFailed ") + e.what(), LoggerGroups::UNGROUPED);
     }
     HideWaitView();
+}
+
+void PaymentManager::ForgetTransactionRecord(const std::string& productId) {
+    TransactionData::Forget(productId);
+    try {
+        PersistenceManager::Save();
+    } catch (const PersistenceException& e) {
+        Logger::LogError("Failed to forget the purchase record of " + productId + ": " + e.what(), LoggerGroups::BILLING);
+    }
 }
 
 engine::Routine PaymentManager::WaitInterruptedTransaction(std::string productId) {

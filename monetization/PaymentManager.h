@@ -145,6 +145,8 @@ private:
     void AddPurchaseStatistics(const std::string& productId);
     std::optional<ProcessingPurchase> TakeContextFor(const std::string& productId);
     void ProcessFailedPurchase(const std::string& productId);
+    // A purchase that failed takes its buy button's record with it, saved at once.
+    void ForgetTransactionRecord(const std::string& productId);
     engine::Routine WaitInterruptedTransaction(std::string productId);
     void HideWaitView();
     services::StoreProduct* Find(const std::string& sku) const;

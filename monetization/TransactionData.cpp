@@ -18,3 +18,8 @@ std::optional<TransactionData> TransactionData::GetLastTransactionData() {
         return std::nullopt;
     }
 }
+
+void TransactionData::Forget(const std::string& productId) {
+    std::optional<TransactionData> saved = GetLastTransactionData();
+    if (saved && saved->product.Price == productId) PersistenceManager::DeleteKey(PERSISTENCE_KEY);
+}

@@ -30,5 +30,9 @@ struct TransactionData {
     // The saved record; none when the preference is missing or empty, and none (logged under
     // "BILLING") when it cannot be read.
     static std::optional<TransactionData> GetLastTransactionData();
+    // A record is used at most once: the one saved for this product is removed when its purchase is
+    // granted or fails (in memory; the caller's save writes it with the grant). A record of another
+    // product stays.
+    static void Forget(const std::string& productId);
 };
 BINGO_JSON_RECORD(TransactionData, productId, source, content, count, offerName, offerState, reward, product, context)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/IBingoConfig.h"
 #include "core/config/ITagConfigProvider.h"
 #include "core/JSONDataSerializer.h"
@@ -79,9 +80,17 @@ inline EventProgress GameEvent::CreateEmptyProgress() const {
 
 inline void GameEventsConfig::Initialize(const ITagConfigProvider& provider) {
     auto events = provider.GetRequiredObjectByTag<std::vector<GameEvent>>("game_events");
-    for (const auto& event : events) {
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        GameEvent& event = events[e];
         // Every event needs a step to count toward.
         if (event.Steps.empty()) throw std::runtime_error("game_events: " + event.Name + " has no steps");
+        for (std::size_t s = 0; s < event.Steps.size(); ++s) {
+            const std::string at = "game_events[" + std::to_string(e) + "].Steps[" + std::to_string(s) + "]";
+            auto& targets = event.Steps[s].Progresses;
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                targets[i] = ConfigCheck::AmountOr(at + ".Progresses[" + std::to_string(i) + "]", targets[i], 0);
+            ConfigCheck::AmountsOr(at + ".Reward", event.Steps[s].Reward);
+        }
     }
     Events = std::move(events);
 }

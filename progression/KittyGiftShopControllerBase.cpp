@@ -11,6 +11,7 @@
 #include "core/ScenesManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/ConfigChecks.h"
 #include "core/config/GameFlowManager.h"
 #include "core/config/LevelsConfig.h"
 #include "core/GameContext.h"
@@ -162,6 +163,9 @@ void KittyGiftShopControllerBase::FillBoxes() {
         Logger::LogError(std::string("FAILURE: FillBoxes: \"kitty_shop\" does not read: ") + e.what(), LOG_GROUP);
         entries.clear();
     }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].Multiplier =
+            ConfigCheck::AmountOr("kitty_shop[" + std::to_string(i) + "].Multiplier", entries[i].Multiplier, 0.0f);
     std::int32_t baseCoins = 0;
     std::int32_t baseChips = 0;
     if (auto config = GameContext::BingoConfig(); config && config->LevelsConfig() && player.Get()) {

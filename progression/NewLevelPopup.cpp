@@ -6,6 +6,7 @@
 #include "core/MathUtility.h"
 #include "core/ScenesManager.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/ConfigChecks.h"
 #include "core/config/GameFlow.h"
 #include "engine/animation/Animation.h"
 #include "engine/template/Fields.h"
@@ -166,6 +167,11 @@ void NewLevelVIPPopupController::Initialize(Player* levelPlayer, std::int32_t le
     } catch (const std::exception& e) {
         Logger::LogError(std::string("FAILURE: the VIP level-up wheel has no sectors: ") + e.what(), "LEVEL_UP");
         sectors.clear();
+    }
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        const std::string at = "level_up_vip_sectors[" + std::to_string(i) + "].";
+        sectors[i].Multiplier = ConfigCheck::AmountOr(at + "Multiplier", sectors[i].Multiplier, 0.0f);
+        sectors[i].Probability = ConfigCheck::AmountOr(at + "Probability", sectors[i].Probability, 0.0f);
     }
     if (NewLevelVIPPopupView* view = View()) {
         view->Setup(levelPlayer ? levelPlayer->Level() : 1, SectorValues(sectors, coins));

@@ -8,6 +8,8 @@
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/ConfigChecks.h"
+#include "engine/runtime/Format.h"
 #include "engine/runtime/TextLimits.h"
 #include "services/facebook/FacebookSdk.h"
 
@@ -304,6 +306,14 @@ void FacebookPopupsTimer::SetConfig() {
             Logger::LogError(std::string("Failed to read facebook_popups_delay: ") + e.what(), "FACEBOOK");
             found = false;
         }
+    }
+    // A negative count or delay would show the prompts at every chance: such a list is not used.
+    for (std::size_t i = 0; found && i < steps.size(); ++i) {
+        if (steps[i].Count >= 0 && steps[i].DelayMinutes >= 0) continue;
+        ConfigCheck::Replaced(std::string(CONFIG_TAG) + "[" + std::to_string(i) + "]",
+                              engine::Format("the count {0} or the delay {1} is negative", steps[i].Count, steps[i].DelayMinutes),
+                              "the built-in steps");
+        found = false;
     }
     // An empty list would leave no step to apply.
     if (!found || steps.empty()) steps = {{3, 4320}, {1, 7200}};

@@ -1,5 +1,7 @@
 #include "core/config/ApplicationConfig.h"
 
+#include <string>
+
 #include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
 
@@ -23,6 +25,31 @@ void ApplicationConfig::Initialize(const ITagConfigProvider& provider) {
     auto anr = provider.GetRequiredObjectByTag<ANRConfig>("anr_config");
     auto cores = provider.GetRequiredObjectByTag<std::vector<std::string>>("light_mode_cores");
     const auto dataSize = seconds("downloading_data_size");
+
+    for (std::size_t i = 0; i < events.size(); ++i)
+        events[i].TimeOut = ConfigCheck::DurationOr("loading_screen_time_out_events[" + std::to_string(i) + "].TimeOut",
+                                                    events[i].TimeOut, TimeOutEvents{}.TimeOut);
+    const ::WelcomeBackSettings welcomeDefaults;
+    welcomeBack.TimeOutForEvents = ConfigCheck::DurationOr("welcome_back_settings.TimeOutForEvents",
+                                                           welcomeBack.TimeOutForEvents, welcomeDefaults.TimeOutForEvents);
+    welcomeBack.MaxNotificationTime = ConfigCheck::DurationOr(
+        "welcome_back_settings.MaxNotificationTime", welcomeBack.MaxNotificationTime, welcomeDefaults.MaxNotificationTime);
+    welcomeBack.MinInactivityTime = ConfigCheck::DurationOr("welcome_back_settings.MinInactivityTime",
+                                                            welcomeBack.MinInactivityTime, welcomeDefaults.MinInactivityTime);
+    ConfigCheck::AmountsOr("welcome_back_settings.Reward", welcomeBack.Reward);
+    howToPlay = ConfigCheck::AddressOr("how_to_play_url", std::move(howToPlay), "");
+    const ::CacheSettings cacheDefaults;
+    cache.MaxCacheSize = ConfigCheck::AmountOr("cache_settings.MaxCacheSize", cache.MaxCacheSize, cacheDefaults.MaxCacheSize);
+    cache.MinFreeDiskSpace =
+        ConfigCheck::AmountOr("cache_settings.MinFreeDiskSpace", cache.MinFreeDiskSpace, cacheDefaults.MinFreeDiskSpace);
+    cache.LowDiskSpaceSize =
+        ConfigCheck::AmountOr("cache_settings.LowDiskSpaceSize", cache.LowDiskSpaceSize, cacheDefaults.LowDiskSpaceSize);
+    cache.MinFreeSpaceToUnblock = ConfigCheck::AmountOr("cache_settings.MinFreeSpaceToUnblock", cache.MinFreeSpaceToUnblock,
+                                                        cacheDefaults.MinFreeSpaceToUnblock);
+    const ANRConfig anrDefaults;
+    anr.AdTimeoutDays = ConfigCheck::DurationOr("anr_config.AdTimeoutDays", anr.AdTimeoutDays, anrDefaults.AdTimeoutDays);
+    anr.ANRsToStopAdCount =
+        ConfigCheck::AmountOr("anr_config.ANRsToStopAdCount", anr.ANRsToStopAdCount, anrDefaults.ANRsToStopAdCount);
 
     blockResourcesQueueFrames = blockFrames;
     lowMemoryBlockAdTime = lowMemory;

@@ -17,14 +17,15 @@ struct TimeOutEvents {
 };
 BINGO_JSON_RECORD(TimeOutEvents, TimeOut, EventName)
 
-// The welcome-back reward of a returning player.
+// The welcome-back reward of a returning player. The initial values are the ones used for a
+// duration out of range: without a week away every launch would count as a return.
 struct WelcomeBackSettings {
     // Seconds the check waits for the analytics service's events.
-    std::int64_t TimeOutForEvents = 0;
+    std::int64_t TimeOutForEvents = 5;
     // Limit for treating the launch as opened by a notification or a link.
-    std::int64_t MaxNotificationTime = 0;
+    std::int64_t MaxNotificationTime = 60;
     // Seconds of inactivity before a player counts as returning.
-    std::int64_t MinInactivityTime = 0;
+    std::int64_t MinInactivityTime = 604800;
     std::string Message;
     std::string Button;
     std::string Title;
@@ -70,6 +71,8 @@ public:
     // The download size shown by the download-data consent.
     float DownloadingDataSize() const { return downloadingDataSize; }
 
+    // The records' durations and amounts out of range and a help address that is not https are logged
+    // and read as their defaults.
     void Initialize(const ITagConfigProvider& provider) override;
 
 private:

@@ -28,7 +28,8 @@ public:
     // Keeps its earlier value when the tag "application_games_coins_reward" is absent.
     std::int64_t CoinsReward() const { return coinsReward; }
 
-    // A game without a Portal or a Splash is rejected.
+    // A game without a Portal or a Splash is rejected; one whose Portal or Splash address is not https
+    // is logged and left out. A negative coins reward is logged and read as 0.
     void Initialize(const ITagConfigProvider& provider) override;
 
 private:

@@ -8,6 +8,7 @@
 
 #include "core/HexConverter.h"
 #include "core/Logger.h"
+#include "engine/runtime/TextLimits.h"
 
 // ---- Rooms ---------------------------------------------------------------------------------------
 
@@ -101,6 +102,27 @@ void WriteGame(Json& json, const Game& game) {
     WriteShared(json, "SpecialPattern", game.SpecialPattern);
 }
 
+// A bundle's address lies below the content server (or is a complete https one): one that leaves it
+// (a "..", an absolute path, another scheme such as file://) is logged and the room goes without that
+// bundle.
+void CheckBundle(const Game& game, const char* member, std::optional<AssetBundleObject>& bundle) {
+    if (!bundle) return;
+    const std::string at = "room " + game.Name + "." + member + ".Url";
+    if (ConfigCheck::BundleOr(at, bundle->Url, "").empty() && !bundle->Url.empty()) bundle.reset();
+}
+
+void CheckScene(const Game& game) {
+    if (!game.Scene) return;
+    const std::string at = "room " + game.Name + ".Scene.";
+    game.Scene->Url = ConfigCheck::BundleOr(at + "Url", std::move(game.Scene->Url), "");
+    // The engine's scene name is one plain name.
+    if (!game.Scene->Name.empty() && (!ConfigCheck::IsInsideFolder(game.Scene->Name) ||
+                                      game.Scene->Name.find('/') != std::string::npos)) {
+        ConfigCheck::Replaced(at + "Name", "\"" + engine::Excerpt(game.Scene->Name) + "\" is not a scene name", "no scene");
+        game.Scene->Name.clear();
+    }
+}
+
 void ReadGame(const Json& json, Game& game) {
     JsonIO::ReadMember(json, "Name", game.Name);
     JsonIO::ReadMember(json, "Title", game.Title);
@@ -114,6 +136,13 @@ void ReadGame(const Json& json, Game& game) {
     // A colour that would fail every portal later falls back to the template's colour now.
     if (!game.PortalColor.empty() && !game.GetPortalColor()) game.PortalColor.clear();
     ReadShared(json, "SpecialPattern", game.SpecialPattern);
+    CheckScene(game);
+    CheckBundle(game, "Splash", game.Splash);
+    CheckBundle(game, "Portal", game.Portal);
+    CheckBundle(game, "PortalQuest", game.PortalQuest);
+    CheckBundle(game, "Puzzle", game.Puzzle);
+    CheckBundle(game, "Logo", game.Logo);
+    if (game.SpecialPattern) ConfigCheck::AmountsOr("room " + game.Name + ".SpecialPattern.Reward", game.SpecialPattern->Reward);
 }
 
 // Entries replace the defaults per kind; an unknown kind is logged and skipped.
@@ -196,6 +225,9 @@ void from_json(const Json& json, std::shared_ptr<ExoticGame>& game) {
     JsonIO::ReadMember(json, "Portal2", read->Portal2);
     JsonIO::ReadMember(json, "Portal4", read->Portal4);
     JsonIO::ReadMember(json, "LobbyPortal", read->LobbyPortal);
+    CheckBundle(*read, "Portal2", read->Portal2);
+    CheckBundle(*read, "Portal4", read->Portal4);
+    CheckBundle(*read, "LobbyPortal", read->LobbyPortal);
     JsonIO::ReadMember(json, "Weight", read->Weight);
     JsonIO::ReadMember(json, "BotsErrorRate", read->BotsErrorRate);
     if (!(read->BotsErrorRate >= 0 && read->BotsErrorRate <= 1))

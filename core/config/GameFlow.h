@@ -118,8 +118,10 @@ public:
 // The room records of the tag configuration ("games_" + bundle id, "vip_games_" + bundle id,
 // "games_exotic_bingo"), read with the typed lookups:
 //     provider.GetRequiredObjectByTag<GameList>("games_" + bundleId)
-// A portal colour that is not a colour, or a bots' power-up of an unknown kind, is logged and left
-// out; anything else of the wrong shape, a null room included, throws the JSON reader's error.
+// A portal colour that is not a colour, a bots' power-up of an unknown kind, a bundle address that
+// leaves the content server and a scene name that is not one plain name are logged and left out, a
+// negative special-pattern reward is logged and read as 0; anything else of the wrong shape, a null
+// room included, throws the JSON reader's error.
 using GameList = std::vector<std::shared_ptr<Game>>;
 using ExoticGameList = std::vector<std::shared_ptr<ExoticGame>>;
 

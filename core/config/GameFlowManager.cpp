@@ -1,5 +1,7 @@
 #include "core/config/GameFlowManager.h"
 
+#include "core/config/ConfigChecks.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -75,6 +77,7 @@ void GameFlowManager::SetGamesToGameFlow(const BingoConfig& config, ::GamesData&
     const std::string& bundleId = Configuration::Instance().bundleIdentifier;
     std::string server;
     tags.TryGetObjectByTag("games_server", server);
+    server = ConfigCheck::AddressOr("games_server", std::move(server), "");
 
     GameList classic = RequiredList<GameList>(tags, "games_" + bundleId);
     for (auto& game : classic)

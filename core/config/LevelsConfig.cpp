@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/config/ConfigChecks.h"
 #include "core/config/ConfigRowLookup.h"
 #include "core/config/ITagConfigProvider.h"
 
@@ -15,11 +16,21 @@ const LevelConfig kNoRow{};
 std::vector<LevelConfig> ReadTable(const ITagConfigProvider& provider, const char* tag) {
     auto rows = provider.GetRequiredObjectByTag<std::vector<LevelConfig>>(tag);
     if (rows.empty()) throw std::runtime_error(std::string(tag) + " has no rows");
-    for (const auto& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        LevelConfig& row = rows[i];
         if (row.XPRequiredToCompleteLevel <= 0) {
             throw std::runtime_error(std::string(tag) + ": XPRequiredToCompleteLevel of level " +
                                      std::to_string(row.Level) + " must be greater than 0");
         }
+        // A level-up pays, it never takes: a bad reward pays nothing, a bad miss rate leaves the bots exact.
+        const std::string at = std::string(tag) + "[" + std::to_string(i) + "].";
+        const LevelConfig defaults;
+        row.BotsErrorRate = ConfigCheck::RateOr(at + "BotsErrorRate", row.BotsErrorRate, defaults.BotsErrorRate);
+        row.Level = ConfigCheck::AmountOr(at + "Level", row.Level, defaults.Level);
+        row.LevelUpRewardBingoChips =
+            ConfigCheck::AmountOr(at + "LevelUpRewardBingoChips", row.LevelUpRewardBingoChips, defaults.LevelUpRewardBingoChips);
+        row.LevelUpRewardCoins =
+            ConfigCheck::AmountOr(at + "LevelUpRewardCoins", row.LevelUpRewardCoins, defaults.LevelUpRewardCoins);
     }
     return rows;
 }

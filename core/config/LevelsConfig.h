@@ -24,7 +24,8 @@ BINGO_JSON_RECORD(LevelConfig, BotsErrorRate, Level, LevelUpRewardBingoChips, Le
 class LevelsConfig : public IBingoConfig {
 public:
     // A table without rows, or a row whose XPRequiredToCompleteLevel is not above 0 (no level could be
-    // counted past it), is rejected like a missing tag.
+    // counted past it), is rejected like a missing tag. A bots' error rate outside 0..1, a negative
+    // level or level-up reward is logged and read as 0.
     void Initialize(const ITagConfigProvider& provider) override;
 
     // Any mode but Classic and VIP throws std::out_of_range naming "mode". Before the first read the

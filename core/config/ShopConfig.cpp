@@ -1,6 +1,9 @@
 #include "core/config/ShopConfig.h"
 
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "core/config/ConfigChecks.h"
 #include "core/config/ITagConfigProvider.h"
@@ -28,9 +31,38 @@ const Sector& Sector::GetSector(const std::vector<Sector>& sectors) {
     return sectors[MathUtility::SelectRandomValue(indexes, weights)];
 }
 
+namespace {
+
+// An item's screen from a content bundle names the bundle below the content server (or whole, https).
+void CheckBundles(const std::string& where, std::vector<ShopItemData>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::optional<PrefabData>& prefab = items[i].uiData.prefabData;
+        if (!prefab) continue;
+        prefab->assetBundleUrl = ConfigCheck::BundleOr(where + "[" + std::to_string(i) + "].uiData.prefabData.assetBundleUrl",
+                                                     std::move(prefab->assetBundleUrl), "");
+    }
+}
+
+void CheckBundles(const std::string& where, ShopItems& shop) {
+    for (auto [tab, items] : std::initializer_list<std::pair<const char*, std::vector<ShopItemData>*>>{
+             {"coins", &shop.coins},
+             {"bingos", &shop.bingos},
+             {"powerups", &shop.powerups},
+             {"daubHints", &shop.daubHints},
+             {"autoDaubs", &shop.autoDaubs},
+             {"keys", &shop.keys},
+             {"extraTime", &shop.extraTime},
+             {"subscriptions", &shop.subscriptions}})
+        CheckBundles(where + "." + tab, *items);
+}
+
+}  // namespace
+
 void ShopConfig::Initialize(const ITagConfigProvider& provider) {
     auto before = provider.GetRequiredObjectByTag<ShopItems>("shop_before_purchase");
+    CheckBundles("shop_before_purchase", before);
     auto shop = provider.GetRequiredObjectByTag<ShopItems>("shop");
+    CheckBundles("shop", shop);
     auto vipRewards =
         provider.GetRequiredObjectByTag<std::map<std::string, std::int32_t>>("vip_powerups_reward");
     for (const auto& [kind, count] : vipRewards) ConfigCheck::NonNegative("vip_powerups_reward." + kind, count);
@@ -43,10 +75,13 @@ void ShopConfig::Initialize(const ITagConfigProvider& provider) {
         ConfigCheck::NonNegative(at + ".Probability", sectors[i].Probability);
     }
     auto moreChips = provider.GetRequiredObjectByTag<std::vector<ShopItemData>>("you_need_more_bingo_chips");
+    CheckBundles("you_need_more_bingo_chips", moreChips);
     auto promoting =
         provider.GetRequiredObjectByTag<std::map<std::string, ActionData>>("ios_promoting_purchases");
     auto moreKeys = provider.GetRequiredObjectByTag<std::vector<ShopItemData>>("you_need_more_keys");
+    CheckBundles("you_need_more_keys", moreKeys);
     auto moreTime = provider.GetRequiredObjectByTag<std::vector<ShopItemData>>("you_need_more_extra_time");
+    CheckBundles("you_need_more_extra_time", moreTime);
 
     ShopBeforePurchase = std::move(before);
     Shop = std::move(shop);

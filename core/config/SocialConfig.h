@@ -44,6 +44,10 @@ BINGO_JSON_RECORD(ShareLinkConfig, Subject, Title, Text, DynamicLinkConfig)
 // Friends, gifts, invitations and sharing. Cool-downs and intervals are seconds.
 class SocialConfig : public IBingoConfig {
 public:
+    // What a cool-down or an update interval out of range is read as (the built-in configuration's).
+    static constexpr std::int64_t DEFAULT_COOLDOWN_SECONDS = 86400;
+    static constexpr std::int64_t DEFAULT_UPDATE_INTERVAL_SECONDS = 60;
+
     std::int64_t SendGiftCooldown = 0;
     std::int64_t ClaimGiftCooldown = 0;
     GiftsStringTemplates BingosGiftTextTemplates;
@@ -71,5 +75,7 @@ public:
     std::string FriendHelpRequestPowerupsText;
     std::string FriendHelpRequestBingosText;
 
+    // A cool-down or interval out of range, a negative reward amount or Android version, and a
+    // dynamic-link address that is not https are logged and read as their defaults.
     void Initialize(const ITagConfigProvider& provider) override;
 };

@@ -1,13 +1,13 @@
 #include "core/config/TagConfigProvider.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <utility>
 
 #include "analytics/Analytic.h"
 #include "analytics/FirebaseAnalytic.h"
 #include "content/DownloadManager.h"
+#include "core/config/ConfigChecks.h"
 #include "core/config/Configuration.h"
 #include "core/Dispatcher.h"
 #include "core/Logger.h"
@@ -58,38 +58,6 @@ std::int64_t ParseUnixSeconds(const std::string& text) {
     auto value = ParseInvariantInt64(text);
     if (!value) throw engine::FormatException(engine::kInputStringNotInCorrectFormat);
     return *value;
-}
-
-// The configuration decides what the game runs, so it comes over TLS only; plain http only from this
-// machine (a local server in development and tests). Anything else (file://, other schemes, hosts
-// hidden in user info, blanks or control characters) is refused.
-bool IsFetchableConfigUrl(std::string_view url) {
-    if (url.empty() || url.size() > 2048) return false;
-    for (char c : url)
-        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
-    auto lower = [](std::string_view text) {
-        std::string out(text);
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
-    };
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    const std::string scheme = lower(url.substr(0, schemeEnd));
-    if (scheme != "https" && scheme != "http") return false;
-    std::string_view authority = url.substr(schemeEnd + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (authority.find('@') != std::string_view::npos) return false;
-    std::string host;
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = lower(authority.substr(0, close + 1));
-    } else {
-        host = lower(authority.substr(0, authority.find(':')));
-    }
-    if (host.empty()) return false;
-    if (scheme == "https") return true;
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
 }
 
 }  // namespace
@@ -384,7 +352,8 @@ engine::Routine TagConfigProvider::LoadTagConfig(std::shared_ptr<TagConfigProvid
                                                  LoadingGuard guard) {
     (void)guard;
     if (!self->CanLoad()) co_return;
-    if (!IsFetchableConfigUrl(data.ConfigUrl)) {
+    // The configuration decides what the game runs, so it comes over TLS only.
+    if (!ConfigCheck::IsSecureAddress(data.ConfigUrl)) {
         self->ReportError("config_error", engine::Excerpt(data.ConfigUrl),
                           "the address is refused: only https:// (http:// to this machine) is fetched",
                           nullptr);

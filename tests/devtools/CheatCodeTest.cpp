@@ -40,10 +40,17 @@ protected:
     TestAdsPopupController* Panel() const { return manager->FindPopup<TestAdsPopupController>(); }
 };
 
+// The code opens the panel in developer builds only (BINGO_DEVELOPER_TOOLS, on in the sanitizer
+// build of tools/test): each build compiles the tests of its own setting, so none is skipped.
+TEST_F(DeveloperPanelTest, TheLibraryIsBuiltWithTheTestsSetting) {
+    EXPECT_EQ(CheatCode::PanelBuilt(), BINGO_DEVELOPER_TOOLS != 0);
+}
+
 TEST_F(DeveloperPanelTest, TheBuiltInSequenceHasFifteenPresses) {
     EXPECT_EQ(CheatCode::BuiltInSequence().size(), CheatCode::SEQUENCE_LENGTH);
 }
 
+#if BINGO_DEVELOPER_TOOLS
 TEST_F(DeveloperPanelTest, TheSequenceAfterOtherPressesOpensThePanelOnItsLastPress) {
     GameSpeedPopupView* view = OpenGameSpeed();
     ASSERT_NE(view, nullptr);
@@ -94,6 +101,28 @@ TEST_F(DeveloperPanelTest, TheButtonsOfThePopupArePresses) {
     Tap(popup, "Window/Header");
     EXPECT_EQ(cheat->Input(), (std::vector<Code>{Code::Plus, Code::Minus, Code::Title}));
 }
+#else
+// A shipped build has no way into the panel: the code's presses, on the popup's own buttons too,
+// open nothing and are not even watched.
+TEST_F(DeveloperPanelTest, WithoutTheDeveloperToolsTheCodeOpensNothing) {
+    GameSpeedPopupController* popup = manager->ShowGameSpeedPopup();
+    ASSERT_NE(popup, nullptr);
+    Frame();
+    auto* view = dynamic_cast<GameSpeedPopupView*>(popup->PopupView());
+    ASSERT_NE(view, nullptr);
+    auto* cheat = view->GetComponent<CheatCode>();
+    ASSERT_NE(cheat, nullptr);
+    const std::vector<Code> code = CheatCode::BuiltInSequence();
+    ASSERT_EQ(code.size(), CheatCode::SEQUENCE_LENGTH);
+    for (int round = 0; round < 2; ++round)
+        for (Code c : code) Press(*view, c);
+    Tap(popup, "Window/Plus");
+    Frame();
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_FALSE(TestAdsPopupController::wasDebugPanelOpened);
+    EXPECT_TRUE(cheat->Input().empty());
+}
+#endif
 
 TEST_F(DeveloperPanelTest, TheTimeScaleFieldSetsTheEngineTimeScaleWhenItReadsAsANumber) {
     TestAdsPopupController* panel = manager->ShowTestAds();

@@ -173,6 +173,36 @@ TEST_F(Rewards, ExperienceThatRaisesTwoLevelsPaysBothLevelUpRewardsWithoutMultip
     EXPECT_EQ(player->Bingo(), chips + one.LevelUpRewardBingoChips + two.LevelUpRewardBingoChips);
 }
 
+// A level-up only pays: a negative reward in the level table takes nothing from the round's winnings.
+TEST_F(Rewards, ALevelUpWithANegativeRewardAddsNothing) {
+    Json rows = tags->GetRequiredObjectByTag<Json>("levels_config");
+    const int level = player->Level();
+    bool found = false;
+    for (Json& row : rows) {
+        if (row["Level"] != level + 1) continue;
+        row["LevelUpRewardCoins"] = -100000;
+        row["LevelUpRewardBingoChips"] = -500;
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    engine::LogCapture log;
+    SetTag("levels_config", rows);
+    const LevelsConfig& levels = *config->LevelsConfig();
+    const std::int64_t xp = levels.GetRequestExpForLevelUp(XPMode::Classic, level) - player->Xp();
+    const std::int64_t coins = player->Coins();
+    const std::int64_t chips = player->Bingo();
+    RoundRewards rewards(player);
+    rewards.AddXPFromBingo(static_cast<std::int32_t>(xp));
+    rewards.AddCoinsFromBingo(500);
+    rewards.Rewards.ChestBingos = 5;
+    rewards.AddRewardsToPlayer(Room()->Name, level, levels);
+    EXPECT_EQ(player->Level(), level + 1);
+    EXPECT_EQ(rewards.Rewards.LevelCoins, 0);
+    EXPECT_EQ(rewards.Rewards.LevelBingos, 0);
+    EXPECT_EQ(player->Coins(), coins + 500);
+    EXPECT_EQ(player->Bingo(), chips + 5);
+}
+
 TEST_F(Rewards, PowerUpsFromTheRoundAreOfRandomKinds) {
     const std::int32_t before = player->PowerupsCount();
     RoundRewards rewards(player);

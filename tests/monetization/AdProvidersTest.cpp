@@ -79,6 +79,18 @@ TEST_F(AdProvidersTest, TheIntervalHoldsBetweenInterstitialsInGameTime) {
     EXPECT_TRUE(filtered.CanShowInterstitial("inter"));
 }
 
+TEST_F(AdProvidersTest, AnIntervalOutOfRangeIsLoggedAndLimitsNothing) {
+    for (const char* value : {"-2", "\"NaN\"", "\"Infinity\""}) {
+        SCOPED_TRACE(value);
+        LocalTagConfigProvider tags(std::string(R"({"min_interstitial_interval_minutes": )") + value + "}");
+        engine::LogCapture log;
+        AdTimer timer(tags, "min_interstitial_interval_minutes");
+        EXPECT_EQ(timer.MinIntervalBetweenAdSeconds(), 0);
+        EXPECT_TRUE(timer.CanShowAd());
+        EXPECT_TRUE(log.ContainsError("[TAG_CONFIG] The tag configuration's \"min_interstitial_interval_minutes\""));
+    }
+}
+
 TEST_F(AdProvidersTest, AdMobStartsAndLoadsEveryPlacementThroughTheAdLane) {
     queue->SetIsAdBlocked(true);
     auto provider = StartAdMob(

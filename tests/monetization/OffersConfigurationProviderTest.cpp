@@ -4,6 +4,7 @@
 
 #include "core/config/Configuration.h"
 #include "core/config/LocalTagConfigProvider.h"
+#include "engine/Debug.h"
 #include "monetization/OffersConfigurationProvider.h"
 #include "monetization/RewardUtility.h"
 
@@ -116,6 +117,37 @@ TEST(OffersConfigurationProviderTest, AnOfferWithoutLocaleIsForEveryDevice) {
     OffersConfigurationProvider provider(tags, OffersMode::Light);
     EXPECT_EQ(provider.GetOfferData("a")->locale, "*");
     EXPECT_EQ(provider.GetOfferData("b")->locale, "de");
+}
+
+// A bad number or address of an offer's records is logged and read as its default; the offer stays.
+TEST(OffersConfigurationProviderTest, ValuesOutOfRangeAreLoggedAndReadAsTheirDefaults) {
+    LocalTagConfigProvider tags(R"({
+      "games_server": "file:///sdcard/",
+      "od_oplconfig": ["timed", "escaping"],
+      "itm_timed": {"time": -7200, "ui_data": {"main": {"prefabData": {"prefabName": "LocalPopup"}}}},
+      "itm_escaping": {"ui_data": {"main": {"prefabData": {"assetBundleUrl": "../../etc/passwd", "prefabName": "X"}}},
+                       "lobby_icon": {"assetBundleUrl": "/etc/icon.bundle", "prefabName": "Icon"}},
+      "lc_ReturnToLobby": {"cooldown": -300, "scenarios": {"main": [["social"]]}},
+      "price_policy": {"welcome": {"Showtime": -1, "ConversionDelay": -2, "ExpirationDelay": -3, "Layout": "default"}}
+    })");
+    engine::LogCapture log;
+    OffersConfigurationProvider provider(tags, OffersMode::Full);
+    EXPECT_EQ(provider.Server(), "");
+    EXPECT_EQ(provider.GetOfferData("timed")->time, 0);
+    auto escaping = provider.GetOfferData("escaping");
+    ASSERT_TRUE(escaping);
+    EXPECT_EQ(escaping->ui_data[0].second.prefabData->assetBundleUrl, "");
+    EXPECT_EQ(escaping->lobby_icon->assetBundleUrl, "");
+    EXPECT_EQ(provider.GetOdLc("ReturnToLobby")->cooldown, 0);
+    const PriceState state = provider.GetPricePolicy()->at("welcome");
+    EXPECT_EQ(state.Showtime, 0);
+    EXPECT_EQ(state.ConversionDelay, 0);
+    EXPECT_EQ(state.ExpirationDelay, 0);
+    for (const char* where : {"games_server", "itm_timed.time", "itm_escaping.ui_data.main.prefabData.assetBundleUrl",
+                              "itm_escaping.lobby_icon.assetBundleUrl", "lc_ReturnToLobby.cooldown",
+                              "price_policy.welcome.Showtime", "price_policy.welcome.ConversionDelay",
+                              "price_policy.welcome.ExpirationDelay"})
+        EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + where + "\"")) << where;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "OffersTestSupport.h"
 #include "core/AndroidUtility.h"
 #include "engine/Application.h"
+#include "engine/Debug.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "engine/Time.h"
 #include "engine/ui/UILabel.h"
@@ -191,6 +192,24 @@ TEST_F(OffersManagerTest, AnAdOfferBlocksInputForAFewSecondsOfRealTime) {
     EXPECT_FALSE(offers.IsInputBlocked());
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_TRUE(offers.IsOfferShowing());
+}
+
+// The ads' time-outs count real seconds: one out of range is logged and the built-in one is used.
+TEST_F(OffersManagerTest, AdTimeOutsOutOfRangeKeepTheBuiltInOnes) {
+    UseTags(Tags(R"(, "ad_block_input_timeout_seconds": -5, "ad_rewarded_max_duration_seconds": "NaN",
+                   "ad_interstitial_max_duration_seconds": "Infinity")"));
+    engine::LogCapture log;
+    OffersManager& offers = MakeManager();
+    ASSERT_NE(offers.Factory(), nullptr);
+    EXPECT_FLOAT_EQ(offers.Factory()->AdRewardedTimeOutSeconds(), OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_REWARDED);
+    EXPECT_FLOAT_EQ(offers.Factory()->AdInterstitialTimeOutSeconds(),
+                    OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_INTERSTITIAL);
+    for (const char* tag : {"ad_block_input_timeout_seconds", "ad_rewarded_max_duration_seconds",
+                            "ad_interstitial_max_duration_seconds"})
+        EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + tag + "\"")) << tag;
+    ASSERT_TRUE(offers.EnterToOfferLocation(ScenarioLocation::FreeBingoChips));
+    ASSERT_TRUE(offers.BlockInputTime());
+    EXPECT_FLOAT_EQ(*offers.BlockInputTime(), OffersManager::DEFAULT_BLOCK_INPUT_AD_TIME_OUT);
 }
 
 TEST_F(OffersManagerTest, HeliumIsSkippedWhenAbsent) {

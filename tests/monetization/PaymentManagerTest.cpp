@@ -87,12 +87,87 @@ TEST_F(PaymentsTest, EveryPurchaseSurvivesACrashWithExactlyOneGrant) {
         Pump();
         EXPECT_EQ(player->Coins(), coins + 30000);
         EXPECT_EQ(PersistenceManager::GetString(Purchases::PaymentManager::GRANTED_TRANSACTIONS_KEY, ""), "");
+        // The buy button's record went with the grant, whichever start made it.
+        EXPECT_FALSE(TransactionData::GetLastTransactionData());
 
         frames.reset();
         consumables.reset();
         StoreService::Reset();
         Restart();
-        PersistenceManager::DeleteKey(TransactionData::PERSISTENCE_KEY);
+    }
+}
+
+// A buy button's record pays its own purchase once: a later delivery of the same product that no
+// button started is granted as any unasked-for one (the shop's amount), not from the old record.
+TEST_F(PaymentsTest, ABuyButtonsRecordPaysItsPurchaseOnly) {
+    enum class Moment { SameStart, AfterAKillBeforeTheConfirmation };
+    for (Moment when : {Moment::SameStart, Moment::AfterAKillBeforeTheConfirmation}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        StartGame();
+        std::int64_t coins = player->Coins();
+        if (when == Moment::AfterAKillBeforeTheConfirmation) StoreService::HoldNextConfirmation();
+        Buy(kCoins, Json{{"Coins", 12345}}, PurchaseSource::Offer);
+        Pump();
+        if (when == Moment::AfterAKillBeforeTheConfirmation) {
+            Kill();
+            Pump();
+            EXPECT_TRUE(Confirmed(kCoins));
+        }
+        EXPECT_EQ(player->Coins(), coins + 12345);
+        EXPECT_FALSE(TransactionData::GetLastTransactionData());
+        buyers.clear();
+        popups->HideAllPopups(false);
+        Pump();
+
+        // Bought outside the game.
+        StoreService::ScriptNextPurchase(Outcome(StorePurchaseScript::Outcome::Pending));
+        payment->Purchase(kCoins, PurchaseSource::LobbyShop, "coins", 1, std::nullopt, std::nullopt);
+        Pump();
+        StoreService::CompletePendingPayments();
+        Pump();
+        EXPECT_EQ(player->Coins(), coins + 12345 + 10000);
+        EXPECT_EQ(Text(LastEvent("purchase_rich"), "transaction_context"), "Unknown");
+        EXPECT_TRUE(Confirmed(kCoins));
+
+        frames.reset();
+        consumables.reset();
+        StoreService::Reset();
+        Restart();
+    }
+}
+
+// A purchase that does not go through takes its record with it, on the disk too.
+TEST_F(PaymentsTest, APurchaseThatFailsRemovesItsRecord) {
+    enum class Way { Cancelled, Declined, BackendOffline, AnotherPurchaseOpen };
+    for (Way way : {Way::Cancelled, Way::Declined, Way::BackendOffline, Way::AnotherPurchaseOpen}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        StartGame(PlayfabMode::Enabled, way != Way::BackendOffline);
+        std::int64_t bingos = player->Bingo();
+        if (way == Way::Cancelled) StoreService::ScriptNextPurchase(Outcome(StorePurchaseScript::Outcome::Cancel));
+        if (way == Way::Declined) StoreService::ScriptNextPurchase(Outcome(StorePurchaseScript::Outcome::Fail));
+        if (way == Way::AnotherPurchaseOpen) {
+            StorePurchaseScript held;
+            held.hold = true;
+            StoreService::ScriptNextPurchase(held);
+            Buy(kCoins, kTenThousand);
+        }
+        Buy(kBingos, Json{{"Bingos", 777}});
+        Pump();
+        // The open purchase keeps its own record; the refused one is gone.
+        auto record = TransactionData::GetLastTransactionData();
+        EXPECT_TRUE(!record || record->product.Price != kBingos);
+        EXPECT_EQ(player->Bingo(), bingos);
+
+        Kill(PlayfabMode::Enabled);
+        playFab->SetSessionConnected(true);
+        Pump();
+        record = TransactionData::GetLastTransactionData();
+        EXPECT_TRUE(!record || record->product.Price != kBingos);
+
+        frames.reset();
+        consumables.reset();
+        StoreService::Reset();
+        Restart();
     }
 }
 

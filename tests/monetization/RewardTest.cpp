@@ -180,6 +180,24 @@ TEST_F(RewardGrantTest, NothingToGrantGrantsNothing) {
     EXPECT_TRUE(acquisitions().empty());
 }
 
+// A reward only adds: a negative amount or power-up count from a configuration is logged and gives
+// nothing of its kind, while the rest of the reward is granted.
+TEST_F(RewardGrantTest, NegativeAmountsTakeNothingAway) {
+    auto wildCells = [&] {
+        auto it = player->Powerups().find(PowerUpType::WildCell);
+        return it == player->Powerups().end() ? 0 : it->second;
+    };
+    const std::int32_t wild = wildCells();
+    engine::LogCapture log;
+    EXPECT_TRUE(GameLogicAdapter::AddReward(
+        Parse(R"({"Coins": 100, "Keys": -3, "Powerups": [{"Type": "WildCell", "Count": -2}, {"Type": "DoubleXp", "Count": 1}]})"),
+        "Gift", false, false, 1));
+    EXPECT_EQ(player->Coins(), coins + 100);
+    EXPECT_EQ(wildCells(), wild);
+    EXPECT_TRUE(log.ContainsError("[REWARDS] FAILURE: AddReward Gift: the negative power-up count -2 is not granted"));
+    EXPECT_TRUE(log.ContainsError("[REWARDS] FAILURE: AddReward Gift: the negative Keys -3 is not granted"));
+}
+
 TEST_F(RewardGrantTest, VipTimeNeedsTheVipLobbyAndAFutureEnd) {
     engine::GameObject::Create("VIP")->AddComponent<VIPManager>();
     VIPManager* vip = VIPManager::Instance();

@@ -425,6 +425,18 @@ TEST_F(KittyTest, AnAmountBeyondTheIntegerRangeStopsAtTheLargest) {
     EXPECT_EQ(shop.boxes[0]->RewardCount, std::numeric_limits<std::int32_t>::max());
 }
 
+// A box pays, it never takes: a multiplier out of range is logged and the box holds nothing.
+TEST_F(KittyTest, AMultiplierOutOfRangeIsLoggedAndFillsItsBoxWithNothing) {
+    for (const char* multiplier : {"-2", "\"NaN\"", "\"-Infinity\""}) {
+        SCOPED_TRACE(multiplier);
+        engine::LogCapture log;
+        KittyGiftShopControllerBase& shop =
+            MakeShop(1, Json::parse(std::string(R"([{"Reward": 1, "Multiplier": )") + multiplier + "}]"));
+        EXPECT_EQ(shop.boxes[0]->RewardCount, 0);
+        EXPECT_TRUE(log.ContainsError("[TAG_CONFIG] The tag configuration's \"kitty_shop[0].Multiplier\""));
+    }
+}
+
 TEST_F(KittyTest, AListShorterThanTheBoxesIsLoggedAndTheRestStayEmpty) {
     engine::LogCapture log;
     KittyGiftShopControllerBase& shop =
@@ -503,6 +515,25 @@ TEST_F(LevelUpTest, TheVipWheelShowsItsSectorsAndPaysWhatItShowsBeyondTheLevelRe
     // 333 coins and 7 chips came with the round; the wheel adds the rest of what it showed.
     EXPECT_EQ(player->Coins(), coins + 167);
     EXPECT_EQ(player->Bingo(), chips + 4);
+}
+
+// A sector's multiplier and weight are amounts: out of range they are logged and read as 0, so the
+// wheel neither shows a negative prize nor draws by a broken weight.
+TEST_F(LevelUpTest, SectorsOutOfRangeAreLoggedAndReadAsNothing) {
+    engine::LogCapture log;
+    NewLevelVIPPopupController& wheel = MakeVip(Json::parse(R"([{"AnimationName": "a", "Multiplier": -2, "Probability": 1},
+        {"AnimationName": "b", "Multiplier": -1, "Probability": "NaN"}, {"AnimationName": "c", "Multiplier": 1, "Probability": -4},
+        {"AnimationName": "d", "Multiplier": 2, "Probability": 0}])"), 1000, 10);
+    auto* view = wheel.GetComponent<NewLevelVIPPopupView>();
+    EXPECT_EQ(view->sectorLabels[0]->text(), "0");
+    for (const char* where : {"level_up_vip_sectors[0].Multiplier", "level_up_vip_sectors[1].Multiplier",
+                              "level_up_vip_sectors[1].Probability", "level_up_vip_sectors[2].Probability"})
+        EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + where + "\"")) << where;
+    const std::int64_t coins = player->Coins();
+    wheel.Spin();
+    wheel.CollectWheel();
+    EXPECT_EQ(wheel.RewardCoins(), 0);
+    EXPECT_EQ(player->Coins(), coins);
 }
 
 // The wheel's amounts are sums in single precision: above 2^23 a half is a tie that rounds to even,

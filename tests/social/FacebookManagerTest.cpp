@@ -7,6 +7,7 @@
 #include "backend/DeviceClock.h"
 #include "core/AndroidUtility.h"
 #include "core/Persistence.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/storage/PreferenceStore.h"
@@ -216,6 +217,28 @@ TEST_F(FacebookManagerTest, PromptsAreLimitedStepByStep) {
     FacebookPopupsTimer broken(nullptr);
     EXPECT_TRUE(log.ContainsError("[UNGROUPED] Failed to deserialize facebook popups statistic."));
     EXPECT_TRUE(broken.CanShowPopup("Login"));
+}
+
+// A configured step with a negative count or delay would let the prompts show at every chance: the
+// list is logged and the built-in steps are used; a sound list is taken as it is.
+TEST_F(FacebookManagerTest, PromptStepsOutOfRangeKeepTheBuiltInSteps) {
+    struct Case {
+        const char* steps;
+        std::size_t size;
+        std::int32_t firstCount;
+        bool logged;
+    };
+    for (Case c : {Case{R"([{"Count": 2, "DelayMinutes": 60}])", 1, 2, false},
+                   Case{R"([{"Count": 2, "DelayMinutes": 60}, {"Count": 1, "DelayMinutes": -60}])", 2, 3, true},
+                   Case{R"([{"Count": -1, "DelayMinutes": 60}])", 2, 3, true}}) {
+        SCOPED_TRACE(c.steps);
+        LocalTagConfigProvider tags(std::string(R"({"facebook_popups_delay": )") + c.steps + "}");
+        engine::LogCapture log;
+        FacebookPopupsTimer timer(&tags);
+        ASSERT_EQ(timer.Steps().size(), c.size);
+        EXPECT_EQ(timer.Steps()[0].Count, c.firstCount);
+        EXPECT_EQ(log.ContainsError("[TAG_CONFIG] The tag configuration's \"facebook_popups_delay["), c.logged);
+    }
 }
 
 // The SDK keeps its login on the device: the next launch is logged in without asking, until the
