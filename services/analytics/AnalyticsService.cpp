@@ -1,6 +1,7 @@
 #include "services/analytics/AnalyticsService.h"
 
-#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/World.h"
 #include "engine/runtime/DateTime.h"
@@ -68,17 +69,13 @@ void AnalyticsService::KeepUntilStart(ServiceJson line) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         const std::filesystem::path file = folder / (name_ + ".cache");
+        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         // A line cut short by a killed process must not swallow this one.
-        bool newLine = false;
-        if (std::ifstream last(file, std::ios::binary | std::ios::ate); last && last.tellg() > 0) {
-            last.seekg(-1, std::ios::end);
-            newLine = last.get() != '\n';
-        }
-        std::ofstream out(file, std::ios::app);
-        if (newLine) out << "\n";
-        out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        out.flush();
-        if (out) return;
+        if (engine::FileSystem::FileExists(file))
+            if (auto kept = engine::FileSystem::ReadAllText(file); kept && !kept->empty() && kept->back() != '\n')
+                text.insert(0, "\n");
+        // Something other than a file in the cache's place is refused (logged): the call stays in memory.
+        if (engine::FileSystem::AppendText(file, text)) return;
     }
     std::lock_guard lock(mutex_);
     keptBeforeStart_.push_back(std::move(line));
@@ -94,15 +91,16 @@ std::vector<ServiceJson> AnalyticsService::TakeKeptCalls(const std::filesystem::
     for (const std::filesystem::path& folder : {dataFolder, CurrentDataFolder()}) {
         if (folder.empty()) continue;
         const std::filesystem::path file = folder / (name_ + ".cache");
-        std::ifstream in(file);
-        if (!in) continue;
+        if (!engine::FileSystem::Exists(file)) continue;
+        const std::optional<std::string> kept = engine::FileSystem::ReadAllText(file);
+        if (!kept) continue;
+        std::istringstream in(*kept);
         std::string text;
         while (std::getline(in, text)) {
             // A line cut short by a killed process is dropped.
             ServiceJson line = ServiceJson::parse(text, nullptr, false);
             if (line.is_object() && line.contains("call")) calls.push_back(std::move(line));
         }
-        in.close();
         std::error_code ec;
         std::filesystem::remove(file, ec);
     }

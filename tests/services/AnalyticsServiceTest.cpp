@@ -79,6 +79,25 @@ TEST(AnalyticsServiceTest, TheAttributionLibraryKeepsCallsBeforeItsStartAcrossRu
     std::filesystem::remove_all(folder);
 }
 
+// A FIFO in the place of the attribution library's cache would hold the caller: the call stays in
+// memory and still goes out once the library has started.
+TEST(AnalyticsServiceTest, ACacheThatIsNotAFileKeepsTheCallsInMemory) {
+    testsupport::Watchdog watchdog("Keeping calls beside a FIFO cache");
+    engine::testing::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "attribution.cache").c_str(), 0600), 0);
+    engine::World world;
+    world.SetDataPath(folder.path().string());
+    engine::LogCapture log;
+    services::AnalyticsService service("attribution", true);
+    service.Call("sendEvent", {{"name", "a"}});
+    service.Start({{"key", "k"}}, folder.path());
+    service.WaitForIdle();
+    std::vector<std::string> calls;
+    for (const auto& line : service.Uploaded()) calls.push_back(line.value("name", line.value("call", "")));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "a"}));
+    EXPECT_TRUE(log.ContainsError("attribution.cache"));
+}
+
 // The uploader appends every call to its log: a FIFO in the log's place would hold it for ever.
 TEST(AnalyticsServiceTest, ALogThatIsNotAFileIsSkippedAndTheUploadsGoOn) {
     testsupport::Watchdog watchdog("Uploading beside a FIFO log");
