@@ -74,6 +74,8 @@ public:
     bool IsDone() const { return isDone; }
     bool IsHided() const { return isHided; }
     bool ImageLoaded() const { return imageLoaded; }
+    // The portal's node, as the room list places it.
+    engine::GameObject& CachedTransform() { return gameObject(); }
     const std::optional<AssetBundleObject>& Image() const { return image; }
     const std::string& Guid() const { return guid; }
     engine::GameObject* Art() const { return art.Get(); }

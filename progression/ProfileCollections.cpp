@@ -61,7 +61,7 @@ void UpdateVisibility(const std::vector<engine::Ref<Item>>& items, bool expanded
             item->UpdateVisibility(false);
             continue;
         }
-        const float y = item->CachedPlacement().position().y;
+        const float y = item->CachedTransform().position().y;
         item->UpdateVisibility(minY < y && y < maxY);
     }
 }

@@ -53,7 +53,7 @@ void UpdateVisibility(const std::vector<engine::Ref<Item>>& listItems, float min
     for (const auto& ref : listItems) {
         Item* item = ref.Get();
         if (!item || item->IsDestroyed()) continue;
-        const float y = item->CachedPlacement().position().y;
+        const float y = item->CachedTransform().position().y;
         item->UpdateVisibility(minY < y && y < maxY);
     }
 }

@@ -22,7 +22,7 @@ public:
     virtual bool FreeToUse() const = 0;
     virtual void Use() = 0;
     // The object's own placement node.
-    virtual engine::GameObject& CachedPlacement() = 0;
+    virtual engine::GameObject& CachedTransform() = 0;
 };
 
 // The base of pooled views: free when made, in use (and active) after Use, free (and inactive) after
@@ -40,7 +40,7 @@ public:
         freeToUse_ = true;
         gameObject().SetActive(false);
     }
-    engine::GameObject& CachedPlacement() override { return gameObject(); }
+    engine::GameObject& CachedTransform() override { return gameObject(); }
     void Reflect(engine::Fields&) {}
 
 private:
@@ -75,7 +75,7 @@ public:
             }
         }
         if (found && parent) {
-            engine::GameObject& placement = found->CachedPlacement();
+            engine::GameObject& placement = found->CachedTransform();
             placement.SetParent(parent, true);
             placement.SetLocalPosition({});
             placement.SetLayer(parent->layer());

@@ -53,7 +53,7 @@ public:
     TView* View() const { return view.Get(); }
     bool IsActive() const { return isActive; }
     const TModel& Model() const { return model_; }
-    engine::GameObject& CachedPlacement() { return gameObject(); }
+    engine::GameObject& CachedTransform() { return gameObject(); }
 
     // The text the list's filter searches, computed once.
     const std::string& NameForSearching() {
@@ -174,7 +174,7 @@ public:
         TItem* item = it->Get();
         TItemView* view = item->View();
         item->FreeView();
-        if (view && grid) view->CachedPlacement().SetParent(&grid->gameObject(), true);
+        if (view && grid) view->CachedTransform().SetParent(&grid->gameObject(), true);
         items.erase(it);
         item->SetActive(false);
         engine::Destroy(&item->gameObject());
@@ -186,7 +186,7 @@ public:
         for (auto& ref : viewsPool->Objects)
             if (TItemView* view = ref.Get()) {
                 view->Free();
-                if (grid) view->CachedPlacement().SetParent(&grid->gameObject(), true);
+                if (grid) view->CachedTransform().SetParent(&grid->gameObject(), true);
             }
         for (auto& ref : items)
             if (TItem* item = ref.Get()) engine::Destroy(&item->gameObject());
@@ -235,7 +235,7 @@ protected:
         for (std::size_t i = 0; i < items.size(); ++i) {
             TItem* item = items[i].Get();
             if (!item || !item->IsActive() || item->IsDestroyed()) continue;
-            float y = item->CachedPlacement().position().y;
+            float y = item->CachedTransform().position().y;
             item->UpdateVisibility(minYPosition < y && y < maxYPosition);
         }
     }

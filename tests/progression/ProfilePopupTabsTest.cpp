@@ -86,7 +86,7 @@ void ExpectViewsOnlyInsideTheBand(const std::vector<engine::Ref<Item>>& items, f
     for (const auto& ref : items) {
         Item* item = ref.Get();
         ASSERT_NE(item, nullptr);
-        const float y = item->CachedPlacement().position().y;
+        const float y = item->CachedTransform().position().y;
         EXPECT_EQ(item->View() != nullptr, minY < y && y < maxY) << y;
         if (item->View()) ++views;
     }
@@ -318,8 +318,8 @@ TEST_F(ProfilePopupTabsTest, PatternRoomsStandThreeInARowAndShowTheirWins) {
     ASSERT_TRUE(classic->gameObject().activeSelf());
     const auto& items = classic->Items();
     ASSERT_GE(items.size(), 5u);
-    EXPECT_EQ(items[3]->CachedPlacement().localPosition(), (engine::Vector3{0, -640, 0}));
-    EXPECT_EQ(items[4]->CachedPlacement().localPosition(), (engine::Vector3{455, -640, 0}));
+    EXPECT_EQ(items[3]->CachedTransform().localPosition(), (engine::Vector3{0, -640, 0}));
+    EXPECT_EQ(items[4]->CachedTransform().localPosition(), (engine::Vector3{455, -640, 0}));
     PatternItemView* view = items[0]->View();
     ASSERT_NE(view, nullptr);
     const PatternModel& model = items[0]->Model();

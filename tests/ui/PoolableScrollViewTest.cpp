@@ -141,7 +141,7 @@ TEST_F(PooledList, AnItemExactlyAtAnAnchorHoldsNoView) {
     Frame();
     scroll->MoveRelative({0, 35, 0});  // the first row now stands at 210
     Frame();
-    EXPECT_FLOAT_EQ(Item(0)->CachedPlacement().position().y, 210);
+    EXPECT_FLOAT_EQ(Item(0)->CachedTransform().position().y, 210);
     EXPECT_EQ(Item(0)->View(), nullptr);
     EXPECT_NE(Item(1)->View(), nullptr);
 }
@@ -179,7 +179,7 @@ TEST_F(PooledList, TheFilterKeepsMatchingNamesAndLeavesNoGap) {
     EXPECT_FALSE(Item(1)->IsActive());
     EXPECT_TRUE(Item(2)->IsActive());
     EXPECT_FALSE(Item(3)->IsActive());
-    EXPECT_FLOAT_EQ(Item(2)->CachedPlacement().localPosition().y, -50) << "joanne moves up into bob's place";
+    EXPECT_FLOAT_EQ(Item(2)->CachedTransform().localPosition().y, -50) << "joanne moves up into bob's place";
     list->ApplyFilter("");
     EXPECT_EQ(list->GetActiveItemsCount(), 4);
     list->ApplyFilter(std::nullopt);
