@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
@@ -39,7 +40,8 @@ void BuildScreen() {
     GameObject* screen = Instantiate(Template::Load("Screens/GameUI"), room);
     auto cardTemplate = Template::Load("Cards/BingoCard");
     for (int line = 0; line < 2; ++line) {
-        GameObject* grid = room->Find(line == 0 ? "Cards/Line1" : "Cards/Line2");
+        GameObject* grid = room->Find(line == 0 ? "Cards/View/Lines/Line1" : "Cards/View/Lines/Line2");
+        if (!grid) throw std::runtime_error("the room template has no card lines");
         for (int i = 0; i < 2; ++i) {
             GameObject* object = Instantiate(cardTemplate, grid);
             auto* card = object ? object->GetComponent<BingoCardUIController>() : nullptr;
@@ -59,6 +61,7 @@ void BuildScreen() {
     }
     // A full strip: the balls of the last calls side by side, slid along as the calls moved it.
     GameObject* group = room->Find("Balls/Group");
+    if (!group) throw std::runtime_error("the room template has no ball strip");
     group->SetLocalPosition({BallsView::BALL_SPACING * 7, 0, 0});
     auto ball = Template::Load("Screens/Ball");
     for (int i = 0; i < 7; ++i) {
