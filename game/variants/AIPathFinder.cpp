@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <queue>
+#include <functional>
 
 #include "core/Logger.h"
 #include "engine/runtime/Format.h"
@@ -16,43 +16,41 @@ float AIPathFinder::Heuristic(GridPosition a, GridPosition b) {
 }
 
 std::optional<std::vector<GridPosition>> AIPathFinder::FindPath(GridPosition start, GridPosition target) const {
-    auto none = [&]() -> std::optional<std::vector<GridPosition>> {
-        Logger::Log(engine::Format("No path from {0}{1} to {2}{3}", start.x, start.y, target.x, target.y),
+    if (!Inside(start) || !Inside(target)) {
+        Logger::Log(engine::Format("No path from {0}{1} to {2}{3}: off the card", start.x, start.y, target.x, target.y),
                     LoggerGroups::UNGROUPED);
         return std::nullopt;
-    };
-    if (!Inside(start) || !Inside(target)) return none();
+    }
     if (start == target) return std::vector<GridPosition>{start};
-    if (!walkable || !walkable(target.x, target.y)) return none();
+    // An unreachable target is an everyday answer of the walk (a loot behind undaubed cells).
+    if (!walkable || !walkable(target.x, target.y)) return std::nullopt;
 
     const auto index = [this](GridPosition p) { return static_cast<std::size_t>(p.y * columns + p.x); };
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    std::vector<float> cost(count, std::numeric_limits<float>::infinity());
-    std::vector<int> parent(count, -1);
-    std::vector<bool> closed(count, false);
-
-    struct Open {
-        float f;
-        // Earlier entries first among equal scores, so the answer does not depend on the heap's order.
-        std::size_t order;
-        GridPosition p;
-        bool operator>(const Open& o) const { return f != o.f ? f > o.f : order > o.order; }
+    cost.assign(count, std::numeric_limits<float>::infinity());
+    parent.assign(count, -1);
+    closed.assign(count, 0);
+    open.clear();
+    const auto push = [this](Open entry) {
+        open.push_back(entry);
+        std::push_heap(open.begin(), open.end(), std::greater<>());
     };
-    std::priority_queue<Open, std::vector<Open>, std::greater<>> open;
     std::size_t order = 0;
     cost[index(start)] = 0;
-    open.push({Heuristic(start, target), order++, start});
+    push({Heuristic(start, target), order++, start});
     static constexpr GridPosition steps[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (!open.empty()) {
-        const GridPosition current = open.top().p;
-        open.pop();
+        std::pop_heap(open.begin(), open.end(), std::greater<>());
+        const GridPosition current = open.back().p;
+        open.pop_back();
         if (closed[index(current)]) continue;
-        closed[index(current)] = true;
+        closed[index(current)] = 1;
         if (current == target) {
-            std::vector<GridPosition> path;
+            std::size_t length = 0;
+            for (int at = static_cast<int>(index(target)); at >= 0; at = parent[static_cast<std::size_t>(at)]) ++length;
+            std::vector<GridPosition> path(length);
             for (int at = static_cast<int>(index(target)); at >= 0; at = parent[static_cast<std::size_t>(at)])
-                path.push_back({at % columns, at / columns});
-            std::reverse(path.begin(), path.end());
+                path[--length] = {at % columns, at / columns};
             return path;
         }
         for (const GridPosition& step : steps) {
@@ -62,8 +60,8 @@ std::optional<std::vector<GridPosition>> AIPathFinder::FindPath(GridPosition sta
             if (g >= cost[index(next)]) continue;
             cost[index(next)] = g;
             parent[index(next)] = static_cast<int>(index(current));
-            open.push({g + Heuristic(next, target), order++, next});
+            push({g + Heuristic(next, target), order++, next});
         }
     }
-    return none();
+    return std::nullopt;
 }

@@ -27,7 +27,21 @@ public:
 private:
     bool Inside(GridPosition p) const { return p.x >= 0 && p.y >= 0 && p.x < columns && p.y < rows; }
 
+    struct Open {
+        float f;
+        // Earlier entries first among equal scores, so the answer does not depend on the heap's order.
+        std::size_t order;
+        GridPosition p;
+        bool operator>(const Open& o) const { return f != o.f ? f > o.f : order > o.order; }
+    };
+
     int columns;
     int rows;
     Walkable walkable;
+    // The search's lists, kept between searches: the walk's every step searches, and allocates nothing
+    // once they have grown.
+    mutable std::vector<float> cost;
+    mutable std::vector<int> parent;
+    mutable std::vector<char> closed;
+    mutable std::vector<Open> open;
 };

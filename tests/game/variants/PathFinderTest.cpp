@@ -68,4 +68,20 @@ TEST(PathFinderTest, PathsAreShortestAndTheSearchEnds) {
     EXPECT_EQ(AIPathFinder::Heuristic({0, 0}, {3, 4}), 25.0f);
 }
 
+// The walk searches at every step with one finder while the card fills up: each search answers as a
+// fresh finder would, whatever the searches before it left behind (found, failed or cut short).
+TEST(PathFinderTest, OneFinderAnswersEverySearchAsAFreshOne) {
+    std::vector<std::string> board{"#....", ".....", "..#..", ".....", "....#"};
+    AIPathFinder reused(5, 5, [&board](int x, int y) {
+        return board[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
+    });
+    const GridPosition targets[] = {{0, 0}, {4, 4}, {2, 2}, {2, 0}, {0, 4}, {4, 0}};
+    for (int daubs = 0; daubs < 25; ++daubs) {
+        board[static_cast<std::size_t>((daubs * 7) % 5)][static_cast<std::size_t>((daubs * 3) % 5)] = '#';
+        for (const GridPosition& target : targets)
+            EXPECT_EQ(reused.FindPath({2, 2}, target), FinderOver(board).FindPath({2, 2}, target))
+                << "after " << daubs << " daubs, to " << target.x << "," << target.y;
+    }
+}
+
 }  // namespace
