@@ -8,9 +8,13 @@ is kept in the repository.
 import copy
 import json
 import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_templates import label, node, sprite  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-ATLAS = "Atlases/UI"
 
 SKINS = {
     "classic": {"folder": "Popups", "window": "#3d4f8f", "frame": "#2c3a6b", "text": "#ffffff",
@@ -23,39 +27,6 @@ SKINS = {
 
 # The room's portal art (Portal in the room's portal bundle) is 160 x 200.
 ART_W, ART_H = 160, 200
-
-
-def node(name, pos=None, comps=None, children=None, active=True):
-    n = {"name": name, "layer": "UI"}
-    if pos:
-        n["position"] = pos
-    if not active:
-        n["active"] = False
-    n["components"] = comps or []
-    if children:
-        n["children"] = children
-    return n
-
-
-def sprite(w, h, color, name="panel", kind="Sliced", depth=1, **extra):
-    c = {"type": "UISprite", "atlas": ATLAS, "spriteName": name, "width": w, "height": h, "color": color,
-         "depth": depth}
-    if kind != "Simple":
-        c["spriteType"] = kind
-    c.update(extra)
-    return c
-
-
-def label(text, size, color, depth=3, bold=False, w=None, h=None, overflow="ResizeFreely", **extra):
-    c = {"type": "UILabel", "text": text, "fontSize": size, "overflow": overflow, "color": color, "depth": depth}
-    if bold:
-        c["bold"] = True
-    if w:
-        c["width"] = w
-    if h:
-        c["height"] = h
-    c.update(extra)
-    return c
 
 
 def button(name, pos, w, h, color, text, text_color="#ffffff", depth=2, size=26, active=True):

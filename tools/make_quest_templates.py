@@ -10,6 +10,7 @@ Run it again after changing a layout here; the output is kept in the repository.
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_shop_templates import (BLUE, DARK, GOLD, GREEN, ORANGE, PINK, PURPLE, WHITE, YELLOW, button, dim,  # noqa
                                  header, label, node, reward_view, sprite, write)
