@@ -124,14 +124,16 @@ void Cache::Initialize(std::vector<std::string> localBundles, ::CacheSettings ca
 
 void Cache::LoadStatistic() {
     assetBundlesStatistic.Clear();
+    savedRecord.reset();
     try {
         assetBundlesStatistic.LoadFromFile(statisticPath);
+        savedRecord = assetBundlesStatistic.ToJson();
     } catch (const std::exception& e) {
         Analytic::SendError("error_read_ab_stat", std::current_exception());
         Logger::LogErrorFormat("Failed to read ab statistic:{0} {1}", LoggerGroups::ASSET_BUNDLES,
                                {std::string(e.what()), statisticPath.string()});
         assetBundlesStatistic.Clear();
-        FileSystem::Delete(statisticPath);
+        if (FileSystem::Delete(statisticPath)) savedRecord = assetBundlesStatistic.ToJson();
     }
 }
 
@@ -196,8 +198,15 @@ void Cache::Reconcile() {
 
 void Cache::SaveStatistic() {
     if (statisticPath.empty()) return;
-    if (!assetBundlesStatistic.Save(statisticPath))
+    std::string record = assetBundlesStatistic.ToJson();
+    if (record == savedRecord) return;
+    if (!FileSystem::WriteAllText(statisticPath, record)) {
+        // Unknown now: the next save writes whatever it holds.
+        savedRecord.reset();
         Logger::LogError("Failed to save the cache record " + statisticPath.string(), LoggerGroups::CACHE);
+        return;
+    }
+    savedRecord = std::move(record);
 }
 
 // ----- queries -----------------------------------------------------------------------------------

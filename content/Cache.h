@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ private:
     std::filesystem::path cacheFolder;
     std::set<std::string> localAssetBundles;
     std::filesystem::path statisticPath;
+    // The record as its file holds it, as far as this cache knows (read or written by it; an absent
+    // file holds the empty record): saving the same again is skipped, so a start that changes
+    // nothing in the cache writes and flushes nothing.
+    std::optional<std::string> savedRecord;
     std::atomic<bool> isCacheBlocked{false};
     IResourcesQueue* resourcesQueue = nullptr;
     engine::Ref<PrivacyPolicyManager> privacyPolicyManager;

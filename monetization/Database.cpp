@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "engine/runtime/TextLimits.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/SqliteFiles.h"
 #include "monetization/OfferItem.h"
 #include "monetization/OffersUtils.h"
 
@@ -243,6 +244,7 @@ void Database::Initialize() {
 void Database::Open() {
     sqLiteDb = std::make_unique<Connection>();
     engine::FileSystem::CreateDirectory(file.parent_path());
+    const bool fresh = engine::IsFreshDatabaseFile(file);
     int result = sqlite3_open_v2(file.string().c_str(), &sqLiteDb->db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
@@ -251,6 +253,15 @@ void Database::Open() {
         throw DatabaseError("cannot open " + file.filename().string() + ": " + message);
     }
     sqlite3_extended_result_codes(sqLiteDb->db, 1);
+    // The log stays when the history closes, as the preference store's does: the next start appends
+    // to it without flushing the folder and a new header, and the quit pays no checkpoint.
+    sqlite3_db_config(sqLiteDb->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A new file holds no history yet: it switches to the log unsynced and is flushed once.
+    if (fresh) {
+        sqLiteDb->Run("PRAGMA synchronous=OFF;");
+        sqLiteDb->Run("PRAGMA journal_mode=WAL;");
+        if (engine::SyncDatabaseFile(sqLiteDb->db) != SQLITE_OK) Throw(sqLiteDb->db, "cannot flush the new file");
+    }
     // A write-ahead log synced at every commit: as durable as the rollback journal, at one flush a
     // commit; the conditions connection reads beside it without waiting.
     sqLiteDb->Run("PRAGMA journal_mode=WAL;");
@@ -258,12 +269,24 @@ void Database::Open() {
 }
 
 void Database::CreateTablesQuery() {
-    for (const std::string& query : queryInitDBArr) sqLiteDb->Run(query);
-    // The condition queries of the configuration look offers up by id and time, and purchases by
-    // status; these keep them quick as the history grows.
-    sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Offers_config_id ON Offers (config_id, appeared_at);");
-    sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Offers_location_id ON Offers (location_id, appeared_at);");
-    sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Purchases_status ON Purchases (status);");
+    // The tables and indexes are made in one transaction: one commit (one flush) instead of one each.
+    // The foreign-keys setting is read only outside a transaction.
+    for (const std::string& query : queryInitDBArr)
+        if (query.starts_with("PRAGMA")) sqLiteDb->Run(query);
+    sqLiteDb->Run("BEGIN IMMEDIATE;");
+    try {
+        for (const std::string& query : queryInitDBArr)
+            if (!query.starts_with("PRAGMA")) sqLiteDb->Run(query);
+        // The condition queries of the configuration look offers up by id and time, and purchases by
+        // status; these keep them quick as the history grows.
+        sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Offers_config_id ON Offers (config_id, appeared_at);");
+        sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Offers_location_id ON Offers (location_id, appeared_at);");
+        sqLiteDb->Run("CREATE INDEX IF NOT EXISTS Purchases_status ON Purchases (status);");
+        sqLiteDb->Run("COMMIT;");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(sqLiteDb->db)) sqlite3_exec(sqLiteDb->db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
     // The created statements are not run again; only the rows' statements stay prepared.
     for (auto it = sqLiteDb->statements.begin(); it != sqLiteDb->statements.end();) {
         sqlite3_finalize(it->second);
@@ -421,6 +444,8 @@ void Database::RecordPurchase(const std::string& productId, std::int32_t status)
 
 void Database::SetStatus(std::int32_t status) {
     try {
+        // The row's insertion and its status commit together: one flush.
+        sqLiteDb->Run("BEGIN IMMEDIATE;");
         sqlite3_stmt* insert = sqLiteDb->Prepare(
             "INSERT OR IGNORE INTO Purchases (id, session_id, offer_id, product_id, status) VALUES (?, ?, ?, ?, ?);");
         sqLiteDb->Bind(insert, 1, ACTIVE_SUBSCRIPTION_DB_ID);
@@ -433,7 +458,10 @@ void Database::SetStatus(std::int32_t status) {
         sqLiteDb->Bind(update, 1, status);
         sqLiteDb->Bind(update, 2, ACTIVE_SUBSCRIPTION_DB_ID);
         sqLiteDb->Execute(update);
+        sqLiteDb->Run("COMMIT;");
     } catch (const std::exception& e) {
+        if (sqLiteDb && sqLiteDb->db && !sqlite3_get_autocommit(sqLiteDb->db))
+            sqlite3_exec(sqLiteDb->db, "ROLLBACK;", nullptr, nullptr, nullptr);
         ReportException("FAILURE: SetStatus ", "db_error_SetStatus", e);
     }
 }

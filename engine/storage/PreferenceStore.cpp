@@ -160,6 +160,7 @@ void PreferenceStore::Open() {
 }
 
 bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
+    const bool fresh = file_ != ":memory:" && IsFreshDatabaseFile(file_);
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
         error = SqliteError(db_, code);
@@ -172,6 +173,11 @@ bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
     if (!file_.empty() && file_ != ":memory:") ::chmod(file_.c_str(), 0600);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 1000);
+    // The log stays when the store closes instead of being folded into the file and deleted: the next
+    // start appends to a log whose header and folder entry are on the disk already, so its first save
+    // costs one flush instead of three, and the quit none for a checkpoint. SQLite still folds the log
+    // in by itself once it holds 1000 pages.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another program's database is not written into: only an empty file or one with our table.
     {
         Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
@@ -200,6 +206,13 @@ bool PreferenceStore::TryOpen(std::string& error, bool& corrupt) {
             Close();
             return false;
         }
+    }
+    // A new file holds nothing to protect yet: it switches to the log unsynced and is flushed once,
+    // before the first commit (which flushes the log and the folder) can rely on it.
+    if (fresh) {
+        rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = SyncDatabaseFile(db_);
+        if (rc != SQLITE_OK) return fail(rc);
     }
     // A write-ahead log synced at every commit: a save is on the disk before Save returns, also across
     // a power cut, and an interrupted one is left out on the next open; a commit costs one flush of the

@@ -17,8 +17,9 @@ namespace engine {
 //
 // Every setter changes the values in memory at once; nothing reaches the disk until Save(), which
 // writes all pending changes in one SQLite transaction (a save is never half-written) in a
-// rollback journal with synchronous=EXTRA, so a save that returned true survives the process being
-// killed (or the power cut) right after.
+// write-ahead log synced at every commit, so a save that returned true survives the process being
+// killed (or the power cut) right after. The log stays beside the file when the store closes: the
+// file and its "-wal" together hold the store.
 // The destructor does not save: like the platform's store, unsaved changes are written only by
 // Save(), which the application calls on quit.
 //

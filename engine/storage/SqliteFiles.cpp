@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <system_error>
 
 #include "engine/storage/FileSystem.h"
 
@@ -68,6 +69,24 @@ const char* NextSystemCall(sqlite3_vfs*, const char* name) {
 }
 
 }  // namespace
+
+bool IsFreshDatabaseFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-journal"})
+        if (std::filesystem::exists(std::filesystem::symlink_status(path.string() + suffix, ec))) return false;
+    auto status = std::filesystem::symlink_status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (status.type() != std::filesystem::file_type::regular) return false;
+    return std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
+int SyncDatabaseFile(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK) return rc;
+    if (file == nullptr || file->pMethods == nullptr) return SQLITE_OK;
+    return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+}
 
 void GuardSqliteFiles() {
     static std::once_flag once;

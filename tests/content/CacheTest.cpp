@@ -234,3 +234,32 @@ TEST_F(CacheTest, RegistrationProtectsRequiredFilesAndDeletesUnknownOnes) {
     EXPECT_TRUE(cache->Statistic().Find("becomes-required.bundle")->Required);
     EXPECT_FALSE(cache->Exists(""));
 }
+
+// A registration or a start that leaves the record as it is writes nothing (each write of the record
+// costs two flushes at every start); one that changes it writes it.
+TEST_F(CacheTest, TheRecordIsWrittenOnlyWhenItChanges) {
+    Init();
+    ASSERT_TRUE(Write("kept.bundle", 1));
+    ASSERT_TRUE(Write("other.bundle", 1));
+    std::map<std::string, AssetBundleData> all;
+    all["kept.bundle"] = AssetBundleData("u1", "kept.bundle", 0, false, false);
+    all["other.bundle"] = AssetBundleData("u2", "other.bundle", 0, false, false);
+    // The file is taken away behind the cache's back: only a write brings it back.
+    ASSERT_TRUE(FileSystem::Delete(RecordPath()));
+    cache->UpdateBundlesRequirement(all);
+    EXPECT_FALSE(FileSystem::FileExists(RecordPath())) << "an unchanged registration";
+
+    all["other.bundle"] = AssetBundleData("u2", "other.bundle", 0, true, false);
+    cache->UpdateBundlesRequirement(all);
+    ASSERT_TRUE(FileSystem::FileExists(RecordPath())) << "a requirement changed";
+    AssetBundlesStatistic onDisk;
+    onDisk.LoadFromFile(RecordPath());
+    EXPECT_TRUE(onDisk.Find("other.bundle")->Required);
+
+    // The next start reads the same record and registers the same bundles: nothing to write.
+    auto* next = engine::GameObject::Create("NextCache")->AddComponent<Cache>();
+    next->Initialize({}, {10, 100, 200, 5}, &queue, nullptr);
+    ASSERT_TRUE(FileSystem::Delete(RecordPath()));
+    next->UpdateBundlesRequirement(all);
+    EXPECT_FALSE(FileSystem::FileExists(RecordPath())) << "a start with the record unchanged";
+}

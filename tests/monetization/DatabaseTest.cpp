@@ -307,6 +307,8 @@ TEST_F(DatabaseTest, CleanUpKeepsTheNewestRows) {
 TEST_F(DatabaseTest, AFileThatIsNotADatabaseFailsSafely) {
     database.reset();
     std::filesystem::path file = folder.path() / Database::FILE_NAME;
+    // The history's log stays beside it when it closes; a file replaced by junk has no log of its own.
+    for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
     {
         std::FILE* f = std::fopen(file.string().c_str(), "wb");
         std::fputs("this is not a database file at all, just some text that is long enough", f);

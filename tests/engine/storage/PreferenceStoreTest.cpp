@@ -15,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "engine/Debug.h"
+#include "support/SqliteSyncCounter.h"
 #include "support/Watchdog.h"
 
 namespace engine {
@@ -299,6 +300,14 @@ TEST_F(PreferenceStoreTest, AFifoInThePlaceOfTheFileOrItsJournalIsMovedAsideWith
     EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
 
+    // The log stays beside the file and holds the last saves: fold it in first, so that only the
+    // FIFO put in its place is at stake.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
     for (const char* name : {"prefs.db-journal", "prefs.db-wal", "prefs.db-shm"}) {
         SCOPED_TRACE(name);
         const auto journal = folder / name;
@@ -363,6 +372,61 @@ TEST_F(PreferenceStoreTest, ACompletedSaveSurvivesTheProcessBeingKilled) {
     EXPECT_EQ(store.Count(), 101u);
     EXPECT_EQ(store.GetInt("key99", -1), 99);
     EXPECT_EQ(store.GetString("last"), "written");
+}
+
+// A save is one flush of the log: the log stays when the store closes, so neither the quit nor the next
+// start's first save pays for folding it in or making it again; a new store's set-up flushes its file
+// once and its log's first commit.
+TEST_F(PreferenceStoreTest, ASaveCostsOneFlushAndOpeningOrClosingAStoreNone) {
+    {
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        PreferenceStore store(file);
+        EXPECT_LE(flushes.Count(), 3) << "the new store's set-up";
+    }
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        {
+            PreferenceStore store(file);
+            EXPECT_EQ(store.GetInt("coins", 0), (start - 1) * 10);
+            EXPECT_EQ(flushes.Count(), 0) << "opening";
+            store.SetInt("coins", start * 10);
+            ASSERT_TRUE(store.Save());
+            EXPECT_EQ(flushes.Count(), 1) << "a save";
+            store.SetString("name", "player " + std::to_string(start));
+            ASSERT_TRUE(store.Save());
+            EXPECT_EQ(flushes.Count(), 2) << "the next save";
+        }
+        EXPECT_EQ(flushes.Count(), 2) << "closing";
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("coins", 0), 30);
+    EXPECT_EQ(store.GetString("name"), "player 3");
+}
+
+// The log kept beside the file holds the last saves: a process killed after a later start's save
+// finds every save of every start.
+TEST_F(PreferenceStoreTest, SavesOfEveryStartSurviveAKillWithTheLogKept) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("first", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PreferenceStore store(file);
+        store.SetInt("second", 2);
+        if (!store.Save()) ::_exit(3);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("first", 0), 1);
+    EXPECT_EQ(store.GetInt("second", 0), 2);
 }
 
 TEST_F(PreferenceStoreTest, MissingFoldersAreMade) {
