@@ -182,6 +182,20 @@ Json ErrorBody(int status, const std::string& name, int code, const std::string&
                 {"errorMessage", message}};
 }
 
+Reply Refusal(const ApiError& error) {
+    return {error.status, ErrorBody(error.status, error.name, error.code, error.message).dump()};
+}
+
+Reply Failure(const std::string& api, const std::exception& error) {
+    std::fprintf(stderr, "bingo-backend: %s failed: %s\n", api.c_str(), error.what());
+    return {500, ErrorBody(500, "InternalServerError", ErrorCode::InternalServerError,
+                           "The backend failed to handle the call")
+                     .dump()};
+}
+
+// Calls the writing thread runs in one transaction at most.
+constexpr std::size_t kMaxBatch = 64;
+
 Reply Refused(const std::string& message) {
     return {400, ErrorBody(400, "InvalidParams", ErrorCode::InvalidParams, message).dump()};
 }
@@ -266,16 +280,66 @@ struct BackendService::Statement {
     std::int64_t IntAt(int column) const { return sqlite3_column_int64(stmt, column); }
 };
 
-BackendService::BackendService(ServiceOptions options) : options_(std::move(options)) {
-    if (sqlite3_open(options_.databasePath.c_str(), &db_) != SQLITE_OK) {
-        std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
+struct BackendService::QueuedCall {
+    QueuedCall(const std::string& api, const std::string& ticket, const Json& request)
+        : api(api), ticket(ticket), request(request) {}
+    const std::string& api;
+    const std::string& ticket;
+    const Json& request;
+    Json data;
+    std::optional<Reply> refusal;
+    bool done = false;
+    std::condition_variable finished;
+};
+
+// A database connection and its prepared statements.
+struct BackendService::Connection {
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements;
+
+    ~Connection() {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+};
+
+thread_local BackendService::Connection* BackendService::current_ = nullptr;
+
+// Makes a connection the current one of this thread for the length of a call.
+class BackendService::UseConnection {
+public:
+    explicit UseConnection(Connection* connection) : previous_(current_) { current_ = connection; }
+    ~UseConnection() { current_ = previous_; }
+    UseConnection(const UseConnection&) = delete;
+    UseConnection& operator=(const UseConnection&) = delete;
+
+private:
+    Connection* previous_;
+};
+
+BackendService::Connection& BackendService::Current() {
+    if (!current_) throw std::logic_error("no database connection for this call");
+    return *current_;
+}
+
+std::unique_ptr<BackendService::Connection> BackendService::OpenConnection(bool readOnly) {
+    auto connection = std::make_unique<Connection>();
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(options_.databasePath.c_str(), &connection->db, flags, nullptr) != SQLITE_OK) {
+        std::string error = connection->db ? sqlite3_errmsg(connection->db) : "out of memory";
         throw std::runtime_error("cannot open the database " + options_.databasePath + ": " + error);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(connection->db, 5000);
+    return connection;
+}
+
+BackendService::BackendService(ServiceOptions options) : options_(std::move(options)) {
+    writer_ = OpenConnection(false);
+    UseConnection use(writer_.get());
+    const bool inMemory = options_.databasePath.empty() || options_.databasePath == ":memory:" ||
+                          options_.databasePath.starts_with("file::memory:");
     // Session digests and players' data: readable by the server's user alone.
-    if (options_.databasePath != ":memory:" && !options_.databasePath.empty()) ::chmod(options_.databasePath.c_str(), 0600);
+    if (!inMemory) ::chmod(options_.databasePath.c_str(), 0600);
     // WAL with NORMAL sync: a commit survives the server being killed; only a power cut may lose the
     // last commits.
     Exec("PRAGMA journal_mode=WAL");
@@ -302,11 +366,69 @@ BackendService::BackendService(ServiceOptions options) : options_(std::move(opti
          "device_id TEXT NOT NULL, platform TEXT NOT NULL, model TEXT NOT NULL, session_hash TEXT NOT NULL)");
     std::string expired = "DELETE FROM sessions WHERE expires < " + std::to_string(NowMs());
     Exec(expired.c_str());
+    if (!inMemory) {
+        // Reads run on connections of their own, beside the writing one.
+        separateReaders_ = true;
+        // The log is folded into the file by a thread of its own instead of inside the commit that
+        // crosses the threshold, which held every other call for the checkpoint's flushes.
+        checkpointer_ = OpenConnection(false);
+        sqlite3_wal_hook(
+            writer_->db,
+            [](void* self, sqlite3*, const char*, int frames) {
+                auto* service = static_cast<BackendService*>(self);
+                int done = service->checkpointedFrames_.load();
+                // A smaller log was started again from its beginning.
+                if (frames < done) service->checkpointedFrames_.store(done = 0);
+                if (frames - done >= checkpointPages) {
+                    {
+                        std::lock_guard lock(service->checkpointMutex_);
+                        service->checkpointRequested_ = true;
+                    }
+                    service->checkpointWanted_.notify_one();
+                }
+                return SQLITE_OK;
+            },
+            this);
+    }
+    writerThread_ = std::thread([this] { WriteCalls(); });
+    if (checkpointer_) checkpointThread_ = std::thread([this] { Checkpoints(); });
 }
 
 BackendService::~BackendService() {
-    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
+    {
+        std::lock_guard lock(queueMutex_);
+        stopWriting_ = true;
+    }
+    queueWake_.notify_one();
+    if (writerThread_.joinable()) writerThread_.join();
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWanted_.notify_one();
+    if (checkpointThread_.joinable()) checkpointThread_.join();
+    checkpointer_.reset();
+    idleReaders_.clear();
+    // The writing connection closes last and folds what is left of the log into the file.
+    writer_.reset();
+}
+
+void BackendService::Checkpoints() {
+    for (;;) {
+        {
+            std::unique_lock lock(checkpointMutex_);
+            checkpointWanted_.wait(lock, [&] { return checkpointRequested_ || stopping_; });
+            if (stopping_) return;
+            checkpointRequested_ = false;
+        }
+        // Passive: it copies what no reader still needs and never waits for, or holds up, a call.
+        int logFrames = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (rc == SQLITE_OK)
+            checkpointedFrames_.store(copied);
+        else if (rc != SQLITE_BUSY)
+            std::fprintf(stderr, "bingo-backend: checkpoint failed: %s\n", sqlite3_errmsg(checkpointer_->db));
+    }
 }
 
 std::int64_t BackendService::NowMs() const {
@@ -318,7 +440,7 @@ std::int64_t BackendService::NowMs() const {
 
 void BackendService::Exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(Current().db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string text = error ? error : "unknown";
         sqlite3_free(error);
         throw std::runtime_error("database: " + text);
@@ -326,14 +448,44 @@ void BackendService::Exec(const char* sql) {
 }
 
 BackendService::Statement BackendService::Prepare(const char* sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
+    Connection& connection = Current();
+    auto it = connection.statements.find(sql);
+    if (it == connection.statements.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(db_));
-        it = statements_.emplace(sql, stmt).first;
+        if (sqlite3_prepare_v2(connection.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(connection.db));
+        it = connection.statements.emplace(sql, stmt).first;
     }
-    return Statement(db_, it->second);
+    return Statement(connection.db, it->second);
+}
+
+std::unique_ptr<BackendService::Connection> BackendService::TakeReader() {
+    if (!separateReaders_) return nullptr;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!idleReaders_.empty()) {
+            auto reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+            return reader;
+        }
+    }
+    auto reader = OpenConnection(true);
+    sqlite3_exec(reader->db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    return reader;
+}
+
+void BackendService::ReturnReader(std::unique_ptr<Connection> reader) {
+    std::lock_guard lock(readersMutex_);
+    idleReaders_.push_back(std::move(reader));
+}
+
+bool BackendService::IsReadOnlyCall(const std::string& api, const Json& request) {
+    static const char* const reads[] = {"GetTime", "GetPlayerProfile", "GetUserData", "GetUserInventory",
+                                        "GetFriendsList", "GetLeaderboardAroundPlayer"};
+    if (std::any_of(std::begin(reads), std::end(reads), [&](const char* call) { return api == call; })) return true;
+    if (api != "ExecuteCloudScript") return false;
+    auto name = request.find("FunctionName");
+    return name != request.end() && name->is_string() && *name == "GetUserData";
 }
 
 void BackendService::AddFacebookTestUser(const std::string& accessToken, const std::string& facebookId,
@@ -365,25 +517,122 @@ Reply BackendService::Handle(const std::string& api, const std::string& ticket, 
         return Refused("The request is not JSON");
     }
     if (!request.is_object()) return Refused("The request is not an object");
-    std::lock_guard lock(mutex_);
-    try {
-        Exec("BEGIN IMMEDIATE");
-        Json data;
+    std::optional<Reply> refusal;
+    Json data;
+    // A reading call runs on a read-only connection without waiting for the writing thread.
+    std::unique_ptr<Connection> reader;
+    if (IsReadOnlyCall(api, request)) {
         try {
+            reader = TakeReader();
+        } catch (const std::exception& error) {
+            refusal = Failure(api, error);
+        }
+    }
+    if (refusal) return *refusal;
+    if (reader) {
+        UseConnection use(reader.get());
+        try {
+            Exec("BEGIN");
             data = Dispatch(api, ticket, request);
             Exec("COMMIT");
-        } catch (...) {
-            Exec("ROLLBACK");
-            throw;
+        } catch (const ApiError& error) {
+            refusal = Refusal(error);
+        } catch (const std::exception& error) {
+            refusal = Failure(api, error);
         }
-        return {200, Json{{"code", 200}, {"status", "OK"}, {"data", data}}.dump()};
-    } catch (const ApiError& error) {
-        return {error.status, ErrorBody(error.status, error.name, error.code, error.message).dump()};
+        if (!sqlite3_get_autocommit(reader->db)) sqlite3_exec(reader->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ReturnReader(std::move(reader));
+    } else {
+        QueuedCall call(api, ticket, request);
+        {
+            std::unique_lock lock(queueMutex_);
+            queue_.push_back(&call);
+            queueWake_.notify_one();
+            call.finished.wait(lock, [&] { return call.done; });
+        }
+        refusal = std::move(call.refusal);
+        data = std::move(call.data);
+    }
+    if (refusal) return *refusal;
+    // The answer is written out on the caller's thread, after the database is free for the next call.
+    return {200, Json{{"code", 200}, {"status", "OK"}, {"data", std::move(data)}}.dump()};
+}
+
+void BackendService::WriteCalls() {
+    UseConnection use(writer_.get());
+    std::vector<QueuedCall*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queueWake_.wait(lock, [&] { return !queue_.empty() || stopWriting_; });
+            if (queue_.empty()) return;
+            // A bounded batch, so the first of a long queue is answered soon.
+            while (!queue_.empty() && batch.size() < kMaxBatch) {
+                batch.push_back(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            RunQueued(batch);
+        }
+        std::lock_guard lock(queueMutex_);
+        for (QueuedCall* call : batch) {
+            call->done = true;
+            call->finished.notify_one();
+        }
+        batch.clear();
+    }
+}
+
+void BackendService::RunQueued(std::vector<QueuedCall*>& batch) {
+    sqlite3* db = writer_->db;
+    auto failAll = [&](std::size_t end, const std::exception& error) {
+        for (std::size_t i = 0; i < end; ++i)
+            if (!batch[i]->refusal) batch[i]->refusal = Failure(batch[i]->api, error);
+    };
+    // The calls of this transaction so far: all of them fail if it is lost.
+    std::size_t first = 0;
+    try {
+        Exec("BEGIN IMMEDIATE");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "bingo-backend: %s failed: %s\n", api.c_str(), error.what());
-        return {500, ErrorBody(500, "InternalServerError", ErrorCode::InternalServerError,
-                               "The backend failed to handle the call")
-                         .dump()};
+        failAll(batch.size(), error);
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        QueuedCall& call = *batch[i];
+        try {
+            Prepare("SAVEPOINT call").Run();
+            call.data = Dispatch(call.api, call.ticket, call.request);
+            Prepare("RELEASE call").Run();
+            continue;
+        } catch (const ApiError& error) {
+            call.refusal = Refusal(error);
+        } catch (const std::exception& error) {
+            call.refusal = Failure(call.api, error);
+        }
+        if (!sqlite3_get_autocommit(db)) {
+            // Only this call's changes are undone.
+            sqlite3_exec(db, "ROLLBACK TO call", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "RELEASE call", nullptr, nullptr, nullptr);
+            continue;
+        }
+        // The error ended the whole transaction: the calls before this one in it are lost too.
+        failAll(i, std::runtime_error("the transaction was rolled back"));
+        first = i + 1;
+        try {
+            Exec("BEGIN IMMEDIATE");
+        } catch (const std::exception& error) {
+            for (std::size_t j = first; j < batch.size(); ++j) batch[j]->refusal = Failure(batch[j]->api, error);
+            return;
+        }
+    }
+    try {
+        Exec("COMMIT");
+    } catch (const std::exception& error) {
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (std::size_t i = first; i < batch.size(); ++i)
+            if (!batch[i]->refusal) batch[i]->refusal = Failure(batch[i]->api, error);
     }
 }
 
@@ -454,7 +703,7 @@ Json BackendService::Dispatch(const std::string& api, const std::string& ticket,
             if (!IsName(tag)) InvalidParams("A tag must be a short name");
         auto statement = Prepare("UPDATE friends SET tags = ? WHERE playfab_id = ? AND friend_id = ?");
         statement.Bind(1, Json(tags).dump()).Bind(2, session.playFabId).Bind(3, friendId).Run();
-        if (sqlite3_changes(db_) == 0) InvalidParams("The player is not on the friends list");
+        if (sqlite3_changes(Current().db) == 0) InvalidParams("The player is not on the friends list");
         return Json::object();
     }
     if (api == "GetUserData") {
@@ -917,6 +1166,7 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
 
 std::optional<std::string> BackendService::UserDataValue(const std::string& playFabId, const std::string& key) {
     std::lock_guard lock(mutex_);
+    UseConnection use(writer_.get());
     auto statement = Prepare("SELECT value FROM user_data WHERE playfab_id = ? AND key = ?");
     statement.Bind(1, playFabId).Bind(2, key);
     if (statement.Step()) return statement.TextAt(0);
@@ -925,6 +1175,7 @@ std::optional<std::string> BackendService::UserDataValue(const std::string& play
 
 std::optional<std::string> BackendService::UserDataPermission(const std::string& playFabId, const std::string& key) {
     std::lock_guard lock(mutex_);
+    UseConnection use(writer_.get());
     auto statement = Prepare("SELECT permission FROM user_data WHERE playfab_id = ? AND key = ?");
     statement.Bind(1, playFabId).Bind(2, key);
     if (statement.Step()) return statement.TextAt(0);
@@ -933,6 +1184,7 @@ std::optional<std::string> BackendService::UserDataPermission(const std::string&
 
 std::optional<std::int64_t> BackendService::StatisticValue(const std::string& playFabId, const std::string& name) {
     std::lock_guard lock(mutex_);
+    UseConnection use(writer_.get());
     auto statement = Prepare("SELECT value FROM statistics WHERE playfab_id = ? AND name = ?");
     statement.Bind(1, playFabId).Bind(2, name);
     if (statement.Step()) return statement.IntAt(0);
@@ -941,6 +1193,7 @@ std::optional<std::int64_t> BackendService::StatisticValue(const std::string& pl
 
 std::optional<std::string> BackendService::AccountOfDevice(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
+    UseConnection use(writer_.get());
     return FindIdentity("AndroidDevice", deviceId);
 }
 

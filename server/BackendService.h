@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +73,12 @@ struct Reply {
 // Every call other than the logins needs a valid session ticket, and acts only on the ticket's own
 // account: other players' data is reachable only where the call is meant to show it (public user
 // data, profiles, the leaderboard). Tickets are kept as SHA-256 digests, never in the clear.
-// Thread-safe: calls are serialised on the one database connection.
+// Thread-safe. Calls that change something run on one writing thread, in the order they came: the
+// calls waiting when it is free run one after another in one transaction, each inside a savepoint of
+// its own (a refused or failed call is undone alone), and every answer goes out once that transaction
+// is committed. Calls that only read run beside it, each on a read-only connection of its own in a
+// transaction that sees every commit made before it began. The log is folded into the database file
+// on a thread of its own, so no call waits for that.
 class BackendService {
 public:
     explicit BackendService(ServiceOptions options = {});
@@ -111,6 +120,23 @@ private:
         bool linkedAccounts = false;
     };
 
+    struct Connection;
+    class UseConnection;
+    // The connection of the call running on this thread.
+    static thread_local Connection* current_;
+    static Connection& Current();
+    std::unique_ptr<Connection> OpenConnection(bool readOnly);
+    // Whether a call only reads: these need not wait for the writing connection.
+    static bool IsReadOnlyCall(const std::string& api, const Json& request);
+    // A read-only connection, or nullptr when reads share the writing one (an in-memory database).
+    std::unique_ptr<Connection> TakeReader();
+    void ReturnReader(std::unique_ptr<Connection> reader);
+    void Checkpoints();
+    // A call handed to the writing thread, with its outcome.
+    struct QueuedCall;
+    void WriteCalls();
+    void RunQueued(std::vector<QueuedCall*>& batch);
+
     Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
     Session Authenticate(const std::string& ticket);
 
@@ -145,9 +171,28 @@ private:
     void Exec(const char* sql);
 
     ServiceOptions options_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Connection> writer_;
+    // Held for every use of the writing connection.
     std::mutex mutex_;
-    std::map<std::string, sqlite3_stmt*> statements_;
+    // Calls waiting for the writing thread.
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::deque<QueuedCall*> queue_;
+    bool stopWriting_ = false;
+    std::thread writerThread_;
+    // Read-only connections not in use; empty and unused for an in-memory database.
+    bool separateReaders_ = false;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Connection>> idleReaders_;
+    // The checkpoint thread: woken when the log has grown by checkpointPages since it last ran.
+    static constexpr int checkpointPages = 1000;
+    std::unique_ptr<Connection> checkpointer_;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWanted_;
+    bool checkpointRequested_ = false;
+    bool stopping_ = false;
+    std::atomic<int> checkpointedFrames_{0};
     std::map<std::string, std::pair<std::string, std::string>> facebookUsers_;
     std::atomic<std::uint64_t> calls_{0};
     mutable std::mutex countsMutex_;

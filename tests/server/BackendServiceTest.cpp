@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -545,6 +550,160 @@ TEST(BackendService, AMemberOfTheWrongKindIsRefusedAsInvalidNeverAsAFailure) {
     caller.Call("GetTime", ticketA, Json::object(), &status);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(caller.Call("GetUserData", ticketA, Json::object())["data"]["Data"].count("Currencies"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using backendserver::ServiceOptions;
+
+// A database file for one test, removed with its log afterwards.
+struct DatabaseFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("bingo-backend-test-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    DatabaseFile() { Remove(); }
+    ~DatabaseFile() { Remove(); }
+    void Remove() {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix, ec);
+    }
+};
+
+// Many players at once, each sending updates and gifts to one friend who claims them as they come,
+// with refused calls among them: the changing calls share transactions, so a lost or doubled update,
+// or a refused call undoing another's, shows in the totals. The totals hold on reopening the file.
+TEST(BackendServiceConcurrency, ManyPlayersAtOnceEndWithEveryUpdateAndGiftCountedOnce) {
+    DatabaseFile file;
+    ServiceOptions options;
+    options.databasePath = file.path.string();
+    constexpr int kSenders = 12;
+    constexpr int kRounds = 25;
+    std::string receiver, receiverTicket;
+    std::vector<std::pair<std::string, std::string>> senders;
+    std::atomic<int> wrongAnswers{0};
+    int claimed = 0;
+    {
+        BackendService service(options);
+        Caller caller{service};
+        std::tie(receiver, receiverTicket) = caller.Login("receiver");
+        caller.Lock(receiverTicket, "receiver");
+        for (int s = 0; s < kSenders; ++s) {
+            senders.push_back(caller.Login("sender-" + std::to_string(s)));
+            caller.Lock(senders.back().second, "sender-" + std::to_string(s));
+            caller.Cloud(senders.back().second, "AddFriend", {{"PlayerId", senders.back().first}, {"FriendId", receiver}});
+        }
+
+        std::atomic<int> sendersDone{0};
+        std::vector<std::thread> threads;
+        for (int s = 0; s < kSenders; ++s)
+            threads.emplace_back([&, s] {
+                Caller mine{service};
+                const std::string& ticket = senders[s].second;
+                for (int k = 1; k <= kRounds; ++k) {
+                    Json update = mine.Cloud(ticket, "UpdateUserData",
+                                             {{"Data", {{"Coins", std::to_string(k)}}}, {"Permission", "Public"}});
+                    if (update["FunctionResult"]["Result"] != true) ++wrongAnswers;
+                    mine.Cloud(ticket, "SendGifts",
+                               {{"Friends", {receiver}}, {"ItemId", "gift-" + std::to_string(k)}, {"SenderName", "S"}});
+                    int status = 0;
+                    // Refused calls, one changing and one reading, between the others.
+                    mine.Call("UpdateUserTitleDisplayName", ticket, {{"DisplayName", "x"}}, &status);
+                    if (status != 400) ++wrongAnswers;
+                    mine.Call("GetPlayerProfile", ticket, {{"PlayFabId", "NOSUCHPLAYER"}}, &status);
+                    if (status != 400) ++wrongAnswers;
+                    // The friend's own view of the sender's public data follows every update.
+                    Json seen = mine.Call("GetUserData", receiverTicket, {{"PlayFabId", senders[s].first}});
+                    if (seen["data"]["Data"]["Coins"]["Value"] != std::to_string(k)) ++wrongAnswers;
+                }
+                ++sendersDone;
+            });
+        // The friend claims what he finds while the gifts come in, and once more when they are all sent.
+        for (bool last = false; !last;) {
+            last = sendersDone.load() == kSenders;
+            Json items = Json::array();
+            Json inventory = caller.Call("GetUserInventory", receiverTicket, Json::object());
+            for (const Json& gift : inventory["data"]["Inventory"]) items.push_back({{"InstanceId", gift["ItemInstanceId"]}});
+            if (items.empty()) continue;
+            Json claim = caller.Cloud(receiverTicket, "ClaimGifts", {{"Items", items}, {"SenderName", "R"}});
+            if (claim["FunctionResult"].contains("ErrorCode")) ++wrongAnswers;
+            else claimed += static_cast<int>(items.size());
+        }
+        for (auto& thread : threads) thread.join();
+        EXPECT_EQ(wrongAnswers.load(), 0);
+        EXPECT_EQ(claimed, kSenders * kRounds);
+    }
+
+    BackendService reopened(options);
+    Caller caller{reopened};
+    for (const auto& [id, ticket] : senders) {
+        EXPECT_EQ(reopened.UserDataValue(id, "Coins"), std::to_string(kRounds));
+        // Every gift was claimed once: a second claim of any of them is refused.
+        EXPECT_EQ(caller.Call("GetUserInventory", ticket, Json::object())["data"]["Inventory"].size(), 0u);
+    }
+    EXPECT_EQ(caller.Call("GetUserInventory", receiverTicket, Json::object())["data"]["Inventory"].size(), 0u);
+}
+
+// A call that only reads is answered while a changing call is under way: it does not wait for the
+// writing connection.
+TEST(BackendServiceConcurrency, AReadingCallIsAnsweredWhileAChangingCallIsUnderWay) {
+    DatabaseFile file;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdNext = false, held = false, release = false;
+    ServiceOptions options;
+    options.databasePath = file.path.string();
+    options.clockMs = [&]() -> std::int64_t {
+        std::unique_lock lock(mutex);
+        if (holdNext) {
+            // The first call to ask the time after the test armed the hold waits here.
+            holdNext = false;
+            held = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+        }
+        return 1'700'000'000'000;
+    };
+    BackendService service(options);
+    Caller caller{service};
+    auto [id, ticket] = caller.Login("device");
+    caller.Lock(ticket, "device");
+    caller.Cloud(ticket, "UpdateUserData", {{"Data", {{"Coins", "5"}}}});
+
+    {
+        std::lock_guard lock(mutex);
+        holdNext = true;
+    }
+    std::thread writing([&, ticket = ticket] {
+        Caller{service}.Cloud(ticket, "UpdateUserData", {{"Data", {{"Coins", "6"}}}});
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return held; }));
+    }
+    // The update is held inside its transaction; the read sees the last committed value at once.
+    std::atomic<bool> answered{false};
+    Json read;
+    std::thread reading([&, ticket = ticket] {
+        read = Caller{service}.Cloud(ticket, "GetUserData", Json::object());
+        answered = true;
+    });
+    bool answeredWhileHeld = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !answeredWhileHeld && std::chrono::steady_clock::now() < until;)
+        if (answered.load()) answeredWhileHeld = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    reading.join();
+    writing.join();
+    EXPECT_TRUE(answeredWhileHeld);
+    EXPECT_EQ(read["FunctionResult"]["Data"]["Coins"]["Value"], "5");
+    EXPECT_EQ(caller.Cloud(ticket, "GetUserData", Json::object())["FunctionResult"]["Data"]["Coins"]["Value"], "6");
 }
 
 }  // namespace
