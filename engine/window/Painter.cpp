@@ -534,7 +534,9 @@ void SdlPainter::PaintCommands(const DrawList& list, const SDL_Rect* region) {
         const DrawCommand& c = list.commands[i];
         if (limited) {
             const SDL_Rect& b = bounds_[i];
-            if (b.w <= 0 || Intersect(b, *region).w <= 0 || Intersect(b, *region).h <= 0) continue;
+            if (b.w <= 0) continue;
+            const SDL_Rect overlap = Intersect(b, *region);
+            if (overlap.w <= 0 || overlap.h <= 0) continue;
         }
         if (c.kind == DrawCommand::Kind::Clear) {
             clear(c.color);
