@@ -1,7 +1,11 @@
 // The cost of drawing the classic round screen at 1280x720: building the draw list of four drawn
 // cards, the called-ball strip with its balls, the table of numbers with its lit numbers, the
-// counters and the winners strip, all from their templates.
+// counters and the winners strip, all from their templates; and painting its frames with the
+// software renderer offscreen: whole every frame (the reference), only what a few changes touched,
+// and a frame in which nothing changed.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <memory>
 #include <stdexcept>
@@ -13,12 +17,14 @@
 #include "engine/storage/TextResources.h"
 #include "engine/template/Template.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/Tweens.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
+#include "engine/window/Window.h"
 #include "game/CardViews.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/RoundPopups.h"
@@ -28,7 +34,7 @@
 
 namespace {
 
-void BuildScreen() {
+engine::GameObject* BuildScreen() {
     using namespace engine;
     RegisterRoundComponents();
     RegisterPopupComponents();
@@ -74,6 +80,7 @@ void BuildScreen() {
     if (auto* table = screen->GetComponentInChildren<TableOfNumbers>(true))
         for (int n = 1; n <= TableOfNumbers::COUNT; n += 2)
             if (TableNumber* number = table->Number(n)) number->SetActiveState(true);
+    return room;
 }
 
 void BM_BuildDrawListRoundScreen(benchmark::State& state) {
@@ -87,7 +94,7 @@ void BM_BuildDrawListRoundScreen(benchmark::State& state) {
     auto config = std::make_shared<BingoConfig>();
     config->Initialize(tags);
     GameContext::SetBingoConfig(config);
-    BuildScreen();
+    (void)BuildScreen();
     world.StepFrames(2);
     std::size_t commands = 0;
     for (auto _ : state) commands = engine::UISystem::Get().BuildDrawList().commands.size();
@@ -95,5 +102,87 @@ void BM_BuildDrawListRoundScreen(benchmark::State& state) {
     GameContext::Reset();
 }
 BENCHMARK(BM_BuildDrawListRoundScreen)->Unit(benchmark::kMicrosecond);
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One iteration paints three frames through the Render phase, each timed in CPU time: a frame with
+// a few changes (a counter's text, the ball strip sliding, a number of the table lit or put out)
+// painted whole by a painter that does not cache, the same kind of frame painted by the caching
+// painter, and a frame in which nothing changed. changed_to_full is the second against the first.
+void BM_PaintRoundScreenFrames(benchmark::State& state) {
+    engine::WorldOptions options;
+    options.clock = std::make_unique<engine::ManualClock>();
+    engine::World world(std::move(options));
+    world.Device().screenWidth = 1280;
+    world.Device().screenHeight = 720;
+    LocalTagConfigProvider tags(*engine::TextResources::Load("Configuration/TagConfig"));
+    auto config = std::make_shared<BingoConfig>();
+    config->Initialize(tags);
+    GameContext::SetBingoConfig(config);
+    auto whole = engine::Painter::CreateOffscreen(1280, 720);
+    auto cached = engine::Painter::CreateOffscreen(1280, 720);
+    if (!whole || !cached) {
+        state.SkipWithError("no software renderer");
+        GameContext::Reset();
+        return;
+    }
+    whole->SetCaching(false);
+    engine::GameObject* room = BuildScreen();
+    engine::UILabel* counter = nullptr;
+    for (engine::UILabel* label : room->GetComponentsInChildren<engine::UILabel>())
+        if (!label->text().empty() && label->isVisible()) {
+            counter = label;
+            break;
+        }
+    // The screen's own looping tweens stopped: the changes of a frame are the ones made here.
+    for (engine::UITweener* tween : room->GetComponentsInChildren<engine::UITweener>(true)) tween->SetEnabled(false);
+    engine::GameObject* balls = room->Find("Balls/Group");
+    auto* table = room->GetComponentInChildren<TableOfNumbers>(true);
+    engine::Painter* painter = whole.get();
+    engine::UISystem::Get().SetDrawSink([&](const engine::DrawList& list) { painter->Paint(list); });
+    world.StepFrames(2);
+    painter = cached.get();
+    world.StepFrames(2);
+    int step = 0;
+    auto change = [&] {
+        ++step;
+        if (counter) counter->SetText(std::to_string(100 + step % 50));
+        if (balls) {
+            engine::Vector3 p = balls->localPosition();
+            balls->SetLocalPosition({p.x + (step % 2 ? 3.0f : -3.0f), p.y, p.z});
+        }
+        if (table)
+            if (TableNumber* number = table->Number(2 + 2 * (step % 30))) number->SetActiveState(step % 60 < 30);
+    };
+    auto frame = [&](engine::Painter* by) {
+        painter = by;
+        const double start = ThreadSeconds();
+        world.Step(1.0 / 60.0);
+        return ThreadSeconds() - start;
+    };
+    double full = 0, changed = 0, unchanged = 0;
+    const auto buildsBefore = engine::UISystem::Get().drawListBuilds();
+    for (auto _ : state) {
+        change();
+        full += frame(whole.get());
+        change();
+        changed += frame(cached.get());
+        unchanged += frame(cached.get());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["full_ms"] = full / n * 1e3;
+    state.counters["changed_ms"] = changed / n * 1e3;
+    state.counters["unchanged_ms"] = unchanged / n * 1e3;
+    state.counters["changed_to_full"] = changed / full;
+    state.counters["lists_per_iteration"] =
+        static_cast<double>(engine::UISystem::Get().drawListBuilds() - buildsBefore) / n;
+    engine::UISystem::Get().SetDrawSink(nullptr);
+    GameContext::Reset();
+}
+BENCHMARK(BM_PaintRoundScreenFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

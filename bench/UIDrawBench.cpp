@@ -78,6 +78,8 @@ void BM_DrawScreen300Offscreen(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
+    // Whole paintings: the caching painter would find nothing to do in a list built again unchanged.
+    painter->SetCaching(false);
     BuildScreen();
     world.StepFrames(2);
     painter->Paint(engine::UISystem::Get().BuildDrawList());  // warm the caches

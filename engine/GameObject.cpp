@@ -43,6 +43,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    MarkDrawingChanged();
     if (IsDestroyed() || !gameObject_->activeInHierarchy() || !awoken_) return;
     World& world = GetWorld();
     if (value) {
@@ -98,13 +99,14 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
 }
 
 void GameObject::SetLayerRecursively(int layer) {
-    layer_ = layer;
+    SetLayer(layer);
     for (auto& child : children_) child->SetLayerRecursively(layer);
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    MarkDrawingChanged();
     bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
     bool now = value && parentActive;
     if (now == activeInHierarchy_) return;
@@ -160,7 +162,7 @@ Vector3 GameObject::position() const {
 }
 
 void GameObject::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Vector3 GameObject::lossyScale() const {
@@ -197,6 +199,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
     auto& list = parent_ ? parent_->children_ : GetWorld().roots_;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it == list.end()) return;
+    MarkDrawingChanged();
     auto self = std::move(*it);
     list.erase(it);
     index = std::min(index, list.size());
@@ -216,6 +219,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
                         "'");
         return;
     }
+    MarkDrawingChanged();
     Vector3 worldPos = position();
     float worldRot = rotationZ();
     Vector3 worldScale = lossyScale();
@@ -286,6 +290,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    MarkDrawingChanged();
     GetWorld().OnAttached(raw);
     return raw;
 }

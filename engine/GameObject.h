@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DrawingRevision.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -98,7 +99,10 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer_ != layer) MarkDrawingChanged();
+        layer_ = layer;
+    }
     void SetLayerRecursively(int layer);
 
     bool activeSelf() const { return activeSelf_; }
@@ -107,11 +111,20 @@ public:
 
     // Placement: 2D with a z rotation in degrees.
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        if (!(localPosition_ == p)) MarkDrawingChanged();
+        localPosition_ = p;
+    }
     float localRotationZ() const { return localRotationZ_; }
-    void SetLocalRotationZ(float degrees) { localRotationZ_ = degrees; }
+    void SetLocalRotationZ(float degrees) {
+        if (localRotationZ_ != degrees) MarkDrawingChanged();
+        localRotationZ_ = degrees;
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        if (!(localScale_ == s)) MarkDrawingChanged();
+        localScale_ = s;
+    }
     Vector3 position() const;  // world position
     void SetPosition(Vector3 world);
     Vector3 lossyScale() const;

@@ -156,6 +156,7 @@ World* World::CurrentOrNull() {
 GameObject* World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* raw = object.get();
+    MarkDrawingChanged();
     if (parent) {
         raw->parent_ = parent;
         raw->layer_ = parent->layer_;
@@ -287,6 +288,7 @@ void World::ForEachLiveComponent(F&& f) {
 // --- destroy ---
 
 void World::MarkDestroyed(GameObject& object) {
+    MarkDrawingChanged();
     object.destroyed_ = true;
     for (auto& c : object.components_) {
         c->destroyed_ = true;
@@ -300,6 +302,7 @@ void World::Destroy(Object* object) {
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         MarkDestroyed(*go);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
+        MarkDrawingChanged();
         c->destroyed_ = true;
         if (c->routineCount_ > 0) StopRoutinesOf(*c);
     }
@@ -322,6 +325,7 @@ void World::RunDestroyCallbacks(GameObject& object) {
 }
 
 void World::DeleteObject(Object* object) {
+    MarkDrawingChanged();
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         auto& list = go->parent_ ? go->parent_->children_ : roots_;
         auto it = std::find_if(list.begin(), list.end(), [go](auto& p) { return p.get() == go; });

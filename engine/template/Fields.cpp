@@ -18,7 +18,10 @@ void Fields::Context::Error(const std::string& message) {
 }
 
 Fields::Fields(const json& source, Context& context)
-    : mode_(Mode::Read), source_(&source), context_(&context) {}
+    : mode_(Mode::Read), source_(&source), context_(&context) {
+    // Values are written straight into the component, past its setters.
+    MarkDrawingChanged();
+}
 
 Fields::Fields(json& target, const GameObject* root)
     : mode_(Mode::Write), target_(&target), writeRoot_(root) {}

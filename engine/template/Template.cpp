@@ -66,6 +66,8 @@ bool ComponentRegistry::SetNumber(Component& component, std::string_view name, d
     if (!kind) return false;
     Fields fields(name, value);
     kind->reflect(component, fields);
+    // Animations drive drawn values this way, past the components' setters.
+    if (fields.found()) MarkDrawingChanged();
     return fields.found();
 }
 

@@ -52,6 +52,9 @@ struct DrawList {
     std::vector<DrawCommand> commands;
     int width = 0, height = 0;  // screen pixels
     Color background{0, 0, 0, 1};
+    // Unique to each build of a list (0: not from the toolkit): a painter shown the list it painted
+    // last has nothing to do.
+    std::uint64_t revision = 0;
     void Clear() { commands.clear(); }
 };
 

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/Debug.h"
+#include "engine/DrawingRevision.h"
 #include "engine/Guard.h"
 #include "engine/WorldService.h"
 #include "engine/ui/Camera.h"
@@ -127,7 +129,25 @@ void UISystem::FillChanged() {
 void UISystem::RunRender() {
     FillChanged();
     if (!sink_) return;
+    // Nothing that draws changed since the last list: the sink gets that list again, and a painter
+    // that painted it has nothing to do.
+    if (builds_ > 0 && builtRevision_ == DrawingRevision() && builtFacts_ == DrawingFacts()) {
+        sink_(*drawList_);
+        return;
+    }
     sink_(BuildDrawList());
+}
+
+std::uint64_t UISystem::DrawingFacts() const {
+    // What the draw list depends on beyond the objects' own changes: the screen and the roots' scale.
+    const DeviceInfo& d = world_.Device();
+    std::uint64_t h = static_cast<std::uint32_t>(d.screenWidth) * 0x100000001b3ull ^
+                      static_cast<std::uint32_t>(d.screenHeight);
+    for (const auto& ref : roots_)
+        if (const UIRoot* r = ref.Get())
+            for (int v : {r->manualHeight, r->minimumHeight, r->maximumHeight, r->depth})
+                h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
+    return h;
 }
 
 void UISystem::AddRoot(UIRoot& root) {
@@ -225,6 +245,11 @@ const DrawList& UISystem::BuildDrawList() {
     Builder& b = *builder_;
     DrawList& list = *drawList_;
     list.Clear();
+    static std::atomic<std::uint64_t> lists{0};
+    list.revision = ++lists;
+    ++builds_;
+    builtRevision_ = DrawingRevision();
+    builtFacts_ = DrawingFacts();
     Vector2 screen = ScreenSize();
     list.width = static_cast<int>(screen.x);
     list.height = static_cast<int>(screen.y);
@@ -396,15 +421,19 @@ Camera* Camera::main() {
 void UIWidget::SetDepth(int depth) {
     if (depth_ == depth) return;
     depth_ = depth;
+    MarkDrawingChanged();
 }
 
 void UIWidget::SetColor(Color c) {
     if (color_ == c) return;
     color_ = c;
+    MarkDrawingChanged();
 }
 
 void UIWidget::SetAlpha(float a) {
-    color_.a = Clamp01(a);
+    a = Clamp01(a);
+    if (color_.a != a) MarkDrawingChanged();
+    color_.a = a;
 }
 
 float UIWidget::finalAlpha() const {
@@ -474,6 +503,7 @@ UIPanel* UIWidget::panel() const {
 }
 
 void UIWidget::MarkAsChanged() {
+    MarkDrawingChanged();
     bool queued = changed_;
     changed_ = true;
     // A disabled widget is queued when it is enabled again.
@@ -655,12 +685,13 @@ float UIPanel::finalAlpha() const {
 }
 
 void UIPanel::SetBaseClipRegion(Vector4 region) {
-    baseClipRegion_ = region;
+    Change(baseClipRegion_, region);
 }
 
 void UIPanel::SetClipOffset(Vector2 offset) {
     if (clipOffset_ == offset) return;
     clipOffset_ = offset;
+    MarkDrawingChanged();
     onClipMove.Invoke(*this);
 }
 

@@ -20,22 +20,22 @@ public:
     enum class RenderQueue { Automatic, StartAt, Explicit };
 
     int depth() const { return depth_; }
-    void SetDepth(int d) { depth_ = d; }
+    void SetDepth(int d) { Change(depth_, d); }
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    void SetSortingOrder(int order) { Change(sortingOrder_, order); }
     bool useSortingOrder() const { return useSortingOrder_; }
-    void SetUseSortingOrder(bool use) { useSortingOrder_ = use; }
+    void SetUseSortingOrder(bool use) { Change(useSortingOrder_, use); }
     RenderQueue renderQueue() const { return renderQueue_; }
-    void SetRenderQueue(RenderQueue q) { renderQueue_ = q; }
+    void SetRenderQueue(RenderQueue q) { Change(renderQueue_, q); }
     int startingRenderQueue = 3000;
 
     float alpha() const { return alpha_; }
-    void SetAlpha(float a) { alpha_ = Clamp01(a); }
+    void SetAlpha(float a) { Change(alpha_, Clamp01(a)); }
     float finalAlpha() const;
 
     // --- clipping ---
     Clipping clipping() const { return clipping_; }
-    void SetClipping(Clipping c) { clipping_ = c; }
+    void SetClipping(Clipping c) { Change(clipping_, c); }
     bool hasClipping() const { return clipping_ == Clipping::SoftClip || clipping_ == Clipping::TextureMask; }
     // Clipping or constraining: the panel has a region of its own.
     bool hasCumulativeClipping() const { return clipping_ != Clipping::None; }
@@ -44,7 +44,7 @@ public:
     Vector2 clipOffset() const { return clipOffset_; }
     void SetClipOffset(Vector2 offset);
     Vector2 clipSoftness() const { return clipSoftness_; }
-    void SetClipSoftness(Vector2 s) { clipSoftness_ = s; }
+    void SetClipSoftness(Vector2 s) { Change(clipSoftness_, s); }
     // The region in the panel's own units after the offset; without a region of its own, the screen.
     Vector4 finalClipRegion() const;
     Vector2 GetViewSize() const;
@@ -75,6 +75,12 @@ public:
     void Reflect(Fields& f);
 
 private:
+    // What the panel draws changes with these: the toolkit draws again.
+    template <class T>
+    void Change(T& member, T value) {
+        if (!(member == value)) MarkDrawingChanged();
+        member = value;
+    }
     int depth_ = 0;
     int sortingOrder_ = 0;
     bool useSortingOrder_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,8 +68,11 @@ public:
     using DrawSink = std::function<void(const DrawList&)>;
     void SetDrawSink(DrawSink sink) { sink_ = std::move(sink); }
     bool HasDrawSink() const { return static_cast<bool>(sink_); }
-    // Builds the draw list of the current tree (every layer but "Hidden").
+    // Builds the draw list of the current tree (every layer but "Hidden"). The Render phase builds
+    // it only when something that draws changed since the last one (engine/DrawingRevision.h).
     const DrawList& BuildDrawList();
+    // How many draw lists were built.
+    std::uint64_t drawListBuilds() const { return builds_; }
     // A widget's rectangle on screen: x, y, w, h in pixels, rotation, pixels per unit of the widget.
     struct ScreenQuad {
         float x, y, w, h, rotation, pixelScaleX, pixelScaleY;
@@ -79,6 +83,7 @@ private:
     void RunAnimate();
     void RunRender();
     void FillChanged();
+    std::uint64_t DrawingFacts() const;
 
     World& world_;
     struct AnimatedEntry {
@@ -96,6 +101,9 @@ private:
     std::unique_ptr<Builder> builder_;
     DrawSink sink_;
     std::vector<int> hooks_;
+    std::uint64_t builds_ = 0;
+    std::uint64_t builtRevision_ = 0;
+    std::uint64_t builtFacts_ = 0;
 };
 
 }  // namespace engine

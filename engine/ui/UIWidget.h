@@ -60,7 +60,10 @@ public:
     virtual int minWidth() const { return 2; }
     virtual int minHeight() const { return 2; }
     Pivot pivot() const { return pivot_; }
-    void SetPivot(Pivot p) { pivot_ = p; }
+    void SetPivot(Pivot p) {
+        if (pivot_ != p) MarkDrawingChanged();
+        pivot_ = p;
+    }
     Vector2 pivotOffset() const { return PivotOffset(pivot_); }
     // Rectangle in the object's own units: x0, y0 (bottom-left), x1, y1 (top-right).
     Vector4 drawingDimensions() const;

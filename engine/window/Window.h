@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/World.h"
 #include "engine/audio/Sound.h"
@@ -34,8 +36,17 @@ public:
     virtual bool SaveJpeg(const std::string& path, int quality) = 0;
     // RGBA of one pixel of the last painting (offscreen painters).
     virtual bool ReadPixel(int x, int y, std::uint8_t rgba[4]) = 0;
+    // RGBA rows of the whole last painting, from the top.
+    virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // Whether a painting repaints only what changed since the last one (offscreen painters do: their
+    // picture stays between paintings); off, every painting is whole. The picture is the same.
+    virtual void SetCaching(bool on) = 0;
+    virtual bool caching() const = 0;
+    // The pixels the last painting painted again: all of them when it was whole, none when nothing
+    // had changed.
+    virtual std::int64_t paintedPixels() const = 0;
 };
 
 enum class WindowError { None, NoDisplay, Failed };

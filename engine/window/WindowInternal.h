@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/ui/Texture.h"
 #include "engine/window/Window.h"
 
 namespace engine {
+
+struct DrawCommand;
 
 // Fonts by pixel size, opened on first use.
 class FontCache {
@@ -34,11 +37,30 @@ public:
     bool SavePng(const std::string& path) override;
     bool SaveJpeg(const std::string& path, int quality) override;
     bool ReadPixel(int x, int y, std::uint8_t rgba[4]) override;
+    bool ReadPixels(std::vector<std::uint8_t>& rgba) override;
     int width() const override;
     int height() const override;
     SDL_Renderer* renderer() const { return renderer_; }
+    void SetCaching(bool on) override;
+    bool caching() const override { return caching_; }
+    std::int64_t paintedPixels() const override { return paintedPixels_; }
 
 private:
+    struct Look {
+        Uint8 r, g, b, a;
+        SDL_BlendMode mode;
+    };
+    void PaintCommands(const DrawList& list, const SDL_Rect* region);
+    void PaintCommand(const DrawCommand& command);
+    void Finish();
+    void Blit(SDL_Texture* texture, SDL_Rect src, const SDL_FRect& dst, float rotation, const Look& look);
+    SDL_Texture* PictureOf(const DrawCommand& command);
+    bool BoundsOf(const DrawCommand& command, const SDL_Rect& screen, SDL_Rect& out);
+    std::uint64_t HashOf(const DrawCommand& command) const;
+    SDL_Texture* Prescaled(SDL_Texture* source, const SDL_Rect& src, int w, int h);
+    void DropPrescaled(SDL_Texture* source);
+    void TrimPrescaled();
+
     SDL_Texture* LoadFile(const std::string& resourcePath);
     SDL_Texture* TextureOf(const Texture2D& texture);
     SDL_Texture* TextOf(const std::string& text, int size, bool bold, int& w, int& h);
@@ -61,6 +83,36 @@ private:
     };
     std::unordered_map<std::string, CachedText> texts_;
     std::uint64_t frame_ = 0;
+    bool software_ = false;
+    // Repainting only what changed: each tile's mark of the last painting, the next one's, the
+    // commands' bounds and the changed rectangles (reused every painting).
+    bool caching_ = false;
+    std::vector<std::uint64_t> tiles_, nextTiles_;
+    std::vector<SDL_Rect> bounds_;
+    std::vector<SDL_Rect> dirty_;
+    int paintedW_ = -1, paintedH_ = -1;
+    std::uint64_t paintedRevision_ = 0;
+    std::int64_t paintedPixels_ = 0;
+    // Stretched copies of pictures (software renderer), by source picture, part and size.
+    struct PrescaleKey {
+        SDL_Texture* source;
+        int sx, sy, sw, sh, w, h;
+        bool operator==(const PrescaleKey&) const = default;
+    };
+    struct PrescaleKeyHash {
+        std::size_t operator()(const PrescaleKey& k) const {
+            std::size_t h = std::hash<const void*>()(k.source);
+            for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ std::hash<int>()(v);
+            return h;
+        }
+    };
+    struct Prescale {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+        std::int64_t pixels = 0;
+    };
+    std::unordered_map<PrescaleKey, Prescale, PrescaleKeyHash> prescaled_;
+    std::int64_t prescaledPixels_ = 0;
 };
 
 bool InitSdlLibraries();
