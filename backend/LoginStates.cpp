@@ -360,9 +360,15 @@ float OfflineState::ReloginWait() {
     return *reloginWait;
 }
 
+bool OfflineState::ServerReachable() const {
+    PlayFabManager* manager = Manager();
+    return !manager || manager->Client()->CanAnswerCalls();
+}
+
 void OfflineState::Enter() {
     LoadingScreen::Hide(Constants::LoadingSource::PLAY_FAB);
     if (PlayFabManager* manager = Manager()) manager->StopTimeoutCounting();
+    serverOnEntry = ServerReachable();
     StartGameIfNotStarted();
     StartRoutine(Reconnect(Self<OfflineState>()));
 }
@@ -374,5 +380,9 @@ engine::Routine OfflineState::Reconnect(std::shared_ptr<OfflineState> self) {
         while (!InternetReachable()) co_await engine::NextFrame{};
         co_await engine::WaitForSeconds{InternetWait};
     }
+    // Offline for want of a server address, a new login would fail the same way at once: it is not
+    // built until the client has somewhere to send it, so the offline game's idle frames stay idle.
+    if (!self->serverOnEntry)
+        while (!self->ServerReachable()) co_await engine::WaitForSeconds{ReloginWait()};
     self->ExitTo(std::make_shared<PrepareToLoginState>(self->player, self->converter, false, false, self->canPauseGame));
 }

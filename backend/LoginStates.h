@@ -103,5 +103,8 @@ public:
 
 private:
     static engine::Routine Reconnect(std::shared_ptr<OfflineState> self);
+    bool ServerReachable() const;
     static inline std::optional<float> reloginWait;
+    // The client had a server to reach when the game went offline.
+    bool serverOnEntry = true;
 };

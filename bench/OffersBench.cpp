@@ -1,5 +1,6 @@
-// The cost of one offers location check against a history of 10,000 offer displays: the location's
-// condition queries over the built-in configuration, run as the queue of the place is built.
+// The cost of one offers location check against a history of 10,000 offer displays, and of 100,000
+// (the same mix, ten times over): the location's condition queries over the built-in configuration,
+// run as the queue of the place is built.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -32,8 +33,8 @@ struct History {
     AcceptAll checker;
     std::unique_ptr<OffersProvider> provider;
 
-    // welcomeShown: displays of the welcome pack among the 10,000 rows.
-    explicit History(int welcomeShown) {
+    // welcomeShown: displays of the welcome pack among the rows.
+    History(int welcomeShown, int rows) {
         std::string pattern = (std::filesystem::temp_directory_path() / "bingo-offers-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         engine::WorldOptions options;
@@ -55,7 +56,7 @@ struct History {
                            "VALUES (2, ?, ?, 'group', 0, 0, -1, 1000, 0, 0, strftime('%s', 'now') - ?);",
                            -1, &insert, nullptr);
         const char* ids[] = {"coins_sale", "flash_sale", "watch_ad_chips", "old_offer"};
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < rows; ++i) {
             std::string id = i < welcomeShown ? "welcome_pack" : ids[i % 4];
             sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -80,8 +81,8 @@ struct History {
     }
 };
 
-void Check(benchmark::State& state, ScenarioLocation location, int welcomeShown) {
-    History history(welcomeShown);
+void Check(benchmark::State& state, ScenarioLocation location, int welcomeShown, int rows = 10000) {
+    History history(welcomeShown, rows);
     std::size_t queued = 0;
     for (auto _ : state) {
         auto queue = history.provider->GetLocationScenario(location);
@@ -97,6 +98,13 @@ void BM_ReturnToLobbyWelcome(benchmark::State& state) { Check(state, ScenarioLoc
 void BM_ReturnToLobbyAllConditions(benchmark::State& state) { Check(state, ScenarioLocation::ReturnToLobby, 3000); }
 void BM_GameRoundOver(benchmark::State& state) { Check(state, ScenarioLocation::GameRoundOver, 0); }
 void BM_FreeCoins(benchmark::State& state) { Check(state, ScenarioLocation::FreeCoins, 0); }
+// The same checks against 100,000 rows.
+void BM_ReturnToLobbyWelcome100k(benchmark::State& state) {
+    Check(state, ScenarioLocation::ReturnToLobby, 0, 100000);
+}
+void BM_ReturnToLobbyAllConditions100k(benchmark::State& state) {
+    Check(state, ScenarioLocation::ReturnToLobby, 30000, 100000);
+}
 
 }  // namespace
 
@@ -104,3 +112,5 @@ BENCHMARK(BM_ReturnToLobbyWelcome)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReturnToLobbyAllConditions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameRoundOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeCoins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReturnToLobbyWelcome100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReturnToLobbyAllConditions100k)->Unit(benchmark::kMicrosecond);

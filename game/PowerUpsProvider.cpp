@@ -44,11 +44,28 @@ PowerUpDataPtr PowerUpsProvider::GetPowerUp(PowerUpType type, const BingoRoomCon
                          LoggerGroups::UNGROUPED);
         return nullptr;
     }
-    PowerUpDataPtr clone = it->second.GetClone();
+    PowerUpDataPtr clone = FreeRecord();
+    *clone = it->second;
+    clone->IsInitialPowerUp = false;
     if (type == PowerUpType::MoneyCell && clone->reward)
         clone->reward->Count =
             MathUtility::GetRandom(config.CoinsRewardPerCoinCellDaubMin, config.CoinsRewardPerCoinCellDaubMax);
     return clone;
+}
+
+PowerUpDataPtr PowerUpsProvider::FreeRecord() {
+    // Only this table holds a record nobody uses; the search starts after the last one handed out.
+    const std::size_t n = records.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = (nextRecord + i) % n;
+        if (records[at].use_count() == 1) {
+            nextRecord = (at + 1) % n;
+            return records[at];
+        }
+    }
+    records.push_back(std::make_shared<PowerUpData>());
+    nextRecord = 0;
+    return records.back();
 }
 
 const std::vector<PowerUpType>& PowerUpsHelper::GetAllValidTypes() {
@@ -78,7 +95,6 @@ std::vector<CellData*>& PowerUpsHelper::GetCardCellsForPowerUp(const PowerUpData
                                                               std::vector<CellData*>& freeCells) {
     newCardCellsPowerups.clear();
     if (!powerUpData) return newCardCellsPowerups;
-    std::vector<CellData*> taken;
     for (const CardDataPtr& card : cards) {
         if (!card) continue;
         freeCells.clear();
@@ -87,12 +103,10 @@ std::vector<CellData*>& PowerUpsHelper::GetCardCellsForPowerUp(const PowerUpData
                 CellData& cell = card->Cells[column][row];
                 if (IsCellFreeForPowerUp(cell, powerUpData->powerUpProfitType)) freeCells.push_back(&cell);
             }
-        taken.clear();
-        TakeRandom(freeCells, powerUpData->countCellsInCard, taken);
-        for (CellData* cell : taken) {
-            PlaceOn(*cell, powerUpData);
-            newCardCellsPowerups.push_back(cell);
-        }
+        // The card's cells are drawn straight into the answer, which keeps its room between uses.
+        const std::size_t first = newCardCellsPowerups.size();
+        TakeRandom(freeCells, powerUpData->countCellsInCard, newCardCellsPowerups);
+        for (std::size_t i = first; i < newCardCellsPowerups.size(); ++i) PlaceOn(*newCardCellsPowerups[i], powerUpData);
     }
     return newCardCellsPowerups;
 }

@@ -28,6 +28,14 @@ public:
 
 protected:
     std::map<PowerUpType, PowerUpData> powerups;
+
+private:
+    // A record handed out before that nobody holds any more (the cells of a past round let it go),
+    // else a new one: the bots use power-ups all round long, and this keeps them from allocating.
+    PowerUpDataPtr FreeRecord();
+
+    std::vector<PowerUpDataPtr> records;
+    std::size_t nextRecord = 0;
 };
 
 // The progress games' table: the instant bingo daubs three cells per card instead.

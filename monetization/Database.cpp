@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <regex>
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
@@ -126,6 +127,18 @@ int ConditionProgress(void* data) {
     if (std::chrono::steady_clock::now() < deadline->until) return 0;
     deadline->expired = true;
     return 1;
+}
+
+// The configuration's commonest condition, how often an offer was ever shown, answered from the
+// counts kept beside the history (one row read) instead of counting its rows: the same literal, the
+// same answer. Any other query runs as written.
+std::optional<std::string> ServedByOfferCounts(const std::string& query) {
+    static const std::regex shape(
+        R"(^\s*SELECT\s+Count\s*\(\s*\*\s*\)\s+AS\s+result\s+FROM\s+Offers\s+WHERE\s+config_id\s*=\s*('[^']*')\s*;?\s*$)",
+        std::regex::icase | std::regex::ECMAScript);
+    std::smatch match;
+    if (!std::regex_match(query, match, shape)) return std::nullopt;
+    return "SELECT coalesce((SELECT shown FROM OfferCounts WHERE config_id = " + match[1].str() + "), 0) AS result";
 }
 
 bool OnlyWhiteSpace(std::string_view text) {
@@ -287,10 +300,50 @@ void Database::CreateTablesQuery() {
         if (!sqlite3_get_autocommit(sqLiteDb->db)) sqlite3_exec(sqLiteDb->db, "ROLLBACK;", nullptr, nullptr, nullptr);
         throw;
     }
+    KeepOfferCounts();
     // The created statements are not run again; only the rows' statements stay prepared.
     for (auto it = sqLiteDb->statements.begin(); it != sqLiteDb->statements.end();) {
         sqlite3_finalize(it->second);
         it = sqLiteDb->statements.erase(it);
+    }
+}
+
+void Database::KeepOfferCounts() {
+    // How often each offer was shown, kept by triggers as rows are written (and removed by the
+    // clean-up), so a count of an offer's displays reads one row however long the history. A history
+    // made before the counts existed is counted once, in the same transaction that adds them.
+    offerCountsKept = false;
+    try {
+        sqLiteDb->Run("BEGIN IMMEDIATE;");
+        const bool existed =
+            sqLiteDb->ReadInt("SELECT Count(*) AS found FROM sqlite_master WHERE type = 'table' AND name = 'OfferCounts';",
+                              "found")
+                .value_or(0) > 0;
+        if (!existed) {
+            sqLiteDb->Run("CREATE TABLE OfferCounts (config_id TEXT PRIMARY KEY, shown INTEGER NOT NULL);");
+            sqLiteDb->Run(
+                "INSERT INTO OfferCounts (config_id, shown) SELECT config_id, Count(*) FROM Offers "
+                "WHERE config_id IS NOT NULL GROUP BY config_id;");
+        }
+        sqLiteDb->Run(
+            "CREATE TRIGGER IF NOT EXISTS OfferCounts_insert AFTER INSERT ON Offers WHEN NEW.config_id IS NOT NULL "
+            "BEGIN INSERT INTO OfferCounts (config_id, shown) VALUES (NEW.config_id, 1) "
+            "ON CONFLICT (config_id) DO UPDATE SET shown = shown + 1; END;");
+        sqLiteDb->Run(
+            "CREATE TRIGGER IF NOT EXISTS OfferCounts_delete AFTER DELETE ON Offers WHEN OLD.config_id IS NOT NULL "
+            "BEGIN UPDATE OfferCounts SET shown = shown - 1 WHERE config_id = OLD.config_id; END;");
+        sqLiteDb->Run(
+            "CREATE TRIGGER IF NOT EXISTS OfferCounts_update AFTER UPDATE OF config_id ON Offers "
+            "WHEN OLD.config_id IS NOT NEW.config_id BEGIN "
+            "UPDATE OfferCounts SET shown = shown - 1 WHERE config_id = OLD.config_id; "
+            "INSERT INTO OfferCounts (config_id, shown) SELECT NEW.config_id, 1 WHERE NEW.config_id IS NOT NULL "
+            "ON CONFLICT (config_id) DO UPDATE SET shown = shown + 1; END;");
+        sqLiteDb->Run("COMMIT;");
+        offerCountsKept = true;
+    } catch (const std::exception& e) {
+        if (sqLiteDb->db && !sqlite3_get_autocommit(sqLiteDb->db)) sqlite3_exec(sqLiteDb->db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        // The conditions still hold, counted from the rows.
+        ReportException("FAILURE: KeepOfferCounts ", "db_error_KeepOfferCounts", e);
     }
 }
 
@@ -501,8 +554,10 @@ Database::ConditionQuery* Database::PrepareCondition(const std::string& query, s
     }
     sqlite3* db = conditionsDb->db;
     auto prepared = std::make_unique<ConditionQuery>();
+    const std::optional<std::string> counted = offerCountsKept ? ServedByOfferCounts(query) : std::nullopt;
+    const std::string& sql = counted ? *counted : query;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db, query.c_str(), static_cast<int>(query.size()), SQLITE_PREPARE_PERSISTENT,
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &prepared->statement, &tail) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return nullptr;

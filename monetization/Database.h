@@ -99,9 +99,12 @@ private:
     // The read-only connection of the configuration's condition queries.
     std::unique_ptr<Connection> conditionsDb;
     std::unordered_map<std::string, std::unique_ptr<ConditionQuery>> conditionQueries;
+    // The table OfferCounts and its triggers are in place: an offer's display count reads it.
+    bool offerCountsKept = false;
 
     void Open();
     void CreateTablesQuery();
+    void KeepOfferCounts();
     void OpenConditionsConnection();
     bool IsFirstSessionLaunch();
     std::int64_t GetLastSessionEnd();

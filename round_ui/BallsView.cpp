@@ -43,6 +43,7 @@ BallsView::BallsView(engine::GameObject* ballsGroup, engine::UISprite* spawnBack
       mainCamera(camera),
       contextBehaviour(owner) {
     balls.reserve(BALLS_POOL_SIZE);
+    pending.reserve(8);
 }
 
 void BallsView::FreeAll() {
@@ -131,7 +132,7 @@ void BallsView::RemoveInvisibleBalls() {
 void BallsView::AddNewestBall() {
     if (pending.empty()) return;
     engine::Ref<BingoBall> newest = pending.front();
-    pending.pop_front();
+    pending.erase(pending.begin());
     RemoveInvisibleBalls();
     if (newest.Get()) balls.push_back(newest);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +76,9 @@ private:
     std::vector<engine::Ref<BingoBall>> balls;
     float targetPosition = 0;
     // Balls called but not in the strip yet, oldest first; the front is the one the next wait adds.
-    std::deque<engine::Ref<BingoBall>> pending;
+    // Rarely more than one: a vector that keeps its room, where a deque would take a block every few
+    // dozen calls.
+    std::vector<engine::Ref<BingoBall>> pending;
     // Show and Hide start a new generation; a wait of an older one adds nothing.
     int generation = 0;
     engine::WaitForSeconds waitingTimeBeforeLastBall{WAITING_TIME_BEFORE_LAST_BALL};

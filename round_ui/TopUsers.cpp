@@ -36,6 +36,14 @@ void TopUserItem::Initialize(const ViewData& viewData, TopUserModel model) {
     ScrollItem::Initialize(viewData.ViewPrefab, viewData.Pool, std::move(model));
 }
 
+void TopUserItem::ShowInBand(bool inBand) {
+    if (TopUserItemView* held = View()) {
+        held->gameObject().SetActive(inBand);
+        return;
+    }
+    if (inBand) UpdateVisibility(true);
+}
+
 void TopUserItem::InitializeView(TopUserItemView& view) {
     view.Initialize(imageLoadersQueue.Get(), Model());
 }
@@ -57,23 +65,33 @@ void TopUsers::Awake() {
     if (engine::GameObject* g = GridObject()) topPosition = g->localPosition();
 }
 
-void TopUsers::Start() {
+void TopUsers::Start() { ReadBand(); }
+
+void TopUsers::ReadBand() {
     if (engine::GameObject* o = maxYAnchor.Get()) maxYPosition = o->position().y;
     if (engine::GameObject* o = minYAnchor.Get()) minYPosition = o->position().y;
 }
 
+bool TopUsers::InBand(const TopUserItem& item) const {
+    const float y = item.gameObject().position().y;
+    return y > minYPosition && y < maxYPosition;
+}
+
 void TopUsers::Update() {
-    for (auto& ref : items) {
-        TopUserItem* item = ref.Get();
-        if (!item) continue;
-        const float y = item->gameObject().position().y;
-        item->UpdateVisibility(y > minYPosition && y < maxYPosition);
-    }
+    for (auto& ref : items)
+        if (TopUserItem* item = ref.Get()) item->ShowInBand(InBand(*item));
 }
 
 void TopUsers::AddUser(const BingoUserPtr& user, int position) {
     engine::GameObject* g = GridObject();
     if (!g) return;
+    // A winner may come in the frame the strip was made, before its start.
+    ReadBand();
+    // The strip only moves up: a winner above the band never comes back this round, so its view (and
+    // its pictures) go back to the pool for the new one.
+    for (auto& ref : items)
+        if (TopUserItem* item = ref.Get(); item && item->View() && item->gameObject().position().y >= maxYPosition)
+            item->FreeView();
     engine::GameObject* made = itemPrefab ? engine::Instantiate(itemPrefab, g) : nullptr;
     if (!made) made = engine::GameObject::Create("TopUser", g);
     TopUserItem* item = made->GetComponent<TopUserItem>();
@@ -94,28 +112,34 @@ void TopUsers::AddUser(const BingoUserPtr& user, int position) {
     if (position >= 4) {
         const float up = grid->cellHeight * static_cast<float>(position - 3);
         begin(g, g->localPosition(), topPosition + engine::Vector3{0, up, 0});
-        return;
+    } else {
+        engine::Vector3 from{};
+        if (engine::GameObject* spawn = spawnPoint.Get()) from = g->InverseTransformPoint(spawn->position());
+        from.z = 0;
+        begin(made, from, made->localPosition());
+        g->SetLocalPosition(topPosition);
     }
-    engine::Vector3 from{};
-    if (engine::GameObject* spawn = spawnPoint.Get()) from = g->InverseTransformPoint(spawn->position());
-    from.z = 0;
-    begin(made, from, made->localPosition());
-    g->SetLocalPosition(topPosition);
+    // The newest winner rests in view: its view is set up now, while the list changes, and stays
+    // hidden while it flies in from below the band.
+    if (viewPrefab && minYPosition < maxYPosition) {
+        item->UpdateVisibility(true);
+        item->ShowInBand(InBand(*item));
+    }
 }
 
 void TopUsers::Clear() {
     // The views leave their items first: a destroyed item takes everything below it along at once.
+    // Each view is freed once, through its item, so its pictures' links are let go once.
     engine::GameObject* g = GridObject();
+    for (auto& ref : items)
+        if (TopUserItem* item = ref.Get()) item->FreeView();
     for (auto& ref : viewsPool->Objects)
         if (TopUserItemView* view = ref.Get()) {
             if (!view->FreeToUse()) view->Free();
             if (g) view->gameObject().SetParent(g, false);
         }
     for (auto& ref : items)
-        if (TopUserItem* item = ref.Get()) {
-            item->FreeView();
-            engine::Destroy(&item->gameObject());
-        }
+        if (TopUserItem* item = ref.Get()) engine::Destroy(&item->gameObject());
     items.clear();
 }
 

@@ -51,6 +51,9 @@ public:
     };
 
     void Initialize(const ViewData& viewData, TopUserModel model);
+    // The winners strip's band: an item that leaves it keeps its view hidden, pictures and all, and
+    // shows it again when it comes back; only an item without a view borrows one.
+    void ShowInBand(bool inBand);
     void Reflect(engine::Fields&) {}
 
 protected:
@@ -61,7 +64,9 @@ private:
 };
 
 // The round's winners, one under the other in order of winning: a new winner flies in from the spawn
-// point, and from the fourth on the strip moves up so that the newest stays in view.
+// point, and from the fourth on the strip moves up so that the newest stays in view. A new winner gets
+// its view at once, from the winners that went out of view above; while the list does not change the
+// strip only hides and shows views, so calling balls neither queues pictures nor moves views.
 class TopUsers : public engine::Component {
 public:
     static constexpr int VISIBLE_ITEMS_COUNT = 12;
@@ -92,6 +97,8 @@ protected:
 
 private:
     engine::GameObject* GridObject() const;
+    bool InBand(const TopUserItem& item) const;
+    void ReadBand();
 
     std::shared_ptr<::Pool<TopUserItemView>> viewsPool;
     std::vector<engine::Ref<TopUserItem>> items;

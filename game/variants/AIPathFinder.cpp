@@ -8,7 +8,14 @@
 #include "engine/runtime/Format.h"
 
 AIPathFinder::AIPathFinder(int columns, int rows, Walkable walkable)
-    : columns(std::max(columns, 0)), rows(std::max(rows, 0)), walkable(std::move(walkable)) {}
+    : columns(std::max(columns, 0)), rows(std::max(rows, 0)), walkable(std::move(walkable)) {
+    // Sized for the whole board at once: a cell enters the open list at most once from each side.
+    const std::size_t count = static_cast<std::size_t>(this->columns) * static_cast<std::size_t>(this->rows);
+    cost.reserve(count);
+    parent.reserve(count);
+    closed.reserve(count);
+    open.reserve(4 * count + 1);
+}
 
 float AIPathFinder::Heuristic(GridPosition a, GridPosition b) {
     const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
@@ -16,14 +23,23 @@ float AIPathFinder::Heuristic(GridPosition a, GridPosition b) {
 }
 
 std::optional<std::vector<GridPosition>> AIPathFinder::FindPath(GridPosition start, GridPosition target) const {
+    std::vector<GridPosition> path;
+    if (!FindPath(start, target, path)) return std::nullopt;
+    return path;
+}
+
+bool AIPathFinder::FindPath(GridPosition start, GridPosition target, std::vector<GridPosition>& path) const {
     if (!Inside(start) || !Inside(target)) {
         Logger::Log(engine::Format("No path from {0}{1} to {2}{3}: off the card", start.x, start.y, target.x, target.y),
                     LoggerGroups::UNGROUPED);
-        return std::nullopt;
+        return false;
     }
-    if (start == target) return std::vector<GridPosition>{start};
+    if (start == target) {
+        path.assign(1, start);
+        return true;
+    }
     // An unreachable target is an everyday answer of the walk (a loot behind undaubed cells).
-    if (!walkable || !walkable(target.x, target.y)) return std::nullopt;
+    if (!walkable || !walkable(target.x, target.y)) return false;
 
     const auto index = [this](GridPosition p) { return static_cast<std::size_t>(p.y * columns + p.x); };
     const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
@@ -48,10 +64,10 @@ std::optional<std::vector<GridPosition>> AIPathFinder::FindPath(GridPosition sta
         if (current == target) {
             std::size_t length = 0;
             for (int at = static_cast<int>(index(target)); at >= 0; at = parent[static_cast<std::size_t>(at)]) ++length;
-            std::vector<GridPosition> path(length);
+            path.resize(length);
             for (int at = static_cast<int>(index(target)); at >= 0; at = parent[static_cast<std::size_t>(at)])
                 path[--length] = {at % columns, at / columns};
-            return path;
+            return true;
         }
         for (const GridPosition& step : steps) {
             const GridPosition next{current.x + step.x, current.y + step.y};
@@ -63,5 +79,5 @@ std::optional<std::vector<GridPosition>> AIPathFinder::FindPath(GridPosition sta
             push({g + Heuristic(next, target), order++, next});
         }
     }
-    return std::nullopt;
+    return false;
 }

@@ -23,6 +23,9 @@ public:
     // target is off the board, not walkable or not connected to the start. Every cell is expanded at
     // most once, so the search always ends.
     std::optional<std::vector<GridPosition>> FindPath(GridPosition start, GridPosition target) const;
+    // The same into the caller's list (emptied first; kept as it is when there is no path), so a
+    // walk that searches at every step reuses one list for its answers too.
+    bool FindPath(GridPosition start, GridPosition target, std::vector<GridPosition>& path) const;
 
 private:
     bool Inside(GridPosition p) const { return p.x >= 0 && p.y >= 0 && p.x < columns && p.y < rows; }

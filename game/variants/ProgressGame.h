@@ -228,6 +228,7 @@ struct PowerupsSharedData {
     std::shared_ptr<BingoRoomConfig> Room;
     std::vector<CellData*> NewCardCellsPowerupsCache;
     std::vector<CellData*> FreeCellsCache;
+    std::vector<CardDataPtr> CardsCache;
     std::map<PowerUpType, std::int32_t> Powerups;
 
     PowerUpDataPtr GetPowerUp(PowerUpType type) const {
@@ -438,6 +439,7 @@ public:
         shared->Room = this->room;
         shared->NewCardCellsPowerupsCache.reserve(100);
         shared->FreeCellsCache.reserve(100);
+        shared->CardsCache.reserve(16);
         if (auto* exotic = dynamic_cast<const ExoticGame*>(this->Game.get())) shared->Powerups = exotic->BotsPowerups;
         return shared;
     }

@@ -196,12 +196,14 @@ void ProgressUserData::ProcessCellDaub() {
 
 void ProgressUserData::ApplyPowerUp(const PowerUpDataPtr& data) {
     if (!data || data->countCellsInCard <= 0 || !powerupsSharedData) return;
-    std::vector<CardDataPtr> cards;
-    cards.reserve(Cards.size());
+    std::vector<CardDataPtr>& cards = powerupsSharedData->CardsCache;
+    cards.clear();
     for (const auto& card : Cards)
         if (card && card->CardData) cards.push_back(card->CardData);
     auto& cells = PowerUpsHelper::GetCardCellsForPowerUp(data, cards, powerupsSharedData->NewCardCellsPowerupsCache,
                                                          powerupsSharedData->FreeCellsCache);
+    // The cache keeps its room, not the cards.
+    cards.clear();
     if (data->powerUpProfitType != PowerUpProfitType::Daub) return;
     for (CellData* cell : cells) {
         if (!cell) continue;

@@ -1,6 +1,7 @@
 #include "game/variants/ProgressViews.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/AudioManager.h"
 #include "core/Logger.h"
@@ -99,13 +100,24 @@ SocketView* ProgressView::Socket(std::uint8_t progressIndex) const {
     return socket;
 }
 
-void ProgressView::OnceFinished(SocketView& socket, std::function<void(SocketView&)> done) {
-    auto token = std::make_shared<int>(0);
-    engine::Ref<ProgressView> self(this);
-    *token = socket.AnimationFinished.AddToken([self, token, done = std::move(done)](SocketView& sender) {
-        sender.AnimationFinished.Remove(*token);
-        if (self.Get()) done(sender);
-    });
+void ProgressView::OnceFinished(std::uint8_t progressIndex) {
+    SocketView* socket = progressIndex < socketViews.size() ? socketViews[progressIndex].Get() : nullptr;
+    if (!socket) return;
+    if (socketWaits.size() <= progressIndex) socketWaits.resize(socketViews.size());
+    SocketWait& wait = socketWaits[progressIndex];
+    if (wait.socket.Get() != socket) {
+        wait.socket = socket;
+        wait.waiting = 0;
+        wait.finished = socket->AnimationFinished.Add([this, progressIndex](SocketView&) { OnSocketFinished(progressIndex); });
+    }
+    ++wait.waiting;
+}
+
+void ProgressView::OnSocketFinished(std::uint8_t progressIndex) {
+    // Every change waiting when the socket's change ended is over; one asked for meanwhile waits for
+    // the next end.
+    const int ended = std::exchange(socketWaits[progressIndex].waiting, 0);
+    for (int i = 0; i < ended; ++i) SocketFinished(progressIndex);
 }
 
 void ProgressView::Reflect(engine::Fields& f) { f.Refs("socketViews", socketViews); }
@@ -123,7 +135,7 @@ engine::Routine AnimatedProgressView::Animate(std::uint8_t progressIndex, std::u
         OnAnimationFinished();
         co_return;
     }
-    OnceFinished(*socket, [this](SocketView&) { OnAnimationFinished(); });
+    OnceFinished(progressIndex);
     socket->ChangeState(progress, maxProgress);
 }
 
@@ -155,12 +167,16 @@ engine::Routine AnimatedProgressViewWithSoundsStopping::Animate(std::uint8_t pro
     const std::uint8_t start = previousStepProgressData[progressIndex];
     currentStepProgressData[progressIndex] = progress;
     PlaySound(start);
-    OnceFinished(*socket, [this, progressIndex](SocketView&) {
+    OnceFinished(progressIndex);
+    socket->ChangeState(progress, maxProgress);
+}
+
+void AnimatedProgressViewWithSoundsStopping::SocketFinished(std::uint8_t progressIndex) {
+    if (progressIndex < previousStepProgressData.size()) {
         StopSound(previousStepProgressData[progressIndex]);
         previousStepProgressData[progressIndex] = currentStepProgressData[progressIndex];
-        OnAnimationFinished();
-    });
-    socket->ChangeState(progress, maxProgress);
+    }
+    OnAnimationFinished();
 }
 
 void AnimatedProgressViewWithSoundsStopping::PlaySound(std::uint8_t step) const {
@@ -239,14 +255,11 @@ void LootCell::Tween_OnFinished() {
     arrived = true;
     ObjectToMove()->SetActive(false);
     SocketView* target = socket.Get();
-    if (target) {
-        auto token = std::make_shared<int>(0);
-        engine::Ref<LootCell> self(this);
-        *token = target->AnimationFinished.AddToken([self, token](SocketView& sender) {
-            sender.AnimationFinished.Remove(*token);
-            if (LootCell* loot = self.Get()) loot->AnimationFinished.Invoke(*loot);
+    if (target)
+        socketFinished = target->AnimationFinished.Add([this](SocketView&) {
+            socketFinished.Reset();
+            AnimationFinished.Invoke(*this);
         });
-    }
     if (target)
         target->ChangeState(static_cast<std::uint8_t>(std::min(target->Progress + 1, 255)), maxProgressValue);
     TweenFinished.Invoke(*this);

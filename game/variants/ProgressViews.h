@@ -75,8 +75,21 @@ public:
     void Reflect(engine::Fields& f);
 
 protected:
-    // Waits for the socket's change to end once, then runs done.
-    void OnceFinished(SocketView& socket, std::function<void(SocketView&)> done);
+    // Waits for the socket's change to end once, then runs SocketFinished for its track. Each socket
+    // is listened to by one lasting handler, so a change adds none.
+    void OnceFinished(std::uint8_t progressIndex);
+    virtual void SocketFinished(std::uint8_t) { OnAnimationFinished(); }
+
+private:
+    void OnSocketFinished(std::uint8_t progressIndex);
+
+    // Per track: the socket listened to, its handler and the changes waiting for its end.
+    struct SocketWait {
+        engine::Ref<SocketView> socket;
+        engine::Subscription finished;
+        int waiting = 0;
+    };
+    std::vector<SocketWait> socketWaits;
 };
 
 // Moves the socket after a short delay.
@@ -102,6 +115,9 @@ public:
     void PlaySound(std::uint8_t step) const;
     void StopSound(std::uint8_t step) const;
     void Reflect(engine::Fields& f);
+
+protected:
+    void SocketFinished(std::uint8_t progressIndex) override;
 
 private:
     engine::Routine Animate(std::uint8_t progressIndex, std::uint8_t progress);
@@ -154,6 +170,8 @@ private:
     engine::Routine Show(float delay);
 
     engine::Subscription startMoving;
+    // The socket's change this loot started: its end is the loot's end.
+    engine::Subscription socketFinished;
     bool arrived = false;
 };
 

@@ -56,6 +56,11 @@ void AI::Initialize(std::array<std::array<engine::Ref<AICellView>, 5>, 5> grid, 
         AICellView* cell = cells[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)].Get();
         return cell && cell->IsWalkable();
     });
+    // A path crosses the card at most once over.
+    const std::size_t longest = 5 * 5;
+    foundCells.reserve(longest);
+    for (auto* list : {&searchPath, &lootPath, &walkPath, &moveCells}) list->reserve(longest);
+    movePath.reserve(longest);
     SetInitialPosition();
     ToIdleState();
 }
@@ -103,23 +108,34 @@ void AI::Rotate(AICellView& target, const std::vector<AICellView*>& path, std::s
     else if (target.Y < current->Y) RotateUp(path, index);
 }
 
+bool AI::FindCells(AICellView* current, AICellView* target, std::vector<AICellView*>& out) const {
+    if (!current || !target || !pathFinder) return false;
+    if (!pathFinder->FindPath({current->X, current->Y}, {target->X, target->Y}, foundCells)) return false;
+    out.clear();
+    for (const GridPosition& p : foundCells)
+        out.push_back(cells[static_cast<std::size_t>(p.x)][static_cast<std::size_t>(p.y)].Get());
+    return true;
+}
+
+bool AI::FindLootPath(AICellView* current) {
+    bool found = false;
+    for (const auto& [cell, loot] : lootByCell)
+        if (FindCells(current, cell.Get(), searchPath) && (!found || searchPath.size() < lootPath.size())) {
+            std::swap(searchPath, lootPath);
+            found = true;
+        }
+    return found;
+}
+
 std::optional<std::vector<AICellView*>> AI::GetPath(AICellView* current, AICellView* target) const {
-    if (!current || !target || !pathFinder) return std::nullopt;
-    auto found = pathFinder->FindPath({current->X, current->Y}, {target->X, target->Y});
-    if (!found) return std::nullopt;
     std::vector<AICellView*> path;
-    path.reserve(found->size());
-    for (const GridPosition& p : *found) path.push_back(cells[static_cast<std::size_t>(p.x)][static_cast<std::size_t>(p.y)].Get());
+    if (!FindCells(current, target, path)) return std::nullopt;
     return path;
 }
 
 std::optional<std::vector<AICellView*>> AI::CheckLoots(AICellView* current) {
-    std::optional<std::vector<AICellView*>> best;
-    for (const auto& [cell, loot] : lootByCell) {
-        auto path = GetPath(current, cell.Get());
-        if (path && (!best || path->size() < best->size())) best = std::move(path);
-    }
-    return best;
+    if (!FindLootPath(current)) return std::nullopt;
+    return lootPath;
 }
 
 void AI::GetLootImmediately() {
@@ -135,42 +151,42 @@ void AI::GetLootImmediately() {
 
 void AI::CellClicked(AICellView& targetCell) {
     if (currentState != State::Idle) return;
-    if (auto lootPath = CheckLoots(currentCell.Get())) {
-        StartMove(*lootPath, true);
+    if (FindLootPath(currentCell.Get())) {
+        StartMove(lootPath, true);
         return;
     }
-    if (auto path = GetPath(currentCell.Get(), &targetCell)) StartMove(*path, false);
+    if (FindCells(currentCell.Get(), &targetCell, walkPath)) StartMove(walkPath, false);
 }
 
 void AI::StartMove(const std::vector<AICellView*>& path, bool targetIsLoot) {
-    std::vector<engine::Ref<AICellView>> refs(path.begin(), path.end());
-    StartCoroutine(Move(std::move(refs), targetIsLoot));
+    // One walk at a time: a click walks only from the idle state, and a walk that turns toward loot
+    // ends as soon as the new one has started, so the lists are the new walk's alone.
+    movePath.assign(path.begin(), path.end());
+    moveCells.assign(path.begin(), path.end());
+    StartCoroutine(Move(targetIsLoot));
 }
 
-engine::Routine AI::Move(std::vector<engine::Ref<AICellView>> path, bool targetIsLoot) {
-    std::vector<AICellView*> cellsOfPath;
-    cellsOfPath.reserve(path.size());
-    for (auto& ref : path) cellsOfPath.push_back(ref.Get());
-    for (std::size_t index = 0; index < path.size(); ++index) {
-        AICellView* cell = path[index].Get();
+engine::Routine AI::Move(bool targetIsLoot) {
+    for (std::size_t index = 0; index < movePath.size(); ++index) {
+        AICellView* cell = movePath[index].Get();
         if (!cell) co_return;
-        if (cell != currentCell.Get()) co_await MoveOneCell(cell, cellsOfPath, index);
+        if (cell != currentCell.Get()) co_await MoveOneCell(cell, moveCells, index);
         if (!targetIsLoot) {
             GetLootImmediately();
-            if (auto lootPath = CheckLoots(currentCell.Get())) {
-                StartMove(*lootPath, true);
+            if (FindLootPath(currentCell.Get())) {
+                StartMove(lootPath, true);
                 co_return;
             }
         }
     }
-    if (auto lootPath = CheckLoots(currentCell.Get())) {
-        StartMove(*lootPath, true);
+    if (FindLootPath(currentCell.Get())) {
+        StartMove(lootPath, true);
         co_return;
     }
     ToIdleState();
 }
 
-engine::Routine AI::MoveOneCell(AICellView* target, std::vector<AICellView*> path, std::size_t index) {
+engine::Routine AI::MoveOneCell(AICellView* target, const std::vector<AICellView*>& path, std::size_t index) {
     ToMovingState(*target, path, index);
     currentCell = target;
     engine::Ref<engine::TweenPosition> tween(TweenToPoint(*target));

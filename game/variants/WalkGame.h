@@ -95,9 +95,14 @@ private:
     void SetInitialPosition();
     void ToMovingState(AICellView& target, const std::vector<AICellView*>& path, std::size_t index);
     void Rotate(AICellView& target, const std::vector<AICellView*>& path, std::size_t index);
-    engine::Routine Move(std::vector<engine::Ref<AICellView>> path, bool targetIsLoot);
-    engine::Routine MoveOneCell(AICellView* target, std::vector<AICellView*> path, std::size_t index);
+    // Walks movePath; a walk that starts another (toward loot) ends right after starting it.
+    engine::Routine Move(bool targetIsLoot);
+    engine::Routine MoveOneCell(AICellView* target, const std::vector<AICellView*>& path, std::size_t index);
     void StartMove(const std::vector<AICellView*>& path, bool targetIsLoot);
+    // The path between two cells into out; false (out untouched) when there is none.
+    bool FindCells(AICellView* current, AICellView* target, std::vector<AICellView*>& out) const;
+    // The shortest path to reachable loot into lootPath; false when no loot is reachable.
+    bool FindLootPath(AICellView* current);
 
     engine::Ref<AICellView> currentCell;
     std::array<std::array<engine::Ref<AICellView>, 5>, 5> cells{};
@@ -106,6 +111,12 @@ private:
     std::vector<std::pair<engine::Ref<AICellView>, engine::Ref<AILootCell>>> lootByCell;
     engine::Ref<LootProgressView> progressView;
     engine::Subscription lootCreated;
+    // The searches' and the walk's lists, kept between steps: a step of the walk allocates nothing
+    // once they have grown.
+    mutable std::vector<GridPosition> foundCells;
+    std::vector<AICellView*> searchPath, lootPath, walkPath;
+    std::vector<engine::Ref<AICellView>> movePath;
+    std::vector<AICellView*> moveCells;
 };
 
 // The dwarf: front, back and side skeletons.

@@ -156,6 +156,11 @@ bool PlayFabClient::IsClientLoggedIn() const {
     return !shared_->ticket.empty();
 }
 
+bool PlayFabClient::CanAnswerCalls() const {
+    std::lock_guard lock(shared_->mutex);
+    return !shared_->serverUrl.empty() || !shared_->scripts.empty();
+}
+
 void PlayFabClient::ForgetAllCredentials() {
     std::lock_guard lock(shared_->mutex);
     shared_->ticket.clear();

@@ -69,6 +69,9 @@ public:
     void SetTimeout(double seconds);
     bool IsClientLoggedIn() const;
     void ForgetAllCredentials();
+    // A call made now could get an answer other than "no backend address": an address is set, or a
+    // script waits for a call.
+    bool CanAnswerCalls() const;
 
     // ---- calls (main thread, inside a world) ----
     void LoginWithAndroidDeviceID(const LoginWithAndroidDeviceIDRequest& request, ResultCallback<LoginResult> onResult,

@@ -135,6 +135,30 @@ TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAC
     EXPECT_EQ(failures(), whenItWentOffline);
 }
 
+// Offline for want of a server address, a new login could only fail the same way: none is made until
+// the client has an address again, and then the game logs in.
+TEST_F(BackendClientTest, OfflineWithoutAnAddressTheGameLogsInAgainOnlyOnceItHasOne) {
+    const std::string url = client->ServerUrl();
+    client->SetServerUrl("");
+    auto logins = [&] { return client->CallCount("LoginWithAndroidDeviceID") + client->CallCount("LoginWithCustomID"); };
+    StartGame();
+    ASSERT_TRUE(WaitForState("Offline"));
+    client->WaitForIdle();
+    const std::size_t tried = logins();
+    EXPECT_GE(tried, 1u);
+    for (int wait = 0; wait < 4; ++wait) {
+        Step(OfflineState::ReloginWait() + 0.1);
+        client->WaitForIdle();
+        ASSERT_TRUE(WaitForState("Offline"));
+    }
+    EXPECT_EQ(logins(), tried);
+
+    client->SetServerUrl(url);
+    Step(OfflineState::ReloginWait() + 0.1);
+    ASSERT_TRUE(WaitForState("PlayerListener"));
+    EXPECT_GT(logins(), tried);
+}
+
 TEST_F(BackendClientTest, AnotherDeviceTakingTheLockEndsThisSession) {
     PlayFabManager& manager = StartGame();
     ASSERT_TRUE(WaitForState("PlayerListener"));

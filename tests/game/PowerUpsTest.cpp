@@ -71,6 +71,45 @@ TEST(PowerUpTables, EveryKindWithItsCellsProfitAndReward) {
                                         PowerUpType::DoubleMoney}));
 }
 
+// A table hands a record out again only once nobody holds it: the cells of a use keep their own
+// record, with its values, however many uses follow; one let go comes back as a fresh clone.
+TEST(PowerUpTables, ARecordIsHandedOutAgainOnlyOnceNobodyHoldsIt) {
+    MathUtility::SetSeed(9);
+    BingoRoomConfig room;
+    room.CoinsRewardPerCoinCellDaubMin = 10;
+    room.CoinsRewardPerCoinCellDaubMax = 1000;
+    PowerUpsProvider provider;
+    CellData cell;
+    PowerUpsHelper::PlaceOn(cell, provider.GetPowerUp(PowerUpType::MoneyCell, room));
+    const PowerUpData* held = cell.powerup.get();
+    const int amount = held->reward->Count;
+    cell.powerup->IsInitialPowerUp = true;
+    std::set<const PowerUpData*> seen;
+    for (int i = 0; i < 20; ++i) {
+        PowerUpDataPtr next = provider.GetPowerUp(i % 2 ? PowerUpType::ChestCell : PowerUpType::MoneyCell, room);
+        EXPECT_NE(next.get(), held);
+        seen.insert(next.get());
+    }
+    EXPECT_EQ(seen.size(), 1u) << "uses let go are reused";
+    EXPECT_EQ(cell.powerup->powerUpType, PowerUpType::MoneyCell);
+    EXPECT_EQ(cell.powerup->reward->Count, amount);
+    EXPECT_TRUE(cell.powerup->IsInitialPowerUp);
+
+    // Let go, the record comes back as a clone of the table's entry, not marked initial.
+    cell.powerup.reset();
+    std::set<const PowerUpData*> later;
+    for (int i = 0; i < 4; ++i) {
+        PowerUpDataPtr data = provider.GetPowerUp(PowerUpType::WildCell, room);
+        later.insert(data.get());
+        EXPECT_EQ(data->powerUpType, PowerUpType::WildCell);
+        EXPECT_EQ(data->countCellsInCard, 1);
+        EXPECT_EQ(data->powerUpProfitType, PowerUpProfitType::Daub);
+        EXPECT_FALSE(data->reward.has_value());
+        EXPECT_FALSE(data->IsInitialPowerUp);
+    }
+    EXPECT_TRUE(later.count(held)) << "the record nobody holds any more";
+}
+
 TEST(PowerUpTables, WhichCellsAreFreeForWhichPowerUp) {
     auto lying = [](PowerUpType type) {
         auto data = std::make_shared<PowerUpData>();

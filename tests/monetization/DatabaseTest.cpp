@@ -304,6 +304,67 @@ TEST_F(DatabaseTest, CleanUpKeepsTheNewestRows) {
     EXPECT_EQ((DatabaseStatistic{200, 0, 1}), *database->GetDatabaseStatistic());
 }
 
+// An offer's display count comes from counts kept as rows are written. A history made before those
+// counts existed opens with its rows and is counted once; the counts follow new rows, the clean-up and
+// a restart, and a count the kept counts serve answers as the rows do.
+TEST_F(DatabaseTest, DisplayCountsOfAnOlderHistoryAreKeptAsRowsAreWritten) {
+    database.reset();
+    std::filesystem::remove(folder.path() / Database::FILE_NAME);
+    {
+        // The history as an earlier game left it: the tables and their indexes, no counts.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder.path() / Database::FILE_NAME).string().c_str(), &db), SQLITE_OK);
+        const char* made =
+            "CREATE TABLE Sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, started_at INTEGER, ended_at INTEGER "
+            "DEFAULT (0), duration INTEGER DEFAULT (0), passed_since_previous INTEGER, launch_day INTEGER, launch_num "
+            "INTEGER);"
+            "CREATE TABLE Offers (id INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER REFERENCES Sessions (id), "
+            "config_id TEXT, sequence_id TEXT, category_id TEXT, location_id INTEGER, type INTEGER, price_tier "
+            "INTEGER, game_balance INTEGER, user_action INTEGER DEFAULT (0), converted INTEGER DEFAULT (0), "
+            "appeared_at INTEGER DEFAULT (strftime('%s', 'now')));"
+            "CREATE INDEX Offers_config_id ON Offers (config_id, appeared_at);"
+            "INSERT INTO Sessions (started_at) VALUES (1);"
+            "INSERT INTO Offers (session_id, config_id) VALUES (1, 'welcome'), (1, 'welcome'), (1, 'sale'), "
+            "(1, NULL), (1, 'welcome');";
+        ASSERT_EQ(sqlite3_exec(db, made, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Open();
+    database->RecordStartSession(2, 1);
+    auto shown = [](const std::string& id) {
+        return "SELECT Count(*) AS result FROM Offers WHERE config_id = '" + id + "'";
+    };
+    // Each offer's count as the configuration asks it, as the kept counts hold it, and as the rows say.
+    auto expectCounts = [&](const std::vector<std::pair<std::string, int>>& expected, const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [id, count] : expected) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(Scalar("SELECT Count(*) FROM Offers WHERE config_id = '" + id + "'"), count);
+            EXPECT_EQ(Scalar("SELECT coalesce((SELECT shown FROM OfferCounts WHERE config_id = '" + id + "'), 0)"),
+                      count);
+            EXPECT_TRUE(Allowed({Condition(shown(id), "=", count)}));
+            EXPECT_TRUE(
+                Allowed({Condition("select count(*) as Result from offers where CONFIG_ID='" + id + "';", "=", count)}));
+            // Another shape of the same count runs on the rows.
+            EXPECT_TRUE(Allowed({Condition(shown(id) + " AND id > 0", "=", count)}));
+        }
+    };
+    expectCounts({{"welcome", 3}, {"sale", 1}, {"never", 0}}, "opened");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM Offers"), 5) << "the history is kept";
+
+    ShowOffer("welcome");
+    ShowOffer("never");
+    expectCounts({{"welcome", 4}, {"sale", 1}, {"never", 1}}, "rows written");
+    // The clean-up keeps the newest three rows: a welcome, the two new ones.
+    ASSERT_TRUE(database->CleanUp(0, 3));
+    expectCounts({{"welcome", 2}, {"sale", 0}, {"never", 1}}, "cleaned up");
+    Open();
+    database->RecordStartSession(3, 1);
+    ShowOffer("sale");
+    expectCounts({{"welcome", 2}, {"sale", 1}, {"never", 1}}, "restarted");
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(DatabaseTest, AFileThatIsNotADatabaseFailsSafely) {
     database.reset();
     std::filesystem::path file = folder.path() / Database::FILE_NAME;

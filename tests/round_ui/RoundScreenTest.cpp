@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 
 #include "content/LoadersQueues.h"
@@ -216,6 +217,77 @@ TEST_F(RoundScreenTest, TheWinnersShowTheirFlagsAndHoldTheirPicturesOnlyWhileSho
     links = 0;
     for (const auto& [url, image] : queue->Images()) links += static_cast<std::size_t>(image->LinksCount);
     EXPECT_EQ(links, 0u);
+}
+
+// The strip moves up as winners come; between two winners it keeps every view it lent, with the
+// pictures queued for it: a winner that goes out of view above hides its view, one that comes back
+// shows the same view again, and nothing is queued or let go. The next winner takes the view of the
+// one above the band and shows his own flag and pictures.
+TEST_F(RoundScreenTest, TheWinnersStripKeepsItsViewsAndPicturesWhileTheListStaysTheSame) {
+    OpenScreenRoom();
+    StartRound(1, 0);
+    TopUsers* strip = Ui().TopUsersView();
+    ASSERT_NE(strip, nullptr);
+    ImageLoadersQueue* queue = strip->imageLoadersQueue.Get();
+    ASSERT_NE(queue, nullptr);
+    const char* countries[] = {"DE", "FR", "IT", "ES", "PT"};
+    auto url = [](int n) { return "http://127.0.0.1:9/winner" + std::to_string(n) + ".png"; };
+    auto links = [&] {
+        std::map<std::string, int> held;
+        for (const auto& [address, image] : queue->Images()) held[address] = image->LinksCount;
+        return held;
+    };
+    auto views = [&] {
+        std::vector<TopUserItemView*> lent;
+        for (auto& ref : strip->Items()) lent.push_back(ref.Get() ? ref->View() : nullptr);
+        return lent;
+    };
+    for (int n = 1; n <= 4; ++n) {
+        strip->AddUser(std::make_shared<UserData>(countries[n - 1], url(n), false, ""), n);
+        // The new winner's view and pictures come with the change itself, not with a later frame.
+        TopUserItemView* view = strip->Items().back()->View();
+        ASSERT_NE(view, nullptr) << n;
+        EXPECT_EQ(view->avatar->flagSprite->spriteName(), countries[n - 1]);
+        EXPECT_EQ(links()[url(n)], 1) << n;
+        Run(1);
+    }
+    // The first winner went out of view above as the fourth came.
+    const std::vector<TopUserItemView*> lent = views();
+    const std::map<std::string, int> held = links();
+    ASSERT_NE(lent[0], nullptr);
+    EXPECT_FALSE(lent[0]->gameObject().activeInHierarchy());
+    for (std::size_t i = 1; i < lent.size(); ++i) {
+        ASSERT_NE(lent[i], nullptr) << i;
+        EXPECT_TRUE(lent[i]->gameObject().activeInHierarchy()) << i;
+    }
+    EXPECT_EQ(held.at(url(1)), 1) << "a winner out of view keeps his pictures";
+
+    // The strip shown lower and back again: the first winner's own view comes back.
+    engine::GameObject& grid = strip->grid->gameObject();
+    const engine::Vector3 rest = grid.localPosition();
+    grid.SetLocalPosition(rest - engine::Vector3{0, strip->grid->cellHeight, 0});
+    Run(0.5);
+    EXPECT_EQ(strip->Items()[0]->View(), lent[0]);
+    EXPECT_TRUE(lent[0]->gameObject().activeInHierarchy());
+    grid.SetLocalPosition(rest);
+    Run(0.5);
+    EXPECT_EQ(views(), lent);
+    EXPECT_EQ(links(), held);
+    EXPECT_FALSE(lent[0]->gameObject().activeInHierarchy());
+
+    // The fifth winner takes the view of the first, who is out of view for good.
+    strip->AddUser(std::make_shared<UserData>(countries[4], url(5), false, ""), 5);
+    EXPECT_EQ(strip->Items()[0]->View(), nullptr);
+    EXPECT_EQ(strip->Items()[4]->View(), lent[0]);
+    EXPECT_EQ(lent[0]->avatar->flagSprite->spriteName(), "PT");
+    EXPECT_EQ(links().count(url(1)), 0u);
+    EXPECT_EQ(links()[url(5)], 1);
+    EXPECT_EQ(strip->ViewsPool()->Objects.size(), 4u);
+
+    strip->Clear();
+    int total = 0;
+    for (const auto& [address, count] : links()) total += count;
+    EXPECT_EQ(total, 0);
 }
 
 }  // namespace

@@ -105,6 +105,63 @@ protected:
     }
 };
 
+// A progress view waits for its socket's change to end: every change begun before an end is over with
+// it and reported once, one begun after waits for the next end, and the sounds of a view that plays
+// them stop at each end. A view that is gone reports nothing.
+TEST_F(ExoticViewsTest, AProgressViewReportsEachChangeOnceWhenItsSocketsChangeEnds) {
+    for (bool withSounds : {false, true}) {
+        SCOPED_TRACE(withSounds ? "with sounds" : "plain");
+        engine::GameObject* holder = engine::GameObject::Create("Progress", &Screen());
+        engine::GameObject* object = engine::GameObject::Create("Socket", &Screen());
+        auto* socket = object->AddComponent<SocketView>();
+        socket->animator = object->AddComponent<engine::Animator>();
+        socket->triggerNames = {"Step1", "Step2", "Step3"};
+        ProgressView* view = nullptr;
+        if (withSounds) {
+            auto* sounding = holder->AddComponent<AnimatedProgressViewWithSoundsStopping>();
+            sounding->animationDelay = 0.1f;
+            sounding->progressSounds = {"Fill1", "Fill2", "Fill3"};
+            view = sounding;
+        } else {
+            auto* plain = holder->AddComponent<AnimatedProgressView>();
+            plain->animationDelay = 0.1f;
+            view = plain;
+        }
+        view->socketViews = {socket};
+        view->Initialize(3);
+        int reported = 0;
+        auto heard = view->AnimationFinished.Add([&] { ++reported; });
+
+        view->AnimateProgress(nullptr, 0, 1);
+        Run(0.2);
+        view->AnimateProgress(nullptr, 0, 2);
+        Run(0.2);
+        EXPECT_EQ(reported, 0) << "the socket is still changing";
+        socket->OnAnimationFinished();
+        EXPECT_EQ(reported, 2);
+        socket->OnAnimationFinished();
+        EXPECT_EQ(reported, 2) << "an end nobody waits for";
+
+        view->AnimateProgress(nullptr, 0, 3);
+        Run(0.2);
+        socket->OnAnimationFinished();
+        EXPECT_EQ(reported, 3);
+        if (withSounds) {
+            engine::SoundSystem& sounds = engine::SoundSystem::Get();
+            EXPECT_FALSE(sounds.IsPlaying("Fill1"));
+            EXPECT_FALSE(sounds.IsPlaying("Fill3"));
+        }
+
+        view->AnimateProgress(nullptr, 0, 3);
+        Run(0.2);
+        heard.Reset();
+        engine::DestroyImmediate(holder);
+        socket->OnAnimationFinished();
+        EXPECT_EQ(reported, 3);
+        engine::DestroyImmediate(object);
+    }
+}
+
 // A socket's reporter on the socket's own object is the only one to end a change, though the socket
 // hears the animation's call too; without a reporter the socket's own call ends it at once.
 TEST_F(ExoticViewsTest, ASocketWithAReporterEndsItsChangeOnce) {

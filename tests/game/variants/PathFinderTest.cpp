@@ -69,18 +69,26 @@ TEST(PathFinderTest, PathsAreShortestAndTheSearchEnds) {
 }
 
 // The walk searches at every step with one finder while the card fills up: each search answers as a
-// fresh finder would, whatever the searches before it left behind (found, failed or cut short).
+// fresh finder would, whatever the searches before it left behind (found, failed or cut short), and
+// so does a search into one list kept across them (left as it was when there is no path).
 TEST(PathFinderTest, OneFinderAnswersEverySearchAsAFreshOne) {
     std::vector<std::string> board{"#....", ".....", "..#..", ".....", "....#"};
     AIPathFinder reused(5, 5, [&board](int x, int y) {
         return board[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
     });
     const GridPosition targets[] = {{0, 0}, {4, 4}, {2, 2}, {2, 0}, {0, 4}, {4, 0}};
+    std::vector<GridPosition> kept;
     for (int daubs = 0; daubs < 25; ++daubs) {
         board[static_cast<std::size_t>((daubs * 7) % 5)][static_cast<std::size_t>((daubs * 3) % 5)] = '#';
-        for (const GridPosition& target : targets)
-            EXPECT_EQ(reused.FindPath({2, 2}, target), FinderOver(board).FindPath({2, 2}, target))
-                << "after " << daubs << " daubs, to " << target.x << "," << target.y;
+        for (const GridPosition& target : targets) {
+            SCOPED_TRACE("after " + std::to_string(daubs) + " daubs, to " + std::to_string(target.x) + "," +
+                         std::to_string(target.y));
+            const auto fresh = FinderOver(board).FindPath({2, 2}, target);
+            EXPECT_EQ(reused.FindPath({2, 2}, target), fresh);
+            const std::vector<GridPosition> before = kept;
+            EXPECT_EQ(reused.FindPath({2, 2}, target, kept), fresh.has_value());
+            EXPECT_EQ(kept, fresh ? *fresh : before);
+        }
     }
 }
 
