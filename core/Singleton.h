@@ -54,7 +54,8 @@ struct SingletonTemplate {
     static SingletonTemplate Of(std::string name, std::function<void(T&)> configure = nullptr) {
         return {std::move(name),
                 [] {
-                    T* instance = T::Instance();
+                    // A subclass answers its base's instance: one manager of the kind at a time.
+                    auto* instance = T::Instance();
                     return !instance || instance->IsDestroyed();
                 },
                 [configure](engine::GameObject& object) {

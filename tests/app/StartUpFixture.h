@@ -25,6 +25,7 @@
 #include "core/UmpConsentManager.h"
 #include "core/ZizoBridge.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/Product.h"
 #include "core/config/TagConfigProvider.h"
 #include "engine/animation/Animation.h"
 #include "engine/template/Template.h"
@@ -83,6 +84,8 @@ protected:
     }
 
     static void ResetProcess() {
+        // Each launch names its product (StartOptions::product); between them the classic one runs.
+        Product::Select(Product::Classic());
         Dispatcher::ClearPending();
         UmpConsentManager::ResetForTests();
         services::UserMessagingPlatform::Instance().Reset();
