@@ -255,7 +255,7 @@ def verdane_tutorial_popup():
                 node("Bubble", [0, 132], [sprite(470, 96, c["window"], 2)], [
                     node("Frame", components=[sprite(458, 84, c["frame"], 3)]),
                     node("Text", components=[label("New! Exotic bingo games: tap here to see them all!", 22, 4,
-                                                   c["text"], 420, 70)]),
+                                                   c["text"], 400, 70)]),
                 ]),
                 node("Cursor", [0, 52], [{"type": "UIPanel", "depth": 3}], [
                     node("Arrow", components=[sprite(44, 44, c["accent"], 1, "daub", False)]),
@@ -265,19 +265,20 @@ def verdane_tutorial_popup():
     }
 
 
-# The lobby entry of the second skin: a card with the button's title on top and three small portals.
-ENTRY_W, ENTRY_H = 400, 215
-ENTRY_ART_SCALE = 0.7
+# The lobby entry of the second skin: a card with the button's title on top and three small portals,
+# sized for its place in the lobby's bottom row (340 x 170).
+ENTRY_W, ENTRY_H = 340, 170
+ENTRY_ART_SCALE = 0.6
 
 
 def verdane_lobby_entry():
     c = VERDANE
     art_w, art_h = int(ART[1][0] * ENTRY_ART_SCALE), int(ART[1][1] * ENTRY_ART_SCALE)
-    spacing = art_w + 12
+    spacing = art_w + 10
 
     def portal(i):
         name = "Portal%d" % i
-        return node(name, [(i - 1) * spacing, -22], [
+        return node(name, [(i - 1) * spacing, -ENTRY_H / 2 + art_h / 2 + 7], [
             {"type": "ExoticBingo.LobbyExoticPortalVerdane", "imageParent": name + "/Image",
              "loading": name + "/Loading", "trigger": name + "/Trigger"}], [
             node("Loading", components=[sprite(art_w, art_h, c["cell"], 3)]),
@@ -293,9 +294,9 @@ def verdane_lobby_entry():
         {"type": "ExoticBingo.ExoticBingoButtonVerdane", "button": "Title",
          "portals": ["Portal0", "Portal1", "Portal2"], "loadersQueue": "", "depth": 4},
     ], children=[
-        node("Title", [0, ENTRY_H / 2 - 24], [sprite(ENTRY_W - 20, 38, c["button"], 2, "button"),
+        node("Title", [0, ENTRY_H / 2 - 20], [sprite(ENTRY_W - 16, 32, c["button"], 2, "button"),
                                               {"type": "BoxCollider"}, {"type": "UIButton"}],
-             [node("Label", components=[label("EXOTIC GAMES  >", 22, 3, "#ffffff")])]),
+             [node("Label", components=[label("EXOTIC GAMES  >", 20, 3, "#ffffff")])]),
         portal(0), portal(1), portal(2),
     ])
 

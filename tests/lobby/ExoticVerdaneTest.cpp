@@ -111,7 +111,8 @@ protected:
         engine::GameObject* made =
             engine::Instantiate(engine::Template::Load("Lobby/ExoticPortalVerdane"), root, engine::Placement::Reset);
         ASSERT_NE(made, nullptr);
-        made->SetLocalPosition({-360, -200, 0});
+        // Where the lobby's bottom row holds it.
+        made->SetLocalPosition({-130, -210, 0});
         auto* lobby = root->AddComponent<VerdaneLobbyController>();
         lobby->exoticBingoButton = made->GetComponent<ExoticBingoButtonBase>();
         root->SetActive(true);
