@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/GameContext.h"
 #include "core/Persistence.h"
 #include "core/config/GameFlow.h"
+#include "engine/Debug.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/UIButton.h"
@@ -93,6 +95,7 @@ protected:
             Top()->HideInternal(false);
             Frames(2);
         }
+        log.emplace();
         scenes->LoadLobby(Scene::Lobby, true);
         ASSERT_TRUE(Until([this] {
             return !scenes->IsLoading() && dynamic_cast<VerdaneLobbyController*>(LobbyController::Instance());
@@ -145,6 +148,17 @@ protected:
         return false;
     }
 
+    // What the templates of the entry and the popups logged since the lobby began to load: an unknown
+    // kind, value or reference.
+    std::vector<std::string> TemplateErrors() const {
+        std::vector<std::string> found;
+        if (log)
+            for (const std::string& e : log->Errors())
+                if (e.find("Template '") != std::string::npos) found.push_back(e);
+        return found;
+    }
+
+    std::optional<engine::LogCapture> log;
     Player* player = nullptr;
     ScenesManager* scenes = nullptr;
     PopupsManager* popups = nullptr;
@@ -181,6 +195,7 @@ TEST_F(ExoticVerdaneTest, TheEntrysPortalsShowEachGamesPortalArtAndOpenTheirRoom
     EXPECT_FALSE(IsOpen<PortalInfoPopupController>());
     ASSERT_TRUE(Until([&] { return scenes->LastGame() == ordered[1]; }));
     EXPECT_EQ(player->Statistic().LastPlayedExoticGame(), ordered[1]->Name);
+    EXPECT_EQ(TemplateErrors(), std::vector<std::string>{});
 }
 
 // The entry's title opens the second skin's popup: four columns of two a page, a game of several
@@ -252,6 +267,7 @@ TEST_F(ExoticVerdaneTest, ThePopupPagesTheCatalogueEightCellsAPageAndACellEnters
     EXPECT_FALSE(IsOpen<PortalInfoPopupController>());
     ASSERT_TRUE(Until([&] { return scenes->LastGame() && scenes->LastGame()->Name == "PizzaTime"; }));
     EXPECT_FALSE(IsOpen<ExoticBingoControllerBase>());
+    EXPECT_EQ(TemplateErrors(), std::vector<std::string>{});
 }
 
 // Pages of eight: the ninth game starts a second page, sixteen fill two, the seventeenth a third;
@@ -393,6 +409,7 @@ TEST_F(ExoticVerdaneTest, TheTutorialPointsAtTheButtonsClickablePart) {
     classic->HideInternal(false);
     Frames(3);
     EXPECT_TRUE(entry->LoadGameAutomatically);
+    EXPECT_EQ(TemplateErrors(), std::vector<std::string>{});
 }
 
 }  // namespace
