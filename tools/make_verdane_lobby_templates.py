@@ -40,7 +40,7 @@ BAND = CELL_W * 3 // 2
 CLIP_W = CELL_W * 4
 
 # The nested exotic-games entry of the second skin, once it exists (None leaves its place empty).
-EXOTIC_TEMPLATE = None
+EXOTIC_TEMPLATE = "Lobby/ExoticPortalVerdane"
 # Its place in the lobby's bottom row and the box it must fit.
 EXOTIC_PLACE = [-130, 150]
 EXOTIC_BOX = (340, 170)
@@ -330,12 +330,12 @@ def bingo_slots_tutorial():
         {"type": "Animator", "controller": "Screens/Animators/LobbyBingoSlotsTutorial"},
         {"type": "LobbyBingoSlotsTutorial", "animator": "BingoSlotsTutorial"},
     ], [
+        # Between the rooms' cards and the strip's title, over the strip's side of the screen.
         node("Content", None, [], [
-            node("Bubble", [-470, -55], [sprite(330, 96, CARD, depth=2)], [
-                node("Text", None, [label("New! Slot rooms are coming.\nDrag the strip to see them.", 19, INK, 3,
-                                          bold=True, w=310, h=80, overflow="ShrinkContent", alignment="Center")]),
+            node("Bubble", [-470, -90], [sprite(312, 58, CARD, depth=2)], [
+                node("Text", None, [label("New! Slot rooms are coming.\nDrag the strip to see them.", 17, INK,
+                                          3, bold=True, w=296, h=48, overflow="ShrinkContent", alignment="Center")]),
             ]),
-            node("Pointer", [-470, -112], [sprite(28, 28, RASPBERRY, "daub", "Simple", 3)]),
         ], active=False),
     ])
 
@@ -474,8 +474,8 @@ def animators():
     show = clip("LobbyBingoSlotsShow", show_length, [
         active("Content", [[0, 1]]),
         alpha("", [[0, 0], [0.3, 1], [show_length - 0.4, 1], [show_length, 0]]),
-        {"path": "Content/Pointer", "property": "localPosition.y", "keys": [[0, -112], [0.5, -122], [1, -112],
-                                                                             [1.5, -122], [2, -112]]},
+        {"path": "Content/Bubble", "property": "localScale.x", "keys": [[0, 1], [0.5, 1.04], [1, 1], [1.5, 1.04], [2, 1]]},
+        {"path": "Content/Bubble", "property": "localScale.y", "keys": [[0, 1], [0.5, 1.04], [1, 1], [1.5, 1.04], [2, 1]]},
     ])
     write("Screens/Animators/LobbyBingoSlotsTutorial", {
         "parameters": [{"name": "Show", "type": "Trigger"}],

@@ -25,6 +25,7 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/window/Window.h"
+#include "lobby/ExoticBingoButton.h"
 #include "lobby/LobbyButtons.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/LobbySlotsTutorials.h"
@@ -205,6 +206,9 @@ TEST_F(VerdaneLobbyScreenTest, TheShippedLobbyHoldsEveryPartOfTheSecondSkin) {
     ASSERT_NE(HudUIController::Instance(), nullptr);
     EXPECT_TRUE(HudUIController::Instance()->gameObject().IsChildOf(lobby->gameObject()));
     EXPECT_NE(lobby->gameObject().GetComponentInChildren<BottomUIAnchor>(), nullptr);
+    // The second skin's exotic-games entry, in the bottom row.
+    EXPECT_NE(dynamic_cast<ExoticBingo::ExoticBingoButtonVerdane*>(lobby->exoticBingoButton.Get()), nullptr);
+    EXPECT_TRUE(lobby->exoticBingoButton->gameObject().IsChildOf(*lobby->gameObject().Find("Bottom")));
 
     // Every room has its second-skin portal, each with its page marker; the list ends with the
     // portals after the rooms.
@@ -378,6 +382,7 @@ TEST_F(VerdaneLobbyScreenTest, TheBottomRowKeepsToTheScreensEdgeAndClearOfTheRoo
             boxes.push_back(BoxOf(*object->GetComponent<engine::UIWidget>()));
         };
         add(bottom.Find("Slots/Back"));
+        add(&lobby->exoticBingoButton->gameObject());
         add(&lobby->spinButton->gameObject());
         add(&lobby->vipButton->gameObject());
         add(&lobby->freeCoins->gameObject());
@@ -415,6 +420,15 @@ TEST_F(VerdaneLobbyScreenTest, TheBingoSlotsIntroductionPlaysOnceAndWaitsBehindT
     Frame();
     EXPECT_TRUE(introduction->IsShowing());
     EXPECT_TRUE(content->activeSelf());
+    // Its bubble covers neither the rooms' cards nor the strip it points at.
+    const Box bubble = BoxOf(*content->Find("Bubble")->GetComponent<engine::UIWidget>());
+    EXPECT_TRUE(Apart(bubble, BoxOf(*lobby->SlotsScroll()->gameObject().Find("Title")->GetComponent<engine::UIWidget>())));
+    EXPECT_TRUE(Apart(bubble, BoxOf(*lobby->SlotsScroll()->gameObject().Find("View")->GetComponentInChildren<engine::UIWidget>())));
+    for (auto& p : Rooms()->Portals()) {
+        engine::GameObject* frame = p->gameObject().Find("Frame");
+        if (!frame || !frame->activeInHierarchy()) continue;
+        EXPECT_TRUE(Apart(bubble, BoxOf(*frame->GetComponent<engine::UIWidget>()))) << p->gameObject().name();
+    }
     Paint("verdane-lobby-slots-introduction");
 
     // While the overlay is up the animation stands still, however long.
@@ -491,6 +505,8 @@ TEST_F(VerdaneLobbyScreenTest, TheVIPLobbysBottomBarIsAsWideAsItsButtonsPlusItsM
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->grid && bar->background && bar->saleButtonParent && bar->saleButton);
     EXPECT_TRUE(lobby->backToLobbyButton && lobby->offerButton && lobby->exoticBingoGroup);
+    ASSERT_NE(dynamic_cast<ExoticBingo::ExoticBingoButtonVerdane*>(lobby->exoticBingoButton.Get()), nullptr);
+    EXPECT_TRUE(lobby->exoticBingoButton->gameObject().IsChildOf(*lobby->exoticBingoGroup));
 
     struct Case {
         bool sale;
