@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Makes the second skin's round screen in resources/: the screen "Screens/GameUIVerdane" with its
 animated ball strip, its own card area and its power-up button "Round/PowerUpButtonVerdane", and the
-strip's animator and clip. The parts the skins share (counters, winners, patterns panel, table of
-numbers, layout button, two-line panel, cell marks, top bar) are taken from the classic screen
-"Screens/GameUI" (kept by hand) and given the second skin's colours, so a change there reaches both.
-The art is the atlas "Atlases/UI" (tools/make_art.py). Run it again after changing a layout or the
-classic screen; the output is kept in the repository.
+animators and clips of the strip and the button. The parts the skins share (counters, winners,
+patterns panel, table of numbers, layout button, two-line panel, cell marks, top bar) are taken from
+the classic screen "Screens/GameUI" (kept by hand) and given the second skin's colours, so a change
+there reaches both. The art is the atlas "Atlases/UI" (tools/make_art.py). Run it again after
+changing a layout or the classic screen; the output is kept in the repository.
 """
 import copy
 import json
@@ -184,19 +184,56 @@ def progress_bar(name, w, h, color, depth):
     ])
 
 
+def write_power_up_animator():
+    """The button's looks by its triggers: charging, cooling down, charged (a pulse), and no boosters
+    left (the buy button in place of the caption). Each trigger has a state of its own: a trigger
+    that names the state already playing would wait, set, and fire later."""
+    looks = {
+        "Charging": {"Button/Label": 1, "Buy": 0},
+        "Cooldown": {"Button/Label": 1, "Buy": 0},
+        "Charged": {"Button/Label": 1, "Buy": 0},
+        "NoBoosters": {"Button/Label": 0, "Buy": 1},
+    }
+    states = []
+    for name, shown in looks.items():
+        clip = "Round/Animations/PowerUpButtonVerdane" + name
+        curves = [{"path": path, "property": "active", "keys": [[0, value]]} for path, value in shown.items()]
+        if name == "Charged":
+            curves += [{"path": "Button", "property": "localScale." + axis, "keys": [[0, 1], [0.4, 1.08], [0.8, 1]]}
+                       for axis in ("x", "y")]
+            write(clip, {"length": 0.8, "curves": curves})
+            states.append({"name": name, "length": 0.8, "loop": True, "clip": clip})
+        else:
+            curves += [{"path": "Button", "property": "localScale." + axis, "keys": [[0, 1]]} for axis in ("x", "y")]
+            write(clip, {"length": 0, "curves": curves})
+            states.append({"name": name, "length": 0, "clip": clip})
+    triggers = {"Unfreeze": "Charging", "ActivatePowerup": "Cooldown", "FullyChargedCyclic": "Charged",
+                "NoBoosters": "NoBoosters"}
+    write("Round/Animators/PowerUpButtonVerdane", {
+        "parameters": [{"name": t, "type": "Trigger"} for t in triggers],
+        "layers": [{"default": "Charging", "states": states,
+                    "transitions": [{"to": state, "conditions": [{"parameter": t, "mode": "If"}]}
+                                    for t, state in triggers.items()]}]})
+
+
 def power_up_button():
     bar_w, bar_h = 118, 16
     return node("PowerUp", None, [
         {"type": "UIPanel", "depth": 3},
-        {"type": "PowerUpUIControllerVerdane", "button": "Button", "countLabel": "Count/Value",
+        {"type": "PowerUpUIControllerVerdane", "button": "Button", "buyButton": "Buy", "countLabel": "Count/Value",
          "iconAnchor": "Button/Icon", "flyObjectParent": "FlyObjects",
          "activeProgressBar": "Bars/Active", "cooldownProgressBar": "Bars/Cooldown"},
+        {"type": "Animator", "controller": "Round/Animators/PowerUpButtonVerdane"},
     ], [
         node("Button", None, [sprite(130, 130, PURPLE, depth=20), {"type": "BoxCollider"}, {"type": "UIButton"}], [
             node("Ring", None, [sprite(112, 112, DARK, depth=21)]),
             node("Icon"),
             node("Label", [0, 4], [label("BOOST", 26, CREAM, 23, 104, 34)]),
         ]),
+        # Over the button's face while no boosters are left; it opens the shop's boosters.
+        node("Buy", [0, 4], [sprite(104, 48, "#2fbf71", "button", depth=29), {"type": "BoxCollider"},
+                             {"type": "UIButton"}],
+             [node("Label", None, [label("BUY", 24, "#ffffff", 30, 90, 32)])], active=False),
         # The charge fills one bar, the cool-down drains the other in its place.
         node("Bars", [0, -84], [], [
             node("Back", None, [sprite(bar_w + 8, bar_h + 8, DARK, "button", depth=24)]),
@@ -228,6 +265,7 @@ def screen():
 
 def main():
     write_strip_animator()
+    write_power_up_animator()
     write("Round/PowerUpButtonVerdane", power_up_button())
     write("Screens/GameUIVerdane", screen())
 

@@ -275,8 +275,8 @@ TEST_F(VerdaneRoundScreenTest, TheTableOfNumbersMovesTheScreensOwnCardArea) {
 
 // The skin's power-up button fills one bar with the charge and drains the other through the
 // cool-down, only the bar in use showing: a use with a power-up left drains the cool-down bar and
-// then charges again from empty; the use of the last one leaves the cool-down bar full, as the
-// button says no boosters are left.
+// then charges again from empty; the use of the last one leaves the cool-down bar full, and the
+// button's face offers the buy button in place of its caption.
 TEST_F(VerdaneRoundScreenTest, ThePowerUpButtonShowsTheChargeAndTheCoolDownOnItsTwoBars) {
     MathUtility::SetSeed(4);
     config->PowerupsConfig()->CountSteps = 2;
@@ -305,6 +305,7 @@ TEST_F(VerdaneRoundScreenTest, ThePowerUpButtonShowsTheChargeAndTheCoolDownOnIts
     };
     Step(kFrame);
     bars(0, 0);
+    EXPECT_FALSE(button->buyButton->gameObject().activeInHierarchy());
     charge();
     bars(1, 0);
     EXPECT_EQ(button->CountText(), "2");
@@ -323,6 +324,15 @@ TEST_F(VerdaneRoundScreenTest, ThePowerUpButtonShowsTheChargeAndTheCoolDownOnIts
     EXPECT_EQ(button->CurrentState(), State::NoPowerUps);
     EXPECT_EQ(button->CountText(), "0");
     bars(0, 1);
+    // With no boosters left the button's face offers the shop's boosters.
+    engine::GameObject& buy = button->buyButton->gameObject();
+    EXPECT_TRUE(buy.activeInHierarchy());
+    EXPECT_FALSE(button->gameObject().Find("Button/Label")->activeInHierarchy());
+    ASSERT_TRUE(Paint("verdane-round-no-boosters"));
+    int buys = 0;
+    auto bought = button->BuyButtonClicked.Add([&] { ++buys; });
+    TapOn(buy);
+    EXPECT_EQ(buys, 1);
 }
 
 // A round played along on the screen to its end opens the rewards popup, and the next round's setup
