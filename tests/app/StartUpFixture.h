@@ -137,8 +137,8 @@ protected:
     }
     // A headless first launch until the first scene after the start scene has loaded, then without the
     // headless player, so the test plays from there. False when that scene never came.
-    bool LaunchPastTheStartScene() {
-        Launch({.headless = true});
+    bool LaunchPastTheStartScene(const std::string& product = Product::CLASSIC_ID) {
+        Launch({.headless = true, .product = product});
         const bool reached = Until([] {
             ScenesManager* scenes = ScenesManager::Instance();
             return scenes && !scenes->IsStartScene() && !scenes->IsLoading();
