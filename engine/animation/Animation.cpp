@@ -240,8 +240,10 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
+// Parameters set while the screen was built, before the object woke, already initialised it with its
+// controller; they stay.
 void Animator::Awake() {
-    Initialize();
+    if (!initialized_ || layers_.empty()) Initialize();
 }
 
 void Animator::Initialize() {
