@@ -28,8 +28,6 @@ STEPS = [
     ("TutorialSlots", "TutorialSlotsPopup", "None", "These are the slots! Spin them any time from the lobby."),
 ]
 
-# Where a bubble that is not placed beside its target sits on the screen.
-FIXED_BUBBLE = {"TutorialSlots": (0, 150)}
 
 # The steps whose view highlights the target button.
 HIGHLIGHTED = {"TutorialSettings"}
@@ -43,6 +41,10 @@ HIGHLIGHT_CLIP = {
 BUBBLE_W, BUBBLE_H = 420, 130
 GAP = 24
 ARROW = 40
+
+# Where a bubble that is not placed beside its target sits on the screen, and where its pointer sits in
+# it: the slots step's bubble stands above the second skin's slots strip (bottom left) and points at it.
+FIXED_BUBBLE = {"TutorialSlots": ((-330, -10), (-140, -(BUBBLE_H // 2 + ARROW // 2)))}
 
 # Where the bubble's parts sit inside the bubble group, so the whole bubble lies beyond the target's
 # edge on its side.
@@ -74,8 +76,9 @@ def node(name, position=None, components=None, children=None):
 
 def popup(name, kind, side, text):
     # A bubble without a side keeps its place and points down, at what lies below it.
+    place, pointer = FIXED_BUBBLE.get(name, (None, (0, -(BUBBLE_H // 2 + ARROW // 2))))
     ox, oy = OFFSETS.get(side, (0, 0))
-    ax, ay = ARROW_OFFSETS.get(side, (0, -(BUBBLE_H // 2 + ARROW // 2)))
+    ax, ay = ARROW_OFFSETS.get(side, pointer)
     content = [
         node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
                                "width": BUBBLE_W, "height": BUBBLE_H, "color": "#fdf6e3", "depth": 1,
@@ -86,11 +89,11 @@ def popup(name, kind, side, text):
         node("Character", (-150, 0)),
     ]
     if side == "None":
-        content.append(node("Close", (BUBBLE_W // 2 - 10, BUBBLE_H // 2 - 10), [
+        content.append(node("Close", (BUBBLE_W // 2 + 10, BUBBLE_H // 2 + 10), [
             {"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "close", "width": 56, "height": 56,
              "depth": 3},
             {"type": "BoxCollider"}, {"type": "UIButton"}]))
-    bubble = node("Bubble", FIXED_BUBBLE.get(name), components=[{"type": "UIPanel", "depth": 2}], children=[
+    bubble = node("Bubble", place, components=[{"type": "UIPanel", "depth": 2}], children=[
         node("Content", (ox, oy), children=content),
         # The pointer marks the target's edge, between the target and the bubble.
         node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[

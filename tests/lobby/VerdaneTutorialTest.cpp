@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -15,6 +17,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
+#include "engine/window/Window.h"
 #include "lobby/InputHelper.h"
 #include "lobby/LobbyController.h"
 #include "lobby/LobbyPopups.h"
@@ -30,6 +33,17 @@
 #include "ui/UIComponents.h"
 
 namespace {
+
+// The screen as a window would draw it, kept in BINGO_SCREENSHOTS when that names a folder.
+void Paint(const std::string& name) {
+    const char* keep = std::getenv("BINGO_SCREENSHOTS");
+    if (!keep || !*keep) return;
+    const engine::DeviceInfo& device = engine::World::Current().Device();
+    auto painter = engine::Painter::CreateOffscreen(device.screenWidth, device.screenHeight);
+    if (!painter) return;
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
+}
 
 template <class T>
 bool Is(const TutorialStep& step) {
@@ -163,31 +177,8 @@ protected:
         Player::Instance()->Statistic().SetTutorialCompleted(false);
     }
 
-    // The second skin's lobby screen with its slots strip, as its template builds it.
-    static void BuildLobby() {
-        engine::GameObject* root = engine::GameObject::Create("VerdaneLobby");
-        root->SetActive(false);
-        root->SetLayer(engine::Layers::UI);
-        root->AddComponent<engine::UIPanel>();
-        engine::GameObject* strip = engine::GameObject::Create("SlotsScroll", root);
-        strip->SetLayer(engine::Layers::UI);
-        strip->SetLocalPosition({0, -200, 0});
-        auto* slots = strip->AddComponent<VerdaneLobbySlotScrollController>();
-        engine::GameObject* view = engine::GameObject::Create("View", strip);
-        view->SetLayer(engine::Layers::UI);
-        view->AddComponent<engine::UIPanel>();
-        view->AddComponent<engine::UIScrollView>();
-        for (int i = 0; i < 3; ++i) {
-            engine::GameObject* slot = engine::GameObject::Create("Slot" + std::to_string(i), view);
-            slot->SetLayer(engine::Layers::UI);
-            slot->SetLocalPosition({static_cast<float>(i * 220 - 220), 0, 0});
-            slot->AddComponent<engine::UISprite>()->SetDimensions(200, 150);
-            slot->AddComponent<engine::BoxCollider>();
-        }
-        auto* lobby = root->AddComponent<VerdaneLobbyController>();
-        lobby->slotsScroll = slots;
-        root->SetActive(true);
-    }
+    // The second skin's shipped lobby screen.
+    static void BuildLobby() { engine::Instantiate(engine::Template::Load("Screens/VerdaneLobby"), nullptr); }
 
     // Outside a lobby, every step before the slots completed as the round would complete them.
     void RunToTheSlotsStep() {
@@ -238,14 +229,17 @@ TEST_F(VerdaneTutorialSlotsTest, TheSlotsStripIsShownUntouchableUntilTheCloseBut
     EXPECT_EQ(popup->Target(), &popup->PopupView()->CloseButton()->gameObject());
     EXPECT_EQ(popup->PreviousLayer(), engine::Layers::UI);
     ExpectStrip(*strip, engine::Layers::LoadingScreen, false);
+    Paint("VerdaneTutorialSlots");
     // The lobby waits for the tutorial's end.
     EXPECT_FALSE(tutorial->IsCompleted());
     EXPECT_EQ(PopupsManager::Instance()->FindPopup<TutorialCompletePopup>(), nullptr);
 
     // A tap on the strip lands on the tutorial's frame; the close button takes one.
-    engine::GameObject* slot = strip->Find("View/Slot1");
-    ASSERT_NE(slot, nullptr);
-    engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(slot->GetComponent<engine::UIWidget>()->worldCenter()));
+    auto* tile = strip->GetComponentInChildren<engine::BoxCollider>(true);
+    ASSERT_NE(tile, nullptr);
+    auto* tileWidget = tile->GetComponent<engine::UIWidget>();
+    ASSERT_NE(tileWidget, nullptr);
+    engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(tileWidget->worldCenter()));
     Frames(3);
     EXPECT_EQ(tutorial->CurrentTutorial(), tutorial->Stages().back().get());
     auto* close = popup->PopupView()->CloseButton()->GetComponent<engine::UIWidget>();
