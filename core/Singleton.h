@@ -54,7 +54,7 @@ struct SingletonTemplate {
     static SingletonTemplate Of(std::string name, std::function<void(T&)> configure = nullptr) {
         return {std::move(name),
                 [] {
-                    // A subclass answers its base's instance: one manager of the kind at a time.
+                    // A manager deriving another's singleton (a skin's variant) answers the base's instance.
                     auto* instance = T::Instance();
                     return !instance || instance->IsDestroyed();
                 },
