@@ -98,7 +98,8 @@ std::vector<SingletonTemplate> ManagerTemplates() {
                 : SingletonTemplate::Of<DailyTasksManager>("DailyTasksManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),
-        SingletonTemplate::Of<TutorialController>("TutorialController"),
+        verdane ? SingletonTemplate::Of<VerdaneTutorialController>("TutorialController")
+                : SingletonTemplate::Of<TutorialController>("TutorialController"),
         SingletonTemplate::Of<QualityManager>("QualityManager"),
         SingletonTemplate::Of<ZizoBridge>("ZizoBridge"),
         SingletonTemplate::Of<ApplicationManager>("ApplicationManager"),

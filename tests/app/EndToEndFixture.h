@@ -234,7 +234,7 @@ protected:
 
     void Shot(const std::string& name) {
         if (!window) return;
-        std::filesystem::path file = OutputFolder() / (name + ".png");
+        std::filesystem::path file = OutputFolder() / (shotPrefix + name + ".png");
         EXPECT_TRUE(window->SaveScreenshot(file.string())) << file;
         shots.insert(name);
     }
@@ -408,7 +408,7 @@ protected:
         roundStarted = true;
         if (!roundShot && game.CalledBallsCount() >= 3) {
             roundShot = true;
-            Shot("round");
+            Shot(roundShotName);
         }
         if (TutorialRunning()) return;  // the tutorial's own popups lead through its round
         if (!ready.empty()) {
@@ -499,6 +499,9 @@ protected:
     bool settingsHighlighted = false, completeViewSeen = false;
     bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
     bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
+    std::string roundShotName = "round";
+    // Before each picture's file name, so the products' pictures lie side by side.
+    std::string shotPrefix;
     int taps = 0;
     GameController* subscribedTo = nullptr;
     engine::Subscription numberCalled, bingoReady, roundEnded;

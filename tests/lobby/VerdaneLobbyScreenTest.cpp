@@ -457,6 +457,19 @@ TEST_F(VerdaneLobbyScreenTest, TheBingoSlotsIntroductionPlaysOnceAndWaitsBehindT
     EXPECT_FALSE(lobby->lobbyBingoSlotsTutorial->gameObject().Find("Content")->activeSelf());
 }
 
+// A headless run ends animations as they start: the introduction is over (and done) at once, not
+// left showing for ever.
+TEST_F(VerdaneLobbyScreenTest, WithNothingDrawnTheBingoSlotsIntroductionEndsAsItStarts) {
+    player->Statistic().SetBingoSlotsTutorialCompleted(false);
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
+    VerdaneLobbyController* lobby = OpenVerdane();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(lobby->lobbyBingoSlotsTutorial.Get(), nullptr);
+    Frames(3);
+    EXPECT_FALSE(lobby->lobbyBingoSlotsTutorial->IsShowing());
+    EXPECT_TRUE(player->Statistic().BingoSlotsTutorialCompleted());
+}
+
 TEST_F(VerdaneLobbyScreenTest, TheUpgradeNoticeLiftsTheSlotsStripUntilEitherButtonHidesIt) {
     for (const char* button : {"Main", "Close"}) {
         SCOPED_TRACE(button);
