@@ -400,6 +400,9 @@ protected:
     void PlayRound(GameController& game) {
         if (&game != subscribedTo) {
             subscribedTo = &game;
+            // What the last round called and offered is not this one's.
+            called.clear();
+            ready.clear();
             numberCalled = game.NumberWasCalled.Add([this](std::uint8_t n) { called.push_back(n); });
             bingoReady = game.BingoIsReady.Add([this](std::uint8_t card) { ready.push_back(card); });
             roundEnded = game.RoundFinished.Add([this] { roundPlayed = true; });

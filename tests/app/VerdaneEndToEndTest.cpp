@@ -112,6 +112,8 @@ protected:
         EXPECT_TRUE(pagedRoomChosen);
         EXPECT_GE(pagedRoomIndex, 3) << "a room of a later page than the first";
         EXPECT_TRUE(pagedRewardsSeen);
+        // Every claim of that round was a bingo: the player daubed only what was called.
+        EXPECT_EQ(Player::Instance()->Statistic().BadCall(), 0);
         EXPECT_EQ(ScenesManager::Instance()->LastGame() ? ScenesManager::Instance()->LastGame()->Name : "", pagedRoom);
         EXPECT_EQ(Product::Current().bundleIdentifier, Product::VERDANE_ID);
     }
