@@ -12,6 +12,7 @@
 #include "core/ScenesManager.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
+#include "core/config/Product.h"
 #include "engine/Application.h"
 #include "engine/audio/Sound.h"
 #include "engine/template/ComponentRegistry.h"
@@ -412,10 +413,13 @@ void RegisterPlaceholderScenes(World& world) {
     ComponentRegistry::Register<PlaceholderBonusWheel>("PlaceholderBonusWheel");
     // A scene its own subsystem registered (before or after this) is never replaced by a stand-in.
     // The lobbies are the lobby's own screens; the toolkit's sample screen stays as a developer scene.
+    // Each product places its own lobby screens.
     if (!world.HasScene(Scene::Lobby))
-        world.RegisterScene(Scene::Lobby, [](World&) { Instantiate(Template::Load("Screens/BingoLobby"), nullptr); });
+        world.RegisterScene(Scene::Lobby,
+                            [](World&) { Instantiate(Template::Load(Product::Current().lobbyScreen), nullptr); });
     if (!world.HasScene(Scene::LobbyVIP))
-        world.RegisterScene(Scene::LobbyVIP, [](World&) { Instantiate(Template::Load("Screens/LobbyVIP"), nullptr); });
+        world.RegisterScene(Scene::LobbyVIP,
+                            [](World&) { Instantiate(Template::Load(Product::Current().vipLobbyScreen), nullptr); });
     if (!world.HasScene("SampleLobby"))
         world.RegisterScene("SampleLobby",
                             [](World&) { Instantiate(Template::Load("Screens/PlaceholderLobby"), nullptr); });

@@ -75,8 +75,10 @@ void SetUpAudio(AudioManager&) {
     if (auto bank = engine::SoundBank::Load("Audio/SoundGroups")) engine::SoundSystem::Get().Load(*bank);
 }
 
-// Every manager exists before the privacy manager starts the launch, which therefore comes last.
+// Every manager exists before the privacy manager starts the launch, which therefore comes last. The
+// second skin's product has its own kinds of a few of them, under the same names.
 std::vector<SingletonTemplate> ManagerTemplates() {
+    const bool verdane = Product::IsVerdane();
     return {
         SingletonTemplate::Of<LoadingScreen>("LoadingScreen", SetUpLoadingScreen),
         SingletonTemplate::Of<PopupsManager>("PopupsManager", SetUpPopupsManager),
@@ -92,10 +94,12 @@ std::vector<SingletonTemplate> ManagerTemplates() {
         SingletonTemplate::Of<OffersManager>("OffersManager", SetUpOffersManager),
         SingletonTemplate::Of<PaymentManager>("PaymentManager"),
         SingletonTemplate::Of<ScenesManager>("ScenesManager"),
-        SingletonTemplate::Of<DailyTasksManager>("DailyTasksManager"),
+        verdane ? SingletonTemplate::Of<DailyTasksManagerVerdane>("DailyTasksManager")
+                : SingletonTemplate::Of<DailyTasksManager>("DailyTasksManager"),
         SingletonTemplate::Of<AudioManager>("AudioManager", SetUpAudio),
         SingletonTemplate::Of<InputManager>("InputManager"),
-        SingletonTemplate::Of<TutorialController>("TutorialController"),
+        verdane ? SingletonTemplate::Of<VerdaneTutorialController>("TutorialController")
+                : SingletonTemplate::Of<TutorialController>("TutorialController"),
         SingletonTemplate::Of<QualityManager>("QualityManager"),
         SingletonTemplate::Of<ZizoBridge>("ZizoBridge"),
         SingletonTemplate::Of<ApplicationManager>("ApplicationManager"),
@@ -106,6 +110,11 @@ std::vector<SingletonTemplate> ManagerTemplates() {
 }  // namespace
 
 void RegisterStartScene(engine::World& world, StartOptions options) {
+    if (!Product::Select(options.product)) {
+        Logger::LogError("Unknown product \"" + options.product + "\"; the classic product runs",
+                         LoggerGroups::UNGROUPED);
+        Product::Select(Product::Classic());
+    }
     RegisterPopupComponents();
     RegisterUIComponents();
     RegisterOfferComponents();

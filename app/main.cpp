@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "app/StartScene.h"
+#include "core/config/Product.h"
 #include "devtools/DeveloperScenes.h"
 #include "services/playfab/PlayFabClient.h"
 #include "engine/Debug.h"
@@ -37,6 +38,8 @@ struct Options {
     std::string backend;
     // A developer test scene opened instead of the start scene.
     std::string scene;
+    // The product's bundle id (or alias); empty: $BINGO_PRODUCT, else the classic product.
+    std::string product;
 };
 
 std::atomic<bool> interrupted{false};
@@ -52,16 +55,30 @@ void PrintUsage(std::ostream& out) {
            "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F "
            "(PNG)\n"
            "  --frames N      stop after N frames\n"
-           "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo)\n"
+           "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo, for another product\n"
+           "                  than the classic one $XDG_DATA_HOME/bingo-<short name>)\n"
            "  --backend URL   the backend server (default: $BINGO_BACKEND_URL; none plays offline)\n"
-           "  --scene NAME    open a developer test scene instead of the game\n";
+           "  --scene NAME    open a developer test scene instead of the game\n"
+           "  --product ID    the product to run, by bundle id or short name (default: $BINGO_PRODUCT, else "
+           "classic):\n";
+    for (const ProductInfo& product : Product::All())
+        out << "                  " << product.bundleIdentifier << " (" << product.alias << ")\n";
 }
 
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/bingo";
+// Each product keeps its player's progress apart, as two applications on a phone do: the classic one
+// in "bingo", another in "bingo-<short name>".
+void PrintProducts(std::ostream& out) {
+    for (const ProductInfo& product : Product::All())
+        out << " " << product.bundleIdentifier << " (" << product.alias << ")";
+    out << "\n";
+}
+
+std::string DefaultDataDir(const ProductInfo& product) {
+    const std::string name = product.resourceOverlay.empty() ? "bingo" : "bingo-" + product.alias;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/bingo";
-    return (std::filesystem::current_path() / "bingo-data").string();
+        return std::string(home) + "/.local/share/" + name;
+    return (std::filesystem::current_path() / (name + "-data")).string();
 }
 
 bool HasDisplay() {
@@ -132,6 +149,15 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
                 return std::nullopt;
             }
             options.scene = *v;
+        } else if (arg == "--product") {
+            auto v = value();
+            if (!v || v->empty()) {
+                std::cerr << "bingo: --product needs a product id; one of:";
+                PrintProducts(std::cerr);
+                exitCode = 2;
+                return std::nullopt;
+            }
+            options.product = *v;
         } else if (arg == "--help" || arg == "-h") {
             PrintUsage(std::cout);
             exitCode = 0;
@@ -147,9 +173,19 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
         options.window = true;
         options.headless = false;
     }
-    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
     if (options.backend.empty())
         if (const char* url = std::getenv("BINGO_BACKEND_URL"); url && *url) options.backend = url;
+    if (options.product.empty())
+        if (const char* product = std::getenv("BINGO_PRODUCT"); product && *product) options.product = product;
+    if (options.product.empty()) options.product = Product::CLASSIC_ID;
+    // A product named wrongly must not start another one in its place.
+    if (!Product::Find(options.product)) {
+        std::cerr << "bingo: unknown product " << options.product << "; one of:";
+        PrintProducts(std::cerr);
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir(*Product::Find(options.product));
     return options;
 }
 
@@ -162,6 +198,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     auto options = Parse(argc, argv, exitCode);
     if (!options) return exitCode;
+    // Before anything reads a resource: the product's own replace the base ones.
+    Product::Select(options->product);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -198,6 +236,7 @@ int main(int argc, char** argv) {
     }
     StartOptions startOptions;
     startOptions.headless = !shot && !options->window;
+    startOptions.product = options->product;
     // Nothing is drawn in a headless run: transitions end at once instead of being waited out unseen.
     if (startOptions.headless) engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
     RegisterStartScene(world, startOptions);

@@ -54,7 +54,8 @@ struct SingletonTemplate {
     static SingletonTemplate Of(std::string name, std::function<void(T&)> configure = nullptr) {
         return {std::move(name),
                 [] {
-                    T* instance = T::Instance();
+                    // A manager deriving another's singleton (a skin's variant) answers the base's instance.
+                    auto* instance = T::Instance();
                     return !instance || instance->IsDestroyed();
                 },
                 [configure](engine::GameObject& object) {

@@ -234,7 +234,16 @@ void PowerUpUIControllerVerdane::SetProgress(float value, ProgressState progress
     if (!wasProgressSet || progressState != lastProgressState) {
         wasProgressSet = true;
         lastProgressState = progressState;
-        currentProgressBar = progressState == ProgressState::Cooldown ? cooldownProgressBar : activeProgressBar;
+        // The two bars share one place: the bar left goes empty, and the bar taken shows the value at
+        // once even when it equals the one shown last (a charged button whose last power-up is used
+        // goes from a full charge to a full cool-down).
+        engine::Ref<engine::UIProgressBar> next =
+            progressState == ProgressState::Cooldown ? cooldownProgressBar : activeProgressBar;
+        if (auto* left = currentProgressBar.Get(); left && left != next.Get()) left->SetValue(0);
+        currentProgressBar = next;
+        progress = value;
+        if (auto* bar = currentProgressBar.Get()) bar->SetValue(value);
+        return;
     }
     if (std::fabs(value - progress) > FILL_ERROR) {
         progress = value;

@@ -14,6 +14,7 @@
 #include "engine/ui/EventDelegate.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
+#include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "ui/DepthUtility.h"
 #include "ui/PopupsManager.h"
@@ -81,6 +82,12 @@ void LobbyExoticPortal::Reflect(engine::Fields& f) {
     f.Ref("trigger", trigger);
 }
 
+std::string LobbyExoticPortalVerdane::GetPortalUrl(const ExoticGame& exoticGame) const {
+    return exoticGame.Portal ? exoticGame.Portal->Url : std::string();
+}
+
+std::string LobbyExoticPortalVerdane::GetPrefabName() const { return AssetBundleObject::Portal; }
+
 // ----- the button -----
 
 void ExoticBingoButtonBase::Awake() { originalLayer = gameObject().layer(); }
@@ -147,6 +154,12 @@ std::unique_ptr<GameLoader> ExoticBingoButtonBase::CreateGameLoader() {
                                         GamePreviewMode::Standard, PopupMode::WaitingInQueue);
 }
 
+std::unique_ptr<GameLoader> ExoticBingoButtonVerdane::CreateGameLoader() {
+    return std::make_unique<VerdaneGameLoader>(popupsManager.Get(), player.Get(), scenesManager.Get(), gameFlow,
+                                               GamePreviewMode::Standard, downloadManager.Get(),
+                                               OffersManager::Instance());
+}
+
 void ExoticBingoButtonBase::SetLayer(int layer) { gameObject().SetLayerRecursively(layer); }
 void ExoticBingoButtonBase::SetOriginalLayer() { gameObject().SetLayerRecursively(originalLayer); }
 
@@ -179,6 +192,8 @@ void RegisterExoticComponents() {
     using R = engine::ComponentRegistry;
     R::Register<LobbyExoticPortal>("ExoticBingo.LobbyExoticPortal");
     R::Register<ExoticBingoButton>("ExoticBingo.ExoticBingoButton");
+    R::Register<LobbyExoticPortalVerdane>("ExoticBingo.LobbyExoticPortalVerdane");
+    R::Register<ExoticBingoButtonVerdane>("ExoticBingo.ExoticBingoButtonVerdane");
 }
 
 }  // namespace ExoticBingo

@@ -56,6 +56,13 @@ private:
     engine::Subscription loaded;
 };
 
+// The second skin's small portal: the art of the game's own portal bundle.
+class LobbyExoticPortalVerdane : public LobbyExoticPortal {
+public:
+    std::string GetPortalUrl(const ExoticGame& exoticGame) const override;
+    std::string GetPrefabName() const override;
+};
+
 // The lobby's entry to the exotic games: a few small portals (the last played game first, then by
 // weight) and the popup with all of them.
 class ExoticBingoButtonBase : public engine::Component {
@@ -110,6 +117,13 @@ public:
     void SetArrowUp();
     void SetArrowDown();
     void Reflect(engine::Fields& f);
+};
+
+// The second skin's button: its rooms open through the second skin's loader (an ad offer or the room's
+// loading popup instead of the room info).
+class ExoticBingoButtonVerdane : public ExoticBingoButtonBase {
+protected:
+    std::unique_ptr<GameLoader> CreateGameLoader() override;
 };
 
 void RegisterExoticComponents();

@@ -14,6 +14,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
+#include "monetization/OffersManager.h"
 #include "lobby/ExoticBingoButton.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
@@ -139,6 +140,8 @@ void ExoticBingoViewBase::Initialize(std::shared_ptr<GameFlow> gameFlow, Player*
     engine::GameObject* page = nullptr;
     for (const auto& game : games) {
         int size = game->PortalSize > 1 ? game->PortalSize : 1;
+        // A game of several cells starts at the top of a column, or it would hang below the page.
+        if (page && size > 1 && cell % ROWS_PER_PAGE != 0) cell = FillCells(*page, cell, cell + 1);
         // A game that would run over the page's end starts on the next page.
         if (page && cell % perPage != 0 && cell % perPage + size > perPage) cell = FillPage(*page, cell);
         if (cell % perPage == 0 || !page) page = NewPage();
@@ -165,8 +168,14 @@ engine::GameObject* ExoticBingoViewBase::NewPage() {
 
 int ExoticBingoViewBase::FillPage(engine::GameObject& page, int cell) {
     const int perPage = ItemsPerPage();
+    if (cell % perPage == 0) return cell;
+    return FillCells(page, cell, (cell / perPage + 1) * perPage);
+}
+
+int ExoticBingoViewBase::FillCells(engine::GameObject& page, int cell, int end) {
+    const int perPage = ItemsPerPage();
     engine::Vector2 center = GetCenter();
-    for (; cell % perPage != 0; ++cell) {
+    for (; cell < end; ++cell) {
         if (!comingSoonPrefab) continue;
         engine::GameObject* filler = engine::Instantiate(comingSoonPrefab, &page, engine::Placement::Reset);
         if (!filler) continue;
@@ -305,6 +314,12 @@ void ExoticBingoControllerBase::OnDestroy() {
     AnimatedPopupController::OnDestroy();
 }
 
+std::unique_ptr<GameLoader> ExoticBingoControllerVerdane::CreateGameLoader() {
+    return std::make_unique<VerdaneGameLoader>(popupsManager.Get(), player.Get(), scenesManager.Get(), gameFlow,
+                                               GamePreviewMode::Standard, downloadManager.Get(),
+                                               OffersManager::Instance());
+}
+
 int ExoticBingoController::SetDepth(int depth) {
     int free = AnimatedPopupController::SetDepth(depth);
     depthForButton = free + 3;
@@ -357,6 +372,11 @@ void TutorialExoticNewGamesPopupView::SetButton(ExoticBingoButtonBase* button, i
 
 engine::Vector3 TutorialExoticNewGamesPopupView::GetPositionForAnchor(ExoticBingoButtonBase& button) {
     return button.gameObject().position();
+}
+
+engine::Vector3 TutorialVerdaneExoticNewGamesPopupView::GetPositionForAnchor(ExoticBingoButtonBase& button) {
+    if (engine::GameObject* clickable = button.ButtonTransform()) return clickable->position();
+    return TutorialExoticNewGamesPopupView::GetPositionForAnchor(button);
 }
 
 engine::Routine TutorialExoticNewGamesPopupView::ShowCursor() {
@@ -429,6 +449,9 @@ void RegisterExoticPopupComponents() {
     R::RegisterWithoutValues<PortalItem>("ExoticBingo.PortalItem");
     R::Register<ExoticBingoView>("ExoticBingo.ExoticBingoView");
     R::Register<ExoticBingoController>("ExoticBingo.ExoticBingoController");
+    R::Register<ExoticBingoViewVerdane>("ExoticBingo.ExoticBingoViewVerdane");
+    R::Register<ExoticBingoControllerVerdane>("ExoticBingo.ExoticBingoControllerVerdane");
+    R::Register<TutorialVerdaneExoticNewGamesPopupView>("TutorialVerdaneExoticNewGamesPopupView");
     R::Register<TutorialExoticNewGamesPopupView>("TutorialExoticNewGamesPopupView");
     R::Register<TutorialExoticNewGamesPopupController>("TutorialExoticNewGamesPopupController");
 }

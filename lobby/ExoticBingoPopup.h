@@ -139,6 +139,8 @@ private:
     engine::GameObject* NewPage();
     // Coming-soon cells from cell to the page's end; the first cell of the next page.
     int FillPage(engine::GameObject& page, int cell);
+    // Coming-soon cells from cell up to end (not included); end.
+    int FillCells(engine::GameObject& page, int cell, int end);
     void CreateItem(const std::shared_ptr<ExoticGame>& game, engine::GameObject& page, int position);
 
     engine::Ref<Player> player;
@@ -162,6 +164,13 @@ public:
 
 private:
     engine::Ref<ExoticBingoButtonBase> button;
+};
+
+// The second skin's grid: four columns a page.
+class ExoticBingoViewVerdane : public ExoticBingoViewBase {
+public:
+    static constexpr int ITEMS_PER_PAGE = 8;
+    int ItemsPerPage() const override { return ITEMS_PER_PAGE; }
 };
 
 // The exotic-games popup (key "ExoticBingo").
@@ -207,6 +216,13 @@ private:
     engine::Subscription buttonClicked;
 };
 
+// The second skin's popup: the lobby's button stays where it is, and a chosen game opens through the
+// second skin's loader.
+class ExoticBingoControllerVerdane : public ExoticBingoControllerBase {
+protected:
+    std::unique_ptr<GameLoader> CreateGameLoader() override;
+};
+
 // Points at the lobby's exotic-games button the first time the player is ready for the exotic games.
 class TutorialExoticNewGamesPopupView : public PopupView {
 public:
@@ -236,6 +252,12 @@ private:
     bool loadGameOnPortalClick = true;
     bool holding = false;
     engine::Subscription clicked, portalClicked;
+};
+
+// The second skin's tutorial points at the button's clickable part, which sits apart from the portals.
+class TutorialVerdaneExoticNewGamesPopupView : public TutorialExoticNewGamesPopupView {
+public:
+    engine::Vector3 GetPositionForAnchor(ExoticBingoButtonBase& button) override;
 };
 
 class TutorialExoticNewGamesPopupController : public AnimatedPopupController {

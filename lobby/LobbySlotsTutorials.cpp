@@ -17,9 +17,14 @@ int LobbyBingoSlotsTutorial::ShowTrigger() {
     return hash;
 }
 
-void LobbyBingoSlotsTutorial::Awake() {
+// The animation's events are taken from the start: the lobby may show it before this wakes, and an
+// animation that ends at once would end unheard.
+LobbyBingoSlotsTutorial::LobbyBingoSlotsTutorial() {
     RegisterMessage("Animation_Finish", [this](const std::optional<std::string>&) { Animation_Finish(); });
     RegisterMessage("OnFinished", [this](const std::optional<std::string>&) { OnFinished(); });
+}
+
+void LobbyBingoSlotsTutorial::Awake() {
     loadingScreen = LoadingScreen::Instance();
     if (LoadingScreen* overlay = loadingScreen.Get()) {
         overlayShown = overlay->Shown.Add([this] {
@@ -37,8 +42,9 @@ void LobbyBingoSlotsTutorial::OnDestroy() {
 }
 
 void LobbyBingoSlotsTutorial::Show() {
-    if (engine::Animator* a = animator.Get()) a->SetTrigger(ShowTrigger());
+    // Before the trigger: an animation that ends at once (nothing is drawn) ends the showing inside it.
     isShowing = true;
+    if (engine::Animator* a = animator.Get()) a->SetTrigger(ShowTrigger());
 }
 
 void LobbyBingoSlotsTutorial::Animation_Finish() {

@@ -20,6 +20,7 @@ public:
     engine::Ref<engine::Animator> animator;
     engine::Event<> Finished;
 
+    LobbyBingoSlotsTutorial();
     void Show();
     bool IsShowing() const { return isShowing; }
     // The animation's events: the end of the animation, and a plain finish.

@@ -37,7 +37,12 @@ bool TutorialStep::IsPointing() const {
 void TutorialStep::Execute() { ShowPopupForCurrentStep(); }
 
 void TutorialStep::OnComplete() {
-    if (engine::Component* host = routineHost.Get()) host->StopCoroutine(timeoutRoutine);
+    // A step ended before what it waited for came (skipped after its time-out) must not show its popup
+    // later, over the steps after it.
+    if (engine::Component* host = routineHost.Get()) {
+        host->StopCoroutine(timeoutRoutine);
+        host->StopCoroutine(waitRoutine);
+    }
     Analytic::TutorialStep(stepIndex);
     if (PopupController* popup = tutorialPopup.Get())
         if (PopupsManager* popups = popupsManager.Get()) popups->HidePopup(popup, true);
@@ -175,7 +180,12 @@ void TutorialController::CreateStages(engine::Component* host, const engine::Tem
     TutorialSteps::CreateClassicStages(stages, host, blocker, popupsManager.Get());
 }
 
+void VerdaneTutorialController::CreateStages(engine::Component* host, const engine::TemplatePtr& blocker) {
+    TutorialSteps::CreateVerdaneStages(stages, host, blocker, popupsManager.Get());
+}
+
 void RegisterTutorialComponents() {
     engine::ComponentRegistry::RegisterWithoutValues<TutorialController>("TutorialController");
+    engine::ComponentRegistry::RegisterWithoutValues<VerdaneTutorialController>("VerdaneTutorialController");
     RegisterTutorialPopupComponents();
 }

@@ -101,4 +101,11 @@ protected:
     bool isSkipped = false;
 };
 
+// The second skin's tutorial: the classic round without the room-info step (the second skin's lobby
+// opens a room without it), and a last step in the new lobby that shows its slots strip.
+class VerdaneTutorialController : public TutorialController {
+protected:
+    void CreateStages(engine::Component* routineHost, const engine::TemplatePtr& widgetBlockerPrefab) override;
+};
+
 void RegisterTutorialComponents();

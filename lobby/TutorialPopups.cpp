@@ -21,6 +21,7 @@
 #include "lobby/RoomPopups.h"
 #include "lobby/TutorialController.h"
 #include "lobby/TutorialSteps.h"
+#include "lobby/VerdaneLobby.h"
 #include "progression/DailyTaskViews.h"
 #include "round_ui/InfoPopups.h"
 #include "round_ui/LetsPlayPopupController.h"
@@ -577,6 +578,44 @@ void TutorialSettingsPopup::OnDestroy() {
     AnimatedPopupController::OnDestroy();
 }
 
+// ----- step 13: the second skin's slots strip -----
+
+void TutorialSlotsPopup::InitStage() {
+    if (::PopupView* view = PopupView())
+        if (engine::UIButton* close = view->CloseButton()) SetupTarget(&close->gameObject());
+    auto* lobby = dynamic_cast<VerdaneLobbyController*>(LobbyController::Instance());
+    VerdaneLobbySlotScrollController* scroll = lobby ? lobby->SlotsScroll() : nullptr;
+    if (!scroll) {
+        Logger::LogError("The tutorial's slots step needs the second skin's lobby with its slots strip",
+                         LoggerGroups::UNGROUPED);
+        return;
+    }
+    engine::GameObject& object = scroll->gameObject();
+    previousLayer = object.layer();
+    slotsScrollGameObject = &object;
+    object.SetLayerRecursively(engine::Layers::NameToLayer(LAYER_OVERRIDE));
+    WidgetKitHelper::SetCollidersState(&object, false);
+}
+
+void TutorialSlotsPopup::RestoreSlotsScroll() {
+    engine::GameObject* object = slotsScrollGameObject.Get();
+    slotsScrollGameObject = {};
+    if (!object) return;
+    object->SetLayerRecursively(previousLayer);
+    WidgetKitHelper::SetCollidersState(object, true);
+}
+
+void TutorialSlotsPopup::PopupView_CloseClicked() {
+    RestoreSlotsScroll();
+    Complete();
+}
+
+// Gone another way (all popups hidden), the popup still gives the lobby its strip back.
+void TutorialSlotsPopup::OnDestroy() {
+    RestoreSlotsScroll();
+    AnimatedPopupController::OnDestroy();
+}
+
 // ----- the standard patterns -----
 
 void TutorialStandardPatternsController::InitStage() {
@@ -614,4 +653,5 @@ void RegisterTutorialPopupComponents() {
     R::Register<TutorialMenuPopup>("TutorialMenuPopup");
     R::Register<TutorialSettingsPopup>("TutorialSettingsPopup");
     R::Register<TutorialStandardPatternsController>("TutorialStandardPatternsController");
+    R::Register<TutorialSlotsPopup>("TutorialSlotsPopup");
 }

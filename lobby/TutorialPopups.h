@@ -259,6 +259,28 @@ private:
     engine::Subscription returnToLobby;
 };
 
+// Step 13 (second skin): the lobby's slots strip is lifted onto the loading overlay's layer, above the
+// tutorial's frame, where it is seen but cannot be touched, until the popup's own close button.
+class TutorialSlotsPopup : public TutorialPopup {
+public:
+    static constexpr const char* LAYER_OVERRIDE = "LoadingScreen";
+
+    void InitStage() override;
+    engine::GameObject* SlotsScrollGameObject() const { return slotsScrollGameObject.Get(); }
+    int PreviousLayer() const { return previousLayer; }
+
+protected:
+    // Puts the strip back, then completes the step (which hides the popup).
+    void PopupView_CloseClicked() override;
+    void OnDestroy() override;
+
+private:
+    void RestoreSlotsScroll();
+
+    engine::Ref<engine::GameObject> slotsScrollGameObject;
+    int previousLayer = 0;
+};
+
 // The round setup's standard-patterns button.
 class TutorialStandardPatternsController : public TutorialPopup {
 public:

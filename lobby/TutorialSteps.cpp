@@ -272,3 +272,19 @@ void TutorialSteps::CreateClassicStages(std::vector<std::unique_ptr<TutorialStep
     stages.push_back(std::make_unique<TutorialMenuStep>(11, blocker, host, popups));
     stages.push_back(std::make_unique<TutorialSettingsStep>(12, blocker, host, popups));
 }
+
+void TutorialSteps::CreateVerdaneStages(std::vector<std::unique_ptr<TutorialStep>>& stages, engine::Component* host,
+                                        const engine::TemplatePtr& blocker, PopupsManager* popups) {
+    stages.push_back(std::make_unique<TutorialPortalStep>(1, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialLetsPlayStep>(3, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialCombinationsStep>(4, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialNumber1Step>(5, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialNumber2Step>(6, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialNumber3Step>(7, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialPowerUpStep>(8, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialBingoStep>(9, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialWinStep>(10, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialMenuStep>(11, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialSettingsStep>(12, blocker, host, popups));
+    stages.push_back(std::make_unique<TutorialSlotsStep>(13, blocker, host, popups));
+}

@@ -168,6 +168,14 @@ private:
     engine::Subscription popupShown, popupWasShown;
 };
 
+// The second skin's last step: in the lobby the tutorial returns to, its slots strip.
+class TutorialSlotsStep : public TutorialLobbyStep {
+public:
+    using TutorialLobbyStep::TutorialLobbyStep;
+    std::string PopupName() const override { return "TutorialSlots"; }
+    std::string StepNameForAnalytic() const override { return "slots"; }
+};
+
 // The round setup's standard-patterns choice (no list holds it).
 class TutorialStandardPatternsCondition : public TutorialStep {
 public:
@@ -187,5 +195,8 @@ namespace TutorialSteps {
 GameController* ClassicGameController();
 // The classic list of steps, in run order.
 void CreateClassicStages(std::vector<std::unique_ptr<TutorialStep>>& stages, engine::Component* host,
+                         const engine::TemplatePtr& blocker, PopupsManager* popupsManager);
+// The second skin's list: no room-info step, and the slots step last.
+void CreateVerdaneStages(std::vector<std::unique_ptr<TutorialStep>>& stages, engine::Component* host,
                          const engine::TemplatePtr& blocker, PopupsManager* popupsManager);
 }  // namespace TutorialSteps

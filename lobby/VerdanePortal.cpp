@@ -44,6 +44,10 @@ void TooltipView::Reflect(engine::Fields& f) {
 
 // ----- the locked face -----
 
+void VerdanePortalLockedView::Awake() {
+    RegisterMessage("OnUnlockClick", [this](const std::optional<std::string>&) { OnUnlockClick(); });
+}
+
 void VerdanePortalLockedView::ShowTooltip(std::int32_t requiredLevel, std::int32_t price) {
     if (tooltip.IsAlive() && !tooltip->gameObject().IsDestroyed()) return;
     if (!tooltipPrefab) return;
@@ -65,7 +69,10 @@ void VerdanePortalLockedView::Reflect(engine::Fields& f) {
 
 void VerdanePortalAnchor::SetPortalSize(engine::GameObject* art) const {
     if (!art) return;
-    if (auto* sprite = art->GetComponentInChildren<engine::UISprite>()) sprite->SetDimensions(portalWidth, portalHeight);
+    if (auto* sprite = art->GetComponentInChildren<engine::UISprite>())
+        sprite->SetDimensions(portalWidth, portalHeight);
+    else if (auto* texture = art->GetComponentInChildren<engine::UITexture>())
+        texture->SetDimensions(portalWidth, portalHeight);
 }
 
 void VerdanePortalAnchor::Reflect(engine::Fields& f) {

@@ -44,9 +44,12 @@ public:
     // Shows the tooltip unless one is still on screen.
     void ShowTooltip(std::int32_t requiredLevel, std::int32_t price);
     TooltipView* Tooltip() const { return tooltip.Get(); }
-    // Bound to the view's own unlock control in the template.
+    // Bound to the view's own unlock control in the template (by name, "OnUnlockClick").
     void OnUnlockClick() { UnlockClick.Invoke(); }
     void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
 
 private:
     engine::Ref<TooltipView> tooltip;
@@ -59,7 +62,8 @@ public:
     std::int32_t portalWidth = 0;
     std::int32_t portalHeight = 0;
 
-    // Gives the first sprite of the art the portal's size.
+    // Gives the art's picture the portal's size: its first sprite, or its first texture when the art
+    // has no sprite (a room's portal art is a texture).
     void SetPortalSize(engine::GameObject* art) const;
     void Reflect(engine::Fields& f);
 };

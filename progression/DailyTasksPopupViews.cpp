@@ -2,6 +2,7 @@
 
 #include "content/LoadersQueues.h"
 #include "engine/template/Fields.h"
+#include "engine/ui/Tweens.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
@@ -132,9 +133,48 @@ void DailyTasksPopupViewVerdane::Initialize(const std::vector<std::shared_ptr<ID
             if (card && !activeTaskView.Get() && task && !task->IsCompleted()) activeTaskView = card;
         }
         if (auto* table = tableView.Get()) table->Reposition();
-        if (auto* scroll = scrollView.Get(); scroll && scrollBar.Get()) scroll->verticalScrollBar = scrollBar.Get();
+        if (engine::UIScrollBar* bar = scrollBar.Get()) {
+            if (auto* scroll = scrollView.Get()) scroll->verticalScrollBar = bar;
+            // The popup's clock is real time, as its animations'.
+            if (auto* fade = engine::TweenAlpha::Begin(&bar->gameObject(), SCROLL_BAR_FADE_SECONDS, 1)) {
+                fade->from = 0;
+                fade->SetValue(0);
+                fade->ignoreTimeScale = true;
+            }
+        }
     }
     StartCountdown(nextTime);
+}
+
+void DailyTasksPopupViewVerdane::Awake() {
+    DailyTasksPopupViewBase::Awake();
+    RegisterMessage("MoveToCurrentActiveTask", [this](const std::optional<std::string>&) { MoveToCurrentActiveTask(); });
+}
+
+void DailyTasksPopupViewVerdane::MoveToCurrentActiveTask() {
+    TaskView* active = activeTaskView.Get();
+    TaskView* first = items.empty() ? nullptr : items.front().Get();
+    if (!active || !first) return;
+    const engine::Vector3 at = active->gameObject().position();
+    const engine::Vector3 top = first->gameObject().position();
+    CenterOn(&active->gameObject(), {at.x, top.y, top.z});
+}
+
+void DailyTasksPopupViewVerdane::CenterOn(engine::GameObject* target, engine::Vector3 point) {
+    engine::UIScrollView* scroll = scrollView.Get();
+    engine::UIPanel* panel = scroll ? scroll->panel() : nullptr;
+    if (!target || !panel) return;
+    engine::GameObject& panelObject = panel->gameObject();
+    const engine::Vector3 a = panelObject.InverseTransformPoint(target->position());
+    const engine::Vector3 b = panelObject.InverseTransformPoint(point);
+    const engine::Vector3 local = panelObject.localPosition();
+    const engine::Vector3 to{local.x - (a.x - b.x), local.y - (a.y - b.y + CENTER_VERTICAL_OFFSET), local.z};
+    engine::SpringPanel* spring = engine::SpringPanel::Begin(&panelObject, to, CENTER_SPRING_STRENGTH);
+    if (!spring) return;
+    engine::Ref<engine::UIScrollBar> bar = scrollBar;
+    spring->onFinished = [bar] {
+        if (engine::UIScrollBar* b = bar.Get()) b->SetEnabled(true);
+    };
 }
 
 void DailyTasksPopupViewVerdane::Reflect(engine::Fields& f) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/Math.h"
 #include "engine/template/Template.h"
 #include "ui/PopupView.h"
 
@@ -101,12 +102,26 @@ public:
     engine::Ref<engine::UIScrollBar> scrollBar;
     engine::Ref<engine::UITable> tableView;
 
+    static constexpr float SCROLL_BAR_FADE_SECONDS = 0.2f;
+    static constexpr float CENTER_SPRING_STRENGTH = 800;
+    // The list springs this much short of the first card's height, so the card above shows its edge.
+    static constexpr float CENTER_VERTICAL_OFFSET = 12;
+
     void Initialize(const std::vector<std::shared_ptr<IDailyTask>>& dailyTasks,
                     const std::shared_ptr<IDailyTask>& currentTask, std::int64_t nextTime, ITimeProvider* timeProvider,
                     const ITasksRewardsProvider* rewardsProvider) override;
     // The first card whose task is not completed; none when all are.
     TaskView* ActiveTaskView() const { return activeTaskView.Get(); }
+    // Brings the active card to where the first card stands (the template calls it, by name, when its
+    // opening animation ends).
+    void MoveToCurrentActiveTask();
+    // Springs the list so that target comes to point (both world positions); the scroll bar is enabled
+    // when the motion ends.
+    void CenterOn(engine::GameObject* target, engine::Vector3 point);
     void Reflect(engine::Fields& f);
+
+protected:
+    void Awake() override;
 
 private:
     engine::Ref<TaskView> activeTaskView;

@@ -175,6 +175,12 @@ int AnimatedBallsView::ShowTrigger() {
     return hash;
 }
 
+void AnimatedBallsView::Awake() {
+    // A round calls at most 75 balls, so the list never grows during play.
+    balls.reserve(75);
+    if (!animator) animator = GetComponent<engine::Animator>();
+}
+
 BallData AnimatedBallsView::CallNextNumber(std::uint8_t currentNumber) {
     BallData data = BallData::GetBallData(currentNumber);
     balls.insert(balls.begin(), data);

@@ -104,7 +104,7 @@ public:
     void Reflect(engine::Fields& f);
 
 protected:
-    void Awake() override { balls.reserve(75); }
+    void Awake() override;
 
 private:
     void Refresh();

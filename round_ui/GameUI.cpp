@@ -303,6 +303,11 @@ IBallsView* GameUIVerdane::CreateBallsView(engine::GameObject* ballsGroup, engin
                                            engine::Camera* /*camera*/) {
     if (ballsGroup) ballsGroup->SetActive(false);
     if (spawnBackground) spawnBackground->gameObject().SetActive(false);
+    if (!animatedBallsView) {
+        engine::GameObject* strip = BareNode("AnimatedBalls");
+        AnimatedBallsView* bare = strip->GetComponent<AnimatedBallsView>();
+        animatedBallsView = bare ? bare : strip->AddComponent<AnimatedBallsView>();
+    }
     SetBallsView(animatedBallsView.Get());
     return animatedBallsView.Get();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Makes the sources of the built-in room bundles in resources/Bundles/ and lists the bundles in
-resources/Configuration/Configuration.json ("localAssetBundles").
+resources/Configuration/Configuration.json ("localAssetBundles"), and the same for each product of
+resources/Products/ (its Configuration/Configuration.json), whose rooms place their own room template
+(the second product's "Rooms/VerdaneRoom", written here: the classic room with its round screen).
 
 Every bundle address of the rooms in the built-in tag configuration ("rooms/x/portal.bundle") gets a
 folder of that path without ".bundle": the room's templates and placeholder art. The build packs each
@@ -205,12 +207,16 @@ def portal_bundle(folder, asset, room, color, motif, width, height):
     write_json(os.path.join(folder, asset + ".template.json"), tree)
 
 
-def room_bundles(room, color, motif, kind, room_template=None):
-    """kind -> folder name of each bundle; writes the bundle folders of one room. A playable room's
-    scene places its room template (the round controller and its screen) instead of a title."""
-    made = []
+def room_bundles(room, color, motif, kind, room_template=None, made=None):
+    """kind -> folder name of each bundle; writes the bundle folders of one room and answers their
+    addresses. A playable room's scene places its room template (the round controller and its screen)
+    instead of a title. A bundle already in made (another product's, shared) is listed, not written."""
+    listed = []
     for key, value in room.items():
         if not isinstance(value, dict) or "Url" not in value or not value["Url"]:
+            continue
+        if made is not None and value["Url"] in made:
+            listed.append(value["Url"])
             continue
         url = value["Url"]
         folder = os.path.join(BUNDLES, url[: -len(".bundle")])
@@ -250,31 +256,74 @@ def room_bundles(room, color, motif, kind, room_template=None):
             portal_bundle(folder, "PortalQuest", room, color, motif, 120, 150)
         else:
             raise SystemExit(f"{room['Name']}: no art for the bundle {key}")
-        made.append(url)
-    return made
+        listed.append(url)
+        if made is not None:
+            made.add(url)
+    return listed
 
 
-def main():
-    with open(os.path.join(RESOURCES, "Configuration", "Configuration.json")) as f:
+# The room template a product's rooms place, and the round screen it names, when not the classic ones.
+PRODUCT_ROOMS = {
+    "com.tarnvell.verdanebingo": ("Rooms/VerdaneRoom", "Screens/GameUIVerdane"),
+}
+
+
+def write_room_template(name, game_ui):
+    """A copy of the classic room whose round controller makes the given round screen."""
+    with open(os.path.join(RESOURCES, "Rooms", "ClassicRoom.json")) as f:
+        room = json.load(f)
+    found = False
+    for component in room.get("components", []):
+        if "gameUIPath" in component:
+            component["gameUIPath"] = game_ui
+            found = True
+    if not found:
+        raise SystemExit("Rooms/ClassicRoom names no gameUIPath")
+    write_json(os.path.join(RESOURCES, name + ".json"), room)
+
+
+def product_rooms(configuration_dir, room_template):
+    """(settings, tags, [(room, colour, room template)]) of the product whose settings are there."""
+    with open(os.path.join(configuration_dir, "Configuration.json")) as f:
         configuration = json.load(f)
-    with open(os.path.join(RESOURCES, "Configuration", "TagConfig.json")) as f:
+    with open(os.path.join(configuration_dir, "TagConfig.json")) as f:
         tags = json.load(f)
     bundle_id = configuration["bundleIdentifier"]
-    classic = "Rooms/ClassicRoom"
-    rooms = [(r, r.get("PortalColor") or "#5566aa", classic) for r in tags["games_" + bundle_id]]
-    rooms += [(r, r.get("PortalColor") or "#7a3fb5", classic) for r in tags.get("vip_games_" + bundle_id, [])]
+    rooms = [(r, r.get("PortalColor") or "#5566aa", room_template) for r in tags["games_" + bundle_id]]
+    rooms += [(r, r.get("PortalColor") or "#7a3fb5", room_template) for r in tags.get("vip_games_" + bundle_id, [])]
     # Each exotic room places its own game's room (tools/make_card_templates.py).
     rooms += [(r, EXOTIC_COLORS[i % len(EXOTIC_COLORS)], "Rooms/Exotic/" + r["Name"])
               for i, r in enumerate(tags["games_exotic_bingo"])]
+    return configuration, rooms
 
+
+def main():
     if os.path.isdir(BUNDLES):
         shutil.rmtree(BUNDLES)
-    shipped = []
-    for motif, (room, color, room_template) in enumerate(rooms):
-        shipped += room_bundles(room, color, motif, "room", room_template)
-    configuration["localAssetBundles"] = shipped
-    write_json(os.path.join(RESOURCES, "Configuration", "Configuration.json"), configuration)
-    print(f"{len(shipped)} bundles of {len(rooms)} rooms")
+    made = set()
+    # The classic product's rooms, then each product's of resources/Products/ (tools/make_products.py).
+    products = [(os.path.join(RESOURCES, "Configuration"), "Rooms/ClassicRoom")]
+    products_dir = os.path.join(RESOURCES, "Products")
+    for bundle_id in sorted(os.listdir(products_dir)) if os.path.isdir(products_dir) else []:
+        folder = os.path.join(products_dir, bundle_id, "Configuration")
+        if not os.path.isfile(os.path.join(folder, "TagConfig.json")):
+            continue
+        room_template, game_ui = PRODUCT_ROOMS.get(bundle_id, ("Rooms/ClassicRoom", None))
+        if game_ui:
+            write_room_template(room_template, game_ui)
+        products.append((folder, room_template))
+
+    for folder, room_template in products:
+        configuration, rooms = product_rooms(folder, room_template)
+        shipped = []
+        # A room keeps its colour and motif in every product, so its shared art is the same.
+        motifs = {}
+        for room, color, template in rooms:
+            motif = motifs.setdefault(room["Name"], len(motifs))
+            shipped += room_bundles(room, color, motif, "room", template, made)
+        configuration["localAssetBundles"] = shipped
+        write_json(os.path.join(folder, "Configuration.json"), configuration)
+        print(f"{configuration['bundleIdentifier']}: {len(shipped)} bundles of {len(rooms)} rooms")
 
 
 if __name__ == "__main__":

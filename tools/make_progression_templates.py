@@ -191,7 +191,9 @@ def daily_tasks(skin):
              "clipSoftness": [0, 8]},
             {"type": "UIScrollView", "movement": "Vertical", "verticalScrollBar": "Window/Bar"}], [
             node("Pages", [0, 190], [{"type": "UITable", "columns": 3, "padding": [10, 10], "pivot": "Top"}])])
+        # The bar's own widget carries the alpha its fade-in runs on.
         bar = node("Bar", [470, 30], [
+            {"type": "UIWidget", "width": 12, "height": 400},
             {"type": "UIScrollBar", "foregroundWidget": "Window/Bar/Thumb", "backgroundWidget": "Window/Bar/Back",
              "fillDirection": "TopToBottom"}], [
             node("Back", components=[sprite("white", 12, 400, [0, 0, 0, 0.2], 5)]),
@@ -201,7 +203,21 @@ def daily_tasks(skin):
         sequence_view("Window/Sequence", skin, [0, -220]),
         timer([330, 250], skin["text"]),
         close_button(width, height)]
-    return popup("DailyTasks", [controller, view], window, skin, width, height)
+    if not skin["folder"]:
+        return popup("DailyTasks", [controller, view], window, skin, width, height)
+    return popup("DailyTasks", [controller, view], window, skin, width, height,
+                 animator="Popups/Animators/DailyTasksVerdane")
+
+
+def daily_tasks_verdane_animator():
+    """The shared popup animator, whose opening ends by bringing the list to the active task."""
+    with open(os.path.join(RES, "Popups", "Animators", "Popup.json")) as f:
+        animator = json.load(f)
+    for state in animator["layers"][0]["states"]:
+        if state["name"] == "Appear":
+            state["events"] = state.get("events", []) + [
+                {"time": state["length"], "function": "MoveToCurrentActiveTask"}]
+    write(os.path.join(RES, "Popups", "Animators", "DailyTasksVerdane.json"), animator)
 
 
 def task_completed(skin):
@@ -251,15 +267,23 @@ def promo(skin):
 def new_level(skin):
     width, height = 620, 480
     text = skin["text"]
-    cell = node("Cell", children=[node("Icon", [0, 30], [sprite("icon_money", 64, 64, WHITE, 4)]),
-                                  node("Label", [0, -30], [label("0", 34, GOLD, 4, bold=True)])])
     view = {"type": "NewLevelPopupView", "levelCounterTextLabel": "Window/Level/Label", "collectButton": "Window/Collect",
             "gridWithRewardsCounters": "Window/Rewards"}
+    if skin["folder"]:
+        # The second skin shows the rewards in a reward table of its own.
+        comps, rows = reward_view("Window/Reward", ("Coins", "Bingos"))
+        rewards = node("Reward", [0, -40], comps, rows)
+        view = {"type": "NewLevelPopupViewVerdane", "levelCounterTextLabel": "Window/Level/Label",
+                "collectButton": "Window/Collect", "rewardView": "Window/Reward"}
+    else:
+        cell = node("Cell", children=[node("Icon", [0, 30], [sprite("icon_money", 64, 64, WHITE, 4)]),
+                                      node("Label", [0, -30], [label("0", 34, GOLD, 4, bold=True)])])
+        rewards = node("Rewards", [0, -40], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 180,
+                                              "cellHeight": 120, "pivot": "Center"}], [cell])
     window = [header("LEVEL UP!", skin["header"], width, height),
               node("Level", [0, 110], [sprite("ball_o", 130, 130, WHITE, 2)],
                    [node("Label", components=[label("1", 54, INK, 3, bold=True)])]),
-              node("Rewards", [0, -40], [{"type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 180,
-                                          "cellHeight": 120, "pivot": "Center"}], [cell]),
+              rewards,
               node("Caption", [0, -120], [label("Level rewards added to your balance", 22, text, 3)]),
               button("Collect", "Collect", [0, -height // 2 + 60], skin["button"])]
     return popup("NewLevel", [{"type": "NewLevelPopupController"}, view], window, skin, width, height)
@@ -559,12 +583,12 @@ def main():
         write(os.path.join(folder, "Reward.json"), reward_popup("Reward", skin, False))
         write(os.path.join(folder, "RewardBig.json"), reward_popup("RewardBig", skin, True))
         write(os.path.join(folder, "DailyTasksPromo.json"), promo(skin))
-        if not skin["folder"]:
-            write(os.path.join(folder, "NewLevel.json"), new_level(skin))
+        write(os.path.join(folder, "NewLevel.json"), new_level(skin))
         write(os.path.join(folder, "BonusWheelReward.json"), bonus_wheel_reward(skin))
         write(os.path.join(folder, "WelcomeBonusHints.json"), welcome_hints(skin))
     write(os.path.join(OUT, "Verdane", "NewLevelVIP.json"), new_level_vip(SKINS["verdane"]))
     new_level_vip_animator()
+    daily_tasks_verdane_animator()
     write(os.path.join(OUT, "Items", "TaskCard.json"), task_card(SKINS["classic"]))
     card = task_card(SKINS["verdane"])
     card["name"] = "TaskCardVerdane"

@@ -24,6 +24,9 @@ PINK = "#e2495b"
 PURPLE = "#8e44ad"
 WHITE = "#ffffff"
 YELLOW = "#ffe27a"
+# The second skin's window and text.
+VERDANE_CREAM = "#fdf6e3"
+VERDANE_INK = "#1b2340"
 
 
 def node(name, position=None, components=None, children=None, active=True, rotation=None, scale=None):
@@ -82,14 +85,14 @@ def dim():
                                    {"type": "BoxCollider"}])
 
 
-def popup(name, controller, view, window, animator="Popups/Animators/Popup", width=760, height=520):
+def popup(name, controller, view, window, animator="Popups/Animators/Popup", width=760, height=520, color=BLUE):
     """A popup: root panel, animator, the controller and view components, dim, window."""
     components = [{"type": "UIPanel", "depth": 1},
                   {"type": "Animator", "controller": animator, "updateInRealTime": True}, controller]
     if view:
         components.append(view)
     return {"name": name, "layer": "UI", "components": components,
-            "children": [dim(), node("Window", components=[sprite("panel", width, height, BLUE, 1, True)],
+            "children": [dim(), node("Window", components=[sprite("panel", width, height, color, 1, True)],
                                      children=window)]}
 
 
@@ -301,6 +304,22 @@ def thank_you():
                  width=width, height=height)
 
 
+def thank_you_verdane():
+    """The second skin's thank-you: the amount in a reward table (bingo chips or extra time)."""
+    width, height = 620, 400
+    comps, rows = reward_view("Window/Amount", ("Bingos", "ExtraTime"), depth=4)
+    window = [
+        header("THANK YOU!", PURPLE, width, height),
+        node("Message", [0, 90], [label("For watching, you get", 30, VERDANE_INK, 3)]),
+        node("Amount", [0, 0], comps, rows),
+        button("Ok", "Ok", [0, -height // 2 + 60], PURPLE, extra=None),
+    ]
+    view = {"type": "ThankYouForWatchingAdPopupVerdaneView", "bingosCount": "Window/Amount",
+            "closeButton": "Window/Ok"}
+    return popup("ThankYouForWatchingAd", {"type": "ThankYouForWatchingAdPopupController"}, view, window,
+                 width=width, height=height, color=VERDANE_CREAM)
+
+
 # ----- the shop -----
 
 ITEM_W, ITEM_H = 210, 270
@@ -493,6 +512,7 @@ def main():
     write(os.path.join(SHOP, "WelcomeToTheVIPClub.json"), welcome_vip("WelcomeToTheVIPClub", False))
     write(os.path.join(SHOP, "WelcomeToTheVIPClubBonus.json"), welcome_vip("WelcomeToTheVIPClubBonus", True))
     write(os.path.join(SHOP, "ThankYouForWatchingAd.json"), thank_you())
+    write(os.path.join(SHOP, "Verdane", "ThankYouForWatchingAd.json"), thank_you_verdane())
     for name, (icon_name, color, caption) in SHOP_ITEMS.items():
         write(os.path.join(SHOP, "Items", name + ".json"), shop_item(name, icon_name, color, caption))
     write(os.path.join(SHOP, "Items", "ShopItemLoader.json"), shop_item_loader())

@@ -23,7 +23,11 @@ STEPS = [
     ("TutorialMenu", "TutorialMenuPopup", "Bottom", "Open the menu to go back to the lobby."),
     ("TutorialSettings", "TutorialSettingsPopup", "Top", "Tap here to return to the lobby."),
     ("TutorialStandardPatterns", "TutorialStandardPatternsController", "Top", "Play the standard patterns."),
+    # The second skin's last step points at its own close button, inside the bubble: the bubble stays
+    # where it is placed here (direction None), above the lobby's slots strip it presents.
+    ("TutorialSlots", "TutorialSlotsPopup", "None", "These are the slots! Spin them any time from the lobby."),
 ]
+
 
 # The steps whose view highlights the target button.
 HIGHLIGHTED = {"TutorialSettings"}
@@ -37,6 +41,10 @@ HIGHLIGHT_CLIP = {
 BUBBLE_W, BUBBLE_H = 420, 130
 GAP = 24
 ARROW = 40
+
+# Where a bubble that is not placed beside its target sits on the screen, and where its pointer sits in
+# it: the slots step's bubble stands above the second skin's slots strip (bottom left) and points at it.
+FIXED_BUBBLE = {"TutorialSlots": ((-330, -10), (-140, -(BUBBLE_H // 2 + ARROW // 2)))}
 
 # Where the bubble's parts sit inside the bubble group, so the whole bubble lies beyond the target's
 # edge on its side.
@@ -67,18 +75,26 @@ def node(name, position=None, components=None, children=None):
 
 
 def popup(name, kind, side, text):
-    ox, oy = OFFSETS[side]
-    ax, ay = ARROW_OFFSETS[side]
-    bubble = node("Bubble", components=[{"type": "UIPanel", "depth": 2}], children=[
-        node("Content", (ox, oy), children=[
-            node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
-                                   "width": BUBBLE_W, "height": BUBBLE_H, "color": "#fdf6e3", "depth": 1,
-                                   "spriteType": "Sliced"}]),
-            node("Text", (62, 0), [{"type": "UILabel", "text": text, "fontSize": 24, "depth": 2,
-                                    "color": "#1b2340", "overflow": "ShrinkContent", "bold": True,
-                                    "width": 280, "alignment": "Center", "height": 110}]),
-            node("Character", (-150, 0)),
-        ]),
+    # A bubble without a side keeps its place and points down, at what lies below it.
+    place, pointer = FIXED_BUBBLE.get(name, (None, (0, -(BUBBLE_H // 2 + ARROW // 2))))
+    ox, oy = OFFSETS.get(side, (0, 0))
+    ax, ay = ARROW_OFFSETS.get(side, pointer)
+    content = [
+        node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
+                               "width": BUBBLE_W, "height": BUBBLE_H, "color": "#fdf6e3", "depth": 1,
+                               "spriteType": "Sliced"}]),
+        node("Text", (62, 0), [{"type": "UILabel", "text": text, "fontSize": 24, "depth": 2,
+                                "color": "#1b2340", "overflow": "ShrinkContent", "bold": True,
+                                "width": 280, "alignment": "Center", "height": 110}]),
+        node("Character", (-150, 0)),
+    ]
+    if side == "None":
+        content.append(node("Close", (BUBBLE_W // 2 + 10, BUBBLE_H // 2 + 10), [
+            {"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "close", "width": 56, "height": 56,
+             "depth": 3},
+            {"type": "BoxCollider"}, {"type": "UIButton"}]))
+    bubble = node("Bubble", place, components=[{"type": "UIPanel", "depth": 2}], children=[
+        node("Content", (ox, oy), children=content),
         # The pointer marks the target's edge, between the target and the bubble.
         node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[
             node("Arrow", (ax, ay), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "daub",
@@ -87,6 +103,8 @@ def popup(name, kind, side, text):
     ])
     view = {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Bubble/Cursor",
             "pointerDirection": side, "characterContainer": "Bubble/Content/Character"}
+    if side == "None":
+        view["closeButton"] = "Bubble/Content/Close"
     children = [bubble]
     if name in HIGHLIGHTED:
         # A glow that moves onto the target button and grows from a dot to the button's size.

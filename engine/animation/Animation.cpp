@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "engine/runtime/TextLimits.h"
+#include "engine/storage/ResourceCache.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -44,16 +45,16 @@ std::shared_ptr<T> ParseRecord(std::string_view text, const std::string& source,
 template <class T>
 std::shared_ptr<const T> LoadRecord(std::string_view path, const char* what) {
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const T>, std::less<>> cache;
+    static ResourceCache<std::shared_ptr<const T>> cache;
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (auto* found = cache.Find(path)) return *found;
     auto text = TextResources::Load(path);
     if (!text) {
         Debug::LogError(std::string(what) + " '" + std::string(path) + "' does not exist");
         return nullptr;
     }
     std::shared_ptr<const T> record = ParseRecord<T>(*text, std::string(path), what);
-    if (record) cache[std::string(path)] = record;
+    if (record) cache.Put(path, record);
     return record;
 }
 }  // namespace
@@ -240,8 +241,10 @@ int Animator::StringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
+// Parameters set while the screen was built, before the object woke, already initialised it with its
+// controller; they stay.
 void Animator::Awake() {
-    Initialize();
+    if (!initialized_ || layers_.empty()) Initialize();
 }
 
 void Animator::Initialize() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
@@ -15,6 +16,10 @@ namespace {
 std::mutex mutex;
 std::filesystem::path rootOverride;
 std::map<std::string, std::string, std::less<>> overrides;
+std::string overlay;
+int overlayId = 0;
+// Every overlay set so far; an overlay's id is its place in this list, plus one.
+std::vector<std::string> overlaysSeen;
 
 constexpr std::string_view kExtensions[] = {".json", ".txt", ".xml", ""};
 
@@ -39,6 +44,30 @@ std::filesystem::path TextResources::Root() {
 void TextResources::SetRoot(std::filesystem::path root) {
     std::lock_guard lock(mutex);
     rootOverride = std::move(root);
+}
+
+void TextResources::SetOverlay(std::string folder) {
+    if (!folder.empty() && !IsValidPath(folder)) {
+        Debug::LogError("TextResources: \"" + folder + "\" is not a resource folder; no overlay");
+        folder.clear();
+    }
+    std::lock_guard lock(mutex);
+    overlay = std::move(folder);
+    overlayId = 0;
+    if (overlay.empty()) return;
+    auto it = std::find(overlaysSeen.begin(), overlaysSeen.end(), overlay);
+    if (it == overlaysSeen.end()) it = overlaysSeen.insert(overlaysSeen.end(), overlay);
+    overlayId = static_cast<int>(it - overlaysSeen.begin()) + 1;
+}
+
+std::string TextResources::Overlay() {
+    std::lock_guard lock(mutex);
+    return overlay;
+}
+
+int TextResources::OverlayId() {
+    std::lock_guard lock(mutex);
+    return overlayId;
 }
 
 bool TextResources::IsValidPath(std::string_view path) {
@@ -67,22 +96,40 @@ std::optional<std::string> TextResources::Load(std::string_view path) {
     std::error_code ec;
     std::filesystem::path root = std::filesystem::weakly_canonical(Root(), ec);
     if (ec) return std::nullopt;
-    for (std::string_view extension : kExtensions) {
-        std::filesystem::path candidate = root / (std::string(path) + std::string(extension));
-        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-        // A link inside the folder must not lead out of it.
-        std::filesystem::path real = std::filesystem::canonical(candidate, ec);
-        if (ec || !IsInside(root, real)) {
-            Debug::LogError("TextResources: " + candidate.string() + " leads outside " + root.string() +
-                            "; refused");
-            return std::nullopt;
+    const std::string folder = Overlay();
+    std::vector<std::filesystem::path> bases;
+    if (!folder.empty()) bases.push_back(root / folder);
+    bases.push_back(root);
+    for (const std::filesystem::path& base : bases) {
+        for (std::string_view extension : kExtensions) {
+            std::filesystem::path candidate = base / (std::string(path) + std::string(extension));
+            if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+            // A link inside the folder must not lead out of it.
+            std::filesystem::path real = std::filesystem::canonical(candidate, ec);
+            if (ec || !IsInside(root, real)) {
+                Debug::LogError("TextResources: " + candidate.string() + " leads outside " + root.string() +
+                                "; refused");
+                return std::nullopt;
+            }
+            auto text = FileSystem::ReadAllText(real);
+            if (!text) return std::nullopt;
+            if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+            return text;
         }
-        auto text = FileSystem::ReadAllText(real);
-        if (!text) return std::nullopt;
-        if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-        return text;
     }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> TextResources::Locate(std::string_view file) {
+    if (!IsValidPath(file)) return std::nullopt;
+    const std::filesystem::path root = Root();
+    const std::string folder = Overlay();
+    if (!folder.empty()) {
+        std::filesystem::path candidate = root / folder / std::string(file);
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) return candidate;
+    }
+    return root / std::string(file);
 }
 
 void TextResources::SetOverride(std::string path, std::string text) {

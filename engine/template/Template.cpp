@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/runtime/TextLimits.h"
+#include "engine/storage/ResourceCache.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
@@ -78,8 +79,8 @@ std::mutex& CacheMutex() {
     static std::mutex m;
     return m;
 }
-std::map<std::string, TemplatePtr, std::less<>>& Cache() {
-    static std::map<std::string, TemplatePtr, std::less<>> cache;
+ResourceCache<TemplatePtr>& Cache() {
+    static ResourceCache<TemplatePtr> cache;
     return cache;
 }
 
@@ -203,8 +204,7 @@ TemplatePtr Template::Parse(std::string_view text, std::string sourceName,
 TemplatePtr Template::Load(std::string_view path) {
     {
         std::lock_guard lock(CacheMutex());
-        auto it = Cache().find(path);
-        if (it != Cache().end()) return it->second;
+        if (TemplatePtr* found = Cache().Find(path)) return *found;
     }
     auto text = TextResources::Load(path);
     if (!text) {
@@ -214,19 +214,19 @@ TemplatePtr Template::Load(std::string_view path) {
     auto t = Parse(*text, std::string(path));
     if (t) {
         std::lock_guard lock(CacheMutex());
-        Cache()[std::string(path)] = t;
+        Cache().Put(path, t);
     }
     return t;
 }
 
 void Template::ClearCache() {
     std::lock_guard lock(CacheMutex());
-    Cache().clear();
+    Cache().Clear();
 }
 
 std::size_t Template::UnloadUnused() {
     std::lock_guard lock(CacheMutex());
-    return std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() <= 1; });
+    return Cache().EraseIf([](const TemplatePtr& entry) { return entry.use_count() <= 1; });
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/Debug.h"
 #include "engine/runtime/TextLimits.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ResourceCache.h"
 #include "engine/storage/TextResources.h"
 #include "engine/template/Fields.h"
 
@@ -35,14 +36,14 @@ bool Texture2D::ReadPngSize(const std::vector<std::uint8_t>& b, int& width, int&
 
 std::shared_ptr<const Texture2D> Texture2D::Load(std::string_view path) {
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Texture2D>, std::less<>> cache;
+    static ResourceCache<std::shared_ptr<const Texture2D>> cache;
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (auto* found = cache.Find(path)) return *found;
     if (!TextResources::IsValidPath(path)) {
         Debug::LogError("Texture path '" + std::string(path) + "' is not a resource path");
         return nullptr;
     }
-    auto head = FileSystem::ReadFirstBytes(TextResources::Root() / std::string(path), 24);
+    auto head = FileSystem::ReadFirstBytes(*TextResources::Locate(path), 24);
     auto t = std::make_shared<Texture2D>();
     if (!head || !ReadPngSize(*head, t->width, t->height)) {
         Debug::LogError("Texture '" + std::string(path) + "' is missing or not a PNG");
@@ -50,7 +51,7 @@ std::shared_ptr<const Texture2D> Texture2D::Load(std::string_view path) {
     }
     t->path = std::string(path);
     t->name = t->path;
-    cache[t->path] = t;
+    cache.Put(t->path, t);
     return t;
 }
 

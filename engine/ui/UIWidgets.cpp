@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "engine/runtime/TextLimits.h"
+#include "engine/storage/ResourceCache.h"
 #include "engine/storage/TextResources.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/UILabel.h"
@@ -416,16 +417,16 @@ std::shared_ptr<const UIAtlas> UIAtlas::Parse(std::string_view text, std::string
 
 std::shared_ptr<const UIAtlas> UIAtlas::Load(std::string_view path) {
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const UIAtlas>, std::less<>> cache;
+    static ResourceCache<std::shared_ptr<const UIAtlas>> cache;
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    if (auto* found = cache.Find(path)) return *found;
     auto text = TextResources::Load(path);
     if (!text) {
         Debug::LogError("Atlas '" + std::string(path) + "' does not exist");
         return nullptr;
     }
     auto atlas = Parse(*text, std::string(path));
-    if (atlas) cache[std::string(path)] = atlas;
+    if (atlas) cache.Put(path, atlas);
     return atlas;
 }
 

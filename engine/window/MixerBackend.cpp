@@ -62,8 +62,9 @@ private:
     // Empty for a path that leaves the resources or names something other than a regular file: the
     // mixer opens the file by its name.
     static std::string FullPath(const std::string& file) {
-        if (!TextResources::IsValidPath(file)) return {};
-        std::string path = (TextResources::Root() / file).string();
+        auto located = TextResources::Locate(file);
+        if (!located) return {};
+        std::string path = located->string();
         return FileSystem::IsRegularFileOrAbsent(path) ? path : std::string();
     }
     Mix_Chunk* Chunk(const std::string& file) {

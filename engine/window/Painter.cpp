@@ -127,9 +127,9 @@ SDL_Texture* SdlPainter::LoadFile(const std::string& resourcePath) {
     auto it = atlasTextures_.find(resourcePath);
     if (it != atlasTextures_.end()) return it->second;
     SDL_Texture* t = nullptr;
-    if (TextResources::IsValidPath(resourcePath)) {
+    if (auto file = TextResources::Locate(resourcePath)) {
         // Read through the file operations, which refuse what is not a regular file.
-        auto bytes = FileSystem::ReadAllBytes(TextResources::Root() / resourcePath);
+        auto bytes = FileSystem::ReadAllBytes(*file);
         SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
         if (SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr) {
             t = SDL_CreateTextureFromSurface(renderer_, s);

@@ -25,6 +25,7 @@
 #include "core/UmpConsentManager.h"
 #include "core/ZizoBridge.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/Product.h"
 #include "core/config/TagConfigProvider.h"
 #include "engine/animation/Animation.h"
 #include "engine/template/Template.h"
@@ -83,6 +84,8 @@ protected:
     }
 
     static void ResetProcess() {
+        // Each launch names its product (StartOptions::product); between them the classic one runs.
+        Product::Select(Product::Classic());
         Dispatcher::ClearPending();
         UmpConsentManager::ResetForTests();
         services::UserMessagingPlatform::Instance().Reset();
@@ -134,8 +137,8 @@ protected:
     }
     // A headless first launch until the first scene after the start scene has loaded, then without the
     // headless player, so the test plays from there. False when that scene never came.
-    bool LaunchPastTheStartScene() {
-        Launch({.headless = true});
+    bool LaunchPastTheStartScene(const std::string& product = Product::CLASSIC_ID) {
+        Launch({.headless = true, .product = product});
         const bool reached = Until([] {
             ScenesManager* scenes = ScenesManager::Instance();
             return scenes && !scenes->IsStartScene() && !scenes->IsLoading();

@@ -15,6 +15,7 @@
 #include "core/config/SpecialPattern.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/window/Window.h"
+#include "lobby/ExoticAdOffer.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/RoomPopups.h"
 #include "monetization/ActionsFactory.h"
@@ -38,28 +39,13 @@ void Paint(const std::string& name) {
     painter->SavePng((std::filesystem::path(keep) / (name + ".png")).string());
 }
 
-// An offer screen whose one action reports what the test says.
-class ReportingAction : public OfferPopupAction {
-public:
-    using OfferPopupAction::OfferPopupAction;
-    void Report(bool success) {
-        OfferActionEventArgs e(nullptr, 1, success ? 1 : 0, false, std::nullopt, data.context);
-        OnProcessed(e);
-    }
-};
-
-constexpr const char* kOfferScreen = R"({"name": "ExoticAdScreen", "layer": "UI",
-  "components": [{"type": "UIPanel", "depth": 1}]})";
+using exotictest::ReportingAction;
 
 // The room-entry popups in the running game after a headless first launch, opened where the game
 // opens them: by the game loaders.
 class RoomPopupsTest : public StartUpTest {
 protected:
-    ~RoomPopupsTest() override {
-        ActionsFactory::UnregisterActionForTests("ExoticAdResult");
-        engine::TextResources::ClearOverrides();
-        engine::Template::ClearCache();
-    }
+    ~RoomPopupsTest() override { exotictest::ForgetExoticAdOffer(); }
 
     void Start() {
         ASSERT_TRUE(LaunchPastTheStartScene());
@@ -76,29 +62,7 @@ protected:
         }
     }
 
-    // The offers engine can show one offer before exotic rooms (location 14): a built-in screen whose
-    // action the test answers. Set before the launch, as the built-in configuration.
-    void OfferAnAdBeforeExoticRooms() {
-        Json tags = Json::parse(*engine::TextResources::Load("Configuration/TagConfig"));
-        tags["od_oplconfig"] = Json::array({"exotic_ad"});
-        tags["itm_exotic_ad"] = Json::parse(
-            R"({"ui_data": {"default": {"prefabData": {"prefabName": "ExoticAdScreen"},
-                                         "actionsData": [{"name": "ExoticAdResult"}]}}})");
-        tags["lc_WatchAdToPlayExoticBingo"] =
-            Json::parse(R"({"cooldown": 0, "scenarios": {"main": [["social"]]},
-                            "offersCategories": {"social": {"one": [["exotic_ad"]]}}})");
-        engine::TextResources::SetOverride("Configuration/TagConfig", tags.dump());
-        Json local = Json::parse(*engine::TextResources::Load("Offers/LocalPopups"));
-        local["templates"].push_back("Test/ExoticAdScreen");
-        engine::TextResources::SetOverride("Offers/LocalPopups", local.dump());
-        engine::TextResources::SetOverride("Test/ExoticAdScreen", kOfferScreen);
-        engine::Template::ClearCache();
-        ActionsFactory::RegisterAction(
-            "ExoticAdResult", [](ActionsFactory&, const ActionData& data, const ElementMapPtr& elements,
-                                 const OfferProduct*, std::int64_t) -> OfferPopupActionPtr {
-                return std::make_unique<ReportingAction>(data, elements);
-            });
-    }
+    static void OfferAnAdBeforeExoticRooms() { exotictest::OfferAnAdBeforeExoticRooms(); }
 
     std::unique_ptr<VerdaneGameLoader> VerdaneLoader() {
         auto loader = std::make_unique<VerdaneGameLoader>(popups, player, scenes, flow, GamePreviewMode::Standard,

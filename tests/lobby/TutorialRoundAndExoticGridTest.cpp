@@ -113,3 +113,34 @@ TEST_F(ExoticGridTest, AFullPageNeedsNoFillerAndAnUnknownSizeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game of several cells starts at the top of a column; the cell it skips is a coming-soon cell.
+TEST_F(ExoticGridTest, AGameOfSeveralCellsStartsAtTheTopOfAColumn) {
+    struct Case {
+        std::vector<int> sizes;
+        std::vector<int> positions;  // of the items, all on the first page
+        std::vector<int> fillers;    // positions of the coming-soon cells
+    };
+    for (const Case& c : {Case{{1, 2, 1}, {0, 2, 4}, {1, 5}}, Case{{1, 4}, {0, 2}, {1}},
+                          Case{{2, 1, 1, 2}, {0, 2, 3, 4}, {}}}) {
+        SCOPED_TRACE(testing::PrintToString(c.sizes));
+        auto* view = View();
+        view->Initialize(Flow(c.sizes), nullptr, 12);
+        ASSERT_EQ(view->Pages().size(), 1u);
+        const engine::Vector2 center = view->GetCenter();
+        auto at = [&](engine::GameObject& o, int position) {
+            const engine::Vector3 expected = view->GetLocalPosition(position, center.x, center.y);
+            return Local(o).x == expected.x && Local(o).y == expected.y;
+        };
+        ASSERT_EQ(view->Items().size(), c.positions.size());
+        for (std::size_t i = 0; i < c.positions.size(); ++i)
+            EXPECT_TRUE(at(view->Items()[i]->gameObject(), c.positions[i])) << "item " << i;
+        ASSERT_EQ(view->Fillers().size(), c.fillers.size());
+        for (std::size_t i = 0; i < c.fillers.size(); ++i)
+            EXPECT_TRUE(at(*view->Fillers()[i].Get(), c.fillers[i])) << "filler " << i;
+    }
+}
+
+}  // namespace

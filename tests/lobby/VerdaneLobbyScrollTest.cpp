@@ -12,6 +12,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/UILabel.h"
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
@@ -399,6 +400,23 @@ TEST_F(VerdanePortalAnchorTest, SizesTheFirstSpriteOfTheArt) {
     EXPECT_EQ(first->height(), 560);
     EXPECT_EQ(second->width(), 40);
     anchor->SetPortalSize(nullptr);
+}
+
+// A room's portal art is a texture with its title: the texture takes the size, the title keeps its own.
+TEST_F(VerdanePortalAnchorTest, AnArtWithoutASpriteSizesItsTexture) {
+    engine::GameObject* art = engine::GameObject::Create("Portal");
+    auto* picture = art->AddComponent<engine::UITexture>();
+    picture->SetDimensions(160, 200);
+    auto* title = engine::GameObject::Create("Title", art)->AddComponent<engine::UILabel>();
+    title->SetDimensions(144, 28);
+    auto* anchor = engine::GameObject::Create("Anchor")->AddComponent<VerdanePortalAnchor>();
+    anchor->portalWidth = 192;
+    anchor->portalHeight = 240;
+    anchor->SetPortalSize(art);
+    EXPECT_EQ(picture->width(), 192);
+    EXPECT_EQ(picture->height(), 240);
+    EXPECT_EQ(title->width(), 144);
+    EXPECT_EQ(title->height(), 28);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "engine/Debug.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/ui/UIGrid.h"
+#include "engine/ui/UIProgressBar.h"
+#include "engine/ui/UIScrollView.h"
 #include "monetization/RewardUtility.h"
 #include "progression/DailyTask.h"
 #include "progression/DailyTasksPopupViews.h"
@@ -109,6 +111,104 @@ TEST_F(ProgressionPopupsTest, TheTaskListPagesItsCardsAndOpensOnTheCurrentTask) 
     EXPECT_EQ(played, 1);
     Frame();
     EXPECT_EQ(manager->FindPopup<DailyTasksPopupController>(), nullptr);
+}
+
+// The second skin's list as the second skin's table opens it, its animations played on the real-time
+// clock frame by frame.
+class VerdaneTaskListTest : public ProgressionPopupsTest {
+protected:
+    VerdaneTaskListTest() {
+        engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+        manager->SetCurrentMode(XPMode::VIP);
+    }
+
+    DailyTasksPopupViewVerdane* Open(std::size_t completedFirst) {
+        for (std::size_t i = 0; i < 7; ++i)
+            tasks.push_back(std::make_shared<ShownTask>("Claim Bingo", 0, 5,
+                                                        i < completedFirst ? TaskState::Completed
+                                                                           : TaskState::InProgress));
+        auto* popup = manager->ShowDailyTasksPopup(tasks, nullptr, sequence, clock.GetNextLocalDayTime(), &clock,
+                                                   nullptr, PopupMode::Unique);
+        if (!popup) return nullptr;
+        window = popup->gameObject().Find("Window");
+        return dynamic_cast<DailyTasksPopupViewVerdane*>(popup->view.Get());
+    }
+    // Where an object stands in the window, which the list's scrolling does not move.
+    engine::Vector3 InWindow(engine::GameObject& o) const { return window->InverseTransformPoint(o.position()); }
+
+    std::vector<std::shared_ptr<IDailyTask>> tasks;
+    ManualTimeProvider clock{engine::DateTime(2026, 3, 1, 10, 0, 0, engine::DateTimeKind::Utc)};
+    DailyTasksSequence sequence{2, 6, 3, 2, 0, false, false};
+    engine::GameObject* window = nullptr;
+};
+
+TEST_F(VerdaneTaskListTest, TheBarFadesInAndTheOpeningEndsWithTheActiveTaskWhereTheFirstCardStood) {
+    DailyTasksPopupViewVerdane* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Items().size(), 7u);
+    ASSERT_EQ(view->ActiveTaskView(), view->Items()[4].Get()) << "the first task not completed";
+    engine::GameObject& active = view->ActiveTaskView()->gameObject();
+    auto* bar = view->scrollBar->GetComponent<engine::UIWidget>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(view->scrollView->verticalScrollBar.Get(), view->scrollBar.Get());
+
+    // 0.2 s of fading in; the opening (0.25 s) has not ended, the list (laid out in its first frame)
+    // has not moved.
+    EXPECT_LT(bar->alpha(), 0.01f);
+    Frame(0.1);
+    EXPECT_GT(bar->alpha(), 0.2f);
+    EXPECT_LT(bar->alpha(), 0.8f);
+    const engine::Vector3 first = InWindow(view->Items()[0]->gameObject());
+    const engine::Vector3 before = InWindow(active);
+    ASSERT_LT(before.y, first.y - 100) << "the active card is on a lower row";
+    Frame(0.11);
+    EXPECT_FLOAT_EQ(bar->alpha(), 1);
+    EXPECT_FLOAT_EQ(InWindow(active).y, before.y);
+
+    // The opening's end springs the list (strength 800: within a few frames) to the active card.
+    for (int i = 0; i < 10; ++i) Frame();
+    const engine::Vector3 after = InWindow(active);
+    EXPECT_NEAR(after.x, before.x, 0.01);
+    EXPECT_NEAR(after.y, first.y - DailyTasksPopupViewVerdane::CENTER_VERTICAL_OFFSET, 0.2);
+    // The countdown still runs over the moved list.
+    EXPECT_EQ(Text(view->GetComponent<DailyTasksPopupController>(), "Window/Timer/Label"), "14:00:00");
+}
+
+TEST_F(VerdaneTaskListTest, CenteringMovesByTheGapAndEnablesTheBarWhenTheSpringStops) {
+    DailyTasksPopupViewVerdane* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 20; ++i) Frame();
+    // Every task open: the first card is the active one, and the opening left the list 12 above it.
+    ASSERT_EQ(view->ActiveTaskView(), view->Items()[0].Get());
+    engine::GameObject& card = view->Items()[5]->gameObject();
+    const engine::Vector3 from = InWindow(card);
+    const engine::Vector3 point = window->TransformPoint({from.x - 30, from.y + 200, from.z});
+    view->scrollBar->SetEnabled(false);
+    view->CenterOn(&card, point);
+    // A thousandth of a second of the spring covers most of the way, not all of it.
+    Frame(0.001);
+    EXPECT_GT(InWindow(card).y, from.y + 100);
+    EXPECT_LT(InWindow(card).y, from.y + 188);
+    EXPECT_FALSE(view->scrollBar->enabled()) << "enabled only once the motion has ended";
+    for (int i = 0; i < 10; ++i) Frame();
+    const engine::Vector3 to = InWindow(card);
+    EXPECT_NEAR(to.x, from.x - 30, 0.2);
+    EXPECT_NEAR(to.y, from.y + 200 - DailyTasksPopupViewVerdane::CENTER_VERTICAL_OFFSET, 0.2);
+    EXPECT_TRUE(view->scrollBar->enabled());
+    // Nothing to centre on: nothing moves.
+    view->CenterOn(nullptr, point);
+    Frame();
+    EXPECT_NEAR(InWindow(card).y, to.y, 0.01);
+}
+
+TEST_F(VerdaneTaskListTest, WithEveryTaskCompletedNoCardIsActiveAndTheOpeningLeavesTheList) {
+    DailyTasksPopupViewVerdane* view = Open(7);
+    ASSERT_NE(view, nullptr);
+    Frame();
+    const engine::Vector3 first = InWindow(view->Items()[0]->gameObject());
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(view->ActiveTaskView(), nullptr);
+    EXPECT_NEAR(InWindow(view->Items()[0]->gameObject()).y, first.y, 0.01);
 }
 
 TEST_F(ProgressionPopupsTest, AFinishedSequenceOffersItsCollectAndAListWithoutCurrentTaskOpensOnTheFirstPage) {

@@ -78,6 +78,30 @@ TEST_F(Animations, StatesRunByParametersAndEventsCallNamedMethods) {
     EXPECT_EQ(log.All().size(), 1u);
 }
 
+// A screen may set its animator's parameters while the screen is being built, before the animator's
+// object has woken: they count from its first frame, as if set after.
+TEST_F(Animations, ParametersSetBeforeTheAnimatorWakesAreKept) {
+    struct Case {
+        const char* parameter;
+        const char* state;
+    };
+    for (const Case& c : {Case{"show", "Appear"}, Case{"pulse", "Pulse"}}) {
+        SCOPED_TRACE(c.parameter);
+        GameObject* screen = GameObject::Create("Screen", root);
+        screen->SetActive(false);
+        auto* late = screen->AddComponent<Animator>();
+        late->runtimeAnimatorController = AnimatorController::Parse(kPopupController, "Animators/Popup");
+        if (std::string(c.parameter) == "show")
+            late->SetBool(c.parameter, true);
+        else
+            late->SetTrigger(c.parameter);
+        screen->SetActive(true);
+        Frame(0.05);
+        EXPECT_TRUE(late->GetCurrentAnimatorStateInfo(0).IsName(c.state));
+        DestroyImmediate(screen);
+    }
+}
+
 TEST_F(Animations, InstantPlaybackFinishesAtOnceAndManualPlaybackSteps) {
     AnimationSettings::SetPlayback(AnimationPlayback::Instant);
     animator->SetBool("show", true);

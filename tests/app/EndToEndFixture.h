@@ -1,0 +1,514 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "StartUpFixture.h"
+#include "core/MathUtility.h"
+#include "engine/ui/Collider.h"
+#include "engine/window/Window.h"
+#include "game/GameController.h"
+#include "lobby/ExoticBingoButton.h"
+#include "lobby/ExoticBingoPopup.h"
+#include "lobby/LobbyController.h"
+#include "lobby/LobbyPopups.h"
+#include "lobby/Portals.h"
+#include "lobby/RoomPopups.h"
+#include "lobby/TutorialController.h"
+#include "lobby/TutorialPopups.h"
+#include "player/Player.h"
+#include "progression/NewLevelPopup.h"
+#include "round_ui/LetsPlayPopupController.h"
+#include "round_ui/LetsPlayPopupView.h"
+#include "round_ui/RoundPopups.h"
+#include "ui/AnimatedComponents.h"
+#include "ui/PopupView.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+extern char** environ;
+
+
+// What a restart must find again.
+struct Progress {
+    std::int64_t coins = 0, chips = 0, keys = 0, xp = 0;
+    std::int32_t level = 0;
+    bool tutorialCompleted = false;
+    bool operator==(const Progress&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Progress& p) {
+    return out << "{coins " << p.coins << ", chips " << p.chips << ", keys " << p.keys << ", xp " << p.xp
+               << ", level " << p.level << ", tutorial " << p.tutorialCompleted << "}";
+}
+
+// The X and GL libraries under SDL's window keep allocations until the process ends; they are not
+// the game's to report.
+struct WindowLibrariesMayLeak {
+#if defined(__SANITIZE_ADDRESS__)
+    WindowLibrariesMayLeak() { __lsan_disable(); }
+    ~WindowLibrariesMayLeak() { __lsan_enable(); }
+#endif
+};
+
+// A virtual X display of our own for the window's run; stopped with the test.
+class VirtualDisplay {
+public:
+    static std::string Find() {
+        for (const char* dir : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+            if (std::filesystem::exists(dir)) return dir;
+        return {};
+    }
+    bool Start(const std::string& program) {
+        for (int n = 90 + ::getpid() % 100; n < 300; ++n) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            number = n;
+            break;
+        }
+        if (number < 0) return false;
+        std::string display = ":" + std::to_string(number);
+        std::vector<std::string> args{program, display, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            pid = -1;
+            return false;
+        }
+        // The server is up once its socket exists; a server that ends at once failed.
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 1000; ++i) {
+            if (std::filesystem::exists(socket)) {
+                name = display;
+                return true;
+            }
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    ~VirtualDisplay() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    std::string name;
+
+private:
+    pid_t pid = -1;
+    int number = -1;
+};
+
+// A new player's whole first session, played through the toolkit's input as a person plays it:
+// each frame the player looks at what the screen shows and taps at most one thing. The classic
+// product's; another product's test changes what differs in its screens.
+class EndToEndTest : public StartUpTest {
+protected:
+    static constexpr double FRAME = 0.1;
+
+    // The product the sessions launch.
+    virtual StartOptions Options() const { return {}; }
+    // The tutorial's steps the first session must go through, by popup name.
+    virtual std::vector<std::string> TutorialStepsExpected() const {
+        return {"TutorialPortal", "TutorialPortalPlay", "TutorialLetsPlay", "TutorialCombinations",
+                "TutorialNumber1", "TutorialNumber2", "TutorialNumber3", "TutorialPowerUp",
+                "TutorialBingo", "TutorialWin", "TutorialMenu", "TutorialSettings"};
+    }
+    // Whether a room is entered through the room-info popup.
+    virtual bool RoomInfoExpected() const { return true; }
+
+    // The lobby, with nothing of the tutorial on screen: false once the session's goal is reached.
+    virtual bool ActInLobby(LobbyController& lobby, PopupController* top) {
+        // Done once the tutorial (when taken) has said goodbye and nothing waits on screen.
+        if (roundPlayed && !returning && top == nullptr && (!tutorialAccepted || tutorialFinished)) return false;
+        if (!roundPlayed && !top && !TutorialRunning() && frame % 10 == 0) {
+            if (!shots.count("lobby")) Shot("lobby");
+            if (SimplePortal* portal = lobby.FirstPortal()) TapOn(&portal->PlayButton()->gameObject());
+        }
+        return true;
+    }
+    // A popup of the product's own the generic player does not know; true when it was answered.
+    virtual bool ActOnPopup(PopupController&) { return false; }
+
+    ~EndToEndTest() override {
+        window.reset();
+        if (world) {
+            Until([] {
+                ScenesManager* scenes = ScenesManager::Instance();
+                return !scenes || !scenes->IsLoading();
+            });
+        }
+    }
+
+    static std::filesystem::path OutputFolder() {
+        std::filesystem::path folder = std::filesystem::path(BINGO_TEST_OUTPUT_DIR) / "EndToEnd";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    // A frame as the player's device runs it: while a scene loads it waits for bundle workers, so it
+    // lasts only the real time that passed and the tutorial's time-out counts the load as it really is.
+    void Step() {
+        if (window) window->PumpEvents();
+        ScenesManager* scenes = ScenesManager::Instance();
+        world->Step(pacer.Next(!scenes || scenes->IsStartScene() || scenes->IsLoading()));
+    }
+
+    void TapAt(const engine::Vector3& worldPoint) {
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(worldPoint));
+        ++taps;
+    }
+    // The middle of what the player sees of an object: its widget, else its collider.
+    static engine::Vector3 CenterOf(engine::GameObject& object) {
+        if (auto* widget = object.GetComponent<engine::UIWidget>()) return widget->worldCenter();
+        return object.position();
+    }
+    bool TapOn(engine::GameObject* object) {
+        if (!object || !object->activeInHierarchy()) return false;
+        TapAt(CenterOf(*object));
+        return true;
+    }
+    bool TapIn(PopupController* popup, const char* path) {
+        return popup && TapOn(popup->gameObject().Find(path));
+    }
+
+    // The topmost popup on screen; one waiting in the queue behind another is not seen yet.
+    static PopupController* TopShown() {
+        PopupsManager* popups = PopupsManager::Instance();
+        if (!popups) return nullptr;
+        std::vector<PopupController*> open = popups->Popups();
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            if ((*it)->gameObject().activeInHierarchy() && (*it)->gameObject().layer() != popups->HiddenLayer())
+                return *it;
+        return nullptr;
+    }
+    template <class T>
+    static T* Shown() {
+        PopupsManager* popups = PopupsManager::Instance();
+        T* popup = popups ? popups->FindPopup<T>() : nullptr;
+        return popup && popup->gameObject().activeInHierarchy() ? popup : nullptr;
+    }
+    static bool InScene(const std::string& name) {
+        ScenesManager* scenes = ScenesManager::Instance();
+        return scenes && !scenes->IsLoading() && scenes->LoadedScene() == name;
+    }
+
+    static Progress Current() {
+        Progress p;
+        if (Player* player = Player::Instance()) {
+            p.coins = player->Coins();
+            p.chips = player->Bingo();
+            p.keys = player->Keys();
+            p.xp = player->Xp();
+            p.level = player->Level();
+            p.tutorialCompleted = player->Statistic().TutorialCompleted();
+        }
+        return p;
+    }
+
+    void Shot(const std::string& name) {
+        if (!window) return;
+        std::filesystem::path file = OutputFolder() / (shotPrefix + name + ".png");
+        EXPECT_TRUE(window->SaveScreenshot(file.string())) << file;
+        shots.insert(name);
+    }
+
+    // One look at the screen and at most one tap; false once the session's goal is reached.
+    bool Act() {
+        // The consent platform's own form, above everything.
+        if (engine::GameObject* form = world->FindObject("ConsentForm", true); form && form->activeInHierarchy()) {
+            if (frame % 3 == 0) TapOn(form->Find("Window/Page/Consent"));
+            return true;
+        }
+        GameController* game = dynamic_cast<GameController*>(GameControllerBase::Instance());
+        roomInfoSeen = roomInfoSeen || Shown<PortalInfoPopupController>();
+        rewardsSeen = rewardsSeen || Shown<RoundRewardsPopupController>();
+        PopupController* top = TopShown();
+        if (top != lastTop) {
+            lastTop = top;
+            topSince = frame;
+            if (top) seen.push_back(top->Path);
+        }
+        // The lobby as a new player first sees it: the tutorial's first hint over it.
+        if (!shots.count("lobby") && dynamic_cast<TutorialPortalPopup*>(top) && frame - topSince >= 2) Shot("lobby");
+        // The room's info with the tutorial's hint at its Play button.
+        if (!shots.count("room-info") && dynamic_cast<TutorialPortalPlayPopup*>(top) && frame - topSince >= 2)
+            Shot("room-info");
+        // A popup is looked at before it is answered, as a person reads it first.
+        bool settled = frame - topSince >= 3;
+        if (top && settled) {
+            if (ActOnPopup(*top)) return true;
+            if (auto* step = dynamic_cast<TutorialPopup*>(top)) {
+                // The settings step's highlight sits on the return-to-lobby button it points at.
+                if (auto* settings = dynamic_cast<TutorialSettingsPopupView*>(step->View());
+                    settings && settings->animatedSize && step->Target())
+                    if (engine::Vector3 at = settings->animatedSize->gameObject().position(), to = step->Target()->position();
+                        std::abs(at.x - to.x) < 0.5f && std::abs(at.y - to.y) < 0.5f)
+                        settingsHighlighted = true;
+                // The tutorial lets only its opening through: tap the middle of the opening.
+                TutorialPopupView* view = step->View();
+                TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
+                if (blocker && blocker->blockedWidget) {
+                    if (frame % 5 == 0) TapAt(blocker->blockedWidget->worldCenter());
+                    tutorialSteps.insert(top->Path);
+                }
+                return true;
+            }
+            const std::string& path = top->Path;
+            if (path == "Popups/VerifyYourAge" || path == "Popups/PrivacyPolicyAndTermsOfUse" ||
+                path == "Popups/DownloadingDataConsent" || path == "Popups/AllowNotifications") {
+                if (frame % 5 == 0) TapIn(top, "Window/Ok");
+                return true;
+            }
+            if (path == "Popups/TutorialStart") {
+                if (!tutorialAccepted) before = Current();
+                if (frame % 5 == 0 && TapIn(top, "Window/Ok")) tutorialAccepted = true;
+                return true;
+            }
+            if (path == "Popups/TutorialComplete") {
+                completeViewSeen = completeViewSeen || (dynamic_cast<TutorialCompletePopup*>(top) &&
+                                                        dynamic_cast<TutorialCompletePopupView*>(top->PopupView()));
+                engine::UIButton* ok = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
+                if (frame % 5 == 0 && ok && TapOn(&ok->gameObject())) tutorialFinished = true;
+                return true;
+            }
+            // The exotic games' own tutorial lifts their lobby button above itself: tap it, look, close.
+            if (auto* exotic = dynamic_cast<ExoticBingo::TutorialExoticNewGamesPopupController*>(top)) {
+                auto* view = dynamic_cast<ExoticBingo::TutorialExoticNewGamesPopupView*>(exotic->PopupView());
+                if (frame % 5 == 0 && view && view->Button()) TapOn(view->Button()->ButtonTransform());
+                exoticTutorialSeen = true;
+                return true;
+            }
+            if (dynamic_cast<ExoticBingo::ExoticBingoControllerBase*>(top)) {
+                exoticGamesSeen = true;
+                if (frame % 5 == 0) TapIn(top, "Window/Close");
+                return true;
+            }
+            if (auto* info = dynamic_cast<PortalInfoPopupController*>(top)) {
+                roomInfoSeen = true;
+                if (frame % 5 == 0 && info->View() && info->View()->playUIButton)
+                    TapOn(&info->View()->playUIButton->gameObject());
+                return true;
+            }
+            if (auto* setup = dynamic_cast<LetsPlayPopupController*>(top)) {
+                if (!roundPlayed) {
+                    setupSeen = true;
+                    if (frame % 5 != 0) return true;
+                    auto* view = dynamic_cast<LetsPlayPopupView*>(setup->PopupView());
+                    engine::GameObject* cards = setup->gameObject().Find("Window/Cards");
+                    if (cards && !cards->activeInHierarchy())
+                        TapIn(setup, "Window/Modes/Standard");
+                    else if (view)
+                        TapOn(view->FistPlayButton());
+                    return true;
+                }
+                // The round is over: back to the lobby, unless the tutorial leads the way.
+                if (!TutorialRunning() && frame % 20 == 0) engine::Input::Source().PressKey(engine::KeyCode::Escape);
+                return true;
+            }
+            if (dynamic_cast<RoundOverExtraTimePopupController*>(top)) {
+                if (frame % 5 == 0) TapIn(top, "Window/Skip");
+                return true;
+            }
+            if (dynamic_cast<NewLevelPopupController*>(top)) {
+                if (frame - topSince >= 20 && frame % 10 == 0) TapIn(top, "Window/Collect");
+                return true;
+            }
+            if (dynamic_cast<RoundRewardsPopupController*>(top)) {
+                rewardsSeen = true;
+                if (game && !roundShot) {
+                    Shot("round-rewards");
+                }
+                // Collected once the rewards have been counted up (the tutorial points at it itself).
+                if (!TutorialRunning() && frame - topSince >= 40 && frame % 10 == 0) TapIn(top, "Window/Collect");
+                return true;
+            }
+        }
+        // Between rounds a popup the player does not know is closed as below.
+        if (game && (!top || game->InPlay)) {
+            roundReached = true;
+            PlayRound(*game);
+            return true;
+        }
+        // The bonus wheel a new player's free spin opens: on to the lobby.
+        if (InScene(Scene::BonusWheel) && !top && frame % 20 == 0) {
+            engine::GameObject* wheel = world->FindObject("BonusWheel", true);
+            if (!wheel || !TapOn(wheel->Find("Lobby"))) engine::Input::Source().PressKey(engine::KeyCode::Escape);
+            return true;
+        }
+        LobbyController* lobby = LobbyController::Instance();
+        if (lobby && InScene(Scene::Lobby)) {
+            // A returning player only looks at the lobby.
+            if (returning && !top) return false;
+            if (!ActInLobby(*lobby, top)) return false;
+        }
+        // Anything else (a gift, a notice) is closed as a player closes it, once it has been seen.
+        if (top && frame - topSince >= 30 && frame % 10 == 0) {
+            others.insert(top->Path);
+            engine::UIButton* close = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
+            if (!(close && TapOn(&close->gameObject())) && !TapIn(top, "Window/Close")) TapIn(top, "Window/Ok");
+        }
+        return true;
+    }
+
+    // Looks and taps frame by frame until the session's goal is reached, within a budget of game time
+    // (a load's short frames spend little of it) and a generous one of real time. True when reached.
+    bool Play(double gameSeconds, const std::function<void()>& afterFrame = {}) {
+        const double start = world->realtimeSinceStartup();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (frame = 0; world->realtimeSinceStartup() - start < gameSeconds; ++frame) {
+            if (!Act()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step();
+            if (afterFrame) afterFrame();
+        }
+        return false;
+    }
+
+    static bool TutorialRunning() {
+        TutorialController* tutorial = TutorialController::Instance();
+        return tutorial && tutorial->IsActive() && !tutorial->IsCompleted();
+    }
+
+    // Daubs what is called on the player's cards and claims every bingo, tap by tap.
+    void PlayRound(GameController& game) {
+        if (&game != subscribedTo) {
+            subscribedTo = &game;
+            // What the last round called and offered is not this one's.
+            called.clear();
+            ready.clear();
+            numberCalled = game.NumberWasCalled.Add([this](std::uint8_t n) { called.push_back(n); });
+            bingoReady = game.BingoIsReady.Add([this](std::uint8_t card) { ready.push_back(card); });
+            roundEnded = game.RoundFinished.Add([this] { roundPlayed = true; });
+        }
+        if (!game.InPlay) return;
+        roundStarted = true;
+        if (!roundShot && game.CalledBallsCount() >= 3) {
+            roundShot = true;
+            Shot(roundShotName);
+        }
+        if (TutorialRunning()) return;  // the tutorial's own popups lead through its round
+        if (!ready.empty()) {
+            std::size_t index = ready.front();
+            ready.erase(ready.begin());
+            if (index < game.ActiveUserBingoCards.size())
+                if (auto* card = game.ActiveUserBingoCards[index].Get())
+                    if (card->bingoButton) TapOn(&card->bingoButton->gameObject());
+            return;
+        }
+        while (!called.empty()) {
+            std::uint8_t n = called.front();
+            called.erase(called.begin());
+            for (auto& ref : game.ActiveUserBingoCards) {
+                BingoCardCellUIController* cell = nullptr;
+                if (ref.Get() && ref->TryGetCellByNumber(n, cell) && !cell->IsDaubed()) {
+                    TapOn(&cell->gameObject());
+                    return;
+                }
+            }
+        }
+    }
+
+    // The first session from an empty data folder, to the lobby after one round.
+    void PlayFirstSession() {
+        MathUtility::SetSeed(20260101);
+        Launch(Options());
+        engine::LogCapture log;
+        // What happened, for the failure messages: each tutorial popup with what it points at.
+        std::ostringstream trail;
+        PopupController* lastStep = nullptr;
+        const bool reached = Play(3000, [&] {
+            if (auto* step = dynamic_cast<TutorialPopup*>(TopShown()); step && step != lastStep) {
+                lastStep = step;
+                trail << "frame " << frame << ": " << step->Path << " -> "
+                      << (step->Target() ? step->Target()->name() : std::string("nothing")) << "\n";
+            }
+        });
+        for (const std::string& error : log.Errors()) trail << error << "\n";
+        for (const std::string& popup : seen) trail << "seen " << popup << "\n";
+        SCOPED_TRACE(trail.str());
+        ASSERT_TRUE(reached) << "the session did not get back to the lobby";
+        // The lobby with the new balance, once the loading overlay has gone.
+        for (int i = 0; i < 30; ++i) Step();
+        Shot("lobby-after-round");
+        EXPECT_TRUE(tutorialAccepted);
+        for (const std::string& step : TutorialStepsExpected())
+            EXPECT_TRUE(tutorialSteps.count("Popups/Tutorial/" + step)) << step;
+        EXPECT_FALSE(log.ContainsError("waited too long")) << "a tutorial step timed out";
+        EXPECT_TRUE(tutorialFinished);
+        EXPECT_TRUE(settingsHighlighted);
+        EXPECT_TRUE(completeViewSeen);
+        EXPECT_EQ(roomInfoSeen, RoomInfoExpected());
+        EXPECT_TRUE(roundReached && roundStarted && roundPlayed);
+        EXPECT_TRUE(rewardsSeen);
+        Progress after = Current();
+        EXPECT_TRUE(after.tutorialCompleted);
+        EXPECT_TRUE(after.level > before.level || after.xp > before.xp) << "the round brought experience";
+        EXPECT_NE(after.chips, before.chips) << "the card was paid for and the bingo paid out";
+        progress = after;
+    }
+
+    // A new start of the same installation: its questions answered, the lobby finds the same progress.
+    void Restart() {
+        NewWorld();
+        Launch(Options());
+        returning = true;
+        lastTop = nullptr;
+        seen.clear();
+        const bool reached = Play(300);
+        std::ostringstream popups;
+        for (auto& p : seen) popups << p << "; ";
+        ASSERT_TRUE(reached) << "the lobby did not come back; popups seen: " << popups.str();
+        for (int i = 0; i < 30; ++i) Step();
+        EXPECT_EQ(Current(), progress);
+        EXPECT_EQ(TutorialController::Instance()->IsActive(), false) << "no tutorial for a returning player";
+    }
+
+    std::unique_ptr<engine::GameWindow> window;
+    testsupport::FramePacer pacer{FRAME};
+    int frame = 0;
+    int topSince = 0;
+    PopupController* lastTop = nullptr;
+    std::vector<std::string> seen;
+    std::set<std::string> tutorialSteps, others, shots;
+    bool returning = false;
+    bool tutorialAccepted = false, tutorialFinished = false, roomInfoSeen = false, setupSeen = false;
+    bool settingsHighlighted = false, completeViewSeen = false;
+    bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
+    bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
+    std::string roundShotName = "round";
+    // Before each picture's file name, so the products' pictures lie side by side.
+    std::string shotPrefix;
+    int taps = 0;
+    GameController* subscribedTo = nullptr;
+    engine::Subscription numberCalled, bingoReady, roundEnded;
+    std::vector<std::uint8_t> called;
+    std::vector<std::uint8_t> ready;
+    Progress progress, before;
+};
