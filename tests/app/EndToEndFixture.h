@@ -156,6 +156,19 @@ protected:
     // A popup of the product's own the generic player does not know; true when it was answered.
     virtual bool ActOnPopup(PopupController&) { return false; }
 
+    // Opens the game's window on a started virtual display, animations at their real pace.
+    void OpenWindowOn(const VirtualDisplay& display) {
+        ::setenv("DISPLAY", display.name.c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+        engine::WindowOptions options;
+        options.vsync = false;
+        engine::WindowError error = engine::WindowError::None;
+        window = engine::GameWindow::Open(*world, options, &error);
+        ::unsetenv("DISPLAY");
+        ASSERT_NE(window, nullptr) << "the window did not open on " << display.name;
+    }
+
     ~EndToEndTest() override {
         window.reset();
         if (world) {

@@ -15,15 +15,8 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     // Installed but not starting is a fault of the machine the suite must report, not pass over.
     ASSERT_TRUE(display.Start(xvfb)) << "Xvfb is installed but did not start";
     [[maybe_unused]] WindowLibrariesMayLeak libraries;
-    ::setenv("DISPLAY", display.name.c_str(), 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
-    engine::WindowOptions options;
-    options.vsync = false;
-    engine::WindowError error = engine::WindowError::None;
-    window = engine::GameWindow::Open(*world, options, &error);
-    ::unsetenv("DISPLAY");
-    ASSERT_NE(window, nullptr) << "the window did not open on " << display.name;
+    OpenWindowOn(display);
+    if (HasFatalFailure()) return;
     PlayFirstSession();
     EXPECT_TRUE(shots.count("lobby") && shots.count("room-info") && shots.count("round") &&
                 shots.count("lobby-after-round"));

@@ -138,15 +138,8 @@ TEST_F(VerdaneEndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshot
     VirtualDisplay display;
     ASSERT_TRUE(display.Start(xvfb)) << "Xvfb is installed but did not start";
     [[maybe_unused]] WindowLibrariesMayLeak libraries;
-    ::setenv("DISPLAY", display.name.c_str(), 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
-    engine::WindowOptions options;
-    options.vsync = false;
-    engine::WindowError error = engine::WindowError::None;
-    window = engine::GameWindow::Open(*world, options, &error);
-    ::unsetenv("DISPLAY");
-    ASSERT_NE(window, nullptr) << "the window did not open on " << display.name;
+    OpenWindowOn(display);
+    if (HasFatalFailure()) return;
     PlayVerdaneFirstSession();
     for (const char* shot : {"lobby", "lobby-after-tutorial", "room-list-first-page", "room-list", "round", "round-later-page", "round-rewards"})
         EXPECT_TRUE(shots.count(shot)) << shot;
