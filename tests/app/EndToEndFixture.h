@@ -411,7 +411,9 @@ protected:
 
     // Daubs what is called on the player's cards and claims every bingo, tap by tap.
     void PlayRound(GameController& game) {
-        if (&game != subscribedTo) {
+        // A new room's controller can be built where the last one was freed: an event that ended
+        // with its controller tells them apart where the address cannot.
+        if (&game != subscribedTo || !roundEnded) {
             subscribedTo = &game;
             // What the last round called and offered is not this one's.
             called.clear();
