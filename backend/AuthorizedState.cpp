@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "backend/LoginStates.h"
+#include "backend/FacebookAccess.h"
 #include "backend/PlayFabManager.h"
 #include "backend/PlayFabPlayerConverter.h"
 #include "backend/SignInWithAppleManager.h"
@@ -490,7 +491,7 @@ void InitializedState::GetFriendsList(const FramesConfig* framesConfig,
                                       std::function<void(std::optional<std::vector<FriendData>>)> friendsCallback) {
     services::GetFriendsListRequest request;
     request.ProfileConstraints = GetProfileViewConstraints();
-    if (FacebookManager::IsLoggedIn() && player && player->ConnectedToFacebook())
+    if (FacebookAccess::IsLoggedIn() && player && player->ConnectedToFacebook())
         request.ExternalPlatformFriends = services::ExternalFriendSources::Facebook;
     auto client = Client();
     std::string server = framesConfig ? framesConfig->Server : "";
@@ -616,7 +617,7 @@ void InitializedState::UpdateStatistic(const PlayerStatistic& playerStatistic) {
 }
 
 void InitializedState::FacebookLogin() {
-    if (!FacebookManager::IsAvailable() || (player && player->ConnectedToFacebook())) return;
+    if (!FacebookAccess::IsAvailable() || (player && player->ConnectedToFacebook())) return;
     SetCanPauseGame(true);
     ExitTo(std::make_shared<LoginWithFacebookState>(player, converter, true, true, canPauseGame));
 }
@@ -628,8 +629,8 @@ void InitializedState::SignInWithApple() {
 }
 
 bool InitializedState::FacebookLogout() {
-    if (!FacebookManager::IsAvailable()) return false;
-    if (FacebookManager::IsLoggedIn()) FacebookManager::LogOut();
+    if (!FacebookAccess::IsAvailable()) return false;
+    if (FacebookAccess::IsLoggedIn()) FacebookAccess::LogOut();
     if (!player || !player->ConnectedToFacebook()) return false;
     SetCanPauseGame(true);
     player->SetConnectedToFacebook(false);

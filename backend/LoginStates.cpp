@@ -1,6 +1,7 @@
 #include "backend/LoginStates.h"
 
 #include "analytics/Analytic.h"
+#include "backend/FacebookAccess.h"
 #include "backend/PlayFabManager.h"
 #include "backend/SynchronizationStates.h"
 #include "backend/popups/BackendPopups.h"
@@ -42,7 +43,7 @@ void PrepareToLoginState::Enter() {
         ExitTo(std::make_shared<FirstTimeCheckLogin>(player, converter, canPauseGame));
         return;
     }
-    if (!FacebookManager::IsAvailable()) {
+    if (!FacebookAccess::IsAvailable()) {
         LoginAsGuest(true);
         return;
     }
@@ -51,13 +52,13 @@ void PrepareToLoginState::Enter() {
     } else if (isOnline) {
         if (player && player->ConnectedToFacebook()) {
             LoginWithFacebook(false);
-        } else if (FacebookManager::CanShowFacebookPopup(Popup::LOGIN)) {
-            FacebookManager::RecordFacebookPopupShowing(Popup::LOGIN);
+        } else if (FacebookAccess::CanShowFacebookPopup(Popup::LOGIN)) {
+            FacebookAccess::RecordFacebookPopupShowing(Popup::LOGIN);
             ShowLoginPopup();
         } else {
             LoginAsGuest(false);
         }
-    } else if (player && player->ConnectedToFacebook() && FacebookManager::IsLoggedIn()) {
+    } else if (player && player->ConnectedToFacebook() && FacebookAccess::IsLoggedIn()) {
         LoginWithFacebook(false);
     } else {
         LoginAsGuest(false);
@@ -148,8 +149,8 @@ void LoginState::Enter() {
         helper.TitleId(),
         [self](const services::LoginResult& result) {
             self->SaveLoginFlag();
-            if (!self->isOnline && self->player && self->player->ConnectedToFacebook() && FacebookManager::IsAvailable() &&
-                !FacebookManager::IsLoggedIn()) {
+            if (!self->isOnline && self->player && self->player->ConnectedToFacebook() && FacebookAccess::IsAvailable() &&
+                !FacebookAccess::IsLoggedIn()) {
                 self->ExitTo(std::make_shared<LoginWithFacebookState>(self->player, self->converter, true, false,
                                                                       self->canPauseGame));
                 return;
@@ -179,7 +180,7 @@ void LoginWithFacebookState::Enter() {
 void LoginWithFacebookState::OnLoginResult(const services::LoginResult& result, bool canLinkDevice) {
     auto self = Self<LoginWithFacebookState>();
     auto profile = [self, result] {
-        if (!FacebookManager::IsLoggedIn()) {
+        if (!FacebookAccess::IsLoggedIn()) {
             self->Finish(result, std::nullopt);
             return;
         }
@@ -237,7 +238,7 @@ void LoginWithFacebookState::OnPlayFabError(const services::PlayFabError& error)
             break;
         case services::PlayFabErrorCode::InvalidFacebookToken:
         case services::PlayFabErrorCode::FacebookAPIError:
-            if (FacebookManager::IsLoggedIn()) FacebookManager::LogOut();
+            if (FacebookAccess::IsLoggedIn()) FacebookAccess::LogOut();
             if (player) player->SetConnectedToFacebook(false);
             ExitTo(std::make_shared<PrepareToLoginState>(player, converter, isOnline, true, canPauseGame));
             break;

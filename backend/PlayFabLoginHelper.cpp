@@ -1,6 +1,7 @@
 #include "backend/PlayFabLoginHelper.h"
 
 #include "backend/DeviceIdentity.h"
+#include "backend/FacebookAccess.h"
 #include "backend/SignInWithAppleManager.h"
 #include "core/Dispatcher.h"
 #include "services/playfab/PlayFabClient.h"
@@ -63,7 +64,7 @@ void PlayFabLoginHelper::LinkDeviceId(LinkCallback resultCallback, ErrorCallback
 
 void PlayFabLoginHelper::LinkFacebookAccount(LinkCallback resultCallback, ErrorCallback errorCallback) {
     auto client = this->client;
-    FacebookManager::GetCurrentAccessTokenString([client, resultCallback, errorCallback](std::optional<std::string> token) {
+    FacebookAccess::GetCurrentAccessTokenString([client, resultCallback, errorCallback](std::optional<std::string> token) {
         if (!token || token->empty()) {
             if (errorCallback) errorCallback(InvalidParams("Facebook access token is empty"));
             return;
@@ -85,11 +86,11 @@ void PlayFabLoginHelper::LoginWithFacebook(bool createAccount, const std::string
         Dispatcher::ExecuteInUpdate(
             [client, createAccount, titleId, resultCallback, errorCallback, facebookErrorCallback] {
                 PlayFabLoginHelper helper(client);
-                if (FacebookManager::IsLoggedIn() || FacebookManager::IsLoggedPreviously()) {
+                if (FacebookAccess::IsLoggedIn() || FacebookAccess::IsLoggedPreviously()) {
                     helper.SendFacebookLogin(createAccount, titleId, resultCallback, errorCallback, facebookErrorCallback);
                     return;
                 }
-                FacebookManager::LogInWithReadPermissions(
+                FacebookAccess::LogInWithReadPermissions(
                     {"public_profile", "email", "user_friends"},
                     [client, createAccount, titleId, resultCallback, errorCallback, facebookErrorCallback] {
                         PlayFabLoginHelper(client).SendFacebookLogin(createAccount, titleId, resultCallback, errorCallback,
@@ -99,13 +100,13 @@ void PlayFabLoginHelper::LoginWithFacebook(bool createAccount, const std::string
             },
             1);
     };
-    if (FacebookManager::IsInitialized()) {
+    if (FacebookAccess::IsInitialized()) {
         next();
         return;
     }
     auto token = std::make_shared<int>(0);
-    *token = FacebookManager::Initialized.AddToken([token, next] {
-        FacebookManager::Initialized.Remove(*token);
+    *token = FacebookAccess::Initialized().AddToken([token, next] {
+        FacebookAccess::Initialized().Remove(*token);
         next();
     });
 }
@@ -113,7 +114,7 @@ void PlayFabLoginHelper::LoginWithFacebook(bool createAccount, const std::string
 void PlayFabLoginHelper::SendFacebookLogin(bool createAccount, const std::string& titleId, LoginCallback resultCallback,
                                            ErrorCallback errorCallback, TextErrorCallback) {
     auto client = this->client;
-    FacebookManager::GetCurrentAccessTokenString(
+    FacebookAccess::GetCurrentAccessTokenString(
         [client, createAccount, titleId, resultCallback, errorCallback](std::optional<std::string> token) {
             if (!token || token->empty()) {
                 if (errorCallback) errorCallback(InvalidParams("Facebook access token is empty"));
@@ -182,7 +183,7 @@ void PlayFabLoginHelper::ProcessAppleError() {
 
 void PlayFabLoginHelper::GetFacebookUserInformation(std::function<void(FacebookFields)> callbackResult,
                                                     TextErrorCallback facebookErrorCallback) {
-    FacebookManager::GetFacebookUserInformation(std::move(callbackResult), std::move(facebookErrorCallback));
+    FacebookAccess::GetFacebookUserInformation(std::move(callbackResult), std::move(facebookErrorCallback));
 }
 
 void PlayFabLoginHelper::LinkCustomId(LinkCallback resultCallback, ErrorCallback errorCallback) {

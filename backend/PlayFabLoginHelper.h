@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/playfab/PlayFabModels.h"
-#include "social/FacebookManager.h"
+#include "backend/FacebookFields.h"
 
 namespace services {
 class PlayFabClient;

@@ -15,6 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/storage/FileSystem.h"
+#include "player/Player.h"
 #include "services/playfab/PlayFabClient.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
@@ -28,7 +29,11 @@ engine::Routine QuitAfter(float seconds) {
 
 }  // namespace
 
-PlayFabManager::PlayFabManager() = default;
+PlayFabManager::PlayFabManager() {
+    playerChangesToSend = Player::ChangesToSend.Add([this] {
+        if (Instance() == this) TrySendChanges();
+    });
+}
 PlayFabManager::~PlayFabManager() = default;
 
 void PlayFabManager::OnDestroy() {

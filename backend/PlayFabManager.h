@@ -9,6 +9,7 @@
 #include "backend/Dto.h"
 #include "backend/FriendData.h"
 #include "backend/IBackendSession.h"
+#include "backend/IServerClock.h"
 #include "backend/PlayFabState.h"
 #include "backend/User.h"
 #include "core/ApplicationModes.h"
@@ -49,7 +50,7 @@ struct PlayFabApplication {
 // Connected whenever a logged-in state is reached from a not-logged-in one, and forwards the game's
 // backend requests to the current state while it is logged in, answering with a fixed fallback
 // otherwise. Main thread only.
-class PlayFabManager : public Singleton<PlayFabManager>, public IBackendSession {
+class PlayFabManager : public Singleton<PlayFabManager>, public IBackendSession, public IServerClock {
 public:
     static constexpr const char* PLAYFAB_ID_KEY = "PlayFabIdKey";
     static constexpr const char* WAS_FIRST_SYNCHRONIZATION_KEY = "WasFirstSynchronization";
@@ -71,7 +72,7 @@ public:
 
     PlayfabMode ApplicationMode() const { return applicationMode; }
     float InitializationTimeout() const { return initializationTimeout; }
-    bool IsConnected() const { return isConnected || externalSession; }
+    bool IsConnected() const override { return isConnected || externalSession; }
     // A login that keeps failing the same way (the offline game retrying without a server) is logged
     // once: true when `failure` is not the failure logged last. A login that succeeds forgets it.
     bool IsNewLoginFailure(const std::string& failure);
@@ -111,7 +112,7 @@ public:
     virtual void SetDisplayName(const std::string& displayName);
     void UpdateStatistic(const PlayerStatistic& statistic) override;
     void UpdateUsers(int count);
-    void GetTime(std::function<void(std::optional<engine::DateTime>)> callback);
+    void GetTime(std::function<void(std::optional<engine::DateTime>)> callback) override;
     virtual void FacebookLogin();
     virtual void SignInWithApple();
     virtual void FacebookLogout();
@@ -165,4 +166,5 @@ private:
     bool externalSession = false;
     std::optional<std::vector<User>> lastUsers;
     PlayFabApplication application;
+    engine::Subscription playerChangesToSend;
 };

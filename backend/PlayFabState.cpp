@@ -5,7 +5,6 @@
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "core/config/GameFlow.h"
-#include "monetization/VIPManager.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
 
@@ -72,11 +71,7 @@ void PlayFabState::LoadDefaultScene(Player* player) {
         if (app.LoadScene) app.LoadScene(Scene::BonusWheel, false);
         return;
     }
-    XPMode mode = XPMode::Classic;
-    if (VIPManager* vip = VIPManager::Instance()) {
-        vip->CalculateMode();
-        mode = vip->XpMode();
-    }
+    XPMode mode = LobbyMode ? LobbyMode() : XPMode::Classic;
     if (app.LoadLobby) app.LoadLobby(mode == XPMode::VIP ? Scene::LobbyVIP : Scene::Lobby, true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,8 +8,9 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/runtime/DateTime.h"
+#include "core/config/XPMode.h"
 #include "services/playfab/PlayFabModels.h"
-#include "social/FacebookManager.h"
+#include "backend/FacebookFields.h"
 
 class Player;
 class PlayFabManager;
@@ -87,6 +89,9 @@ public:
     void StartGameIfNotStarted();
     // The first scene: "BonusWheel" with free spins waiting, else the lobby of the player's track.
     static void LoadDefaultScene(Player* player);
+    // The player's track as the lobby choice needs it, worked out afresh; the VIP club sets it up.
+    // Unset: Classic.
+    static inline std::function<XPMode()> LobbyMode;
     static void StartGameIfNotStarted(Player* player);
     void ReloadGame();
     void SaveLoginFlag();

@@ -14,7 +14,6 @@
 #include "core/config/GameFlowManager.h"
 #include "core/config/OffersConfiguration.h"
 #include "engine/Time.h"
-#include "monetization/OffersManager.h"
 #include "player/Player.h"
 
 namespace {
@@ -121,9 +120,8 @@ void PlayerListenerState::SetPrivacyConsent() {
 }
 
 void PlayerListenerState::SetDatabaseStatistic() {
-    OffersManager* offers = OffersManager::Instance();
     std::optional<DatabaseStatistic> statistic =
-        offers ? offers->CleanUp(databaseMinItemsToCleanup, databaseMaxItemsAfterCleanup) : std::nullopt;
+        CleanUpDatabase ? CleanUpDatabase(databaseMinItemsToCleanup, databaseMaxItemsAfterCleanup) : std::nullopt;
     if (!statistic) {
         Analytic::SendEvent("db_statistic_is_null");
         return;

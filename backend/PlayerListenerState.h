@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "backend/AuthorizedState.h"
+#include "player/SmartOfferState.h"
 
 class ITagConfigProvider;
 class OffersConfiguration;
@@ -26,6 +28,12 @@ public:
     void Dispose() override;
 
     void SendChanges();
+
+    // Cleans the offers database down to the given sizes and counts what is left; none without a
+    // database. The offers set it up; unset: none.
+    static inline std::function<std::optional<DatabaseStatistic>(std::int32_t minItemsToCleanUp,
+                                                                  std::int32_t maxItemsAfterCleanUp)>
+        CleanUpDatabase;
     void ProcessRequestFromQueue();
     void ExitFromUpdateTimeOut();
 

@@ -1,6 +1,7 @@
 #include "backend/SynchronizationStates.h"
 
 #include "backend/LoginStates.h"
+#include "backend/FacebookAccess.h"
 #include "backend/PlayFabManager.h"
 #include "backend/PlayFabPlayerConverter.h"
 #include "backend/PlayerListenerState.h"
@@ -193,7 +194,7 @@ void SynchronizePlayerState::PushDevice() {
 void SynchronizePlayerState::Finish() {
     PersistenceManager::SetString(GetPlayfabIdKey(), LoginData->PlayFabId);
     PersistenceManager::Save();
-    if (FacebookManager::IsAvailable() && player->ConnectedToFacebook() && !FacebookManager::IsLoggedIn() &&
+    if (FacebookAccess::IsAvailable() && player->ConnectedToFacebook() && !FacebookAccess::IsLoggedIn() &&
         !LoginData->FromDialog) {
         OnExit({std::make_shared<LoginWithFacebookState>(player, converter, true, false, canPauseGame)});
         return;

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "backend/DeviceClock.h"
-#include "backend/PlayFabManager.h"
 #include "backend/TimeUtility.h"
 #include "core/Dispatcher.h"
 
@@ -36,13 +35,23 @@ engine::Event<>& TimeManager::Error() {
 void TimeManager::ResetForTests() {
     deltaSeconds = engine::TimeSpan::Zero;
     playFabManager = nullptr;
+    playFabObject = nullptr;
+    playFabIsObject = false;
     updating = false;
     Updated().Clear();
     Error().Clear();
 }
 
-void TimeManager::Initialize(PlayFabManager* playfab, PlayfabMode mode) {
+IServerClock* TimeManager::Server() {
+    if (playFabIsObject && !playFabObject) return nullptr;
+    return playFabManager;
+}
+
+void TimeManager::Initialize(IServerClock* playfab, PlayfabMode mode) {
     playFabManager = playfab;
+    auto* object = dynamic_cast<engine::Object*>(playfab);
+    playFabObject = object;
+    playFabIsObject = object != nullptr;
     applicationMode = mode;
     lastDay = GetTimeMD();
     if (checkDays && !checkDaysRoutine) checkDaysRoutine = StartCoroutine(CheckDays());
@@ -60,7 +69,7 @@ void TimeManager::UpdateTime() {
                 "Specified argument was out of the range of valid values. (Parameter 'applicationMode')");
     }
     if (updating) return;
-    PlayFabManager* playFab = playFabManager.Get();
+    IServerClock* playFab = Server();
     if (!playFab) {
         // Without a backend facade there is no time to ask for.
         Error().Invoke();
@@ -103,7 +112,7 @@ void TimeManager::OnApplicationPause(bool paused) {
     Dispatcher::ExecuteInUpdate(
         [] {
             TimeManager* manager = Instance();
-            PlayFabManager* playFab = playFabManager.Get();
+            IServerClock* playFab = Server();
             if (manager && playFab && playFab->IsConnected()) manager->UpdateTime();
         },
         3);

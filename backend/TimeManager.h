@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "backend/IServerClock.h"
 #include "backend/ITimeProvider.h"
 #include "core/ApplicationModes.h"
 #include "core/Singleton.h"
@@ -11,8 +12,6 @@
 #include "engine/Routine.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/runtime/TimeSpan.h"
-
-class PlayFabManager;
 
 // The game's clock: the device's time corrected by the offset to the backend's clock measured at the
 // last successful time request, and a watch on the local calendar date.
@@ -40,8 +39,9 @@ public:
     // True while a time request is out.
     static bool IsUpdating() { return updating; }
 
-    // Keeps both, records the local date and, when checkDays, starts the date check.
-    void Initialize(PlayFabManager* playfab, PlayfabMode mode);
+    // Keeps both, records the local date and, when checkDays, starts the date check. A server that is
+    // a world object (PlayFabManager) is held weakly.
+    void Initialize(IServerClock* playfab, PlayfabMode mode);
     // Disabled: raises Updated at once. Enabled: asks the backend for its time unless a request is out
     // already. Any other mode throws std::out_of_range.
     void UpdateTime();
@@ -63,7 +63,11 @@ private:
     static void OnTimeAnswer(const std::optional<engine::DateTime>& serverTime);
 
     static inline engine::TimeSpan deltaSeconds;
-    static inline engine::Ref<PlayFabManager> playFabManager;
+    static IServerClock* Server();
+
+    static inline IServerClock* playFabManager = nullptr;
+    static inline engine::Ref<engine::Object> playFabObject;
+    static inline bool playFabIsObject = false;
     static inline bool updating = false;
 
     engine::Event<> localDayChanged;

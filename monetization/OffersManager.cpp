@@ -6,6 +6,7 @@
 #include "analytics/Analytic.h"
 #include "backend/ITimeProvider.h"
 #include "backend/PlayFabManager.h"
+#include "backend/PlayerListenerState.h"
 #include "content/CheckAssetBundleAction.h"
 #include "content/DownloadManager.h"
 #include "content/ResourcesQueue.h"
@@ -67,6 +68,11 @@ OffersManager::~OffersManager() = default;
 
 void OffersManager::UniqueAwake() {
     if (localPopups.empty()) localPopups = LoadLocalPopups();
+    // The backend's listener cleans the database once logged in, through whichever manager is alive.
+    PlayerListenerState::CleanUpDatabase = [](std::int32_t minItems, std::int32_t maxItems) {
+        OffersManager* offers = Instance();
+        return offers ? offers->CleanUp(minItems, maxItems) : std::nullopt;
+    };
 }
 
 void OffersManager::OnDestroy() {

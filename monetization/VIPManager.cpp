@@ -4,6 +4,7 @@
 
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
+#include "backend/PlayFabState.h"
 #include "backend/TimeManager.h"
 #include "core/Dispatcher.h"
 #include "core/GameContext.h"
@@ -31,6 +32,16 @@ bool VIPManager::InVIPClub() const {
 }
 
 void VIPManager::CalculateMode() { SetXpMode(InVIPClub() ? XPMode::VIP : XPMode::Classic); }
+
+void VIPManager::UniqueAwake() {
+    // The backend chooses the first lobby by the club's track, through whichever manager is alive.
+    PlayFabState::LobbyMode = [] {
+        VIPManager* vip = Instance();
+        if (!vip) return XPMode::Classic;
+        vip->CalculateMode();
+        return vip->XpMode();
+    };
+}
 
 void VIPManager::SetXpMode(XPMode mode) {
     xpMode = mode;

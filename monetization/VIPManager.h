@@ -62,6 +62,7 @@ public:
     bool NeedToCheckSubscriptionsAfterPlayfabConnect() const { return needToCheckSubscriptionsAfterPlayfabConnect; }
 
 protected:
+    void UniqueAwake() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
 

@@ -9,7 +9,6 @@
 #include "analytics/Analytic.h"
 #include "analytics/AnalyticEventsHelper.h"
 #include "backend/DeviceClock.h"
-#include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "backend/TimeUtility.h"
 #include "core/AudioManager.h"
@@ -502,7 +501,7 @@ void Player::AddKeys(std::int64_t count, const std::optional<std::string>& sourc
     if (source)
         Analytic::ItemAcquired(*source, Amount(count), "keys", data->Keys(), realMoney, std::nullopt);
     SaveAndNotifyChanges(PlayerField::Keys);
-    if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->TrySendChanges();
+    ChangesToSend.Invoke();
 }
 
 void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>& source, bool realMoney) {
@@ -513,7 +512,7 @@ void Player::AddExtraTimes(std::int64_t count, const std::optional<std::string>&
         Analytic::ItemAcquired(*source, Amount(count), "extra_times", data->ExtraTimes(), realMoney,
                                       std::nullopt);
     SaveAndNotifyChanges(PlayerField::ExtraTimes);
-    if (PlayFabManager* playFab = PlayFabManager::Instance()) playFab->TrySendChanges();
+    ChangesToSend.Invoke();
 }
 
 void Player::CoinsBought(std::int32_t count, bool realMoney) {

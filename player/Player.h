@@ -59,6 +59,9 @@ public:
     // Raised after each save that changed a balance, once per balance, before EntitiesChanged: every
     // grant and spend, whichever operation made it, so the balances can be accounted for.
     engine::Event<const BalanceChange&> BalanceChanged;
+    // Raised after a grant the backend must hear of at once (keys, extra times): the backend client
+    // sends the pending changes when it is logged in.
+    static inline engine::Event<> ChangesToSend;
     // The active track; set by the VIP mode and by the game loader. Never saved.
     XPMode ExperienceMode = XPMode::Classic;
 

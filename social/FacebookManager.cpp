@@ -4,6 +4,7 @@
 
 #include "analytics/Analytic.h"
 #include "backend/DeviceClock.h"
+#include "backend/FacebookAccess.h"
 #include "core/AndroidUtility.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
@@ -376,6 +377,51 @@ void FacebookPopupsTimer::RecordPopupShowing(const std::string& name) {
 
 // ---- FacebookManager ----
 
+namespace {
+
+// The manager as the backend's login and the analytics reports reach it.
+class ManagerAccess final : public IFacebookAccess {
+public:
+    engine::Event<>& Initialized() override { return FacebookManager::Initialized; }
+    bool IsAvailable() override { return FacebookManager::IsAvailable(); }
+    bool IsInitialized() override { return FacebookManager::IsInitialized(); }
+    bool IsLoggedIn() override { return FacebookManager::IsLoggedIn(); }
+    bool IsLoggedPreviously() override { return FacebookManager::IsLoggedPreviously(); }
+    void LogOut() override { FacebookManager::LogOut(); }
+    bool CanShowFacebookPopup(const std::string& name) override { return FacebookManager::CanShowFacebookPopup(name); }
+    void RecordFacebookPopupShowing(const std::string& name) override {
+        FacebookManager::RecordFacebookPopupShowing(name);
+    }
+    void GetCurrentAccessTokenString(std::function<void(std::optional<std::string>)> callback) override {
+        FacebookManager::GetCurrentAccessTokenString(std::move(callback));
+    }
+    void LogInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void()> success,
+                                  std::function<void(std::string)> error) override {
+        FacebookManager::LogInWithReadPermissions(permissions, std::move(success), std::move(error));
+    }
+    void GetFacebookUserInformation(std::function<void(FacebookFields)> callback,
+                                    std::function<void(std::string)> errorCallback) override {
+        FacebookManager::GetFacebookUserInformation(std::move(callback), std::move(errorCallback));
+    }
+    void LogAppEvent(const std::string& logEvent, std::optional<float> valueToSum,
+                     const services::ServiceJson& parameters) override {
+        FacebookManager::LogAppEvent(logEvent, valueToSum, parameters);
+    }
+    void LogPurchase(float price, const std::string& currency, const services::ServiceJson& parameters) override {
+        FacebookManager::LogPurchase(price, currency, parameters);
+    }
+};
+
+ManagerAccess managerAccess;
+
+// Registered before the game starts, and again by the manager's set-up calls.
+[[maybe_unused]] const bool managerAccessRegistered = [] {
+    FacebookAccess::Register(&managerAccess);
+    return true;
+}();
+
+}  // namespace
+
 IFacebookManager& FacebookManager::Native() {
     if (!native) native = std::make_shared<FacebookSdkWrapper>();
     return *native;
@@ -405,6 +451,7 @@ bool FacebookManager::IsDisabledByRemoteValue(const std::optional<std::string>& 
 }
 
 void FacebookManager::Init(PlayfabMode applicationMode) {
+    FacebookAccess::Register(&managerAccess);
     mode = applicationMode;
     if (!IsAvailableInternal()) {
         needToInit = true;
@@ -511,6 +558,7 @@ void FacebookManager::LogPurchase(float price, const std::string& currency,
 }
 
 void FacebookManager::SetNative(std::shared_ptr<IFacebookManager> value) {
+    FacebookAccess::Register(&managerAccess);
     nativeInitialized.Reset();
     native = value ? std::move(value) : std::make_shared<UnavailableFacebook>();
 }
@@ -523,6 +571,7 @@ void FacebookManager::SetSdk(std::shared_ptr<IFacebookSdk> sdk) {
 }
 
 void FacebookManager::ResetForTests() {
+    FacebookAccess::Register(&managerAccess);
     nativeInitialized.Reset();
     native.reset();
     facebookPopupsTimer.reset();

@@ -63,6 +63,25 @@ TEST_F(BackendClientTest, ChangesLeaveOnlyWhenAskedAndRestartsReconcileWithTheSe
     EXPECT_EQ(Player::Instance()->Coins(), before + 500);
 }
 
+// Keys and extra times are sent the moment they are granted, without anybody asking; coins wait
+// for the next send.
+TEST_F(BackendClientTest, GrantedKeysAndExtraTimesLeaveAtOnce) {
+    StartListening();
+    auto currency = [&](const char* name) -> std::optional<std::int64_t> {
+        auto currencies = ServerValue("Currencies");
+        if (!currencies) return std::nullopt;
+        return (*currencies)[name].get<std::int64_t>();
+    };
+    Player& player = *Player::Instance();
+    const std::int64_t keys = player.Keys();
+    const std::int64_t extraTimes = player.ExtraTimes();
+    player.AddKeys(3, std::string("test"), false);
+    ASSERT_TRUE(WaitUntil([&] { return currency("Keys") == keys + 3; }));
+    Step(5);  // past the throttle
+    player.AddExtraTimes(2, std::string("test"), false);
+    ASSERT_TRUE(WaitUntil([&] { return currency("ExtraTimes") == extraTimes + 2; }));
+}
+
 TEST_F(BackendClientTest, TheGameGoesOfflineWhenTheServerStopsAndUploadsWhatItKeptWhenItReturns) {
     PlayFabManager& manager = StartGame();
     ASSERT_TRUE(WaitForState("PlayerListener"));

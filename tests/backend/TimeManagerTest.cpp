@@ -130,6 +130,24 @@ TEST_F(TimeManagerTest, NotLoggedInThereIsNoTimeToAskFor) {
     EXPECT_THROW(time->UpdateTime(), std::out_of_range);
 }
 
+// The clock holds the backend facade weakly: once the facade's object is gone an update reports the
+// error and a resume asks nothing.
+TEST_F(TimeManagerTest, WithTheBackendFacadeGoneThereIsNoTimeToAskFor) {
+    playFab->Initialize(20, nullptr, nullptr, PlayfabMode::Enabled);
+    playFab->SetSessionConnected(true);
+    time->Initialize(playFab, PlayfabMode::Enabled);
+    engine::DestroyImmediate(&playFab->gameObject());
+    playFab = nullptr;
+    time->UpdateTime();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(TimeManager::IsUpdating());
+    world.SendApplicationPause(true);
+    world.SendApplicationPause(false);
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_EQ(client->GetTimeCount(), 0u);
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(TimeManagerTest, ALocalMidnightRaisesTheDayChangeOnceAtTheNextCheck) {
     device->SetUtc(DateTime(2024, 12, 31, 23, 59, 57, DateTimeKind::Utc));
     int changes = 0;

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "OffersTestSupport.h"
+#include "backend/PlayerListenerState.h"
 #include "core/AndroidUtility.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -122,6 +123,22 @@ TEST_F(OffersManagerTest, DecliningShowsTheNextAndActingEndsTheLocation) {
     Database* history = offers.GetDatabase();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->GetDatabaseStatistic()->Offers, 2);
+}
+
+// The backend's listener, once logged in, cleans the history through the offers manager.
+TEST_F(OffersManagerTest, TheBackendCleansTheHistoryThroughTheManager) {
+    OffersManager& offers = MakeManager();
+    ASSERT_TRUE(offers.EnterToOfferLocation(ScenarioLocation::ReturnToLobby));
+    Action().Report(0, 0);
+    Frame();
+    Action().Report(1, 1);
+    Frame();
+    ASSERT_EQ(offers.GetDatabase()->GetDatabaseStatistic()->Offers, 2);
+    ASSERT_TRUE(PlayerListenerState::CleanUpDatabase);
+    std::optional<DatabaseStatistic> statistic = PlayerListenerState::CleanUpDatabase(1, 1);
+    ASSERT_TRUE(statistic);
+    EXPECT_EQ(statistic->Offers, 1);
+    EXPECT_EQ(offers.GetDatabase()->GetDatabaseStatistic()->Offers, 1);
 }
 
 TEST_F(OffersManagerTest, ALocationCooldownHoldsOnTheGameClock) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "backend/PlayFabState.h"
 #include "backend/TimeManager.h"
+#include "core/config/GameFlow.h"
 #include "monetization/PaymentsFixture.h"
 #include "monetization/VIPManager.h"
 #include "monetization/WelcomeToVIPClubController.h"
@@ -123,6 +125,24 @@ TEST_F(VIPTest, TheTrackSwitchesThePopupTemplatesAndThePlayer) {
     vip->AddManualSubscription(TimeManager::UtcTime().AddSeconds(60));
     vip->CalculateMode();
     EXPECT_EQ(vip->XpMode(), XPMode::VIP);
+}
+
+// The backend's first scene after a login is the lobby of the club's track, worked out afresh; with
+// the club's manager gone, the classic lobby.
+TEST_F(VIPTest, TheBackendOpensTheLobbyOfTheClubsTrack) {
+    StartWithVip();
+    std::vector<std::string> lobbies;
+    playFab->Application().LoadLobby = [&](const std::string& scene, bool) { lobbies.push_back(scene); };
+    player->DailyPrizes().Spins = 0;
+    PlayFabState::LoadDefaultScene(player);
+    vip->AddManualSubscription(TimeManager::UtcTime().AddSeconds(60));
+    vip->SetXpMode(XPMode::Classic);
+    PlayFabState::LoadDefaultScene(player);
+    EXPECT_EQ(vip->XpMode(), XPMode::VIP);
+    engine::DestroyImmediate(&vip->gameObject());
+    vip = nullptr;
+    PlayFabState::LoadDefaultScene(player);
+    EXPECT_EQ(lobbies, (std::vector<std::string>{Scene::Lobby, Scene::LobbyVIP, Scene::Lobby}));
 }
 
 TEST_F(VIPTest, AGameWithoutTheVipLobbyNeverHasMembers) {
