@@ -2,11 +2,6 @@
 
 #include <regex>
 
-#include "analytics/AppsflyerAnalytic.h"
-#include "analytics/BugSnagAnalytic.h"
-#include "analytics/DevToDevAnalytic.h"
-#include "analytics/FacebookAnalytic.h"
-#include "analytics/FirebaseAnalytic.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "engine/Debug.h"
@@ -20,7 +15,9 @@ using AdvancedList = std::vector<std::shared_ptr<IBingoAnalyticAdvanced>>;
 struct State {
     std::optional<ServiceList> analytics;
     std::optional<AdvancedList> advanced;
+    // The Bugsnag adapter twice: as itself for its own readers, as a service for the breadcrumbs.
     std::shared_ptr<BugSnagAnalytic> bugSnag;
+    std::shared_ptr<IBingoAnalytic> bugSnagService;
 };
 
 State& Lists() {
@@ -107,17 +104,8 @@ std::string ToString(AdvertisingNetwork network) {
 
 // ---- life cycle ---------------------------------------------------------------------------------
 
-void Analytic::Create(engine::Component* host) {
-    State& state = Lists();
-    state.bugSnag = std::make_shared<::BugSnagAnalytic>();
-    auto devToDev = std::make_shared<DevToDevAnalytic>();
-    state.analytics = ServiceList{std::make_shared<AppsflyerAnalytic>(), std::make_shared<FirebaseAnalytic>(host),
-                                  std::make_shared<FacebookAnalytic>(), devToDev, state.bugSnag};
-    state.advanced = AdvancedList{devToDev, state.bugSnag};
-}
-
 void Analytic::StartApplication(Player* player, const std::string& playfabId, AnrManager* anrManager,
-                                ApplicationMode mode, FriendsList* friendsList) {
+                                ApplicationMode mode, IFriendsCounts* friendsList) {
     State& state = Lists();
     if (mode == ApplicationMode::WithoutConsent) {
         state.analytics = ServiceList{};
@@ -268,7 +256,7 @@ void Analytic::TutorialSkip() { Advanced([](IBingoAnalyticAdvanced& s) { s.Tutor
 // ---- Bugsnag only -------------------------------------------------------------------------------
 
 void Analytic::SendBugsnagEvent(const std::string& name, const AnalyticParameters* parameters) {
-    const auto& bugSnag = Lists().bugSnag;
+    const auto& bugSnag = Lists().bugSnagService;
     if (!bugSnag) return;
     try {
         bugSnag->SendEvent(name, parameters);
@@ -280,11 +268,14 @@ const std::shared_ptr<BugSnagAnalytic>& Analytic::BugSnagAnalytic() { return Lis
 
 // ---- the lists ----------------------------------------------------------------------------------
 
-void Analytic::SetServices(std::vector<std::shared_ptr<IBingoAnalytic>> services) {
+void Analytic::SetLists(std::vector<std::shared_ptr<IBingoAnalytic>> services,
+                        std::shared_ptr<::BugSnagAnalytic> bugSnag, std::shared_ptr<IBingoAnalytic> bugSnagService) {
     State& state = Lists();
     state.advanced = AdvancedOf(services);
-    for (const auto& service : services)
-        if (auto bugSnag = std::dynamic_pointer_cast<::BugSnagAnalytic>(service)) state.bugSnag = bugSnag;
+    if (bugSnag) {
+        state.bugSnag = std::move(bugSnag);
+        state.bugSnagService = std::move(bugSnagService);
+    }
     state.analytics = std::move(services);
 }
 
@@ -305,6 +296,7 @@ void Analytic::ClearServices() {
     state.analytics.reset();
     state.advanced.reset();
     state.bugSnag.reset();
+    state.bugSnagService.reset();
 }
 
 std::string Analytic::RedactSecrets(const std::string& text) {

@@ -28,7 +28,7 @@ public:
     // Starts every service; WithoutConsent empties both lists instead. Then sends the stored backend
     // answer the backend client could not read, with its secrets redacted.
     static void StartApplication(Player* player, const std::string& playfabId, AnrManager* anrManager,
-                                 ApplicationMode mode, FriendsList* friendsList);
+                                 ApplicationMode mode, IFriendsCounts* friendsList);
 
     // ---- every service ----
     static void SendEvent(const std::string& name);
@@ -92,6 +92,12 @@ public:
     // A backend answer with every token, ticket, password and secret value replaced, fit to log or
     // report. Works on broken JSON too.
     static std::string RedactSecrets(const std::string& text);
+
+private:
+    // The lists for services; a null bugSnag keeps the adapter there is. The adapters themselves are
+    // made in AnalyticServices.cpp, so the facade every folder reports through knows only their interface.
+    static void SetLists(std::vector<std::shared_ptr<IBingoAnalytic>> services,
+                         std::shared_ptr<::BugSnagAnalytic> bugSnag, std::shared_ptr<IBingoAnalytic> bugSnagService);
 };
 
 // Forwards to Analytic.

@@ -3,11 +3,6 @@
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
-#include "backend/PlayFabManager.h"
-#include "backend/PlayFabState.h"
-#include "backend/TimeManager.h"
-#include "monetization/OffersManager.h"
-#include "player/Player.h"
 
 std::string AnalyticItem::GetGameModeValue(ApplicationMode mode) {
     switch (mode) {
@@ -54,26 +49,4 @@ void AnalyticEventsHelper::SendActiveOnDayAnalytic(std::int32_t day) {
     Analytic::SendUniqueEvent("active_more_than_1_day");
     if (day >= 7) Analytic::SendUniqueEvent("active_more_than_7_days");
     if (day >= 30) Analytic::SendUniqueEvent("active_more_than_30_days");
-}
-
-namespace {
-void Set(AnalyticParameters& parameters, const std::string& name, std::int64_t value) {
-    for (auto& entry : parameters)
-        if (entry.first == name) {
-            entry.second = value;
-            return;
-        }
-    parameters.emplace_back(name, value);
-}
-}  // namespace
-
-void AnalyticEventsHelper::AddDaysParams(AnalyticParameters& parameters, Player* player, OffersManager* offersManager,
-                                         PlayFabManager* playFabManager) {
-    Set(parameters, "days", player && player->HasData() ? player->Statistic().GetDays() : -1);
-    Set(parameters, "days_from_activity_db", offersManager ? offersManager->GetDaysFromLastActivity() : -1);
-    std::int32_t daysFromActivity = -1;
-    if (playFabManager && playFabManager->IsConnected())
-        if (const PlayFabLoginData* login = playFabManager->GetLoginData())
-            daysFromActivity = (TimeManager::UtcTime() - login->LastActivityDateUtc).Days();
-    Set(parameters, "days_from_activity", daysFromActivity);
 }

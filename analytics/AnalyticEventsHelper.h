@@ -7,7 +7,6 @@
 #include "analytics/IBingoAnalytic.h"
 #include "core/ApplicationModes.h"
 
-class OffersManager;
 class PlayFabManager;
 
 // Item and property names of the economy reports and the user properties.
@@ -77,6 +76,7 @@ public:
     // The active-day milestones, each once per installation.
     static void SendActiveOnDayAnalytic(std::int32_t day);
     // "days", "days_from_activity_db" and "days_from_activity" (each -1 when unknown), set in place.
-    static void AddDaysParams(AnalyticParameters& parameters, Player* player, OffersManager* offersManager,
+    // daysFromActivityDb is the offers database's count (-1 without one).
+    static void AddDaysParams(AnalyticParameters& parameters, Player* player, std::int32_t daysFromActivityDb,
                               PlayFabManager* playFabManager);
 };

@@ -6,11 +6,11 @@
 #include "analytics/AnalyticEventsHelper.h"
 #include "analytics/AnalyticRecords.h"
 #include "analytics/AnrManager.h"
+#include "analytics/IFriendsCounts.h"
 #include "backend/TimeUtility.h"
 #include "core/Logger.h"
 #include "engine/runtime/Format.h"
 #include "player/Player.h"
-#include "social/FriendsList.h"
 
 namespace AnalyticUserProperties {
 
@@ -189,7 +189,7 @@ void Follower::Listen(Service service, Sink& sink, std::function<Sources()> sour
                 if (ready()) OnPlayerChanged(service, sink, sources(), fields);
             });
     if (now.friendsList)
-        friends = now.friendsList->Changed.Add([&sink, sources, ready] {
+        friends = now.friendsList->CountsChanged().Add([&sink, sources, ready] {
             if (ready()) OnFriendsChanged(sink, sources());
         });
     if (service == Service::DevToDev && now.anrManager)

@@ -13,7 +13,7 @@
 #include "player/PlayerField.h"
 
 class AnrManager;
-class FriendsList;
+class IFriendsCounts;
 class Player;
 
 // The description of the player that Firebase (user properties), devtodev (the user card) and
@@ -40,7 +40,7 @@ public:
 // What the properties are read from; any pointer may be null (its properties are then left out).
 struct Sources {
     Player* player = nullptr;
-    FriendsList* friendsList = nullptr;
+    IFriendsCounts* friendsList = nullptr;
     AnrManager* anrManager = nullptr;
     ApplicationMode mode = ApplicationMode::Full;
     std::string userId;

@@ -6,7 +6,7 @@
 #include "engine/Application.h"
 #include "engine/runtime/Format.h"
 
-void AppsflyerAnalytic::Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, FriendsList*) {
+void AppsflyerAnalytic::Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, IFriendsCounts*) {
     if (!userId.empty()) StartService(userId);
     started = true;
 }

@@ -16,7 +16,7 @@ public:
 
     std::string Name() const override { return "AppsflyerAnalytic"; }
     void Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-               FriendsList* friendsList) override;
+               IFriendsCounts* friendsList) override;
     void SendEvent(const std::string&, const AnalyticParameters*) override {}
     void SendError(const std::string&, std::exception_ptr) override {}
     void Login(const std::string& userId, bool userIdChanged, const AnalyticParameters& parameters) override;

@@ -120,7 +120,7 @@ void BugSnagAnalytic::Breadcrumb(const std::string& name, AnalyticParameters par
 }
 
 void BugSnagAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode mode,
-                            FriendsList* friendsList) {
+                            IFriendsCounts* friendsList) {
     applicationMode = mode;
     this->friendsList = friendsList;
     this->player = player;

@@ -66,7 +66,7 @@ public:
 
     std::string Name() const override { return "BugSnagAnalytic"; }
     void Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-               FriendsList* friendsList) override;
+               IFriendsCounts* friendsList) override;
     void SendEvent(const std::string& eventName, const AnalyticParameters* parameters) override;
     void SendError(const std::string& eventName, std::exception_ptr exception) override;
     void SendUniqueEvent(const std::string& eventId) override;
@@ -126,7 +126,7 @@ private:
     bool initialized = false;
     ApplicationMode applicationMode = ApplicationMode::Full;
     engine::Ref<Player> player;
-    FriendsList* friendsList = nullptr;
+    IFriendsCounts* friendsList = nullptr;
     PropertySink propertySink{*this};
     AnalyticUserProperties::Follower properties;
 };

@@ -274,7 +274,7 @@ void DevToDevAnalytic::Custom(const std::string& name, const AnalyticParameters*
 }
 
 void DevToDevAnalytic::Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-                             FriendsList* friendsList) {
+                             IFriendsCounts* friendsList) {
     host = player;
     this->player = player;
     this->anrManager = anrManager;

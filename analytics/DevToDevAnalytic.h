@@ -127,7 +127,7 @@ public:
 
     std::string Name() const override { return "DevToDevAnalytic"; }
     void Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-               FriendsList* friendsList) override;
+               IFriendsCounts* friendsList) override;
     void SendEvent(const std::string& eventName, const AnalyticParameters* parameters) override;
     void SendError(const std::string& eventName, std::exception_ptr exception) override;
     void SendUniqueEvent(const std::string& eventId) override;
@@ -202,7 +202,7 @@ private:
     std::optional<services::StoreProduct> pendingSubscriptionProduct;
     engine::Ref<Player> player;
     AnrManager* anrManager = nullptr;
-    FriendsList* friendsList = nullptr;
+    IFriendsCounts* friendsList = nullptr;
     ApplicationMode applicationMode = ApplicationMode::Full;
     PropertySink propertySink{*this};
     AnalyticUserProperties::Follower properties;

@@ -1,16 +1,16 @@
 #include "analytics/FacebookAnalytic.h"
 
-#include "social/FacebookManager.h"
+#include "backend/FacebookAccess.h"
 
-void FacebookAnalytic::Start(Player*, const std::string&, AnrManager*, ApplicationMode, FriendsList*) {
+void FacebookAnalytic::Start(Player*, const std::string&, AnrManager*, ApplicationMode, IFriendsCounts*) {
     started = true;
 }
 
-bool FacebookAnalytic::CanSend() const { return started && FacebookManager::IsInitialized(); }
+bool FacebookAnalytic::CanSend() const { return started && FacebookAccess::IsInitialized(); }
 
 void FacebookAnalytic::SendUniqueEvent(const std::string& eventId) {
     if (!CanSend()) return;
-    FacebookManager::LogAppEvent(eventId, std::nullopt, services::ServiceJson::object());
+    FacebookAccess::LogAppEvent(eventId, std::nullopt, services::ServiceJson::object());
 }
 
 void FacebookAnalytic::InitiatedCheckout(const std::string& itemId, const std::string& itemType,
@@ -22,7 +22,7 @@ void FacebookAnalytic::InitiatedCheckout(const std::string& itemId, const std::s
     eventData["fb_num_items"] = numItems;
     eventData["fb_payment_info_available"] = 1;
     eventData["fb_currency"] = currency;
-    FacebookManager::LogAppEvent("fb_mobile_initiated_checkout", price, eventData);
+    FacebookAccess::LogAppEvent("fb_mobile_initiated_checkout", price, eventData);
 }
 
 void FacebookAnalytic::PurchaseCancelled(const std::string& itemId, const std::string& itemType,
@@ -33,14 +33,14 @@ void FacebookAnalytic::PurchaseCancelled(const std::string& itemId, const std::s
     eventData["fb_content_type"] = itemType;
     eventData["fb_content_id"] = itemId;
     eventData["fb_currency"] = currency;
-    FacebookManager::LogAppEvent("fb_mobile_purchase_cancelled", price, eventData);
+    FacebookAccess::LogAppEvent("fb_mobile_purchase_cancelled", price, eventData);
 }
 
 void FacebookAnalytic::FacebookConnect() {
     if (!CanSend()) return;
     eventData = services::ServiceJson::object();
     eventData["fb_registration_method"] = "Facebook";
-    FacebookManager::LogAppEvent("fb_mobile_complete_registration", 1.0f, eventData);
+    FacebookAccess::LogAppEvent("fb_mobile_complete_registration", 1.0f, eventData);
 }
 
 void FacebookAnalytic::Purchase(double price, const std::string& itemId, const std::string& itemType,
@@ -64,7 +64,7 @@ void FacebookAnalytic::SendPurchase(double price, const std::string& itemId, con
     if (!itemType.empty()) eventData["fb_content_type"] = itemType;
     if (!itemId.empty()) eventData["fb_content_id"] = itemId;
     eventData["fb_currency"] = currency;
-    FacebookManager::LogPurchase(static_cast<float>(price), currency, eventData);
+    FacebookAccess::LogPurchase(static_cast<float>(price), currency, eventData);
 }
 
 void FacebookAnalytic::LogAdRevenue(const std::string& monetizationNetwork, AdvertisingNetwork mediationNetwork,
@@ -74,10 +74,10 @@ void FacebookAnalytic::LogAdRevenue(const std::string& monetizationNetwork, Adve
                                      {"mediation_network", ToString(mediationNetwork)},
                                      {"event_revenue", eventRevenue},
                                      {"revenue_currency", revenueCurrency}};
-    FacebookManager::LogAppEvent("ad_revenue", std::nullopt, revenue);
+    FacebookAccess::LogAppEvent("ad_revenue", std::nullopt, revenue);
     eventData = services::ServiceJson::object();
     eventData["fb_num_items"] = 1;
     eventData["fb_content_id"] = ToString(mediationNetwork);
     eventData["fb_currency"] = revenueCurrency;
-    FacebookManager::LogPurchase(static_cast<float>(eventRevenue), revenueCurrency, eventData);
+    FacebookAccess::LogPurchase(static_cast<float>(eventRevenue), revenueCurrency, eventData);
 }

@@ -13,7 +13,7 @@ class FacebookAnalytic : public IBingoAnalytic {
 public:
     std::string Name() const override { return "FacebookAnalytic"; }
     void Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-               FriendsList* friendsList) override;
+               IFriendsCounts* friendsList) override;
     void SendEvent(const std::string&, const AnalyticParameters*) override {}
     void SendError(const std::string&, std::exception_ptr) override {}
     void SendUniqueEvent(const std::string& eventId) override;

@@ -219,7 +219,7 @@ void FirebaseAnalytic::Send(const std::string& name, AnalyticParameters paramete
 }
 
 void FirebaseAnalytic::Start(Player* player, const std::string& userId, AnrManager*, ApplicationMode mode,
-                             FriendsList* friendsList) {
+                             IFriendsCounts* friendsList) {
     this->player = player;
     this->friendsList = friendsList;
     applicationMode = mode;

@@ -114,7 +114,7 @@ public:
 
     std::string Name() const override { return "FirebaseAnalytic"; }
     void Start(Player* player, const std::string& userId, AnrManager* anrManager, ApplicationMode mode,
-               FriendsList* friendsList) override;
+               IFriendsCounts* friendsList) override;
     void SendEvent(const std::string&, const AnalyticParameters*) override {}
     void SendError(const std::string&, std::exception_ptr) override {}
     void Login(const std::string& userId, bool userIdChanged, const AnalyticParameters& parameters) override;
@@ -158,7 +158,7 @@ private:
     bool initialized = false;
     bool started = false;
     engine::Ref<Player> player;
-    FriendsList* friendsList = nullptr;
+    IFriendsCounts* friendsList = nullptr;
     ApplicationMode applicationMode = ApplicationMode::Full;
     PropertySink propertySink{*this};
     AnalyticUserProperties::Follower properties;

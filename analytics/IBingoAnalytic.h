@@ -12,7 +12,7 @@
 #include "core/ApplicationModes.h"
 
 class AnrManager;
-class FriendsList;
+class IFriendsCounts;
 class Player;
 
 namespace services {
@@ -56,7 +56,7 @@ public:
 
     // userId is the backend player id, possibly empty; the pointers may be null.
     virtual void Start(Player* /*player*/, const std::string& /*userId*/, AnrManager* /*anrManager*/,
-                       ApplicationMode /*mode*/, FriendsList* /*friendsList*/) {}
+                       ApplicationMode /*mode*/, IFriendsCounts* /*friendsList*/) {}
     // parameters is null for an event sent without a parameter map.
     virtual void SendEvent(const std::string& eventName, const AnalyticParameters* parameters) = 0;
     // exception may be null.

@@ -5,6 +5,7 @@
 #include "backend/PlayFabManager.h"
 #include "core/Logger.h"
 #include "engine/runtime/TextLimits.h"
+#include "monetization/OffersManager.h"
 #include "social/FriendsList.h"
 
 FacebookInvitesHandler::FacebookInvitesHandler(FriendsList& friendsList, PlayFabManager& playFabManager,
@@ -47,7 +48,8 @@ void FacebookInvitesHandler::ProcessFirstInvite() {
         processed = true;
         if (analyticHelper) {
             AnalyticParameters parameters{{"playfab_id", senderId}, {"invite_id", invite.Id}};
-            AnalyticEventsHelper::AddDaysParams(parameters, player, offersManager, playFabManager);
+            AnalyticEventsHelper::AddDaysParams(
+                parameters, player, offersManager ? offersManager->GetDaysFromLastActivity() : -1, playFabManager);
             analyticHelper->SendEvent("fb_invite_start_processing", parameters);
         }
         addFriendByPlayfabIdAction = std::make_unique<AddFriendByPlayfabIdAction>(senderId, *friendsList);

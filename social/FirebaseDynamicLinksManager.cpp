@@ -14,6 +14,7 @@
 #include "engine/runtime/TextLimits.h"
 #include "engine/runtime/Url.h"
 #include "monetization/GameLogicAdapter.h"
+#include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "services/dynamic_links/DynamicLinks.h"
 #include "social/FriendsList.h"
@@ -24,7 +25,8 @@ namespace {
 
 void SendDaysEvent(const std::string& name, AnalyticParameters parameters, Player* player, OffersManager* offers,
                    PlayFabManager* playFab) {
-    AnalyticEventsHelper::AddDaysParams(parameters, player, offers, playFab);
+    AnalyticEventsHelper::AddDaysParams(parameters, player, offers ? offers->GetDaysFromLastActivity() : -1,
+                                        playFab);
     Analytic::SendEvent(name, parameters);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/IFriendsCounts.h"
 #include "backend/FriendData.h"
 #include "engine/Event.h"
 #include "services/playfab/PlayFabModels.h"
@@ -18,7 +19,7 @@ using FriendPtr = std::shared_ptr<FriendData>;
 // The player's friends as the backend keeps them, sorted by their tags into friends, incoming
 // invitations and removed friends. Every edit rewrites the entry's tags on the backend and takes
 // effect here only when the backend confirmed it.
-class FriendsList : public ServerEntity {
+class FriendsList : public ServerEntity, public IFriendsCounts {
 public:
     static constexpr const char* INVITATION_TAG = "requester";
     static constexpr const char* REMOVED_TAG = "removed";
@@ -56,8 +57,10 @@ public:
     void MakeRequest() override;
 
     bool HasFriends() const { return !Friends.empty() || !Invitations.empty(); }
-    int GetAllFriendsCount() const { return static_cast<int>(Friends.size()); }
-    int GetFacebookFriendsCount() const;
+    int GetAllFriendsCount() const override { return static_cast<int>(Friends.size()); }
+    int GetFacebookFriendsCount() const override;
+    bool WasUpdatedFromServer() const override { return ServerEntity::WasUpdatedFromServer(); }
+    engine::Event<>& CountsChanged() override { return Changed; }
     // Entries of the three lists carrying the tag: friends, invitations, removed, in that order.
     std::vector<FriendPtr> GetFriendsWithTag(const std::string& tag) const;
     std::vector<FriendPtr> GetFriendsWithInviteReward() const { return GetFriendsWithTag(INVITE_REWARD_TAG); }

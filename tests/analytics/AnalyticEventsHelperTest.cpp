@@ -54,7 +54,7 @@ TEST_F(MilestoneTest, AFirstRoundOnDayFortyAndTheDayCounters) {
     EXPECT_EQ(service->calls, (std::vector<std::string>{"unique active_more_than_1_day", "unique active_more_than_7_days",
                                                         "unique active_more_than_30_days"}));
     AnalyticParameters parameters{{"days", std::int64_t{99}}, {"source", std::string("link")}};
-    AnalyticEventsHelper::AddDaysParams(parameters, nullptr, nullptr, nullptr);
+    AnalyticEventsHelper::AddDaysParams(parameters, nullptr, -1, nullptr);
     EXPECT_EQ(parameters, (AnalyticParameters{{"days", std::int64_t{-1}},
                                               {"source", std::string("link")},
                                               {"days_from_activity_db", std::int64_t{-1}},
@@ -90,12 +90,12 @@ TEST_F(MilestoneTest, DaysFromActivityCountFromTheLastActivityOfTheLogin) {
     for (const auto& [ago, days] : cases) {
         backend->login.LastActivityDateUtc = now - ago;
         AnalyticParameters parameters;
-        AnalyticEventsHelper::AddDaysParams(parameters, nullptr, nullptr, backend);
+        AnalyticEventsHelper::AddDaysParams(parameters, nullptr, -1, backend);
         EXPECT_EQ(Parameter(parameters, "days_from_activity"), days) << ago.TotalHours() << " hours ago";
     }
     backend->SetSessionConnected(false);
     AnalyticParameters offline;
-    AnalyticEventsHelper::AddDaysParams(offline, nullptr, nullptr, backend);
+    AnalyticEventsHelper::AddDaysParams(offline, nullptr, -1, backend);
     EXPECT_EQ(Parameter(offline, "days_from_activity"), -1);
 }
 

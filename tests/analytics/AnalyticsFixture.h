@@ -45,7 +45,7 @@ public:
                std::to_string(numItems));
     }
     void Login(const std::string& userId, bool, const AnalyticParameters&) override { Record("login " + userId); }
-    void Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, FriendsList*) override {
+    void Start(Player*, const std::string& userId, AnrManager*, ApplicationMode, IFriendsCounts*) override {
         Record("start " + userId);
     }
     void ItemAcquired(const std::string& context, std::int32_t amount, const std::string& itemId, std::int64_t,
