@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "core/Logger.h"
-#include "monetization/OffersManager.h"
 
 void OfferBundleData::AddLayout(const std::string& layout) {
     if (!SupportedLayouts) SupportedLayouts.emplace();
@@ -12,7 +11,7 @@ void OfferBundleData::AddLayout(const std::string& layout) {
         SupportedLayouts->push_back(layout);
 }
 
-OffersBundlesProvider::OffersBundlesProvider(OffersManager* offersManager) : offersManager(offersManager) {}
+OffersBundlesProvider::OffersBundlesProvider(IOffersBundlesSource* offersManager) : offersManager(offersManager) {}
 
 OfferBundleData* OffersBundlesProvider::Find(const std::string& url) {
     for (auto& entry : bundles)

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "content/AssetBundleData.h"
+#include "content/IOffersBundlesSource.h"
 #include "core/config/OfferData.h"
-
-class OffersManager;
 
 // One bundle of the offer screens, with the calendar periods and the screen layouts in which some
 // offer needs it.
@@ -36,7 +35,7 @@ public:
 // screens) and decides each day which of them are required now.
 class OffersBundlesProvider {
 public:
-    explicit OffersBundlesProvider(OffersManager* offersManager);
+    explicit OffersBundlesProvider(IOffersBundlesSource* offersManager);
 
     // Rebuilds the entries from the offers configuration (none yet: no entries).
     void UpdateBundles();
@@ -53,6 +52,6 @@ private:
     static void UpdateConditions(OfferBundleData& entry, const std::vector<ConditionItem>& conditions);
     OfferBundleData* Find(const std::string& url);
 
-    OffersManager* offersManager;
+    IOffersBundlesSource* offersManager;
     std::vector<OfferBundleData> bundles;
 };

@@ -11,10 +11,9 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "core/config/ShopConfig.h"
-#include "monetization/OffersManager.h"
 #include "player/Player.h"
 
-PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, OffersManager* offersManager,
+PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, IOffersBundlesSource* offersManager,
                                                std::shared_ptr<BingoConfig> bingoConfig,
                                                std::shared_ptr<GameFlow> gameFlow, Player* player,
                                                ITimeProvider* timeProvider, OffersMode offersMode,
@@ -22,6 +21,8 @@ PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, OffersM
     : manager(manager),
       offersProvider(offersManager),
       offersManager(offersManager),
+      offersObject(dynamic_cast<engine::Object*>(offersManager)),
+      offersIsObject(offersObject != nullptr),
       bingoConfig(std::move(bingoConfig)),
       gameFlow(std::move(gameFlow)),
       player(player),
@@ -32,12 +33,17 @@ PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, OffersM
     if (player)
         playerChanged = player->EntitiesChanged.Add(
             [this](const std::vector<PlayerField>& fields, bool external) { Player_EntitiesChanged(fields, external); });
-    if (offersManager) offersInitialized = offersManager->Initialized.Add([this] { UpdateBundles(); });
+    if (offersManager) offersInitialized = offersManager->OffersInitialized().Add([this] { UpdateBundles(); });
     if (this->gameFlow) gameFlowChanged = this->gameFlow->Changed.Add([this] { UpdateBundles(); });
     if (timeProvider) localDayChanged = timeProvider->LocalDayChanged().Add([this] { UpdateBundles(); });
 }
 
 PreloadBundlesProvider::~PreloadBundlesProvider() = default;
+
+IOffersBundlesSource* PreloadBundlesProvider::Offers() const {
+    if (offersIsObject && !offersObject) return nullptr;
+    return offersManager;
+}
 
 std::int32_t PreloadBundlesProvider::Level() const {
     Player* owner = player.Get();
@@ -162,7 +168,7 @@ void PreloadBundlesProvider::RegisterBundles() {
     // holds of them instead of taking them for bundles nobody needs.
     bool complete = true;
     if (offersMode != OffersMode::Disabled) {
-        OffersManager* offers = offersManager.Get();
+        IOffersBundlesSource* offers = Offers();
         complete = offers && offers->OffersConfig() != nullptr;
         offersProvider.UpdateBundles();
         offersProvider.UpdateRequirements(timeProvider ? timeProvider->GetTimeMD() : 101);

@@ -21,7 +21,6 @@ class DownloadManager;
 class Game;
 class GameFlow;
 class ITimeProvider;
-class OffersManager;
 class Player;
 class PrivacyPolicyManager;
 
@@ -34,7 +33,7 @@ class PrivacyPolicyManager;
 // SetCurrentGame. Main thread. The time provider must outlive it.
 class PreloadBundlesProvider : public IPreloadBundlesProvider {
 public:
-    PreloadBundlesProvider(DownloadManager* manager, OffersManager* offersManager, std::shared_ptr<BingoConfig> bingoConfig,
+    PreloadBundlesProvider(DownloadManager* manager, IOffersBundlesSource* offersManager, std::shared_ptr<BingoConfig> bingoConfig,
                            std::shared_ptr<GameFlow> gameFlow, Player* player, ITimeProvider* timeProvider,
                            OffersMode offersMode, PrivacyPolicyManager* privacyPolicyManager);
     ~PreloadBundlesProvider() override;
@@ -74,7 +73,12 @@ private:
 
     engine::Ref<DownloadManager> manager;
     OffersBundlesProvider offersProvider;
-    engine::Ref<OffersManager> offersManager;
+    // Null once an offers source that is a world object is gone.
+    IOffersBundlesSource* Offers() const;
+
+    IOffersBundlesSource* offersManager;
+    engine::Ref<engine::Object> offersObject;
+    bool offersIsObject = false;
     std::shared_ptr<BingoConfig> bingoConfig;
     std::shared_ptr<GameFlow> gameFlow;
     engine::Ref<Player> player;

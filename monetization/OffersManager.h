@@ -10,6 +10,7 @@
 
 #include "core/ApplicationModes.h"
 #include "core/GDPRData.h"
+#include "content/IOffersBundlesSource.h"
 #include "core/Singleton.h"
 #include "core/config/RewardUtility.h"
 #include "core/config/ScenarioLocation.h"
@@ -53,7 +54,7 @@ class SocialConfig;
 //
 // Whatever happens to a queued offer (dealt with, declined, or skipped because its screen cannot be
 // loaded), OfferFinished is raised for it once, so a caller waiting for it never hangs.
-class OffersManager : public Singleton<OffersManager>, public IOffersChecker {
+class OffersManager : public Singleton<OffersManager>, public IOffersChecker, public IOffersBundlesSource {
 public:
     static constexpr float DEFAULT_BLOCK_INPUT_AD_TIME_OUT = 5.0f;
     static constexpr const char* TIME_OFFER_KEY = "TimeOffer";
@@ -134,7 +135,7 @@ public:
     bool BlockOffers() const { return blockOffers; }
     void SetBlockOffers(bool value) { blockOffers = value; }
     // The offers configuration; null before the provider exists.
-    const ::OffersConfig* OffersConfig() const;
+    const ::OffersConfig* OffersConfig() const override;
     const std::map<std::string, IAdProviderPtr>& AdProvidersWithoutTimeFilters() const {
         return adProvidersWithoutTimeFilters;
     }
@@ -145,7 +146,8 @@ public:
     void BlockAd(bool value);
     void SetVipStatus(PlayerEntities::AdvancedSubscriptionState value, bool force);
     // The layout of the current smart-offer price state; none without a provider.
-    std::optional<std::string> GetCurrentSmartOffersLayout() const;
+    std::optional<std::string> GetCurrentSmartOffersLayout() const override;
+    engine::Event<>& OffersInitialized() override { return Initialized; }
     // -1 without a database.
     std::int32_t GetDaysFromLastActivity();
     // None without a database.
