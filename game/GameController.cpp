@@ -156,7 +156,30 @@ void GameController::StartRound(std::uint8_t countCards) {
     GameInitialization.Invoke();
     GameControllerGeneric::StartRound(countCards);
     if (roundStatistic) roundStatistic->Dispose();
-    roundStatistic = std::make_unique<RoundStatistic>(*this, player.Get(), ActiveUserBingoCards, IsLastAvailableGame());
+    std::vector<std::vector<std::uint8_t>> cardNumbers;
+    for (const auto& ref : ActiveUserBingoCards) {
+        std::vector<std::uint8_t>& numbers = cardNumbers.emplace_back();
+        if (BingoCardUIController* view = ref.Get())
+            if (const auto& data = view->CardData())
+                for (const auto& column : data->Cells)
+                    for (const auto& cell : column) numbers.push_back(cell.number);
+    }
+    roundStatistic =
+        std::make_unique<RoundStatistic>(player.Get(), cardNumbers, SelectedMode, IsLastAvailableGame());
+    RoundStatistic* stats = roundStatistic.get();
+    stats->Keep(NumberWasCalled.Add([stats](std::uint8_t n) { stats->Game_NumberWasCalled(n); }));
+    stats->Keep(CalledNumberWasMarked.Add(
+        [stats](std::uint8_t c, std::uint8_t n) { stats->Game_CalledNumberWasMarked(c, n); }));
+    stats->Keep(NotCalledNumberWasMarked.Add(
+        [stats](std::uint8_t c, std::uint8_t n) { stats->Game_NotCalledNumberWasMarked(c, n); }));
+    stats->Keep(
+        NumberWasUnmarked.Add([stats](std::uint8_t c, std::uint8_t n) { stats->Game_NumberWasUnmarked(c, n); }));
+    stats->Keep(CardBlocked.Add([stats](std::uint8_t c) { stats->Game_CardBlocked(c); }));
+    stats->Keep(CardUnblocked.Add([stats](std::uint8_t c) { stats->Game_CardUnblocked(c); }));
+    stats->Keep(CardBingo.Add([stats](std::uint8_t c, int place) { stats->Game_CardBingo(c, place); }));
+    stats->Keep(PowerUpIsReady.Add([stats] { stats->Game_PowerUpIsReady(); }));
+    stats->Keep(PowerUpWasUsed.Add([stats](PowerUpType type) { stats->Game_PowerUpWasUsed(type); }));
+    stats->Keep(BingoIsReady.Add([stats](std::uint8_t c) { stats->Game_BingoIsReady(c); }));
 }
 
 void GameController::FinishRound(bool showRoundOver) {

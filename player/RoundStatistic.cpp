@@ -5,7 +5,6 @@
 
 #include "core/Logger.h"
 #include "engine/Time.h"
-#include "game/GameController.h"
 #include "player/Player.h"
 
 namespace {
@@ -86,46 +85,33 @@ float RoundStatistic::Now() {
     return static_cast<float>(engine::Time::time());
 }
 
-RoundStatistic::RoundStatistic(GameController& game, Player* owner,
-                               const std::vector<engine::Ref<BingoCardUIController>>& cardViews,
-                               bool isLastAvailableGame)
+RoundStatistic::RoundStatistic(Player* owner, const std::vector<std::vector<std::uint8_t>>& cardNumbers,
+                               ::PatternsMode mode, bool isLastAvailableGame)
     : IsLastAvailableGame(isLastAvailableGame), player(owner) {
     lastPowerupIsReadyTime = Now();
     Guarded("Failed to create RoundStatistic ", [&] {
-        subscriptions.push_back(game.NumberWasCalled.Add([this](std::uint8_t n) { Game_NumberWasCalled(n); }));
-        subscriptions.push_back(game.CalledNumberWasMarked.Add(
-            [this](std::uint8_t c, std::uint8_t n) { Game_CalledNumberWasMarked(c, n); }));
-        subscriptions.push_back(game.NotCalledNumberWasMarked.Add(
-            [this](std::uint8_t c, std::uint8_t n) { Game_NotCalledNumberWasMarked(c, n); }));
-        subscriptions.push_back(
-            game.NumberWasUnmarked.Add([this](std::uint8_t c, std::uint8_t n) { Game_NumberWasUnmarked(c, n); }));
-        subscriptions.push_back(game.CardBlocked.Add([this](std::uint8_t c) { Game_CardBlocked(c); }));
-        subscriptions.push_back(game.CardUnblocked.Add([this](std::uint8_t c) { Game_CardUnblocked(c); }));
-        subscriptions.push_back(game.CardBingo.Add([this](std::uint8_t c, int place) { Game_CardBingo(c, place); }));
-        subscriptions.push_back(game.PowerUpIsReady.Add([this] { Game_PowerUpIsReady(); }));
-        subscriptions.push_back(game.PowerUpWasUsed.Add([this](PowerUpType type) { Game_PowerUpWasUsed(type); }));
-        subscriptions.push_back(game.BingoIsReady.Add([this](std::uint8_t c) { Game_BingoIsReady(c); }));
         if (owner) {
             subscriptions.push_back(owner->EntitiesChanged.Add(
                 [this](const std::vector<PlayerField>& fields, bool) { Player_EntitiesChanged(fields); }));
             lastPowerupsCount = owner->PowerupsCount();
         }
         MarkNumberDelays.assign(MAX_CARDS_COUNT, MiddleValue());
-        for (const auto& ref : cardViews) {
+        for (const auto& numbers : cardNumbers) {
             Card card;
-            if (BingoCardUIController* view = ref.Get())
-                if (const auto& data = view->CardData())
-                    for (const auto& column : data->Cells)
-                        for (const auto& cell : column) card.InfoByNumber[cell.number] = NumberInfo();
+            for (std::uint8_t number : numbers) card.InfoByNumber[number] = NumberInfo();
             cards.push_back(std::move(card));
         }
         CardsCount = static_cast<std::int32_t>(cards.size());
-        PatternsMode = game.SelectedMode;
+        PatternsMode = mode;
     });
 }
 
 RoundStatistic::~RoundStatistic() {
     Dispose();
+}
+
+void RoundStatistic::Keep(engine::Subscription subscription) {
+    subscriptions.push_back(std::move(subscription));
 }
 
 void RoundStatistic::Dispose() {

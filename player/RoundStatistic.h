@@ -12,12 +12,11 @@
 #include "player/PatternsMode.h"
 #include "player/PlayerField.h"
 
-class BingoCardUIController;
-class GameController;
 class Player;
 
-// How the player handled one classic round, as the play statistics fold it in. Made with the round
-// controller when a round starts, it records from the round's events (times are the engine's game
+// How the player handled one classic round, as the play statistics fold it in. Made by the round
+// controller when a round starts, it records from the round's events, which the controller feeds to the
+// Game_ handlers (times are the engine's game
 // time in seconds) until it is disposed; the computed means below read its cards.
 class RoundStatistic {
 public:
@@ -60,14 +59,16 @@ public:
 
     // An empty record (nothing listens).
     RoundStatistic() = default;
-    // Records the round of the controller on the player's cards, in the controller's order.
-    RoundStatistic(GameController& game, Player* player, const std::vector<engine::Ref<BingoCardUIController>>& cardViews,
+    // Records a round on the player's cards, given by the numbers each holds, in the controller's order.
+    RoundStatistic(Player* player, const std::vector<std::vector<std::uint8_t>>& cardNumbers, ::PatternsMode mode,
                    bool isLastAvailableGame);
     RoundStatistic(RoundStatistic&&) = default;
     RoundStatistic& operator=(RoundStatistic&&) = default;
     ~RoundStatistic();
-    // Removes every handler creation added.
+    // Removes every handler creation added and every one kept.
     void Dispose();
+    // A handler of the round's events, held until Dispose.
+    void Keep(engine::Subscription subscription);
 
     // The share of called numbers (on enabled cards) that were marked.
     MiddleValue GetMarkedShare() const;
