@@ -9,8 +9,8 @@
 #include "lobby/LobbyController.h"
 #include "lobby/LobbyPopups.h"
 #include "lobby/Portals.h"
-#include "player/InstallReferrerApplier.h"
 #include "player/Player.h"
+#include "social/InstallReferrerApplier.h"
 
 namespace {
 

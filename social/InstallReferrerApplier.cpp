@@ -1,4 +1,4 @@
-#include "player/InstallReferrerApplier.h"
+#include "social/InstallReferrerApplier.h"
 
 #include <utility>
 
