@@ -36,7 +36,7 @@
 #include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 #include "ui/UIComponents.h"
 

@@ -7,7 +7,6 @@
 #include "backend/popups/BackendPopups.h"
 #include "content/DiskSpacePopups.h"
 #include "core/config/BingoConfig.h"
-#include "monetization/VIPManager.h"
 #include "content/DownloadManager.h"
 #include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
@@ -17,19 +16,16 @@
 #include "core/Logger.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
-#include "core/ConsentPopups.h"
 #include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
-#include "lobby/RoomPopups.h"
-#include "monetization/OffersManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/GameContext.h"
 #include "core/config/GameFlow.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
 #include "engine/Time.h"
 #include "engine/ui/Camera.h"
 #include "player/Player.h"
 #include "ui/CameraController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/GameSpeedPopup.h"
@@ -39,7 +35,16 @@
 #include "ui/SupportPopups.h"
 #include "ui/SettingsPopup.h"
 #include "backend/SignInWithAppleManager.h"
-#include "monetization/VIPManager.h"
+
+namespace {
+
+// Whether the game has the VIP club: its flow holds the VIP lobby.
+bool GameHasVipClub() {
+    const auto& flow = GameContext::GameFlow();
+    return flow && flow->ContainsScene(Scene::LobbyVIP);
+}
+
+}  // namespace
 
 PopupsManager::PopupsManager()
     : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
@@ -525,8 +530,7 @@ ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* lo
     if (!path) return nullptr;
     auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    VIPManager* vip = VIPManager::Instance();
-    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, vip && vip->IsGameSupportVIP(),
+    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, GameHasVipClub(),
                  config ? config->LevelsConfig().get() : nullptr);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
@@ -549,7 +553,7 @@ SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool has
     FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
     popup->Initialize(isLobby, nullptr, hasBoughtCards, player.Get(), Audio(), Scenes(),
                       settings ? settings->ApplicationConfig() : nullptr, playFabManager.Get(), this,
-                      OffersManager::Instance(), PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
+                      PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }
@@ -569,8 +573,7 @@ ProfilePopupController* PopupsManager::ShowProfilePopup() {
     if (!path) return nullptr;
     auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, VIPManager::IsGameSupportVIP(),
-                 playFabManager.Get());
+    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, GameHasVipClub(), playFabManager.Get());
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }
@@ -617,115 +620,6 @@ RateUsPopupController* PopupsManager::ShowRateUsPopup() {
 
 DeleteAccountPopupController* PopupsManager::ShowDeleteAccountPopup() {
     return ShowPopupWithoutInitialization<DeleteAccountPopupController>(Popup::DELETE_ACCOUNT, PopupMode::Unique);
-}
-
-// ----- consent, privacy and memory -----
-
-ConsentRequiredPopupController* PopupsManager::ShowConsentRequiredPopup() {
-    auto path = GetPath(Popup::CONSENT_REQUIRED);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<ConsentRequiredPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Initialize(PrivacyPolicy(), this, loadingScreen ? loadingScreen.Get() : LoadingScreen::Instance());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-ConsentRestartRequiredPopupController* PopupsManager::ShowConsentRestartRequiredPopup() {
-    return ShowPopupWithoutInitialization<ConsentRestartRequiredPopupController>(Popup::CONSENT_RESTART_REQUIRED,
-                                                                                 PopupMode::Unique);
-}
-
-AllowNotificationsPopupController* PopupsManager::ShowAllowNotificationsPopup() {
-    return ShowPopupWithoutInitialization<AllowNotificationsPopupController>(Popup::ALLOW_NOTIFICATIONS,
-                                                                             PopupMode::Unique);
-}
-
-PrivacyPolicyAndTermsOfUsePopupController* PopupsManager::ShowPrivacyPolicyAndTermsOfUsePopup() {
-    auto path = GetPath(Popup::PRIVACY_POLICY_AND_TERMS_OF_USE);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<PrivacyPolicyAndTermsOfUsePopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(PrivacyPolicy());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-PrivacyPolicyAndTermsOfUsePopupController* PopupsManager::ShowTermsAndPrivacyUpdatePopup() {
-    auto path = GetPath(Popup::TERMS_AND_PRIVACY_UPDATE);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<PrivacyPolicyAndTermsOfUsePopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(PrivacyPolicy());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-DoNotSellMyPersonalInformationPopupController* PopupsManager::ShowDoNotSellMyPersonalInformationPopup() {
-    auto path = GetPath(Popup::DO_NOT_SELL_MY_PERSONAL_INFORMATION);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<DoNotSellMyPersonalInformationPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Initialize(PrivacyPolicy());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-DownloadingDataConsentPopupController* PopupsManager::ShowDownloadingDataConsentPopup() {
-    auto path = GetPath(Popup::DOWNLOADING_DATA_CONSENT);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<DownloadingDataConsentPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
-    if (settings && settings->ApplicationConfig())
-        popup->Initialize(PrivacyPolicy(), *settings->ApplicationConfig());
-    else
-        popup->Initialize(PrivacyPolicy(), ApplicationConfig());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-LowMemoryPopupController* PopupsManager::ShowLowMemoryPopup(ApplicationManager* manager) {
-    auto* popup = ShowPopupWithoutInitialization<LowMemoryPopupController>(Popup::LOW_MEMORY, PopupMode::Unique);
-    if (popup) popup->Initialize(manager);
-    return popup;
-}
-
-// ----- entering a room -----
-
-PortalInfoPopupController* PopupsManager::ShowPortalInfoPopup(std::shared_ptr<Game> game, bool isExoticBingo,
-                                                              PopupMode popupMode, int keysCountToUnlock) {
-    auto path = GetPath(game && game->SpecialPattern ? Popup::PORTAL_INFO_TABBED : Popup::PORTAL_INFO);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<PortalInfoPopupController>(*path, popupMode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), player.Get(), isExoticBingo, this, GameContext::GameFlow(),
-                      downloadManager ? downloadManager.Get() : DownloadManager::Instance(), OffersManager::Instance(),
-                      keysCountToUnlock);
-    ShowPopup(popup, popupMode);
-    return popup;
-}
-
-RoomLoadingPopupController* PopupsManager::ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode) {
-    auto path = GetPath(Popup::ROOM_LOADING);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<RoomLoadingPopupController>(*path, popupMode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(),
-                      GameContext::GameFlow());
-    ShowPopup(popup, popupMode);
-    return popup;
-}
-
-WatchAdToPlayExoticPopupController* PopupsManager::ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode) {
-    auto path = GetPath(Popup::WATCH_AD_TO_PLAY_EXOTIC);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<WatchAdToPlayExoticPopupController>(*path, mode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(), this,
-                      OffersManager::Instance());
-    ShowPopup(popup, mode);
-    return popup;
 }
 
 // ----- leaving a room or the game -----

@@ -5,7 +5,7 @@
 #include "core/config/GameFlow.h"
 #include "player/Player.h"
 #include "engine/ui/Input.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/MessagePopupControllers.h"
 
 namespace {
