@@ -8,10 +8,12 @@
 #include "core/Persistence.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/LevelsConfig.h"
+#include "core/config/RewardUtility.h"
 #include "engine/runtime/Convert.h"
 #include "monetization/GameLogicAdapter.h"
 #include "player/Player.h"
 #include "progression/DailyTasksPopups.h"
+#include "ui/Popup.h"
 
 // ---- rewards ----
 

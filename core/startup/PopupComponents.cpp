@@ -2,7 +2,7 @@
 
 #include "backend/popups/BackendPopups.h"
 #include "content/DiskSpacePopups.h"
-#include "core/ConsentPopups.h"
+#include "ui/ConsentPopups.h"
 #include "devtools/DevtoolsComponents.h"
 #include "game/GameComponents.h"
 #include "game/GameControllerBase.h"
