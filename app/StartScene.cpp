@@ -37,7 +37,7 @@
 #include "progression/ProgressionComponents.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 #include "ui/UIComponents.h"
 

@@ -21,7 +21,7 @@
 #include "game/variants/UpgradeData.h"
 #include "game/variants/WalkGame.h"
 #include "round_ui/RoundPopups.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 #include "ui/UIComponents.h"
 

@@ -29,7 +29,7 @@
 #include "round_ui/BallsView.h"
 #include "round_ui/RoundPopups.h"
 #include "round_ui/TableOfNumbers.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/UIComponents.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "backend/TimeManager.h"
 #include "engine/template/Fields.h"
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 #include "game/GameControllerBase.h"
 #include "player/PurchasesStatistic.h"
 

@@ -61,7 +61,7 @@
 #include "round_ui/RoundPopups.h"
 #include "round_ui/TopUsers.h"
 #include "ui/CameraController.h"
-#include "ui/EscapeButtonHandler.h"
+#include "game/GameEscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
 #include "ui/ShopTab.h"
 

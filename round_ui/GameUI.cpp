@@ -8,7 +8,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "game/CombinationView.h"
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 #include "game/GameControllerBase.h"
 #include "game/PowerUpUIController.h"
 #include "round_ui/BallsView.h"

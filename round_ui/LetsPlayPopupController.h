@@ -43,6 +43,9 @@ public:
     engine::Event<> SpecialBonusClicked;
 
     std::int32_t UsersCount = 0;
+
+    // The back key leaves the round's set-up open and goes to the round's own rule.
+    bool StaysOnBackKey() const override { return true; }
     // -1 until a count is paid for.
     std::int32_t CurrentCardsCount = -1;
     // Empty until paid (and after a free card).

@@ -7,8 +7,6 @@
 #include "core/config/GameFlow.h"
 #include "core/config/Localisation.h"
 #include "engine/ui/UIWidget.h"
-#include "game/GameControllerBase.h"
-#include "round_ui/LetsPlayPopupController.h"
 #include "ui/PopupsManager.h"
 
 EscapeButtonHandler::EscapeButtonHandler(InputManager* inputManager, PopupsManager* popupsManager)
@@ -35,7 +33,7 @@ bool EscapeButtonHandler::PopupIsConfirmGameExit(PopupController* popup) {
 bool EscapeButtonHandler::TryHideCurrentPopup(PopupController* popup) {
     if (!popup || popup->IgnoreEscapeButton()) return false;
     // The round's set-up popup stays; the screen's own rule runs instead.
-    if (dynamic_cast<LetsPlayPopupController*>(popup)) return false;
+    if (popup->StaysOnBackKey()) return false;
     PopupsManager* popups = popupsManager.Get();
     if (!popups) return false;
     popups->HidePopupWithEscapeButton(popup);
@@ -80,49 +78,6 @@ void LobbyEscapeButtonHandler::HandleEscapeButton() {
 void LobbyEscapeButtonHandler::ProcessDialogResult(ConfirmGameExitPopupController::Result dialogResult) {
     if (dialogResult != ConfirmGameExitPopupController::Result::Quit) return;
     if (ApplicationManager* manager = applicationManager.Get()) manager->QuitWithDelay();
-}
-
-// ----- rounds -----
-
-GameEscapeButtonHandler::GameEscapeButtonHandler(GameControllerBase* gameController, InputManager* inputManager,
-                                                 ScenesManager* scenesManager, PopupsManager* popupsManager)
-    : EscapeButtonHandler(inputManager, popupsManager), gameController(gameController), scenesManager(scenesManager) {}
-
-void GameEscapeButtonHandler::HandleEscapeButton() {
-    GameControllerBase* controller = gameController.Get();
-    ExitToLobby(controller && controller->HasBoughtCards());
-}
-
-void GameEscapeButtonHandler::ExitToLobby(bool hasBoughtCards) {
-    if (!hasBoughtCards) {
-        LoadLobby();
-        return;
-    }
-    Analytic::SendEvent("round_exit_popup_show", GetGameAnalyticParams());
-    ShowConfirmGameExitPopup(Localisation::GetString("ConfirmGameExit_Description"));
-}
-
-const AnalyticParameters& GameEscapeButtonHandler::GetGameAnalyticParams() {
-    GameControllerBase* controller = gameController.Get();
-    std::string game = controller && controller->Game ? controller->Game->Name : std::string("Unknown");
-    if (gameAnalyticParams.empty())
-        gameAnalyticParams.emplace_back("game", game);
-    else
-        gameAnalyticParams.front().second = game;
-    return gameAnalyticParams;
-}
-
-void GameEscapeButtonHandler::ProcessDialogResult(ConfirmGameExitPopupController::Result dialogResult) {
-    if (dialogResult == ConfirmGameExitPopupController::Result::Quit) {
-        Analytic::SendEvent("round_exit_popup_exit", GetGameAnalyticParams());
-        LoadLobby();
-        return;
-    }
-    Analytic::SendEvent("round_exit_popup_resume", GetGameAnalyticParams());
-}
-
-void GameEscapeButtonHandler::LoadLobby() {
-    if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadLastLobby(false);
 }
 
 // ----- slot rooms -----

@@ -6,13 +6,12 @@
 #include "analytics/IBingoAnalytic.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 
 namespace engine {
 class Fields;
 }
 class ApplicationManager;
-class GameControllerBase;
 class InputManager;
 class PopupController;
 class PopupsManager;
@@ -64,24 +63,6 @@ public:
 
 private:
     engine::Ref<ApplicationManager> applicationManager;
-};
-
-// A round's rule: the key leaves for the last lobby, after a confirmation when cards were bought.
-class GameEscapeButtonHandler : public EscapeButtonHandler {
-public:
-    GameEscapeButtonHandler(GameControllerBase* gameController, InputManager* inputManager,
-                            ScenesManager* scenesManager, PopupsManager* popupsManager);
-    void HandleEscapeButton() override;
-    void ProcessDialogResult(ConfirmGameExitPopupController::Result dialogResult) override;
-    void ExitToLobby(bool hasBoughtCards);
-    // The one entry "game": the name of the round's room, or "Unknown".
-    const AnalyticParameters& GetGameAnalyticParams();
-    void LoadLobby();
-
-private:
-    engine::Ref<GameControllerBase> gameController;
-    engine::Ref<ScenesManager> scenesManager;
-    AnalyticParameters gameAnalyticParams;
 };
 
 // A slot room's rule: the key goes back to the last lobby.

@@ -13,7 +13,7 @@
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIWidget.h"
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
 

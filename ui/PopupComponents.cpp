@@ -1,23 +1,9 @@
 #include "ui/PopupComponents.h"
 
-#include "backend/popups/BackendPopups.h"
-#include "content/DiskSpacePopups.h"
-#include "devtools/DevtoolsComponents.h"
 #include "engine/template/ComponentRegistry.h"
-#include "game/GameComponents.h"
-#include "lobby/QuestScreens.h"
-#include "lobby/RoomPopups.h"
-#include "monetization/ShopComponents.h"
-#include "progression/ProgressionComponents.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
-#include "round_ui/RoundPopups.h"
-#include "social/CrossPromotionPopup.h"
-#include "social/FriendsPopups.h"
-#include "social/GiftsPopup.h"
 #include "ui/AvatarController.h"
 #include "ui/AvatarViews.h"
 #include "ui/CameraController.h"
-#include "ui/ConsentPopups.h"
 #include "ui/CustomToggle.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/GameCharacterProvider.h"
@@ -35,9 +21,7 @@
 #include "ui/SupportPopups.h"
 #include "ui/XPView.h"
 
-void RegisterPopupComponents() {
-    RegisterBackendPopupComponents();
-    RegisterDevtoolsComponents();
+void RegisterUiPopupComponents() {
     using R = engine::ComponentRegistry;
     R::Register<PopupController>("PopupController");
     R::Register<AnimatedPopupController>("AnimatedPopupController");
@@ -59,16 +43,6 @@ void RegisterPopupComponents() {
     R::Register<RewardView>("RewardView");
     R::Register<GameCharacterProvider>("GameCharacterProvider");
     R::Register<CameraController>("CameraController");
-    // The round's popups and screen parts.
-    RegisterRoundComponents();
-    // The cards' aids and the exotic games.
-    RegisterGameComponents();
-    // The disk-space popups of the content downloads.
-    RegisterDiskSpacePopupComponents();
-    RegisterConsentPopupComponents();
-    RegisterConfirmGameExitComponents();
-    RegisterRoomPopupComponents();
-    RegisterQuestComponents();
     R::Register<GameSpeedPopupController>("GameSpeedPopupController");
     R::Register<GameSpeedPopupView>("GameSpeedPopupView");
     R::Register<AvatarView>("AvatarView");
@@ -99,12 +73,4 @@ void RegisterPopupComponents() {
     R::Register<SettingsPopupControllerVerdane>("SettingsPopupControllerVerdane");
     R::Register<PuzzleView>("PuzzleView");
     R::Register<PuzzleViewVerdane>("PuzzleViewVerdane");
-    // The shop's, the purchases' and the VIP club's.
-    RegisterShopComponents();
-    // Daily tasks, rewards, level-up, the bonus wheel and the kitty gift shop.
-    RegisterProgressionComponents();
-    // The friends popups.
-    RegisterFriendsPopupComponents();
-    RegisterCrossPromotionComponents();
-    RegisterGiftsPopupComponents();
 }

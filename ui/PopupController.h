@@ -44,6 +44,9 @@ public:
     void HideInternal(bool animate);
     // The back key is about to close this popup; kinds with a result record how it was closed.
     virtual void OnClosedWithEscapeButton() {}
+    // Whether a screen's back-key rule leaves this popup open and runs the screen's own reaction
+    // instead (the round's set-up popup).
+    virtual bool StaysOnBackKey() const { return false; }
 
     void Reflect(engine::Fields& f);
 

@@ -11,27 +11,19 @@
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
-#include "core/GameContext.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
 #include "core/config/BingoConfig.h"
-#include "core/config/BingoConfig.h"
-#include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
-#include "core/config/GameFlow.h"
 #include "core/config/GameFlow.h"
 #include "core/config/RewardUtility.h"
 #include "engine/Time.h"
 #include "engine/ui/Camera.h"
-#include "lobby/RoomPopups.h"
-#include "monetization/OffersManager.h"
-#include "monetization/VIPManager.h"
-#include "monetization/VIPManager.h"
 #include "player/Player.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
 #include "ui/CameraController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/ConsentPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/GameSpeedPopup.h"
@@ -41,6 +33,16 @@
 #include "ui/SelectCountryPopup.h"
 #include "ui/SettingsPopup.h"
 #include "ui/SupportPopups.h"
+
+namespace {
+
+// Whether the game has the VIP club: its flow holds the VIP lobby.
+bool GameHasVipClub() {
+    const auto& flow = GameContext::GameFlow();
+    return flow && flow->ContainsScene(Scene::LobbyVIP);
+}
+
+}  // namespace
 
 PopupsManager::PopupsManager()
     : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
@@ -526,8 +528,7 @@ ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* lo
     if (!path) return nullptr;
     auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    VIPManager* vip = VIPManager::Instance();
-    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, vip && vip->IsGameSupportVIP(),
+    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, GameHasVipClub(),
                  config ? config->LevelsConfig().get() : nullptr);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
@@ -550,7 +551,7 @@ SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool has
     FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
     popup->Initialize(isLobby, nullptr, hasBoughtCards, player.Get(), Audio(), Scenes(),
                       settings ? settings->ApplicationConfig() : nullptr, playFabManager.Get(), this,
-                      OffersManager::Instance(), PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
+                      PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }
@@ -570,8 +571,7 @@ ProfilePopupController* PopupsManager::ShowProfilePopup() {
     if (!path) return nullptr;
     auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, VIPManager::IsGameSupportVIP(),
-                 playFabManager.Get());
+    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, GameHasVipClub(), playFabManager.Get());
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }
@@ -618,6 +618,18 @@ RateUsPopupController* PopupsManager::ShowRateUsPopup() {
 
 DeleteAccountPopupController* PopupsManager::ShowDeleteAccountPopup() {
     return ShowPopupWithoutInitialization<DeleteAccountPopupController>(Popup::DELETE_ACCOUNT, PopupMode::Unique);
+}
+
+// ----- leaving a room or the game -----
+
+ConfirmGameExitPopupController* PopupsManager::ShowConfirmGameExitPopup(const std::string& description) {
+    auto path = GetPath(Popup::CONFIRM_GAME_EXIT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ConfirmGameExitPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(description);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }
 
 // ----- consent, privacy and memory -----
@@ -689,54 +701,5 @@ DownloadingDataConsentPopupController* PopupsManager::ShowDownloadingDataConsent
 LowMemoryPopupController* PopupsManager::ShowLowMemoryPopup(ApplicationManager* manager) {
     auto* popup = ShowPopupWithoutInitialization<LowMemoryPopupController>(Popup::LOW_MEMORY, PopupMode::Unique);
     if (popup) popup->Initialize(manager);
-    return popup;
-}
-
-// ----- entering a room -----
-
-PortalInfoPopupController* PopupsManager::ShowPortalInfoPopup(std::shared_ptr<Game> game, bool isExoticBingo,
-                                                              PopupMode popupMode, int keysCountToUnlock) {
-    auto path = GetPath(game && game->SpecialPattern ? Popup::PORTAL_INFO_TABBED : Popup::PORTAL_INFO);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<PortalInfoPopupController>(*path, popupMode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), player.Get(), isExoticBingo, this, GameContext::GameFlow(),
-                      downloadManager ? downloadManager.Get() : DownloadManager::Instance(), OffersManager::Instance(),
-                      keysCountToUnlock);
-    ShowPopup(popup, popupMode);
-    return popup;
-}
-
-RoomLoadingPopupController* PopupsManager::ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode) {
-    auto path = GetPath(Popup::ROOM_LOADING);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<RoomLoadingPopupController>(*path, popupMode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(),
-                      GameContext::GameFlow());
-    ShowPopup(popup, popupMode);
-    return popup;
-}
-
-WatchAdToPlayExoticPopupController* PopupsManager::ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode) {
-    auto path = GetPath(Popup::WATCH_AD_TO_PLAY_EXOTIC);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<WatchAdToPlayExoticPopupController>(*path, mode);
-    if (!popup) return nullptr;
-    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(), this,
-                      OffersManager::Instance());
-    ShowPopup(popup, mode);
-    return popup;
-}
-
-// ----- leaving a room or the game -----
-
-ConfirmGameExitPopupController* PopupsManager::ShowConfirmGameExitPopup(const std::string& description) {
-    auto path = GetPath(Popup::CONFIRM_GAME_EXIT);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<ConfirmGameExitPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(description);
-    ShowPopup(popup, PopupMode::Unique);
     return popup;
 }

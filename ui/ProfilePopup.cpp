@@ -12,7 +12,6 @@
 #include "engine/ui/UIToggle.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
-#include "social/FacebookManager.h"
 #include "ui/AvatarViews.h"
 #include "ui/CountryFlag.h"
 #include "ui/DepthUtility.h"
@@ -28,13 +27,27 @@ void SetText(engine::UILabel* label, const std::string& text) {
 
 // ----- ProfilePopupView -----
 
+namespace {
+
+std::function<bool()>& FacebookAvailability() {
+    static std::function<bool()> isAvailable;
+    return isAvailable;
+}
+
+}  // namespace
+
+void ProfilePopupView::SetFacebookAvailability(std::function<bool()> isAvailable) {
+    FacebookAvailability() = std::move(isAvailable);
+}
+
 void ProfilePopupView::Setup(Player* value, const std::string& id, const LevelsConfig* levels, bool supportsVIP) {
     player = value;
     playFabId = id;
     levelsConfig = levels;
     isGameSupportVIP = supportsVIP;
     if (engine::UIButton* b = facebookConnectButton.Get())
-        b->gameObject().SetActive(!(value && value->ConnectedToFacebook()) && FacebookManager::IsAvailable());
+        b->gameObject().SetActive(!(value && value->ConnectedToFacebook()) && FacebookAvailability() &&
+                                  FacebookAvailability()());
     if (PlayerView* v = playerView.Get()) v->Initialize(value);
     FillView();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ class ProfilePopupView : public PlayerStatisticsView {
 public:
     static constexpr std::size_t NAME_FIT_LENGTH = 10;
     static constexpr int NAME_FIT_WIDTH = 560;
+
+    // Whether a Facebook login can be offered; the start-up sets it when it registers the popups
+    // (core/startup/PopupComponents.cpp). None: not offered.
+    static void SetFacebookAvailability(std::function<bool()> isAvailable);
 
     void Setup(Player* player, const std::string& playFabId, const LevelsConfig* levelsConfig,
                bool isGameSupportVIP);

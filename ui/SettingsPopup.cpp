@@ -23,12 +23,8 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
-#include "game/GameControllerBase.h"
-#include "monetization/OffersManager.h"
-#include "monetization/PaymentManager.h"
 #include "player/Player.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
-#include "social/FacebookManager.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/AvatarViews.h"
 #include "ui/CountryFlag.h"
 #include "ui/CustomToggle.h"
@@ -193,11 +189,24 @@ void SettingsPopupViewVerdane::Reflect(engine::Fields& f) {
 
 // ----- the controller -----
 
+namespace {
+
+SettingsPopupController::Hooks& MenuHooks() {
+    static SettingsPopupController::Hooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void SettingsPopupController::SetHooks(Hooks hooks) {
+    MenuHooks() = std::move(hooks);
+}
+
 void SettingsPopupController::Initialize(bool invokesFromLobby, QuestManager* /*questManager*/, bool hasCards,
                                          Player* player, AudioManager* audioManager, ScenesManager* scenesManager,
                                          std::shared_ptr<const ApplicationConfig> config,
                                          PlayFabManager* playFabManager, PopupsManager* popupsManager,
-                                         OffersManager* offersManager, PrivacyPolicyManager* privacyPolicyManager,
+                                         PrivacyPolicyManager* privacyPolicyManager,
                                          SignInWithAppleManager* signInWithAppleManager, FriendsMode mode) {
     this->player = player;
     this->audioManager = audioManager;
@@ -205,7 +214,6 @@ void SettingsPopupController::Initialize(bool invokesFromLobby, QuestManager* /*
     this->config = std::move(config);
     this->playFabManager = playFabManager;
     this->popupsManager = popupsManager;
-    this->offersManager = offersManager;
     this->privacyPolicyManager = privacyPolicyManager;
     this->signInWithAppleManager = signInWithAppleManager;
     isLobby = invokesFromLobby;
@@ -223,7 +231,8 @@ void SettingsPopupController::Initialize(bool invokesFromLobby, QuestManager* /*
 
 ISettingsPopupView::SocialMode SettingsPopupController::GetSocialMode() const {
     using M = ISettingsPopupView::SocialMode;
-    bool facebook = FacebookManager::IsAvailable();
+    const Hooks& hooks = MenuHooks();
+    bool facebook = hooks.facebookAvailable && hooks.facebookAvailable();
     Player* p = player.Get();
     bool connected = p && p->ConnectedToFacebook();
     bool apple = SignInWithAppleManager::IsSignInWithAppleAvailable();
@@ -315,8 +324,8 @@ void SettingsPopupController::OnRhymesStateChanged(bool on) {
 
 bool SettingsPopupController::CanChangeGameSpeed() const {
     if (isLobby) return true;
-    GameControllerBase* round = GameControllerBase::Instance();
-    return !round || !round->InPlay;
+    const Hooks& hooks = MenuHooks();
+    return !(hooks.roundInPlay && hooks.roundInPlay());
 }
 
 void SettingsPopupController::OnGameSpeed() {
@@ -350,7 +359,7 @@ void SettingsPopupController::OnProfileClicked() {
 
 void SettingsPopupController::OnRestorePurchases() {
     Analytic::SendEvent("menu_restore_purchases_clicked");
-    if (PaymentManager* payments = PaymentManager::Instance()) payments->RestorePurchases();
+    if (const Hooks& hooks = MenuHooks(); hooks.restorePurchases) hooks.restorePurchases();
     HideInternal(true);
 }
 
@@ -396,8 +405,8 @@ void SettingsPopupController::OnSignInWithApple() {
 }
 
 void SettingsPopupController::OnInviteFriends() {
-    OffersManager* offers = offersManager.Get();
-    bool entered = offers && offers->EnterToOfferLocation(ScenarioLocation::InviteFriends, nullptr);
+    const Hooks& hooks = MenuHooks();
+    bool entered = hooks.inviteFriends && hooks.inviteFriends();
     if (!entered)
         if (PopupsManager* popups = popupsManager.Get()) popups->TryShowCheckInternetConnectionPopup(true);
     Analytic::SendEvent("menu_invite_friends_clicked");

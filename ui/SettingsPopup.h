@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "analytics/IBingoAnalytic.h"
@@ -19,7 +20,6 @@ class ApplicationConfig;
 class AudioManager;
 class ConfirmGameExitPopupController;
 class CustomToggle;
-class OffersManager;
 class Player;
 class PlayerView;
 class PlayFabManager;
@@ -143,6 +143,18 @@ public:
 // confirmation when the round has bought cards).
 class SettingsPopupController : public AnimatedPopupController {
 public:
+    // What the menu asks of the features above the popups; the start-up fills them when it registers
+    // the popups (core/startup/PopupComponents.cpp). An empty one answers no and does nothing.
+    struct Hooks {
+        std::function<bool()> facebookAvailable;
+        // A round controller exists and its round is in play.
+        std::function<bool()> roundInPlay;
+        std::function<void()> restorePurchases;
+        // Enters the invitation's offers; false when none could start.
+        std::function<bool()> inviteFriends;
+    };
+    static void SetHooks(Hooks hooks);
+
     // Raised when the appear animation has finished.
     engine::Event<> PopupWasShown;
 
@@ -150,8 +162,7 @@ public:
     virtual void Initialize(bool invokesFromLobby, QuestManager* questManager, bool hasCards, Player* player,
                             AudioManager* audioManager, ScenesManager* scenesManager,
                             std::shared_ptr<const ApplicationConfig> config, PlayFabManager* playFabManager,
-                            PopupsManager* popupsManager, OffersManager* offersManager,
-                            PrivacyPolicyManager* privacyPolicyManager, SignInWithAppleManager* signInWithAppleManager,
+                            PopupsManager* popupsManager, PrivacyPolicyManager* privacyPolicyManager, SignInWithAppleManager* signInWithAppleManager,
                             FriendsMode mode);
 
     void OnAppearAnimationFinished() override;
@@ -204,7 +215,6 @@ private:
     std::shared_ptr<const ApplicationConfig> config;
     engine::Ref<PlayFabManager> playFabManager;
     ISettingsPopupView* view = nullptr;
-    engine::Ref<OffersManager> offersManager;
     engine::Ref<SignInWithAppleManager> signInWithAppleManager;
     engine::Ref<Player> player;
     engine::Ref<PrivacyPolicyManager> privacyPolicyManager;

@@ -11,7 +11,6 @@
 #include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UILabel.h"
-#include "monetization/GameLogicAdapter.h"
 #include "ui/PopupsManager.h"
 
 namespace {
@@ -44,7 +43,21 @@ std::function<void()> Raise(View* view, engine::Event<> View::*event) {
         if (View* v = self.Get()) (v->*event).Invoke();
     };
 }
+std::function<std::string()>& UserStatisticSource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
 }  // namespace
+
+void SupportPopupController::SetUserStatisticSource(std::function<std::string()> source) {
+    UserStatisticSource() = std::move(source);
+}
+
+std::string SupportPopupController::UserStatistic() {
+    const auto& source = UserStatisticSource();
+    return source ? source() : std::string();
+}
 
 // ----- support -----
 
@@ -82,7 +95,7 @@ void SupportPopupController::OnContactUs() {
         ShowConnectionMessage(popupsManager.Get());
         return;
     }
-    EMail::Mail("Support\n", GameLogicAdapter::GetSmallUserStatistic());
+    EMail::Mail("Support\n", SupportPopupController::UserStatistic());
     HideInternal(true);
 }
 
@@ -216,7 +229,7 @@ void RateUsPopupController::OnConnectWithUs() {
         return;
     }
     missionCompleted = true;
-    EMail::Mail("Rate\n", GameLogicAdapter::GetSmallUserStatistic());
+    EMail::Mail("Rate\n", SupportPopupController::UserStatistic());
     HideInternal(true);
 }
 

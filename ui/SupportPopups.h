@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,11 @@ public:
 // Contact us composes a support mail (or asks to check the connection); clean cache only closes.
 class SupportPopupController : public AnimatedPopupController {
 public:
+    // The player's short statistic the support and rate-us mails carry; the start-up sets it when it
+    // registers the popups (core/startup/PopupComponents.cpp). None: the mails carry an empty one.
+    static void SetUserStatisticSource(std::function<std::string()> source);
+    static std::string UserStatistic();
+
     void Setup(PopupsManager* popupsManager);
 
 private:

@@ -1,7 +1,7 @@
 #include "ui/UIComponents.h"
 
 #include "engine/template/ComponentRegistry.h"
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 #include "ui/AnimatedComponents.h"
 #include "ui/AspectRatio.h"
 #include "ui/HudUIController.h"

@@ -4,7 +4,7 @@
 #include "core/config/GameFlow.h"
 #include "engine/ui/Input.h"
 #include "player/Player.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/ConsentPopups.h"
 #include "ui/MessagePopupControllers.h"
 

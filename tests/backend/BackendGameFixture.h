@@ -26,7 +26,7 @@
 #include "server/BackendServer.h"
 #include "services/playfab/PlayFabClient.h"
 #include "social/FacebookManager.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 
 namespace backend_test {

@@ -5,7 +5,7 @@
 #include "monetization/ActionsFactory.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 
 using contenttest::ContentTest;
 

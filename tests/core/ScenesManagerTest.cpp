@@ -7,7 +7,7 @@
 #include "progression/KittyGiftShopControllerBase.h"
 #include "ScenesFixture.h"
 #include "ui/MessagePopupControllers.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 
 using Outcome = ScriptedBundlesAction::Outcome;

@@ -5,7 +5,7 @@
 #include "core/config/GameFlow.h"
 #include "engine/Debug.h"
 #include "engine/ui/Input.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "ui/SettingsPopup.h"
 #include "engine/Time.h"
 #include "player/RoundStatistic.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/Collider.h"
 #include "lobby/LobbyController.h"
 #include "support/WorldFixture.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/UIComponents.h"
 
 namespace {

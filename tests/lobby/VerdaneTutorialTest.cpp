@@ -28,7 +28,7 @@
 #include "player/Player.h"
 #include "support/WorldFixture.h"
 #include "ui/EscapeButtonHandler.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 #include "ui/UIComponents.h"
 

@@ -24,7 +24,7 @@
 #include "monetization/OffersManager.h"
 #include "monetization/TimeOffer.h"
 #include "player/PlayerFixture.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 
 namespace offers_test {
 

@@ -25,7 +25,7 @@
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 
 namespace payments_test {

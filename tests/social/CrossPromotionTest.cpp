@@ -10,7 +10,7 @@
 #include "engine/ui/UIPanel.h"
 #include "social/CrossPromotion.h"
 #include "social/CrossPromotionPopup.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/ui/UISprite.h"
 #include "ui/AvatarController.h"
 #include "ui/AvatarViews.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include "core/config/GameFlow.h"
 #include "game/GameControllerBase.h"
 #include "lobby/InputHelper.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "support/RecordingAnalytic.h"
+#include "game/GameEscapeButtonHandler.h"
 #include "ui/EscapeButtonHandler.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIProgressBar.h"
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 #include "tests/ui/HudFixture.h"
 #include "engine/ui/UIToggle.h"
 #include "monetization/OfferPopup.h"

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,21 @@
 #include "engine/Application.h"
 #include "player/PictureLoader.h"
 #include "player/Player.h"
+#include "social/FacebookManager.h"
 
 namespace menu_test {
+
+// A Facebook SDK that is there and does nothing.
+class IdleFacebookSdk : public IFacebookSdk {
+public:
+    bool IsInitialized() const override { return true; }
+    bool IsLoggedIn() const override { return false; }
+    void LogIn(const std::vector<std::string>&, std::function<void(std::optional<std::string>)>) override {}
+    void LogOut() override {}
+    void GetAccessToken(std::function<void(std::optional<std::string>)>) override {}
+    void GetUserInformation(std::function<void(FacebookFields)>, std::function<void(std::string)>) override {}
+};
+
 
 class RecordingAnalytic : public IBingoAnalytic {
 public:

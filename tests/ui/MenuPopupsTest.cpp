@@ -253,6 +253,27 @@ TEST_F(ProfilePopupTest, ItShowsThePlayerAndClosingWithoutEditingSendsNothing) {
     EXPECT_EQ(player->PersonalData().CurrentName(), "Lucky Ann");
 }
 
+// The Facebook button is offered when Facebook can be used on the device and the player is not
+// connected yet.
+TEST_F(ProfilePopupTest, TheFacebookButtonFollowsFacebookAndTheConnection) {
+    struct Case {
+        bool available, connected, shown;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "available " << c.available << " connected " << c.connected);
+        FacebookManager::SetSdk(c.available ? std::make_shared<IdleFacebookSdk>() : nullptr);
+        FacebookManager::SetIsDisabled(!c.available);
+        player->SetConnectedToFacebook(c.connected);
+        ProfilePopupController* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->gameObject().Find("Window/Facebook")->activeSelf(), c.shown);
+        manager->HideAllPopups(false);
+        Frames(2);
+    }
+    FacebookManager::SetIsDisabled(true);
+    FacebookManager::SetSdk(nullptr);
+}
+
 TEST_F(ProfilePopupTest, ATypedNameIsCleanedStoredAndSent) {
     player->PersonalData().SetName("Guest_1", true);
     ProfilePopupController* popup = Open();
@@ -342,6 +363,8 @@ TEST_F(MenuPopupsTest, ContactUsOnlineComposesTheSupportMail) {
     const std::string& url = engine::Application::State().openedUrls[0];
     EXPECT_EQ(url.rfind("mailto:support@gloamfest.example?subject=Support%20Gloamfest%20Bingo&body=", 0), 0u) << url;
     EXPECT_NE(url.find("Support%20form%20type%3aSupport%0a%0a"), std::string::npos) << url;
+    // The player's short statistic for support goes in the body.
+    EXPECT_NE(url.find("UserInfo%3a%20%0a"), std::string::npos) << url;
     EXPECT_EQ(url.find('+'), std::string::npos);
     EXPECT_FALSE(alive.IsAlive());
 }
@@ -394,6 +417,7 @@ TEST_F(RateUsTest, NoThenConnectWithUsMailsAndCompletes) {
     Frames(30);
     ASSERT_EQ(engine::Application::State().openedUrls.size(), 1u);
     EXPECT_NE(engine::Application::State().openedUrls[0].find("Support%20form%20type%3aRate%0a"), std::string::npos);
+    EXPECT_NE(engine::Application::State().openedUrls[0].find("UserInfo%3a%20%0a"), std::string::npos);
     EXPECT_EQ(completed, true);
 }
 

@@ -17,7 +17,7 @@
 #include "ui/GameCharacterProvider.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
-#include "ui/PopupComponents.h"
+#include "core/startup/PopupComponents.h"
 #include "ui/PopupsManager.h"
 
 // A 1280x720 screen, the loading overlay (released), the popups manager with its start depth and the

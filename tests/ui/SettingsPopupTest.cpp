@@ -13,7 +13,7 @@
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
 #include "game/GameControllerBase.h"
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 #include "social/FacebookManager.h"
 #include "support/RecordingAnalytic.h"
 #include "ui/CustomToggle.h"
@@ -33,17 +33,6 @@ public:
     void ApplyDaubStyle(const DaubStyle&) override {}
     DaubStyle GetDaubStyle() override { return {}; }
     bool HasBoughtCards() const override { return false; }
-};
-
-// A Facebook SDK that is there and does nothing.
-class IdleFacebookSdk : public IFacebookSdk {
-public:
-    bool IsInitialized() const override { return true; }
-    bool IsLoggedIn() const override { return false; }
-    void LogIn(const std::vector<std::string>&, std::function<void(std::optional<std::string>)>) override {}
-    void LogOut() override {}
-    void GetAccessToken(std::function<void(std::optional<std::string>)>) override {}
-    void GetUserInformation(std::function<void(FacebookFields)>, std::function<void(std::string)>) override {}
 };
 
 // The settings popup over the menu fixture, with the sound switches, the scene loader and the

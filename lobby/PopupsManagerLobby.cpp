@@ -3,6 +3,10 @@
 #include "core/ScenesManager.h"
 #include "lobby/ExoticBingoPopup.h"
 #include "lobby/LobbyPopups.h"
+#include "lobby/RoomPopups.h"
+#include "monetization/OffersManager.h"
+#include "core/GameContext.h"
+#include "core/config/GameFlow.h"
 #include "lobby/TutorialPopups.h"
 #include "player/Player.h"
 #include "ui/GameCharacterProvider.h"
@@ -70,4 +74,41 @@ PopupController* PopupsManager::ShowExoticBingo(ExoticBingo::ExoticBingoButtonBa
             p.Setup(exoticButton, gameFlow, Player::Instance(), DownloadManager::Instance(), this,
                     ScenesManager::Instance());
         });
+}
+
+// ----- entering a room -----
+
+PortalInfoPopupController* PopupsManager::ShowPortalInfoPopup(std::shared_ptr<Game> game, bool isExoticBingo,
+                                                              PopupMode popupMode, int keysCountToUnlock) {
+    auto path = GetPath(game && game->SpecialPattern ? Popup::PORTAL_INFO_TABBED : Popup::PORTAL_INFO);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<PortalInfoPopupController>(*path, popupMode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), player.Get(), isExoticBingo, this, GameContext::GameFlow(),
+                      downloadManager ? downloadManager.Get() : DownloadManager::Instance(), OffersManager::Instance(),
+                      keysCountToUnlock);
+    ShowPopup(popup, popupMode);
+    return popup;
+}
+
+RoomLoadingPopupController* PopupsManager::ShowRoomLoadingPopup(std::shared_ptr<Game> game, PopupMode popupMode) {
+    auto path = GetPath(Popup::ROOM_LOADING);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<RoomLoadingPopupController>(*path, popupMode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(),
+                      GameContext::GameFlow());
+    ShowPopup(popup, popupMode);
+    return popup;
+}
+
+WatchAdToPlayExoticPopupController* PopupsManager::ShowWatchAdToPlayExotic(std::shared_ptr<Game> game, PopupMode mode) {
+    auto path = GetPath(Popup::WATCH_AD_TO_PLAY_EXOTIC);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<WatchAdToPlayExoticPopupController>(*path, mode);
+    if (!popup) return nullptr;
+    popup->Initialize(std::move(game), downloadManager ? downloadManager.Get() : DownloadManager::Instance(), this,
+                      OffersManager::Instance());
+    ShowPopup(popup, mode);
+    return popup;
 }

@@ -1,4 +1,4 @@
-#include "game/DaubsTimerController.h"
+#include "ui/DaubsTimerController.h"
 
 #include "backend/ITimeProvider.h"
 #include "backend/TimeManager.h"

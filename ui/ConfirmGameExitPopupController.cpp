@@ -1,4 +1,4 @@
-#include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConfirmGameExitPopupController.h"
 
 #include "core/RoutineUtility.h"
 #include "core/config/Localisation.h"
