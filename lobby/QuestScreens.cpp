@@ -2,6 +2,7 @@
 
 #include "lobby/QuestLobby.h"
 #include "lobby/QuestPopups.h"
+#include "lobby/QuestProgressInfoView.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -306,6 +307,7 @@ void RegisterQuestComponents() {
     R::Register<QuestOverView>("QuestOverView");
     R::Register<QuestRoomCompletedPopupView>("QuestRoomCompletedPopupView");
     R::Register<QuestRoomUnlockedPopupView>("QuestRoomUnlockedPopupView");
+    R::Register<QuestProgressInfoView>("QuestProgressInfoView");
     R::Register<QuestProgressBlockView>("QuestProgressBlockView");
     RegisterQuestPopupComponents();
     RegisterQuestLobbyComponents();

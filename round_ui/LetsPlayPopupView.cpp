@@ -18,7 +18,6 @@
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIPanel.h"
-#include "lobby/QuestProgressInfoView.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
 #include "round_ui/LetsPlayPopupController.h"
@@ -332,9 +331,9 @@ void LetsPlayPopupWithQuestView::Initialize(std::shared_ptr<::Game> game, int lo
 }
 
 void LetsPlayPopupWithQuestView::HideQuestBlock() {
-    QuestProgressInfoView* quest = questBlock.Get();
+    engine::GameObject* quest = questBlock.Get();
     if (!quest) return;
-    quest->gameObject().SetActive(false);
+    quest->SetActive(false);
     if (engine::GameObject* block = mainBlock.Get()) {
         engine::Vector3 p = block->position();
         block->SetPosition({0, p.y, 0});

@@ -23,7 +23,6 @@ class UILabel;
 class Game;
 class PatternView;
 class Player;
-class QuestProgressInfoView;
 struct CardsCountData;
 
 // The title of the round setup with its countdown and, in one variant, the special-bonus button.
@@ -170,11 +169,11 @@ private:
 };
 
 // The round setup with the quest block beside its main block; the block is hidden (the setup opens
-// without a quest).
+// without a quest). The block is held as a plain object since hiding it is all the setup does.
 class LetsPlayPopupWithQuestView : public LetsPlayPopupView {
 public:
     engine::Ref<engine::GameObject> mainBlock;
-    engine::Ref<QuestProgressInfoView> questBlock;
+    engine::Ref<engine::GameObject> questBlock;
 
     void Initialize(std::shared_ptr<::Game> game, int logoDepth, const std::vector<CardsCountData>& cardsData,
                     ::Player* player, int specialPatternMaxCount, bool hasSpecialBonus, bool hasQuest) override;

@@ -4,7 +4,6 @@
 #include "game/CombinationView.h"
 #include "game/GameController.h"
 #include "game/PowerUpUIController.h"
-#include "lobby/QuestProgressInfoView.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/CardsLayoutController.h"
 #include "round_ui/GameUI.h"
@@ -43,7 +42,6 @@ void RegisterRoundComponents() {
     R::Register<LetsPlayPopupTitle>("LetsPlayPopupTitle");
     R::Register<LetsPlayPowerupsView>("LetsPlayPowerupsView");
     R::Register<LetsPlayPowerupView>("LetsPlayPowerupView");
-    R::Register<QuestProgressInfoView>("QuestProgressInfoView");
     // The round's messages.
     R::Register<ReadyPopupController>("ReadyPopupController");
     R::Register<GoPopupController>("GoPopupController");
