@@ -1,7 +1,6 @@
 #include "app/StartScene.h"
 
 #include "app/HeadlessPlayer.h"
-#include "app/PlaceholderScenes.h"
 #include "backend/PlayFabManager.h"
 #include "backend/SignInWithAppleManager.h"
 #include "backend/TimeManager.h"
@@ -25,6 +24,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
 #include "lobby/LobbyController.h"
+#include "lobby/LobbyScenes.h"
 #include "lobby/TutorialController.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
@@ -122,9 +122,9 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterLobbyComponents();
     RegisterShopActions();
     RegisterShopPlugins();
-    // The subsystems' own scenes first: the stand-ins only fill the names still free.
+    // The subsystems' scenes fill only the names still free: a screen registered before keeps its place.
     RegisterProgressionScenes(world);
-    RegisterPlaceholderScenes(world);
+    RegisterLobbyScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA
                                        : services::UserMessagingPlatform::Region::InsideEEA);
