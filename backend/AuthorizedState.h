@@ -10,10 +10,10 @@
 
 #include "analytics/Analytic.h"
 #include "backend/Dto.h"
-#include "core/Logger.h"
+#include "backend/FriendData.h"
 #include "backend/PlayFabState.h"
 #include "backend/User.h"
-#include "social/FriendData.h"
+#include "core/Logger.h"
 
 class BingoConfig;
 class FramesConfig;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/Dto.h"
+#include "backend/FriendData.h"
 #include "backend/IBackendSession.h"
 #include "backend/PlayFabState.h"
 #include "backend/User.h"
@@ -14,7 +15,6 @@
 #include "core/Singleton.h"
 #include "engine/Event.h"
 #include "engine/runtime/DateTime.h"
-#include "social/FriendData.h"
 
 class BingoConfig;
 class IPlayerData;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "content/AssetBundlesStatistic.h"
-#include "content/CacheSettings.h"
 #include "content/ICache.h"
 #include "content/ResourcesQueue.h"
+#include "core/config/CacheSettings.h"
 #include "engine/GameObject.h"
 
 class PrivacyPolicyManager;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "content/AssetBundleData.h"
-#include "content/CacheSettings.h"
 #include "content/ILoader.h"
+#include "core/config/CacheSettings.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/AssetBundleData.h"
-#include "monetization/OfferData.h"
+#include "core/config/OfferData.h"
 
 class OffersManager;
 

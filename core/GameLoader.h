@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
-#include "player/XPMode.h"
 #include "ui/Popup.h"
 
 class DownloadManager;

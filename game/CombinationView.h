@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/template/Template.h"
 #include "game/CardData.h"
-#include "game/PatternsMode.h"
+#include "player/PatternsMode.h"
 
 namespace engine {
 class Fields;

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/config/PowerUpType.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "game/AutoDauber.h"
 #include "game/DaubStyle.h"
-#include "game/PatternsMode.h"
-#include "game/PowerUpType.h"
+#include "player/PatternsMode.h"
 
 namespace engine {
 class UIScrollView;

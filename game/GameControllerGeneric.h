@@ -18,11 +18,11 @@
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
+#include "core/InputManager.h"
 #include "core/Logger.h"
 #include "core/MathUtility.h"
-#include "core/InputManager.h"
-#include "core/ScenesManager.h"
 #include "core/RoutineUtility.h"
+#include "core/ScenesManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "core/config/GameFlowManager.h"
@@ -53,7 +53,6 @@
 #include "game/UsedPowerups.h"
 #include "game/UserData.h"
 #include "monetization/OffersManager.h"
-#include "monetization/ShopTab.h"
 #include "player/Player.h"
 #include "round_ui/CardsLayoutController.h"
 #include "round_ui/GameUI.h"
@@ -64,6 +63,7 @@
 #include "ui/CameraController.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/PopupsManager.h"
+#include "ui/ShopTab.h"
 
 
 // The round engine over a card view type and a cell view type: runs bingo rounds in a room scene one

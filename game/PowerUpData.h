@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "game/PowerUpType.h"
-#include "game/Reward.h"
+#include "core/config/PowerUpType.h"
+#include "core/config/Reward.h"
 
 // One power-up as it is applied to a round's cards; the cells it lies on share the one record.
 struct PowerUpData {

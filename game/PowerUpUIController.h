@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "core/config/PowerUpType.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/template/Template.h"
-#include "game/PowerUpType.h"
 #include "game/PowerupsGameCollection.h"
 
 namespace engine {

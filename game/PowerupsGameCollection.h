@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "game/PowerUpType.h"
+#include "core/config/PowerUpType.h"
 
 // The player's power-up stock during a round, as the power-up button draws from it.
 class PowerupsGameCollection {

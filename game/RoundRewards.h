@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/config/Reward.h"
 #include "core/config/RewardItems.h"
 #include "engine/Object.h"
-#include "game/PatternsMode.h"
-#include "game/Reward.h"
+#include "player/PatternsMode.h"
 #include "round_ui/RewardData.h"
 
 class BingoGameConfig;

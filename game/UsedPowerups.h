@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "game/PowerUpType.h"
+#include "core/config/PowerUpType.h"
 
 // The power-ups the player used in a round, per kind.
 struct UsedPowerups {

@@ -14,9 +14,9 @@
 #include "progression/DailyTaskViews.h"
 #include "progression/DailyTasksManager.h"
 #include "social/FriendsList.h"
-#include "social/GiftPopupMode.h"
 #include "social/GiftsList.h"
 #include "ui/DepthUtility.h"
+#include "ui/GiftPopupMode.h"
 #include "ui/PopupsManager.h"
 #include "ui/TimerController.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/ApplicationModes.h"
+#include "core/config/OfferData.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
-#include "monetization/OfferData.h"
 #include "monetization/OfferItem.h"
 
 namespace engine {

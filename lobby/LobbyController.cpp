@@ -20,6 +20,7 @@
 #include "core/config/ApplicationConfig.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/BingoTasksConfig.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
 #include "core/config/OffersConfiguration.h"
@@ -41,7 +42,6 @@
 #include "player/InstallReferrerApplier.h"
 #include "player/Player.h"
 #include "player/PurchasesStatistic.h"
-#include "progression/BingoTasksConfig.h"
 #include "progression/BonusWheelEntry.h"
 #include "progression/DailyTasksManager.h"
 #include "progression/ProgressionPopups.h"
@@ -49,8 +49,8 @@
 #include "ui/HudUIController.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
-#include "ui/WidgetKitHelper.h"
 #include "ui/SupportPopups.h"
+#include "ui/WidgetKitHelper.h"
 
 namespace {
 engine::Ref<LobbyController>& CurrentLobby() {

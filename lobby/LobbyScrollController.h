@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config/GameFlow.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -15,7 +16,6 @@
 #include "engine/ui/UIRoot.h"
 #include "engine/ui/UIScrollView.h"
 #include "lobby/Portals.h"
-#include "player/XPMode.h"
 
 namespace engine {
 class Fields;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/runtime/DateTime.h"
-#include "monetization/RewardUtility.h"
 #include "ui/EscapeButtonHandler.h"
 #include "ui/PopupView.h"
 

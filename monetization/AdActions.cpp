@@ -9,6 +9,7 @@
 #include "core/Persistence.h"
 #include "core/ScenesManager.h"
 #include "core/config/GameFlow.h"
+#include "core/config/RewardUtility.h"
 #include "engine/runtime/TextLimits.h"
 #include "engine/ui/UILabel.h"
 #include "monetization/GameLogicAdapter.h"

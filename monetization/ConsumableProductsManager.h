@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/config/OfferData.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "monetization/IPaymentManager.h"
-#include "monetization/OfferData.h"
 
 class Player;
 class ShopConfig;

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "monetization/OfferData.h"
-#include "monetization/ScenarioLocation.h"
+#include "core/config/OfferData.h"
+#include "core/config/ScenarioLocation.h"
 #include "player/SmartOfferState.h"
 
 struct sqlite3;

@@ -4,6 +4,7 @@
 #include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/FramesConfig.h"
+#include "core/config/RewardUtility.h"
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
 #include "ui/PopupsManager.h"

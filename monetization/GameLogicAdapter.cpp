@@ -11,6 +11,7 @@
 #include "core/GameContext.h"
 #include "core/Logger.h"
 #include "core/config/GameFlow.h"
+#include "core/config/RewardUtility.h"
 #include "engine/World.h"
 #include "engine/runtime/Format.h"
 #include "monetization/VIPManager.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/config/RewardUtility.h"
 #include "engine/Math.h"
-#include "monetization/RewardUtility.h"
 
 // The bridge from prizes to the player: credits a reward dictionary, and answers the small questions
 // the offers engine and the support mail ask of the game.

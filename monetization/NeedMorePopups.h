@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "core/config/ScenarioLocation.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "monetization/ScenarioLocation.h"
 #include "monetization/ShopPopup.h"
 
 namespace engine {

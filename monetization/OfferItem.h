@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
-#include "monetization/OfferData.h"
+#include "core/config/OfferData.h"
 
 // One offer of a location's queue: the offer data with where it came from (group, category and
 // sequence) and, for offers that sell, the products and the smart-offer layout it is offered in.

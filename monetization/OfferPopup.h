@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "core/config/ScenarioLocation.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/animation/Animation.h"
 #include "monetization/OfferPopupAction.h"
-#include "monetization/ScenarioLocation.h"
-#include "ui/RealtimePlayback.h"
 #include "ui/PopupView.h"
+#include "ui/RealtimePlayback.h"
 
 namespace engine {
 class Fields;

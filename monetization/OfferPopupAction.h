@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/config/OfferData.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/ui/UIToggle.h"
-#include "monetization/OfferData.h"
-#include "monetization/RewardUtility.h"
 
 namespace engine {
 class Fields;

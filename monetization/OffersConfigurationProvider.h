@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ApplicationModes.h"
-#include "monetization/OfferData.h"
+#include "core/config/OfferData.h"
 
 class ITagConfigProvider;
 

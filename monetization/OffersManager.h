@@ -11,6 +11,8 @@
 #include "core/ApplicationModes.h"
 #include "core/GDPRData.h"
 #include "core/Singleton.h"
+#include "core/config/RewardUtility.h"
+#include "core/config/ScenarioLocation.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/template/Template.h"
@@ -22,8 +24,6 @@
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersProvider.h"
 #include "monetization/TimeOffer.h"
-#include "monetization/RewardUtility.h"
-#include "monetization/ScenarioLocation.h"
 #include "player/AdvancedSubscriptionState.h"
 #include "player/SmartOfferState.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/ApplicationModes.h"
+#include "core/config/OfferData.h"
+#include "core/config/ScenarioLocation.h"
 #include "monetization/IAdProvider.h"
-#include "monetization/OfferData.h"
 #include "monetization/OfferItem.h"
 #include "monetization/OffersConfigurationProvider.h"
-#include "monetization/ScenarioLocation.h"
 
 class Database;
 class ITimeProvider;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "monetization/OfferData.h"
+#include "core/config/OfferData.h"
 
 // The small rules that go with the offers history: the condition comparison, the date windows and
 // the price tier of a product id.

@@ -7,6 +7,7 @@
 #include "core/GameContext.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/FramesConfig.h"
+#include "core/config/RewardUtility.h"
 #include "engine/animation/Animation.h"
 #include "engine/runtime/Convert.h"
 #include "engine/runtime/Format.h"

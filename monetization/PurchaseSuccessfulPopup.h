@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config/RewardUtility.h"
 #include "core/config/ShopConfig.h"
 #include "engine/template/Template.h"
-#include "monetization/RewardUtility.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 #include "ui/RewardView.h"

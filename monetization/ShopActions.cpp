@@ -9,6 +9,7 @@
 #include "core/FormatUtility.h"
 #include "core/config/Configuration.h"
 #include "core/config/Price.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Application.h"
 #include "engine/runtime/TextLimits.h"
 #include "engine/ui/UIButton.h"

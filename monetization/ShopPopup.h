@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/ScenarioLocation.h"
 #include "core/config/ShopConfig.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
@@ -13,10 +14,9 @@
 #include "engine/template/Template.h"
 #include "monetization/IPaymentManager.h"
 #include "monetization/OfferPopupAction.h"
-#include "monetization/ScenarioLocation.h"
-#include "monetization/ShopTab.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
+#include "ui/ShopTab.h"
 
 namespace engine {
 class Fields;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/OfferData.h"
+#include "core/config/RewardUtility.h"
 #include "monetization/IPaymentManager.h"
-#include "monetization/OfferData.h"
-#include "monetization/RewardUtility.h"
 
 // The purchase a buy button saved just before asking the store ("TransactionData"), so that a
 // purchase the store delivers after the game was interrupted can still be granted with its reward.

@@ -5,10 +5,10 @@
 
 #include "core/ApplicationModes.h"
 #include "core/Singleton.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/runtime/DateTime.h"
 #include "player/AdvancedSubscriptionState.h"
-#include "player/XPMode.h"
 
 class OffersManager;
 class PlayFabManager;

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/PowerUpType.h"
 #include "engine/runtime/DateTime.h"
-#include "game/PowerUpType.h"
 #include "player/DailyPrizes.h"
+#include "player/DailyTasksData.h"
 #include "player/Experience.h"
 #include "player/FacebookData.h"
 #include "player/GamesData.h"
@@ -16,7 +17,6 @@
 #include "player/PlayerStatistic.h"
 #include "player/PurchasesStatistic.h"
 #include "player/SpecialPatterns.h"
-#include "progression/DailyTasksData.h"
 
 // The synchronisable state of a player: the live profile, its snapshot, or another player's data
 // read from the backend. On the snapshot writes are plain stores; on the live profile each write saves

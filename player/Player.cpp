@@ -7,21 +7,21 @@
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
-#include "core/AudioManager.h"
+#include "analytics/AnalyticEventsHelper.h"
 #include "backend/DeviceClock.h"
 #include "backend/PlayFabManager.h"
 #include "backend/TimeManager.h"
 #include "backend/TimeUtility.h"
-#include "core/config/BingoConfig.h"
-#include "core/config/GameFlow.h"
+#include "core/AudioManager.h"
 #include "core/Logger.h"
 #include "core/MathUtility.h"
 #include "core/Persistence.h"
-#include "player/PlayerTexturesCache.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/GameEventsConfig.h"
+#include "core/config/GameFlow.h"
 #include "core/config/Price.h"
 #include "engine/runtime/Convert.h"
-#include "player/GameEventsConfig.h"
-#include "analytics/AnalyticEventsHelper.h"
+#include "player/PlayerTexturesCache.h"
 #include "player/PuzzlesUtility.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/config/PowerUpType.h"
 #include "core/config/TagConfigProvider.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
-#include "game/PowerUpType.h"
 #include "player/PlayerData.h"
 #include "player/PlayerField.h"
 #include "player/PlayerStorage.h"
-#include "player/XPMode.h"
 
 class BingoConfig;
 class BingoGameConfig;

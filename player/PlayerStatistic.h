@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/GameEventsConfig.h"
 #include "core/config/RewardItems.h"
 #include "engine/Event.h"
 #include "engine/runtime/DateTime.h"
-#include "player/GameEventsConfig.h"
 #include "player/IPlayerField.h"
 #include "player/MiddleValue.h"
 #include "player/SmartOfferState.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/PowerUpType.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
-#include "game/PatternsMode.h"
-#include "game/PowerUpType.h"
 #include "player/MiddleValue.h"
+#include "player/PatternsMode.h"
 #include "player/PlayerField.h"
 
 class BingoCardUIController;

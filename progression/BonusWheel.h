@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "monetization/RewardUtility.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 

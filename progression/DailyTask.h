@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/GameLoader.h"
+#include "core/config/PowerUpType.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "game/GameControllerBase.h"
-#include "game/PowerUpType.h"
 #include "game/variants/ProgressData.h"
 #include "player/PlayerField.h"
 

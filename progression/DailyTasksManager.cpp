@@ -8,6 +8,7 @@
 #include "core/Persistence.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/LevelsConfig.h"
+#include "core/config/RewardUtility.h"
 #include "engine/runtime/Convert.h"
 #include "monetization/GameLogicAdapter.h"
 #include "player/Player.h"

@@ -8,10 +8,10 @@
 
 #include "analytics/IBingoAnalytic.h"
 #include "core/Singleton.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
-#include "monetization/RewardUtility.h"
+#include "player/DailyTasksData.h"
 #include "progression/DailyTask.h"
-#include "progression/DailyTasksData.h"
 #include "progression/TasksFactory.h"
 #include "progression/TasksGenerator.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
-#include "monetization/RewardUtility.h"
 #include "progression/DailyTasksManager.h"
 #include "ui/PopupController.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/Reward.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "game/Reward.h"
 
 namespace engine {
 class Animator;

@@ -4,22 +4,22 @@
 #include <stdexcept>
 
 #include "analytics/Analytic.h"
-#include "core/config/Price.h"
-#include "engine/runtime/Format.h"
-#include "monetization/IPaymentManager.h"
-#include "monetization/ShopTab.h"
-#include "player/Player.h"
 #include "content/LoadersQueues.h"
 #include "core/GameContext.h"
-#include "engine/Debug.h"
 #include "core/config/BingoConfig.h"
+#include "core/config/Price.h"
+#include "engine/Debug.h"
+#include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIToggle.h"
+#include "monetization/IPaymentManager.h"
 #include "monetization/PaymentManager.h"
+#include "player/Player.h"
 #include "progression/ProfileItemViews.h"
 #include "ui/Pool.h"
 #include "ui/PopupsManager.h"
+#include "ui/ShopTab.h"
 
 using Purchases::IPaymentManager;
 using Purchases::PurchaseArgs;

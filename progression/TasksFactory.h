@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "player/DailyTasksData.h"
 #include "progression/DailyTask.h"
-#include "progression/DailyTasksData.h"
 
 class ExoticGame;
 

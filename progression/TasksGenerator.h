@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "progression/BingoTasksConfig.h"
-#include "progression/DailyTasksData.h"
+#include "core/config/BingoTasksConfig.h"
+#include "player/DailyTasksData.h"
 
 class Game;
 class GameFlow;

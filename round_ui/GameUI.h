@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/config/PowerUpType.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/template/Template.h"
 #include "game/AutoDaubersManager.h"
 #include "game/DaubersStyleManager.h"
-#include "game/PowerUpType.h"
 #include "player/Player.h"
 #include "ui/AspectRatio.h"
 

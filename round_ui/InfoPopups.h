@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/config/GameEventsConfig.h"
 #include "core/config/RewardItems.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/template/Template.h"
 #include "game/CardData.h"
-#include "player/GameEventsConfig.h"
 #include "ui/PopupController.h"
 #include "ui/PopupView.h"
 

@@ -10,7 +10,7 @@
 #include "core/config/Price.h"
 #include "engine/Event.h"
 #include "engine/Routine.h"
-#include "game/PatternsMode.h"
+#include "player/PatternsMode.h"
 #include "ui/PopupController.h"
 
 namespace engine {

@@ -10,9 +10,9 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/template/Template.h"
-#include "monetization/ShopTab.h"
 #include "player/PlayerField.h"
 #include "ui/PopupView.h"
+#include "ui/ShopTab.h"
 
 namespace engine {
 class Fields;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/config/PowerUpType.h"
 #include "engine/GameObject.h"
 #include "engine/template/Template.h"
 #include "game/CardData.h"
-#include "game/PowerUpType.h"
 #include "ui/Pool.h"
 
 namespace engine {

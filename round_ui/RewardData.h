@@ -4,7 +4,7 @@
 #include <deque>
 #include <memory>
 
-#include "game/Reward.h"
+#include "core/config/Reward.h"
 
 // What a reward entry of the round-rewards popup was earned for.
 enum class RewardSource : std::int32_t { CountCards = 0, Bingo = 1, Chest = 2, Puzzle = 3, SpecialPattern = 4 };

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/config/Reward.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/template/Template.h"
-#include "game/PatternsMode.h"
-#include "game/Reward.h"
 #include "game/UserData.h"
-#include "player/XPMode.h"
+#include "player/PatternsMode.h"
 #include "round_ui/RewardData.h"
 #include "round_ui/TopUsers.h"
 #include "ui/Pool.h"

@@ -4,8 +4,8 @@
 
 #include "analytics/Analytic.h"
 #include "core/config/Configuration.h"
+#include "core/config/PowerUpType.h"
 #include "engine/Application.h"
-#include "game/PowerUpType.h"
 #include "player/Player.h"
 
 std::string CrossPromotion::ReferrerAppId(const std::string& bundleIdentifier) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/FacebookFields.h"
 #include "core/ApplicationModes.h"
 #include "core/JSONDataSerializer.h"
 #include "engine/Event.h"
@@ -15,25 +16,6 @@
 #include "services/analytics/AnalyticsService.h"
 
 class ITagConfigProvider;
-
-// What an app request carries: the inviting player's backend id.
-struct FacebookInviteData {
-    std::string SenderId;
-};
-BINGO_JSON_RECORD(FacebookInviteData, SenderId)
-
-// One app request waiting for the player.
-struct FacebookInvite {
-    std::string Id;
-    FacebookInviteData Data;
-};
-
-// The Facebook profile and invitations kept in the backend login data.
-struct FacebookFields {
-    std::optional<::FacebookData> FacebookData;
-    // None when the profile answer carried no app requests.
-    std::optional<std::vector<FacebookInvite>> FacebookInvites;
-};
 
 // Everything Facebook-specific, behind one interface.
 class IFacebookManager {

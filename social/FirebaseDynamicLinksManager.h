@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Event.h"
-#include "monetization/RewardUtility.h"
 #include "player/DailyPrizes.h"
 #include "social/AddFriendByPlayfabIdAction.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/FriendData.h"
 #include "engine/Event.h"
 #include "services/playfab/PlayFabModels.h"
-#include "social/FriendData.h"
 #include "social/ServerEntity.h"
 
 class IAnalyticHelper;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "monetization/RewardUtility.h"
+#include "core/config/RewardUtility.h"
 
 class Player;
 

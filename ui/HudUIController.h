@@ -4,12 +4,12 @@
 #include <set>
 #include <vector>
 
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "monetization/ShopTab.h"
 #include "player/PlayerField.h"
-#include "player/XPMode.h"
+#include "ui/ShopTab.h"
 
 namespace engine {
 class Animator;

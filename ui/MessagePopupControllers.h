@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/config/RewardDictionary.h"
 #include "engine/template/Template.h"
-#include "monetization/RewardUtility.h"
 #include "ui/PopupController.h"
 
 class CharacterMessagePopupView;

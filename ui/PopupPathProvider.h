@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
-#include "player/XPMode.h"
+#include "core/config/XPMode.h"
 
 // The popup template table, the text resource "Popups": for each experience track, the template
 // paths of each popup key. Every key the game opens has a Classic entry; VIP holds the keys whose

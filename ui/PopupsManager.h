@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "core/config/RewardDictionary.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/template/Template.h"
-#include "monetization/RewardUtility.h"
-#include "monetization/ShopTab.h"
-#include "player/XPMode.h"
-#include "social/GiftPopupMode.h"
+#include "ui/GiftPopupMode.h"
 #include "ui/Popup.h"
 #include "ui/PopupController.h"
 #include "ui/PopupPathProvider.h"
+#include "ui/ShopTab.h"
 
 namespace engine {
 class Camera;

@@ -1,14 +1,14 @@
 // The Show operations of the round's popups.
-#include "game/PatternsMode.h"
+#include "core/Logger.h"
+#include "core/config/GameEventsConfig.h"
 #include "game/UserData.h"
+#include "monetization/NeedMorePopups.h"
+#include "player/PatternsMode.h"
 #include "player/Player.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/RoundPopups.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupsManager.h"
-#include "core/Logger.h"
-#include "monetization/NeedMorePopups.h"
-#include "player/GameEventsConfig.h"
 
 LetsPlayPopupController* PopupsManager::ShowLetsPlayPopup(std::shared_ptr<Game> game, int specialPatternMaxCount,
                                                           std::shared_ptr<BingoGameConfig> gameConfig,

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config/Reward.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
-#include "game/Reward.h"
 
 namespace engine {
 class Fields;

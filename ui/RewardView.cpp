@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/FormatUtility.h"
+#include "core/config/RewardUtility.h"
 #include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIGrid.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config/RewardDictionary.h"
 #include "core/config/RewardItems.h"
 #include "engine/GameObject.h"
-#include "monetization/RewardUtility.h"
 
 namespace engine {
 class Fields;

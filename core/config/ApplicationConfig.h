@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "content/CacheSettings.h"
-#include "core/config/IBingoConfig.h"
 #include "core/JSONDataSerializer.h"
-#include "monetization/RewardUtility.h"
+#include "core/config/CacheSettings.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/RewardDictionary.h"
 
 // An analytics event sent while the loading overlay stays up.
 struct TimeOutEvents {

@@ -5,9 +5,11 @@
 #include "core/config/ApplicationConfig.h"
 #include "core/config/ApplicationGames.h"
 #include "core/config/BingoGameConfig.h"
+#include "core/config/BingoTasksConfig.h"
 #include "core/config/DailyPrizeConfig.h"
 #include "core/config/DaubersConfig.h"
 #include "core/config/FramesConfig.h"
+#include "core/config/GameEventsConfig.h"
 #include "core/config/IBingoConfig.h"
 #include "core/config/ImagesConfiguration.h"
 #include "core/config/LevelsConfig.h"
@@ -19,8 +21,6 @@
 #include "core/config/ShopConfig.h"
 #include "core/config/SocialConfig.h"
 #include "core/config/SoundConfiguration.h"
-#include "player/GameEventsConfig.h"
-#include "progression/BingoTasksConfig.h"
 
 // The game configuration in typed form: one section per concern, each read from its tags.
 //

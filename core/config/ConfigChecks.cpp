@@ -4,10 +4,10 @@
 #include <initializer_list>
 
 #include "core/Logger.h"
+#include "core/config/RewardUtility.h"
 #include "engine/runtime/Format.h"
 #include "engine/runtime/TextLimits.h"
 #include "engine/storage/FileSystem.h"
-#include "monetization/RewardUtility.h"
 
 namespace ConfigCheck {
 

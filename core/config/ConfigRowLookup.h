@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "player/XPMode.h"
+#include "core/config/XPMode.h"
 
 // The rows of a configuration table sorted ascending by a key (levels by Level, rooms by Index).
 namespace ConfigRowLookup {

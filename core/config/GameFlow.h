@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/config/AssetBundleObject.h"
 #include "core/JSONDataSerializer.h"
+#include "core/config/AssetBundleObject.h"
+#include "core/config/PowerUpType.h"
 #include "core/config/RoomsConfig.h"
 #include "core/config/SpecialPattern.h"
+#include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/Math.h"
-#include "game/PowerUpType.h"
-#include "player/XPMode.h"
 
 // A scene the game can enter, with its own content bundle.
 class Scene : public AssetBundleObject {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/config/IBingoConfig.h"
 #include "core/JSONDataSerializer.h"
-#include "player/XPMode.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/XPMode.h"
 
 // One row of a level table: it covers its own level and every level up to the next row's.
 struct LevelConfig {

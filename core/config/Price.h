@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/Reward.h"
+#include "core/config/Reward.h"
 
 // A price in one currency.
 class Price {

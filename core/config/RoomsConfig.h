@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/config/IBingoConfig.h"
 #include "core/JSONDataSerializer.h"
-#include "game/Reward.h"
-#include "player/XPMode.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/Reward.h"
+#include "core/config/XPMode.h"
 
 // The base of a room's settings.
 class RoomConfig {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config/IBingoConfig.h"
 #include "core/JSONDataSerializer.h"
-#include "monetization/OfferData.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/OfferData.h"
 
 // One entry of a shop list: how it looks and what its buttons do, and what it sells.
 struct ShopItemData {

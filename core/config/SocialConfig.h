@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config/IBingoConfig.h"
 #include "core/JSONDataSerializer.h"
-#include "monetization/RewardUtility.h"
+#include "core/config/IBingoConfig.h"
+#include "core/config/RewardDictionary.h"
 
 // The pieces of a received-gifts message for one sender, one other sender and several others.
 struct GiftsStringTemplates {

@@ -4,9 +4,9 @@
 
 #include "core/config/Configuration.h"
 #include "core/config/LocalTagConfigProvider.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
 #include "monetization/OffersConfigurationProvider.h"
-#include "monetization/RewardUtility.h"
 
 namespace {
 

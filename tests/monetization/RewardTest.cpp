@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/GameContext.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
 #include "monetization/GameLogicAdapter.h"
-#include "monetization/RewardUtility.h"
 #include "monetization/VIPManager.h"
 #include "player/PlayerFixture.h"
 

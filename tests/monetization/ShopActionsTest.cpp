@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Persistence.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Time.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"

@@ -7,6 +7,7 @@
 #include "content/LoadersQueues.h"
 #include "core/Dispatcher.h"
 #include "core/config/Configuration.h"
+#include "core/config/RewardUtility.h"
 #include "core/config/ShopConfig.h"
 #include "engine/Debug.h"
 #include "engine/ui/UIButton.h"

@@ -2,8 +2,8 @@
 
 #include "core/Persistence.h"
 #include "core/config/LevelsConfig.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
-#include "monetization/RewardUtility.h"
 #include "progression/DailyTasksManager.h"
 #include "tests/progression/TasksFixture.h"
 

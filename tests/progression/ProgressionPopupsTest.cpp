@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "backend/ManualTimeProvider.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
 #include "engine/runtime/DateTime.h"
 #include "engine/ui/UIGrid.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UIScrollView.h"
-#include "monetization/RewardUtility.h"
 #include "progression/DailyTask.h"
 #include "progression/DailyTasksPopupViews.h"
 #include "progression/DailyTasksPopups.h"

@@ -2,6 +2,7 @@
 
 #include "PopupsFixture.h"
 #include "core/MathUtility.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
 
 namespace {

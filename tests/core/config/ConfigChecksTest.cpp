@@ -10,8 +10,8 @@
 #include "core/config/ConfigChecks.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
+#include "core/config/RewardUtility.h"
 #include "engine/Debug.h"
-#include "monetization/RewardUtility.h"
 #include "tests/core/config/BuiltInTags.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "monetization/OfferData.h"
+#include "core/config/OfferData.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/config/GameEventsConfig.h"
 #include "core/config/LocalTagConfigProvider.h"
-#include "player/GameEventsConfig.h"
 
 namespace {
 

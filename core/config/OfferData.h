@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/JSONDataSerializer.h"
-#include "monetization/ScenarioLocation.h"
+#include "core/config/ScenarioLocation.h"
 
 // The source of an offer screen's template or icon: a bundle address (empty for a template built
 // into the application) and the template's name.

@@ -1,4 +1,4 @@
-#include "monetization/RewardUtility.h"
+#include "core/config/RewardUtility.h"
 
 #include <cmath>
 #include <limits>

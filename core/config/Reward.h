@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/JSONDataSerializer.h"
-#include "game/PowerUpType.h"
+#include "core/config/PowerUpType.h"
 
 // The kind of a reward or a currency.
 enum class EntityType : std::int32_t {
