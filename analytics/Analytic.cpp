@@ -9,6 +9,7 @@
 #include "analytics/FirebaseAnalytic.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
+#include "core/Reporting.h"
 #include "engine/Debug.h"
 #include "engine/runtime/Format.h"
 
@@ -86,17 +87,6 @@ AdvancedList AdvancedOf(const ServiceList& services) {
 
 }  // namespace
 
-std::string ExceptionText(std::exception_ptr exception) {
-    if (!exception) return {};
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 std::string ToString(AdvertisingNetwork network) {
     static const char* const names[] = {"None",   "AdMob",    "AppLovin", "Chartboost", "Vungle",
                                         "Tapjoy", "Facebook", "AdColony", "Pangle",     "EngineAds"};
@@ -156,6 +146,15 @@ void Analytic::SendError(const std::string& eventName, std::exception_ptr except
             engine::Debug::Log(engine::Format("Failed to send event {0} {1}", eventName, ExceptionText(error)));
         });
 }
+
+namespace {
+
+// The base (dispatcher, device queries, configuration, loading screen) reports through the facade
+// from the start of the program.
+[[maybe_unused]] const bool baseReportsHere =
+    (Reporting::Register(&Analytic::SendError, &Analytic::SendEvent), true);
+
+}  // namespace
 
 void Analytic::SendUniqueEvent(const std::string& name) {
     if (PersistenceManager::GetBool(name, false)) return;

@@ -4,6 +4,7 @@
 #include "analytics/AnalyticRecords.h"
 #include "core/Dispatcher.h"
 #include "core/config/BingoResourcesManager.h"
+#include "core/config/RemoteConfigReadiness.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/runtime/Format.h"
@@ -13,6 +14,11 @@ using namespace AnalyticRecords;
 using services::ServiceJson;
 
 namespace {
+
+// The configuration's updates wait until Firebase's dependencies have been checked.
+[[maybe_unused]] const bool configurationWaitsHere =
+    (RemoteConfigReadiness::Register(&FirebaseAnalytic::IsDependenciesChecked), true);
+
 std::string Name40(const std::string& name) { return Cut(name, FirebaseAnalytic::MAX_EVENT_LENGTH); }
 }  // namespace
 

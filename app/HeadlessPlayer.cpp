@@ -1,6 +1,6 @@
 #include "app/HeadlessPlayer.h"
 
-#include "core/ConsentPopups.h"
+#include "ui/ConsentPopups.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
 #include "ui/Popup.h"

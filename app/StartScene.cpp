@@ -18,6 +18,7 @@
 #include "core/config/BingoResourcesManager.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowManager.h"
+#include "core/startup/BaseHooks.h"
 #include "devtools/DebugManager.h"
 #include "engine/audio/Sound.h"
 #include "engine/template/ComponentRegistry.h"
@@ -31,9 +32,9 @@
 #include "monetization/PaymentManager.h"
 #include "monetization/ShopActionsRegistry.h"
 #include "monetization/VIPManager.h"
+#include "player/Player.h"
 #include "progression/DailyTasksManager.h"
 #include "progression/ProgressionComponents.h"
-#include "player/Player.h"
 #include "services/consent/UserMessagingPlatform.h"
 #include "ui/GameCharacterProvider.h"
 #include "ui/PopupComponents.h"
@@ -122,6 +123,7 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterLobbyComponents();
     RegisterShopActions();
     RegisterShopPlugins();
+    RegisterBaseHooks();
     // The subsystems' scenes fill only the names still free: a screen registered before keeps its place.
     RegisterProgressionScenes(world);
     RegisterLobbyScenes(world);

@@ -6,10 +6,10 @@
 
 #include "analytics/Analytic.h"
 #include "analytics/IBingoAnalytic.h"
-#include "content/UrlUtilities.h"
 #include "core/Logger.h"
 #include "core/PrivacyPolicyManager.h"
 #include "core/ScenesManager.h"
+#include "core/UrlUtilities.h"
 #include "core/config/GameFlow.h"
 #include "engine/Application.h"
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "analytics/Analytic.h"
 #include "core/Logger.h"
+#include "core/Reporting.h"
 #include "services/android/AndroidPlatform.h"
 
 std::int32_t AndroidUtility::AndroidApiLevel() {
@@ -11,7 +11,7 @@ std::int32_t AndroidUtility::AndroidApiLevel() {
         try {
             androidApiLevel = services::AndroidPlatform::Instance().GetBuildVersionSdkInt();
         } catch (...) {
-            Analytic::SendError("error_get_android_api_level", std::current_exception());
+            Reporting::SendError("error_get_android_api_level", std::current_exception());
             androidApiLevel = 0;
         }
     }
@@ -27,7 +27,7 @@ bool AndroidUtility::IsLowRamDevice() {
                 isLowRamDevice = services::AndroidPlatform::Instance().IsLowRamDevice();
             } catch (...) {
                 Logger::LogError("Failed to call isLowRamDevice", LoggerGroups::UNGROUPED);
-                Analytic::SendError("error_get_is_low_ram_device", std::current_exception());
+                Reporting::SendError("error_get_is_low_ram_device", std::current_exception());
                 isLowRamDevice = false;
             }
         }

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "analytics/Analytic.h"
 #include "core/Logger.h"
+#include "core/Reporting.h"
 #include "engine/runtime/Format.h"
 
 std::mutex& Dispatcher::Lock() {
@@ -69,7 +69,7 @@ void Dispatcher::Update() {
             action();
         } catch (...) {
             std::exception_ptr error = std::current_exception();
-            Analytic::SendError("error_dispatcher", error);
+            Reporting::SendError("error_dispatcher", error);
             Logger::LogError(engine::Format("Failed to Dispatch function {0}", ExceptionText(error)),
                              LoggerGroups::UNGROUPED);
         }

@@ -1,9 +1,8 @@
 #include "core/EMail.h"
 
 #include <cstdint>
+#include <utility>
 
-#include "backend/PlayFabManager.h"
-#include "content/Cache.h"
 #include "core/Logger.h"
 #include "core/config/BingoResourcesManager.h"
 #include "core/config/ConfigChecks.h"
@@ -11,10 +10,18 @@
 #include "core/config/ITagConfigProvider.h"
 #include "engine/Application.h"
 #include "engine/runtime/Url.h"
-#include "monetization/GameLogicAdapter.h"
-#include "player/Player.h"
 
 namespace {
+
+struct Sources {
+    std::function<std::int32_t()> freeDiskSpaceMB;
+    std::function<EMail::Account()> account;
+};
+
+Sources& RegisteredSources() {
+    static Sources sources;
+    return sources;
+}
 
 // A text tag; a tag of another shape is logged and counts as missing.
 std::string StringTag(const ITagConfigProvider* provider, const std::string& key) {
@@ -83,15 +90,20 @@ std::string EMail::SupportAddress() {
     return SupportAddress(tags && tags->Provider() ? tags : nullptr);
 }
 
+void EMail::SetSources(std::function<std::int32_t()> freeDiskSpaceMB, std::function<Account()> account) {
+    RegisteredSources() = {std::move(freeDiskSpaceMB), std::move(account)};
+}
+
 std::string EMail::MailLink(const std::string& source, const std::string& smallUserInformation) {
     const Configuration& configuration = Configuration::Instance();
     std::string subject = "Support " + configuration.applicationNameForDialogs;
+    const auto& freeSpace = RegisteredSources().freeDiskSpaceMB;
     std::string body;
     body += "Support form type:" + source + "\n";
     body += "Application:" + configuration.applicationNameForDialogs + " " + configuration.bundleIdentifier + " " +
             configuration.applicationVersion + "\n";
     body += "operatingSystem:" + engine::SystemInfo::State().operatingSystem + "\n";
-    body += "Available disk space:" + std::to_string(Cache::GetFreeSpace()) + "MB\n";
+    body += "Available disk space:" + std::to_string(freeSpace ? freeSpace() : 0) + "MB\n";
     body += smallUserInformation + "\n";
     body += "Please type below the line\n";
     body += "--------------------------\n";
@@ -101,14 +113,11 @@ std::string EMail::MailLink(const std::string& source, const std::string& smallU
 
 std::string EMail::DeleteAccountMailLink() {
     const Configuration& configuration = Configuration::Instance();
-    std::string id;
-    if (PlayFabManager* backend = PlayFabManager::Instance()) id = backend->PlayFabId();
-    std::string name;
-    if (Player* player = Player::Instance(); player && player->HasData())
-        name = player->PersonalData().CurrentName().value_or(std::string());
-    const auto& sources = GameLogicAdapter::Sources();
-    std::string titleId = sources.titleId ? sources.titleId() : std::string();
-    std::string link = sources.consoleBaseUrl + "/en-us/r/t/" + titleId + "/players/" + id + "/data";
+    const auto& source = RegisteredSources().account;
+    const Account account = source ? source() : Account{};
+    const std::string& id = account.playFabId;
+    const std::string& name = account.playerName;
+    std::string link = account.consoleBaseUrl + "/en-us/r/t/" + account.titleId + "/players/" + id + "/data";
     std::string subject = "Delete Account " + configuration.applicationNameForDialogs + " PlayFabId: " + id;
     std::string body = "Please delete my account number " + id + " in " + configuration.applicationNameForDialogs +
                        ".\nPlayFabUserURL: " + link + ".\n\nThank you,\n" + name + ".";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,17 @@ class ITagConfigProvider;
 // composed before the built-in settings record has been read.
 class EMail {
 public:
+    // What the delete-account mail names, from the subsystems above the base.
+    struct Account {
+        std::string playFabId;
+        std::string playerName;
+        std::string titleId;
+        std::string consoleBaseUrl;
+    };
+    // Where the free disk space (MB) and the account come from; the launch registers them
+    // (core/startup/BaseHooks.h). Without a source the value is 0 or empty.
+    static void SetSources(std::function<std::int32_t()> freeDiskSpaceMB, std::function<Account()> account);
+
     // The support mail: the form type, the application, the system, the free disk space and the
     // player's small statistic.
     static void Mail(const std::string& source, const std::string& smallUserInformation);

@@ -6,7 +6,6 @@
 #include "core/config/XPMode.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
-#include "ui/Popup.h"
 
 class DownloadManager;
 class Game;
@@ -18,6 +17,8 @@ class PortalInfoPopupController;
 class RoomLoadingPopupController;
 class ScenesManager;
 class WatchAdToPlayExoticPopupController;
+// ui/Popup.h defines it; the loader only passes it on to the popups manager.
+enum class PopupMode : std::int32_t;
 
 // How a room is previewed before it loads.
 enum class GamePreviewMode : std::int32_t { Standard = 0, DailyTask = 1, QuestTask = 2 };

@@ -2,7 +2,6 @@
 
 #include "core/ScenesManager.h"
 #include "engine/ui/Input.h"
-#include "lobby/InputHelper.h"
 
 void InputManager::UniqueAwake() {
     scenesManager = ScenesManager::Instance();
@@ -13,7 +12,7 @@ bool InputManager::CanUseEscapeButton() {
     if (!scenesManager) scenesManager = ScenesManager::Instance();
     if (ScenesManager* scenes = scenesManager.Get(); scenes && scenes->IsLoading()) return false;
     if (!escapeButtonEnabled) return false;
-    return InputHelper::State() != InputHelper::StateOfInput::OFF;
+    return !engine::UICamera::ignoreAllEvents();
 }
 
 void InputManager::Update() {

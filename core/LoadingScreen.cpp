@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "analytics/Analytic.h"
+#include "core/Reporting.h"
 #include "core/config/ApplicationConfig.h"
 #include "engine/Time.h"
 #include "engine/runtime/Format.h"
 #include "engine/template/Fields.h"
-#include "lobby/InputHelper.h"
+#include "engine/ui/Input.h"
 
 namespace {
 
@@ -70,19 +70,19 @@ engine::Routine LoadingScreen::TimeOutRoutine(std::vector<TimeOutEvents> events)
         AnalyticParameters parameters;
         for (std::size_t i = 0; i < sources.size(); ++i)
             parameters.emplace_back(engine::Format("source_{0}", static_cast<int>(i + 1)), sources[i]);
-        Analytic::SendEvent(event.EventName, parameters);
+        Reporting::SendEvent(event.EventName, parameters);
     }
     timeOutRoutine = {};
 }
 
 void LoadingScreen::ShowWaitView(const std::string&) {
     SetActive(waitView, true);
-    InputHelper::SwitchOff();
+    engine::UICamera::SetIgnoreAllEvents(true);
 }
 
 void LoadingScreen::HideWaitView() {
     SetActive(waitView, false);
-    InputHelper::SwitchOn();
+    engine::UICamera::SetIgnoreAllEvents(false);
 }
 
 bool LoadingScreen::IsWaitViewShowing() const {

@@ -2,18 +2,12 @@
 
 #include <stdexcept>
 
-#include "content/DownloadManager.h"
-#include "content/LoadAssetBundlesAction.h"
 #include "core/Constants.h"
 #include "core/GameContext.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/config/GameFlow.h"
 #include "engine/World.h"
-#include "game/GameControllerBase.h"
-#include "progression/KittyGiftShopControllerBase.h"
-#include "ui/MessagePopupControllers.h"
-#include "ui/PopupsManager.h"
 
 namespace {
 
@@ -31,7 +25,16 @@ private:
     std::function<void(const ExecutingActionPtr&)> run;
 };
 
+ScenesManager::Hooks& RegisteredHooks() {
+    static ScenesManager::Hooks hooks;
+    return hooks;
+}
+
 }  // namespace
+
+void ScenesManager::SetHooks(Hooks hooks) {
+    RegisteredHooks() = std::move(hooks);
+}
 
 GameFlow* ScenesManager::Flow() {
     if (!gameFlow) gameFlow = GameContext::GameFlow();
@@ -65,14 +68,18 @@ bool ScenesManager::IsStartScene() {
     return LoadedScene() == flow->GetScene(StartSceneName)->Name;
 }
 
-std::shared_ptr<LoadAssetBundlesAction> ScenesManager::CreateLoadAssetBundlesAction(
-    const std::shared_ptr<Scene>& scene) {
-    return std::make_shared<LoadAssetBundlesAction>(scene, DownloadManager::Instance(), DOWNLOAD_KEY);
+ExecutingActionPtr ScenesManager::CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene,
+                                                               std::function<void()> failed) {
+    const Hooks& hooks = RegisteredHooks();
+    if (hooks.sceneBundles) return hooks.sceneBundles(scene, std::move(failed));
+    return std::make_shared<ExecutingAction::EmptyExecutingAction>();
 }
 
-std::shared_ptr<LoadAssetBundlesAction> ScenesManager::CreateLoadAssetBundlesAction(
-    const std::shared_ptr<Game>& game) {
-    return std::make_shared<LoadAssetBundlesAction>(game, DownloadManager::Instance(), DOWNLOAD_KEY);
+ExecutingActionPtr ScenesManager::CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game,
+                                                               std::function<void()> failed) {
+    const Hooks& hooks = RegisteredHooks();
+    if (hooks.roomBundles) return hooks.roomBundles(game, std::move(failed));
+    return std::make_shared<ExecutingAction::EmptyExecutingAction>();
 }
 
 void ScenesManager::StartSceneLoading() {
@@ -116,9 +123,8 @@ engine::Routine ScenesManager::LoadSceneRoutine(std::string sceneName, OnFailure
 
 ExecutingActionPtr ScenesManager::GetLoadingSceneAction(const std::shared_ptr<Scene>& scene) {
     std::string name = scene->Name;
-    auto bundles = CreateLoadAssetBundlesAction(scene);
     engine::Ref<ScenesManager> self(this);
-    bundles->FailedToLoad.AddToken([self, name] {
+    auto bundles = CreateLoadAssetBundlesAction(scene, [self, name] {
         if (ScenesManager* manager = self.Get())
             manager->BundlesFailed(name, [self, name] {
                 if (ScenesManager* m = self.Get()) m->LoadScene(name, true);
@@ -173,9 +179,8 @@ void ScenesManager::LoadGame(const std::shared_ptr<Game>& game) {
         for (const auto& url : lastGame->GetAllAssetBundles()) UnloadBundle(url);
     lastGame = game;
 
-    auto bundles = CreateLoadAssetBundlesAction(game);
     engine::Ref<ScenesManager> self(this);
-    bundles->FailedToLoad.AddToken([self] {
+    auto bundles = CreateLoadAssetBundlesAction(game, [self] {
         ScenesManager* manager = self.Get();
         if (!manager) return;
         // The overlay's source stays held until the lobby's load releases it.
@@ -185,7 +190,7 @@ void ScenesManager::LoadGame(const std::shared_ptr<Game>& game) {
     std::shared_ptr<Game> room = game;
     loadingSceneAction = std::make_shared<LinearMultyAction>(std::vector<ExecutingActionPtr>{
         bundles, SceneStep(game->Scene->Name, OnFailure::ReturnToLobby), std::make_shared<FunctionalityAction>([room] {
-            if (GameControllerBase* controller = GameControllerBase::Instance()) controller->StartGame(room);
+            if (const auto& startRound = RegisteredHooks().startRound) startRound(room);
         })});
     loadingSceneAction->Execute();
 }
@@ -205,8 +210,7 @@ void ScenesManager::LoadKittyGiftShop(std::int32_t oldPlayerLevel) {
         return;
     }
     engine::Ref<ScenesManager> self(this);
-    auto bundles = CreateLoadAssetBundlesAction(scene);
-    bundles->FailedToLoad.AddToken([self, oldPlayerLevel] {
+    auto bundles = CreateLoadAssetBundlesAction(scene, [self, oldPlayerLevel] {
         if (ScenesManager* manager = self.Get())
             manager->BundlesFailed(Scene::KittyGiftShop, [self, oldPlayerLevel] {
                 if (ScenesManager* m = self.Get()) m->LoadKittyGiftShop(oldPlayerLevel);
@@ -219,14 +223,13 @@ void ScenesManager::LoadKittyGiftShop(std::int32_t oldPlayerLevel) {
         }),
         bundles, SceneStep(scene->Name, OnFailure::ReleaseOverlay),
         std::make_shared<FunctionalityAction>([oldPlayerLevel] {
-            if (KittyGiftShopControllerBase* shop = KittyGiftShopControllerBase::Instance())
-                shop->oldPlayerLevel = oldPlayerLevel;
+            if (const auto& openGiftShop = RegisteredHooks().openGiftShop) openGiftShop(oldPlayerLevel);
         })});
     chain->Execute();
 }
 
 void ScenesManager::UnloadBundle(const std::string& url) {
-    if (DownloadManager* downloads = DownloadManager::Instance()) downloads->RemoveReferenceFromAssetBundle(url, DOWNLOAD_KEY);
+    if (const auto& releaseBundle = RegisteredHooks().releaseBundle) releaseBundle(url);
 }
 
 void ScenesManager::EndFailedLoad() {
@@ -237,18 +240,11 @@ void ScenesManager::EndFailedLoad() {
 void ScenesManager::BundlesFailed(const std::string& what, std::function<void()> retry) {
     Logger::LogError("The content of the scene " + what + " could not be loaded", LoggerGroups::SCENES);
     EndFailedLoad();
-    PopupsManager* popups = PopupsManager::Instance();
-    if (!popups || popups->IsDestroyed()) return;
-    // The download's own error message is the natural place to offer the retry; without one, it opens.
-    MessagePopupController* message = popups->FindErrorMessage();
-    if (!message) message = popups->TryShowCheckInternetConnectionPopup(true);
-    if (!message) return;
+    const auto& offerRetry = RegisteredHooks().offerRetry;
+    if (!offerRetry) return;
     std::uint64_t failedLoad = loadNumber;
     engine::Ref<ScenesManager> self(this);
-    auto token = std::make_shared<int>(0);
-    engine::Ref<PopupController> popup(message);
-    *token = message->Hidden.AddToken([self, retry, failedLoad, token, popup](PopupController&, const EventArgs&) {
-        if (PopupController* p = popup.Get()) p->Hidden.Remove(*token);
+    offerRetry([self, retry, failedLoad] {
         ScenesManager* manager = self.Get();
         // Another load started meanwhile: the player has moved on.
         if (!manager || manager->isLoading || manager->loadNumber != failedLoad) return;

@@ -12,7 +12,6 @@
 
 class Game;
 class GameFlow;
-class LoadAssetBundlesAction;
 class Scene;
 
 // Switches scenes, one load at a time. Each load is an action chain: the loading overlay is held and
@@ -28,6 +27,27 @@ class ScenesManager : public Singleton<ScenesManager> {
 public:
     // The holder key under which scene loading holds content bundles.
     static constexpr const char* DOWNLOAD_KEY = "ScenesManager";
+
+    // What loading needs from the subsystems above the base; the launch registers them
+    // (core/startup/BaseHooks.h). A hook left empty does nothing; a missing bundle step passes on.
+    struct Hooks {
+        // The steps that hold a scene's or a room's content bundles under DOWNLOAD_KEY; `failed` runs
+        // once when one of them fails, and the chain stops there.
+        std::function<ExecutingActionPtr(const std::shared_ptr<Scene>&, std::function<void()> failed)>
+            sceneBundles;
+        std::function<ExecutingActionPtr(const std::shared_ptr<Game>&, std::function<void()> failed)>
+            roomBundles;
+        // Releases the hold under DOWNLOAD_KEY on a bundle.
+        std::function<void(const std::string& url)> releaseBundle;
+        // A room's scene has loaded: its round controller starts the round.
+        std::function<void(const std::shared_ptr<Game>& room)> startRound;
+        // The gift-shop scene has loaded: it is handed the player's level before the level-up.
+        std::function<void(std::int32_t oldPlayerLevel)> openGiftShop;
+        // Shows the error message that offers to try again and runs `closed` once when it closes
+        // (never when no message could be shown).
+        std::function<void(std::function<void()> closed)> offerRetry;
+    };
+    static void SetHooks(Hooks hooks);
 
     // A scene finished loading (raised while IsLoading is still true, before the overlay goes).
     engine::Event<> LevelLoaded;
@@ -64,9 +84,12 @@ public:
     ExecutingActionPtr GetLoadingSceneAction(const std::shared_ptr<Scene>& scene);
 
 protected:
-    // The step that holds the bundles of a scene or of a room.
-    virtual std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene);
-    virtual std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game);
+    // The step that holds the bundles of a scene or of a room (by default the registered hook's);
+    // `failed` runs once when one of them fails.
+    virtual ExecutingActionPtr CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene,
+                                                            std::function<void()> failed);
+    virtual ExecutingActionPtr CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game,
+                                                            std::function<void()> failed);
 
     bool isLoading = false;
 

@@ -4,7 +4,6 @@
 #include "content/DownloadManager.h"
 #include "content/LoadersQueues.h"
 #include "core/ApplicationManager.h"
-#include "core/ConsentPopups.h"
 #include "core/GameContext.h"
 #include "core/Logger.h"
 #include "core/PrivacyPolicyManager.h"
@@ -23,12 +22,13 @@
 #include "lobby/TutorialController.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
+#include "round_ui/PatternView.h"
+#include "ui/ConsentPopups.h"
 #include "ui/DepthUtility.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/PopupsManager.h"
 #include "ui/PuzzleViews.h"
 #include "ui/WidgetKitHelper.h"
-#include "round_ui/PatternView.h"
 
 namespace {
 constexpr std::int32_t kFullCollectionPuzzlesCount = 12;

@@ -13,6 +13,7 @@
 #include "monetization/GameLogicAdapter.h"
 #include "player/Player.h"
 #include "progression/DailyTasksPopups.h"
+#include "ui/Popup.h"
 
 // ---- rewards ----
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "analytics/FirebaseAnalytic.h"
 #include "content/DownloadManager.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowData.h"
+#include "core/config/RemoteConfigReadiness.h"
 #include "core/Logger.h"
 #include "engine/storage/TextResources.h"
 
@@ -94,7 +94,7 @@ engine::Routine BingoResourcesManager::UpdateConfig() {
             if (manager && manager->CanLoad()) break;
             co_await engine::NextFrame{};
         }
-        while (!FirebaseAnalytic::IsDependenciesChecked()) co_await engine::NextFrame{};
+        while (!RemoteConfigReadiness::IsReady()) co_await engine::NextFrame{};
         if (!tagConfigProvider->IsLoading()) tagConfigProvider->Load();
         while (tagConfigProvider->IsLoading()) co_await engine::NextFrame{};
         co_await engine::WaitForSecondsRealtime{updateIntervalMinutes * 60.0f};

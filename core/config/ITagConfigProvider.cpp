@@ -1,6 +1,6 @@
 #include "core/config/ITagConfigProvider.h"
 
-#include "content/UrlUtilities.h"
+#include "core/UrlUtilities.h"
 
 const std::string& ConfigData::ConfigFile() const {
     if (!configFile) configFile = UrlUtilities::GetFileNameByUrl(ConfigUrl);

@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "analytics/Analytic.h"
 #include "core/BitUtility.h"
 #include "core/Logger.h"
+#include "core/Reporting.h"
 
 const std::array<SpecialPattern::Cell, 25>& SpecialPattern::indexes() {
     static const std::array<Cell, 25> table = [] {
@@ -64,7 +64,7 @@ std::vector<SpecialPattern::Cell> SpecialPattern::CreateValueFromMask() const {
         return cells;
     } catch (const std::exception&) {
         Logger::LogError("Failed to create array from mask " + std::to_string(m), LoggerGroups::UNGROUPED);
-        Analytic::SendError("error_special_pattern_value_from_mask", std::current_exception());
+        Reporting::SendError("error_special_pattern_value_from_mask", std::current_exception());
         return {};
     }
 }

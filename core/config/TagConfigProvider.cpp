@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "analytics/Analytic.h"
 #include "analytics/FirebaseAnalytic.h"
 #include "content/DownloadManager.h"
+#include "core/Reporting.h"
 #include "core/config/ConfigChecks.h"
 #include "core/config/Configuration.h"
 #include "core/Dispatcher.h"
@@ -183,7 +183,7 @@ bool TagConfigProvider::TryGetValueFromFirebase(const std::string& key, std::str
         value = firebaseRemoteConfig->GetValue(key).StringValue();
         return true;
     } catch (...) {
-        Analytic::SendError("frm_error_try_get_value", std::current_exception());
+        Reporting::SendError("frm_error_try_get_value", std::current_exception());
         value.clear();
         return false;
     }
@@ -270,7 +270,7 @@ void TagConfigProvider::Load() {
     services::FirebaseRemoteConfig* remote = RemoteConfig();
     if (!remote) return;
     isLoading = true;
-    Analytic::SendEvent("fetch_firebase_remote_config",
+    Reporting::SendEvent("fetch_firebase_remote_config",
                         AnalyticParameters{{"first_launch_unix", LaunchTime()}, {"file", LastConfigName()}});
 
     services::TaskPtr<> fetch = remote->FetchAsync(engine::TimeSpan::Zero);
@@ -420,7 +420,7 @@ void TagConfigProvider::ReportError(const std::string& text, const std::string& 
     if (!error.empty()) message += " " + error;
     if (exception) message += " " + ExceptionText(exception);
     Logger::LogError(message, LoggerGroups::UNGROUPED);
-    Analytic::SendError(text, exception);
+    Reporting::SendError(text, exception);
 }
 
 void TagConfigProvider::SendFirebaseRemoteConfigFetchedEvent(const std::optional<ConfigData>& data,
@@ -429,7 +429,7 @@ void TagConfigProvider::SendFirebaseRemoteConfigFetchedEvent(const std::optional
     engine::Debug::Log(engine::Format("Firebase remote config fetched (changed:{0} file:{1})",
                                       changedConfig ? "True" : "False", file));
     if (changedConfig)
-        Analytic::SendEvent(
+        Reporting::SendEvent(
             "firebase_remote_config_fetched",
             AnalyticParameters{{"changed", true}, {"file", file}, {"first_launch_unix", LaunchTime()}});
 }
@@ -438,8 +438,8 @@ void TagConfigProvider::SendFirebaseRemoteConfigFetchedErrorEvent(const ConfigDa
                                                                   const std::string& error) {
     std::string file = data.ConfigFile();
     Logger::LogError("Firebase wrong config: " + file, LoggerGroups::UNGROUPED);
-    Analytic::SendError("error_firebase_wrong_config", nullptr);
-    Analytic::SendEvent(
+    Reporting::SendError("error_firebase_wrong_config", nullptr);
+    Reporting::SendEvent(
         "firebase_remote_fetched_error",
         AnalyticParameters{
             {"changed", true}, {"file", file}, {"first_launch_unix", LaunchTime()}, {"error", error}});
@@ -447,7 +447,7 @@ void TagConfigProvider::SendFirebaseRemoteConfigFetchedErrorEvent(const ConfigDa
 
 void TagConfigProvider::SendLocalConfigErrorEvent(const std::string& fileName, const std::string& error) {
     ReportError("error_local_wrong_config", fileName, error, nullptr);
-    Analytic::SendEvent(
+    Reporting::SendEvent(
         "error_local_wrong_config",
         AnalyticParameters{{"file", fileName}, {"first_launch_unix", LaunchTime()}, {"error", error}});
 }

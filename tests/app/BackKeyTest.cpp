@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "StartUpFixture.h"
-#include "core/ConsentPopups.h"
 #include "core/config/GameFlow.h"
-#include "player/Player.h"
 #include "engine/ui/Input.h"
+#include "player/Player.h"
 #include "round_ui/ConfirmGameExitPopupController.h"
+#include "ui/ConsentPopups.h"
 #include "ui/MessagePopupControllers.h"
 
 namespace {

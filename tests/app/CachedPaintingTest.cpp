@@ -21,6 +21,7 @@
 #include "player/Player.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
+#include "ui/Popup.h"
 
 namespace {
 

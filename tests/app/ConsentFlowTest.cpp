@@ -2,7 +2,6 @@
 
 #include "StartUpFixture.h"
 #include "backend/PlayFabManager.h"
-#include "core/ConsentPopups.h"
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/Persistence.h"
 #include "core/PrivacyOptionsShower.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/UIToggle.h"
 #include "lobby/InputHelper.h"
 #include "player/Player.h"
+#include "ui/ConsentPopups.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "lobby/RoomPopups.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
+#include "ui/Popup.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "progression/NewLevelPopup.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
+#include "ui/Popup.h"
 
 namespace {
 

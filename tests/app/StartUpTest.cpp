@@ -9,16 +9,15 @@
 #include "StartUpFixture.h"
 #include "backend/SignInWithAppleManager.h"
 #include "content/DownloadManager.h"
-#include "core/config/BingoConfig.h"
-#include "core/config/BingoResourcesManager.h"
 #include "content/ResourcesQueue.h"
-#include "core/ConsentPopups.h"
-#include "core/config/GameFlow.h"
-#include "core/config/TagConfigProvider.h"
 #include "core/GDPRApplicationPreferencesReader.h"
 #include "core/NotificationsPermissionConsentManager.h"
 #include "core/Persistence.h"
 #include "core/config/ApplicationConfig.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/BingoResourcesManager.h"
+#include "core/config/GameFlow.h"
+#include "core/config/TagConfigProvider.h"
 #include "engine/Debug.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PreferenceStore.h"
@@ -28,6 +27,7 @@
 #include "monetization/PaymentManager.h"
 #include "player/Player.h"
 #include "support/Watchdog.h"
+#include "ui/ConsentPopups.h"
 
 namespace {
 

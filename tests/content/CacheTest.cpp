@@ -7,7 +7,7 @@
 #include "ContentTestSupport.h"
 #include "content/AssetBundlesStatistic.h"
 #include "content/Cache.h"
-#include "content/UrlUtilities.h"
+#include "core/UrlUtilities.h"
 
 using contenttest::ContentTest;
 using engine::FileSystem;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,8 @@ public:
     std::vector<std::shared_ptr<ScriptedBundlesAction>> made;
 
 protected:
-    std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene) override {
+    ExecutingActionPtr CreateLoadAssetBundlesAction(const std::shared_ptr<Scene>& scene,
+                                                    std::function<void()> failed) override {
         auto outcome = ScriptedBundlesAction::Outcome::Pass;
         auto& list = script[scene->Name];
         if (!list.empty()) {
@@ -50,10 +52,12 @@ protected:
             list.erase(list.begin());
         }
         made.push_back(std::make_shared<ScriptedBundlesAction>(scene, outcome));
+        made.back()->FailedToLoad.AddToken(std::move(failed));
         return made.back();
     }
-    std::shared_ptr<LoadAssetBundlesAction> CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game) override {
-        return CreateLoadAssetBundlesAction(game->Scene);
+    ExecutingActionPtr CreateLoadAssetBundlesAction(const std::shared_ptr<Game>& game,
+                                                    std::function<void()> failed) override {
+        return CreateLoadAssetBundlesAction(game->Scene, std::move(failed));
     }
 };
 

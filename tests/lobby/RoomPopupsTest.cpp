@@ -24,6 +24,7 @@
 #include "player/Player.h"
 #include "round_ui/PatternView.h"
 #include "ui/MessagePopupControllers.h"
+#include "ui/Popup.h"
 #include "ui/PuzzleViews.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/config/BingoConfig.h"
-#include "core/config/BingoTagConfigChecker.h"
-#include "core/config/Configuration.h"
 #include "core/MathUtility.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/Configuration.h"
+#include "core/startup/BingoTagConfigChecker.h"
 #include "engine/Debug.h"
 #include "tests/core/config/BuiltInTags.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/config/BingoConfig.h"
-#include "core/config/BingoTagConfigChecker.h"
 #include "core/config/ConfigChecks.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlow.h"
 #include "core/config/RewardUtility.h"
+#include "core/startup/BingoTagConfigChecker.h"
 #include "engine/Debug.h"
 #include "tests/core/config/BuiltInTags.h"
 

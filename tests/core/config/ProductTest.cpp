@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/config/BingoConfig.h"
-#include "core/config/BingoTagConfigChecker.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowData.h"
+#include "core/startup/BingoTagConfigChecker.h"
 #include "engine/Debug.h"
 #include "engine/storage/TextResources.h"
 #include "support/ProductScope.h"

@@ -2,12 +2,12 @@
 
 #include "analytics/FirebaseAnalytic.h"
 #include "core/AndroidUtility.h"
-#include "core/ConsentPopups.h"
 #include "core/Dispatcher.h"
 #include "core/Logger.h"
 #include "core/Persistence.h"
 #include "player/Player.h"
 #include "services/android/AndroidPlatform.h"
+#include "ui/ConsentPopups.h"
 #include "ui/PopupsManager.h"
 
 NotificationsPermissionConsentManager::NotificationsPermissionConsentManager(PopupsManager* popupsManager,

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/UrlUtilities.h"
+#include "core/UrlUtilities.h"
 
 TEST(UrlUtilitiesTest, FileNameOfAnAbsoluteAddressElseTheTextItself) {
     struct Case {

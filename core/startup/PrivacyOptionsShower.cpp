@@ -2,7 +2,7 @@
 
 #include "core/LoadingScreen.h"
 #include "core/PrivacyPolicyManager.h"
-#include "core/UmpConsentManager.h"
+#include "core/startup/UmpConsentManager.h"
 #include "engine/Time.h"
 #include "ui/PopupsManager.h"
 

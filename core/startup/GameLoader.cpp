@@ -10,6 +10,7 @@
 #include "lobby/RoomPopups.h"
 #include "monetization/OffersManager.h"
 #include "player/Player.h"
+#include "ui/Popup.h"
 #include "ui/PopupsManager.h"
 
 GameLoader::GameLoader(PopupsManager* popupsManager, Player* player, ScenesManager* scenesManager,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/config/BingoTagConfigChecker.h"
 #include "core/config/Configuration.h"
 #include "core/config/LocalTagConfigProvider.h"
+#include "core/startup/BingoTagConfigChecker.h"
 #include "engine/Debug.h"
 #include "engine/storage/TextResources.h"
 #include "support/WorldFixture.h"

@@ -1,4 +1,4 @@
-#include "core/UmpConsentManager.h"
+#include "core/startup/UmpConsentManager.h"
 
 #include "analytics/Analytic.h"
 #include "core/ApplicationManager.h"

@@ -1,4 +1,4 @@
-#include "core/ConsentPopups.h"
+#include "ui/ConsentPopups.h"
 
 #include "analytics/Analytic.h"
 #include "core/ApplicationManager.h"

@@ -1,4 +1,4 @@
-#include "core/config/BingoTagConfigChecker.h"
+#include "core/startup/BingoTagConfigChecker.h"
 
 #include <cstdint>
 #include <exception>
