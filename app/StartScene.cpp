@@ -1,7 +1,6 @@
 #include "app/StartScene.h"
 
 #include "app/HeadlessPlayer.h"
-#include "app/PlaceholderScenes.h"
 #include "backend/PlayFabManager.h"
 #include "backend/SignInWithAppleManager.h"
 #include "backend/TimeManager.h"
@@ -26,6 +25,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/UIRoot.h"
 #include "lobby/LobbyController.h"
+#include "lobby/LobbyScenes.h"
 #include "lobby/TutorialController.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OffersManager.h"
@@ -124,9 +124,9 @@ void RegisterStartScene(engine::World& world, StartOptions options) {
     RegisterShopActions();
     RegisterShopPlugins();
     RegisterBaseHooks();
-    // The subsystems' own scenes first: the stand-ins only fill the names still free.
+    // The subsystems' scenes fill only the names still free: a screen registered before keeps its place.
     RegisterProgressionScenes(world);
-    RegisterPlaceholderScenes(world);
+    RegisterLobbyScenes(world);
     auto& consent = services::UserMessagingPlatform::Instance();
     consent.SetRegion(options.headless ? services::UserMessagingPlatform::Region::OutsideEEA
                                        : services::UserMessagingPlatform::Region::InsideEEA);

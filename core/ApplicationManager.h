@@ -31,10 +31,8 @@ class WelcomeBackRewardManager;
 class PreloadBundlesProvider;
 class VIPManager;
 class FramesManager;
-namespace ProfilePopup {
-class ConsumableProductsManager;
-}
 namespace Purchases {
+class ConsumableProductsManager;
 class PaymentManager;
 }
 class LoadingScreen;
@@ -131,7 +129,7 @@ private:
     std::unique_ptr<WelcomeBackRewardManager> welcomeBackRewardManager;
     engine::Ref<VIPManager> vipManager;
     engine::Ref<Purchases::PaymentManager> paymentManager;
-    std::unique_ptr<ProfilePopup::ConsumableProductsManager> consumableProductsManager;
+    std::unique_ptr<Purchases::ConsumableProductsManager> consumableProductsManager;
     std::unique_ptr<FramesManager> framesManager;
     std::unique_ptr<PreloadBundlesProvider> bundlesProvider;
     bool canPauseGame = false;

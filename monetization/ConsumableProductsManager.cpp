@@ -9,7 +9,7 @@
 #include "player/Player.h"
 #include "ui/PopupsManager.h"
 
-namespace ProfilePopup {
+namespace Purchases {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool ConsumableProductsManager::AddProduct(const std::string& productId) {
     return true;
 }
 
-}  // namespace ProfilePopup
+}  // namespace Purchases

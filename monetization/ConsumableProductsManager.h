@@ -13,11 +13,10 @@ class Player;
 class ShopConfig;
 struct ShopItemData;
 class ShopItems;
-namespace Purchases {
-class PaymentManager;
-}
 
-namespace ProfilePopup {
+namespace Purchases {
+
+class PaymentManager;
 
 // Grants consumable store purchases that no screen was waiting for (delivered after the game was
 // closed, or bought outside the game), from the shop item that sells the product; failing that, from
@@ -52,4 +51,4 @@ private:
     engine::Subscription unhandled;
 };
 
-}  // namespace ProfilePopup
+}  // namespace Purchases

@@ -9,7 +9,7 @@ class Player;
 
 // The download of a sister app from its cross-promotion popup: its store page opens with an install
 // referrer carrying the player's level, balances and power-ups and the promised bonus coins. The
-// balances are copied, not moved. (The popup's template and splash art are not built yet.)
+// balances are copied, not moved. The popup itself is `CrossPromotionPopup`.
 class CrossPromotion {
 public:
     // This app's id as the referrer carries it: every '.' written as '_'.

@@ -68,7 +68,6 @@ void ApplicationManager::CacheManagers() {
     tutorialController = TutorialController::Instance();
     vipManager = VIPManager::Instance();
     paymentManager = Purchases::PaymentManager::Instance();
-    // Sign in with Apple is cached here too once its subsystem arrives.
 }
 
 void ApplicationManager::Initialize() {
@@ -202,7 +201,7 @@ void ApplicationManager::StartGame(ApplicationModes modes, GDPRData gdprData) {
     // Payments: what grants purchases nobody waited for, the VIP club (which tells the offers engine
     // its status), then the store itself.
     if (Purchases::PaymentManager* payment = paymentManager.Get()) {
-        consumableProductsManager = std::make_unique<ProfilePopup::ConsumableProductsManager>();
+        consumableProductsManager = std::make_unique<Purchases::ConsumableProductsManager>();
         consumableProductsManager->Initialize(payment, player.Get(), bingoConfig ? bingoConfig->ShopConfig() : nullptr);
         framesManager = std::make_unique<FramesManager>();
         framesManager->Initialize(payment, playfabManager.Get(), player.Get(), popupsManager.Get());

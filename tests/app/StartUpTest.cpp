@@ -412,8 +412,8 @@ TEST_F(StartUpTest, ContentFailuresOpenTheirPopups) {
     ADD_FAILURE() << "the blocking popup shows no quit button";
 }
 
-// The first scene hands over to whatever screen its own subsystem registered, in either order.
-TEST_F(StartUpTest, AScreenRegisteredByItsOwnSubsystemTakesThePlaceOfTheStandIn) {
+// The first scene hands over to whatever screen was registered under a built-in scene's name, in either order.
+TEST_F(StartUpTest, AScreenRegisteredUnderABuiltInNameTakesItsPlace) {
     for (bool registeredFirst : {true, false}) {
         SCOPED_TRACE(registeredFirst ? "registered before the start scene" : "registered after it");
         ClearFolder();

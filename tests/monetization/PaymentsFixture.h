@@ -92,7 +92,7 @@ protected:
         playFab->Initialize(15, player, config, mode);
         if (mode == PlayfabMode::Enabled && connected) playFab->SetSessionConnected(true);
         payment = engine::GameObject::Create("PaymentManager")->AddComponent<Purchases::PaymentManager>();
-        consumables = std::make_unique<ProfilePopup::ConsumableProductsManager>();
+        consumables = std::make_unique<Purchases::ConsumableProductsManager>();
         consumables->Initialize(payment, player, config->ShopConfig());
         frames = std::make_unique<FramesManager>();
         frames->Initialize(payment, playFab, player, popups);
@@ -180,7 +180,7 @@ protected:
     PopupsManager* popups = nullptr;
     PlayFabManager* playFab = nullptr;
     Purchases::PaymentManager* payment = nullptr;
-    std::unique_ptr<ProfilePopup::ConsumableProductsManager> consumables;
+    std::unique_ptr<Purchases::ConsumableProductsManager> consumables;
     std::unique_ptr<FramesManager> frames;
     // One buy button per product.
     std::map<std::string, engine::Subscription> buyers;
