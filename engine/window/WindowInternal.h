@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ui/Texture.h"
+#include "engine/window/Blend.h"
 #include "engine/window/Window.h"
 
 namespace engine {
@@ -44,6 +45,14 @@ public:
     void SetCaching(bool on) override;
     bool caching() const override { return caching_; }
     std::int64_t paintedPixels() const override { return paintedPixels_; }
+    // Pictures put down by the painter's own blending (on a surface of its own, the software
+    // renderer's); off, by SDL's blits. Both paint the same picture.
+    void SetOwnBlending(bool on) { ownBlending_ = on && software_ && surface_; }
+    bool ownBlending() const { return ownBlending_; }
+    // What the last painting painted again: the whole screen, or these rectangles of it (none when
+    // nothing changed).
+    bool paintedWhole() const { return paintedWhole_; }
+    const std::vector<SDL_Rect>& paintedRects() const { return dirty_; }
 
 private:
     struct Look {
@@ -54,6 +63,9 @@ private:
     void PaintCommand(const DrawCommand& command);
     void Finish();
     void Blit(SDL_Texture* texture, SDL_Rect src, const SDL_FRect& dst, float rotation, const Look& look);
+    bool Copy(SDL_Texture* texture, const SDL_Rect& src, int x, int y, const Look& look);
+    void SetClip(const SDL_Rect* clip);
+    SDL_Texture* Upload(SDL_Surface* surface);
     SDL_Texture* PictureOf(const DrawCommand& command);
     bool BoundsOf(const DrawCommand& command, const SDL_Rect& screen, SDL_Rect& out);
     std::uint64_t HashOf(const DrawCommand& command) const;
@@ -84,6 +96,8 @@ private:
     std::unordered_map<std::string, CachedText> texts_;
     std::uint64_t frame_ = 0;
     bool software_ = false;
+    bool ownBlending_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
     // Repainting only what changed: each tile's mark of the last painting, the next one's, the
     // commands' bounds and the changed rectangles (reused every painting).
     bool caching_ = false;
@@ -93,6 +107,7 @@ private:
     int paintedW_ = -1, paintedH_ = -1;
     std::uint64_t paintedRevision_ = 0;
     std::int64_t paintedPixels_ = 0;
+    bool paintedWhole_ = false;
     // Stretched copies of pictures (software renderer), by source picture, part and size.
     struct PrescaleKey {
         SDL_Texture* source;

@@ -1,0 +1,153 @@
+#include "engine/window/Blend.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::blend {
+namespace {
+
+// x / 255 rounded down, exact for 0 <= x <= 65535 - 256.
+inline unsigned Div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// Per-pixel alpha, nothing multiplied: what SDL blits such a copy with (products shifted by 8, a
+// clear pixel skipped and an opaque one copied).
+inline void PlainPixel(const std::uint8_t* s, std::uint8_t* d) {
+    const unsigned a = s[3];
+    if (a == 0) return;
+    if (a == 255) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
+        return;
+    }
+    const unsigned na = 255 - a;
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(((s[c] * a) >> 8) + ((d[c] * na) >> 8));
+    d[3] = static_cast<std::uint8_t>(((a * 255) >> 8) + ((d[3] * na) >> 8));
+}
+
+// A colour or alpha multiplied in, or added: the source multiplied by the look and by its alpha,
+// each product divided by 255 rounded down.
+inline void LookPixel(const std::uint8_t* s, std::uint8_t* d, const Look& look) {
+    const unsigned a = Div255(s[3] * unsigned{look.a});
+    unsigned c[3] = {Div255(s[0] * unsigned{look.r}), Div255(s[1] * unsigned{look.g}),
+                     Div255(s[2] * unsigned{look.b})};
+    for (unsigned& v : c) v = Div255(v * a);
+    if (look.mode == Mode::Add) {
+        for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(std::min(255u, c[k] + d[k]));
+        return;
+    }
+    const unsigned na = 255 - a;
+    for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(c[k] + Div255(na * d[k]));
+    d[3] = static_cast<std::uint8_t>(a + Div255(na * d[3]));
+}
+
+#if defined(__SSE2__)
+inline __m128i Div255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i Alphas(__m128i p) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four pixels of PlainPixel.
+inline __m128i Plain4(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ff = _mm_set1_epi16(0xff);
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i a = Alphas(s16);
+        const __m128i sf = _mm_or_si128(a, alphaLane);
+        const __m128i df = _mm_xor_si128(a, ff);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sf), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d16, df), 8));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    const __m128i mixed = _mm_packus_epi16(lo, hi);
+    const __m128i a32 = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(a32, _mm_setzero_si128());
+    const __m128i opaque = _mm_cmpeq_epi32(a32, _mm_set1_epi32(255));
+    __m128i out = _mm_andnot_si128(_mm_or_si128(clear, opaque), mixed);
+    out = _mm_or_si128(out, _mm_and_si128(clear, d));
+    return _mm_or_si128(out, _mm_and_si128(opaque, s));
+}
+
+// Four pixels of LookPixel.
+inline __m128i Look4(__m128i s, __m128i d, __m128i mod, bool add) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ff = _mm_set1_epi16(0xff);
+    const __m128i alphaLane = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    auto half = [&](__m128i s16, __m128i d16) {
+        s16 = Div255(_mm_mullo_epi16(s16, mod));
+        const __m128i a = Alphas(s16);
+        // The colour lanes multiplied by the alpha, the alpha lane by 255 (kept).
+        s16 = Div255(_mm_mullo_epi16(s16, _mm_or_si128(a, alphaLane)));
+        if (add) {
+            const __m128i sum = _mm_min_epi16(_mm_add_epi16(s16, d16), ff);
+            // Adding keeps the alpha below.
+            return _mm_or_si128(_mm_andnot_si128(alphaLane, sum), _mm_and_si128(alphaLane, d16));
+        }
+        return _mm_add_epi16(s16, Div255(_mm_mullo_epi16(d16, _mm_xor_si128(a, ff))));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+}  // namespace
+
+void Copy(const Pixels& from, Area src, const Pixels& to, int x, int y, const Area& clip, const Look& look) {
+    // To the picture first, moving the destination along.
+    if (src.x < 0) src.w += src.x, x -= src.x, src.x = 0;
+    if (src.y < 0) src.h += src.y, y -= src.y, src.y = 0;
+    src.w = std::min(src.w, from.w - src.x);
+    src.h = std::min(src.h, from.h - src.y);
+    // Then to the clip, moving the source along.
+    if (int d = clip.x - x; d > 0) src.w -= d, x += d, src.x += d;
+    if (int d = x + src.w - clip.x - clip.w; d > 0) src.w -= d;
+    if (int d = clip.y - y; d > 0) src.h -= d, y += d, src.y += d;
+    if (int d = y + src.h - clip.y - clip.h; d > 0) src.h -= d;
+    if (src.w <= 0 || src.h <= 0) return;
+
+    const bool plain = look.mode == Mode::Blend && look.r == 255 && look.g == 255 && look.b == 255 && look.a == 255;
+    const bool add = look.mode == Mode::Add;
+#if defined(__SSE2__)
+    const __m128i mod = _mm_set_epi16(look.a, look.b, look.g, look.r, look.a, look.b, look.g, look.r);
+#endif
+    for (int row = 0; row < src.h; ++row) {
+        const std::uint8_t* s = from.data + static_cast<std::ptrdiff_t>(src.y + row) * from.pitch + src.x * 4;
+        std::uint8_t* d = to.data + static_cast<std::ptrdiff_t>(y + row) * to.pitch + x * 4;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= src.w; i += 4) {
+            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+            __m128i out;
+            if (plain) {
+                // Runs of clear or opaque pixels cost a test or a copy.
+                const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), _mm_setzero_si128()));
+                if (alphas == 0xffff) continue;
+                out = Plain4(sp, dp);
+            } else {
+                out = Look4(sp, dp, mod, add);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+        }
+#endif
+        for (; i < src.w; ++i) {
+            if (plain)
+                PlainPixel(s + i * 4, d + i * 4);
+            else
+                LookPixel(s + i * 4, d + i * 4, look);
+        }
+    }
+}
+
+}  // namespace engine::blend
