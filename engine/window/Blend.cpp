@@ -1,6 +1,7 @@
 #include "engine/window/Blend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,7 +102,65 @@ inline __m128i Look4(__m128i s, __m128i d, __m128i mod, bool add) {
 }
 #endif
 
+// One row of n pixels of `s` put down on `d`.
+void Row(const std::uint8_t* s, std::uint8_t* d, int n, const Look& look) {
+    const bool plain = look.mode == Mode::Blend && look.r == 255 && look.g == 255 && look.b == 255 && look.a == 255;
+    int i = 0;
+#if defined(__SSE2__)
+    const bool add = look.mode == Mode::Add;
+    const __m128i mod = _mm_set_epi16(look.a, look.b, look.g, look.r, look.a, look.b, look.g, look.r);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        __m128i out;
+        if (plain) {
+            // Runs of clear pixels cost a test.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), _mm_setzero_si128())) == 0xffff) continue;
+            out = Plain4(sp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)));
+        } else {
+            out = Look4(sp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)), mod, add);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (plain)
+            PlainPixel(s + i * 4, d + i * 4);
+        else
+            LookPixel(s + i * 4, d + i * 4, look);
+    }
+}
+
 }  // namespace
+
+bool CopyScaled(const Pixels& from, const Area& src, const Pixels& to, const Area& dst, const Area& clip,
+                const Look& look) {
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > from.w || src.y + src.h > from.h ||
+        src.w >= 32768 || src.h >= 32768)
+        return false;
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    // Nearest pixels, stepped in 16.16 fixed point from half a step in, as SDL_BlitScaled steps:
+    // each pixel's source is the one of the whole stretched picture, however it is clipped.
+    const std::uint32_t stepX = (static_cast<std::uint32_t>(src.w) << 16) / static_cast<std::uint32_t>(dst.w);
+    const std::uint32_t stepY = (static_cast<std::uint32_t>(src.h) << 16) / static_cast<std::uint32_t>(dst.h);
+    const int x0 = std::max(dst.x, clip.x), x1 = std::min(dst.x + dst.w, clip.x + clip.w);
+    const int y0 = std::max(dst.y, clip.y), y1 = std::min(dst.y + dst.h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return true;
+    constexpr int kChunk = 256;
+    std::uint32_t row[kChunk];
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t sy = (stepY / 2 + static_cast<std::uint32_t>(y - dst.y) * stepY) >> 16;
+        const std::uint8_t* line = from.data + static_cast<std::ptrdiff_t>(src.y + static_cast<int>(sy)) * from.pitch;
+        std::uint8_t* d = to.data + static_cast<std::ptrdiff_t>(y) * to.pitch;
+        for (int x = x0; x < x1; x += kChunk) {
+            const int n = std::min(kChunk, x1 - x);
+            std::uint32_t pos = stepX / 2 + static_cast<std::uint32_t>(x - dst.x) * stepX;
+            for (int i = 0; i < n; ++i, pos += stepX)
+                std::memcpy(&row[i], line + (src.x + static_cast<int>(pos >> 16)) * 4, 4);
+            Row(reinterpret_cast<const std::uint8_t*>(row), d + x * 4, n, look);
+        }
+    }
+    return true;
+}
 
 void Copy(const Pixels& from, Area src, const Pixels& to, int x, int y, const Area& clip, const Look& look) {
     // To the picture first, moving the destination along.
@@ -115,39 +174,9 @@ void Copy(const Pixels& from, Area src, const Pixels& to, int x, int y, const Ar
     if (int d = clip.y - y; d > 0) src.h -= d, y += d, src.y += d;
     if (int d = y + src.h - clip.y - clip.h; d > 0) src.h -= d;
     if (src.w <= 0 || src.h <= 0) return;
-
-    const bool plain = look.mode == Mode::Blend && look.r == 255 && look.g == 255 && look.b == 255 && look.a == 255;
-    const bool add = look.mode == Mode::Add;
-#if defined(__SSE2__)
-    const __m128i mod = _mm_set_epi16(look.a, look.b, look.g, look.r, look.a, look.b, look.g, look.r);
-#endif
-    for (int row = 0; row < src.h; ++row) {
-        const std::uint8_t* s = from.data + static_cast<std::ptrdiff_t>(src.y + row) * from.pitch + src.x * 4;
-        std::uint8_t* d = to.data + static_cast<std::ptrdiff_t>(y + row) * to.pitch + x * 4;
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i + 4 <= src.w; i += 4) {
-            const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
-            const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
-            __m128i out;
-            if (plain) {
-                // Runs of clear or opaque pixels cost a test or a copy.
-                const int alphas = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), _mm_setzero_si128()));
-                if (alphas == 0xffff) continue;
-                out = Plain4(sp, dp);
-            } else {
-                out = Look4(sp, dp, mod, add);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), out);
-        }
-#endif
-        for (; i < src.w; ++i) {
-            if (plain)
-                PlainPixel(s + i * 4, d + i * 4);
-            else
-                LookPixel(s + i * 4, d + i * 4, look);
-        }
-    }
+    for (int row = 0; row < src.h; ++row)
+        Row(from.data + static_cast<std::ptrdiff_t>(src.y + row) * from.pitch + src.x * 4,
+            to.data + static_cast<std::ptrdiff_t>(y + row) * to.pitch + x * 4, src.w, look);
 }
 
 }  // namespace engine::blend

@@ -30,4 +30,10 @@ struct Look {
 // clipped the way SDL_BlitSurface clips: to the picture first, then to the clip.
 void Copy(const Pixels& from, Area src, const Pixels& to, int x, int y, const Area& clip, const Look& look);
 
+// Copies the part `src` of `from` stretched to `dst` of `to`, inside `clip`, each pixel the one
+// SDL_BlitScaled picks for the whole stretched picture (so a clipped part looks as it does in the
+// whole). False, having done nothing, when `src` does not lie within the picture.
+bool CopyScaled(const Pixels& from, const Area& src, const Pixels& to, const Area& dst, const Area& clip,
+                const Look& look);
+
 }  // namespace engine::blend

@@ -370,14 +370,16 @@ void SdlPainter::Blit(SDL_Texture* t, SDL_Rect src, const SDL_FRect& dst, float 
         // can be painted again alone. The destination is truncated as the renderer truncates it.
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         if (w <= 0 || h <= 0) return;
+        const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
         if (w != src.w || h != src.h) {
+            // Stretched as it is put down, each pixel sampled as in the whole stretched picture.
+            if (Copy(t, src, {x, y, w, h}, look)) return;
             if (SDL_Texture* p = Prescaled(t, src, w, h)) {
                 t = p;
                 src = {0, 0, w, h};
             }
         }
-        const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
-        if (Copy(t, src, x, y, look)) return;
+        if (Copy(t, src, {x, y, w, h}, look)) return;
         SDL_SetTextureColorMod(t, look.r, look.g, look.b);
         SDL_SetTextureAlphaMod(t, look.a);
         SDL_SetTextureBlendMode(t, look.mode);
@@ -396,7 +398,7 @@ void SdlPainter::Blit(SDL_Texture* t, SDL_Rect src, const SDL_FRect& dst, float 
     if (ownBlending_) SDL_RenderFlush(renderer_);
 }
 
-bool SdlPainter::Copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, const Look& look) {
+bool SdlPainter::Copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, const Look& look) {
     if (!ownBlending_ || (look.mode != SDL_BLENDMODE_BLEND && look.mode != SDL_BLENDMODE_ADD)) return false;
     Uint32 format = 0;
     int w = 0, h = 0;
@@ -409,9 +411,14 @@ bool SdlPainter::Copy(SDL_Texture* t, const SDL_Rect& src, int x, int y, const L
     const blend::Pixels to{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
     const blend::Look how{look.r, look.g, look.b, look.a,
                           look.mode == SDL_BLENDMODE_ADD ? blend::Mode::Add : blend::Mode::Blend};
-    blend::Copy(from, {src.x, src.y, src.w, src.h}, to, x, y, {clip_.x, clip_.y, clip_.w, clip_.h}, how);
+    const blend::Area part{src.x, src.y, src.w, src.h}, clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    bool done = true;
+    if (dst.w == src.w && dst.h == src.h)
+        blend::Copy(from, part, to, dst.x, dst.y, clip, how);
+    else
+        done = blend::CopyScaled(from, part, to, {dst.x, dst.y, dst.w, dst.h}, clip, how);
     SDL_UnlockTexture(t);
-    return true;
+    return done;
 }
 
 void SdlPainter::SetClip(const SDL_Rect* clip) {
@@ -728,7 +735,7 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
                 // letters come out uneven.
                 SDL_Rect d{static_cast<int>(std::lround(c.x + line.x * c.pixelScale)),
                            static_cast<int>(std::lround(c.y + line.y * c.pixelScale)), w, h};
-                if (Copy(t, src, d.x, d.y, Look{r, g, b, a, SDL_BLENDMODE_BLEND})) continue;
+                if (Copy(t, src, d, Look{r, g, b, a, SDL_BLENDMODE_BLEND})) continue;
                 SDL_RenderCopy(renderer_, t, &src, &d);
                 if (ownBlending_) SDL_RenderFlush(renderer_);
             }
@@ -800,6 +807,10 @@ std::shared_ptr<FontCache> SharedFonts() {
 }
 
 std::unique_ptr<Painter> Painter::CreateOffscreen(int width, int height) {
+    return CreateSoftwarePainter(width, height);
+}
+
+std::unique_ptr<SdlPainter> CreateSoftwarePainter(int width, int height) {
     if (!InitSdlLibraries()) return nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                           SDL_PIXELFORMAT_RGBA32);
