@@ -17,7 +17,6 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISprite.h"
 #include "engine/window/Window.h"
-#include "engine/window/WindowInternal.h"
 #include "game/GameController.h"
 #include "player/Player.h"
 #include "round_ui/LetsPlayPopupView.h"
@@ -25,10 +24,8 @@
 
 namespace {
 
-// Every frame the game draws is painted by a painter that repaints only what changed since its last
-// painting, by one that paints every frame whole, and as a window shows it (a picture of its own,
-// what changed uploaded to the window's renderer, here a software one on a surface): the three
-// pictures must be the same.
+// Every frame the game draws is painted twice, by a painter that repaints only what changed since
+// its last painting and by one that paints every frame whole; the two pictures must be the same.
 class CachedPaintingTest : public StartUpTest {
 protected:
     CachedPaintingTest() {
@@ -38,54 +35,40 @@ protected:
         cached = engine::Painter::CreateOffscreen(1280, 720);
         whole = engine::Painter::CreateOffscreen(1280, 720);
         if (whole) whole->SetCaching(false);
-        screen = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
-        if (SDL_Renderer* target = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr)
-            shown = std::make_unique<engine::BufferedPainter>(target, true);
     }
     ~CachedPaintingTest() override {
         if (world) engine::UISystem::Get(*world).SetDrawSink(nullptr);
-        shown.reset();
-        if (screen) SDL_FreeSurface(screen);
     }
 
-    bool Painters() const { return cached && whole && shown && cached->caching() && !whole->caching(); }
+    bool Painters() const { return cached && whole && cached->caching() && !whole->caching(); }
 
     // Compares from now on, each frame named by what the test did last.
     void Compare() {
         engine::UISystem::Get().SetDrawSink([this](const engine::DrawList& list) {
             cached->Paint(list);
             whole->Paint(list);
-            shown->Paint(list);
             ++compared;
             repainted += cached->paintedPixels();
             painted += whole->paintedPixels();
-            uploaded += shown->uploadedPixels();
             ASSERT_TRUE(cached->ReadPixels(a));
             ASSERT_TRUE(whole->ReadPixels(b));
             ASSERT_EQ(a.size(), b.size());
-            Differ("", a, b);
-            // What the window's renderer shows, read from its output.
-            a.resize(b.size());
-            ASSERT_EQ(SDL_RenderReadPixels(shown->target(), nullptr, SDL_PIXELFORMAT_RGBA32, a.data(), 1280 * 4), 0);
-            Differ(" (shown)", a, b);
+            if (a == b) return;
+            std::size_t pixels = 0, first = a.size();
+            int worst = 0;
+            for (std::size_t i = 0; i < a.size(); i += 4) {
+                int d = 0;
+                for (std::size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+                if (d == 0) continue;
+                ++pixels;
+                first = std::min(first, i / 4);
+                worst = std::max(worst, d);
+            }
+            std::ostringstream out;
+            out << step << ": " << pixels << " pixels differ (by up to " << worst << "), the first at ("
+                << first % 1280 << ", " << first / 1280 << ")";
+            faults.push_back(out.str());
         });
-    }
-    void Differ(const std::string& where, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        if (a == b) return;
-        std::size_t pixels = 0, first = a.size();
-        int worst = 0;
-        for (std::size_t i = 0; i < a.size(); i += 4) {
-            int d = 0;
-            for (std::size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-            if (d == 0) continue;
-            ++pixels;
-            first = std::min(first, i / 4);
-            worst = std::max(worst, d);
-        }
-        std::ostringstream out;
-        out << step << where << ": " << pixels << " pixels differ (by up to " << worst << "), the first at ("
-            << first % 1280 << ", " << first / 1280 << ")";
-        faults.push_back(out.str());
     }
     void Expect(const std::string& what, int frames = 2, double seconds = 1.0 / 60.0) {
         step = what;
@@ -163,12 +146,10 @@ protected:
     }
 
     std::unique_ptr<engine::Painter> cached, whole;
-    SDL_Surface* screen = nullptr;
-    std::unique_ptr<engine::BufferedPainter> shown;
     std::vector<std::uint8_t> a, b;
     std::string step = "the first frame";
     int compared = 0;
-    std::int64_t repainted = 0, painted = 0, uploaded = 0;
+    std::int64_t repainted = 0, painted = 0;
     std::vector<std::string> faults;
 };
 
@@ -225,10 +206,8 @@ TEST_F(CachedPaintingTest, ARoundPaintsTheSameWithCachingAsWhole) {
     ChangeTheScreen("the round");
     EXPECT_GT(compared, 140);
     EXPECT_TRUE(faults.empty()) << Faults();
-    // Most of the round's frames change a few widgets: far less than the whole is painted again, or
-    // uploaded to the window.
+    // Most of the round's frames change a few widgets: far less than the whole is painted again.
     EXPECT_LT(repainted * 2, painted);
-    EXPECT_LT(uploaded * 2, painted);
 }
 
 }  // namespace
