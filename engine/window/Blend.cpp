@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BINGO_BLEND_AVX2 1
+#endif
 
 namespace engine::blend {
 namespace {
@@ -102,10 +106,81 @@ inline __m128i Look4(__m128i s, __m128i d, __m128i mod, bool add) {
 }
 #endif
 
+#if defined(BINGO_BLEND_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256i Div255x8(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+inline __m256i Alphas8(__m256i p) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Two pixels of four 16-bit lanes in each 128-bit half, as in Plain4 and Look4.
+inline __m256i Mix8(__m256i s16, __m256i d16, __m256i mod, bool plain, bool add) {
+    const __m256i ff = _mm256_set1_epi16(0xff);
+    const __m256i alphaLane = _mm256_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    if (plain) {
+        const __m256i a = Alphas8(s16);
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s16, _mm256_or_si256(a, alphaLane)), 8),
+                                _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_xor_si256(a, ff)), 8));
+    }
+    s16 = Div255x8(_mm256_mullo_epi16(s16, mod));
+    const __m256i a = Alphas8(s16);
+    s16 = Div255x8(_mm256_mullo_epi16(s16, _mm256_or_si256(a, alphaLane)));
+    if (add) {
+        const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(s16, d16), ff);
+        return _mm256_or_si256(_mm256_andnot_si256(alphaLane, sum), _mm256_and_si256(alphaLane, d16));
+    }
+    return _mm256_add_epi16(s16, Div255x8(_mm256_mullo_epi16(d16, _mm256_xor_si256(a, ff))));
+}
+
+// Eight pixels at a time where the processor can: the same steps as Plain4 and Look4. Returns how
+// many pixels it did.
+int RowAvx2(const std::uint8_t* s, std::uint8_t* d, int n, const Look& look, bool plain) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod = _mm256_set_epi16(look.a, look.b, look.g, look.r, look.a, look.b, look.g, look.r, look.a,
+                                         look.b, look.g, look.r, look.a, look.b, look.g, look.r);
+    const bool add = look.mode == Mode::Add;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4));
+        const __m256i a32 = _mm256_srli_epi32(sp, 24);
+        const __m256i clear = _mm256_cmpeq_epi32(a32, zero);
+        const __m256i opaque = _mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255));
+        if (plain && _mm256_movemask_epi8(clear) == -1) continue;
+        __m256i out;
+        if (plain && _mm256_movemask_epi8(opaque) == -1) {
+            out = sp;
+        } else {
+            const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i * 4));
+            const __m256i lo = Mix8(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mod, plain, add);
+            const __m256i hi = Mix8(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mod, plain, add);
+            out = _mm256_packus_epi16(lo, hi);
+            if (plain) {
+                out = _mm256_andnot_si256(_mm256_or_si256(clear, opaque), out);
+                out = _mm256_or_si256(out, _mm256_and_si256(clear, dp));
+                out = _mm256_or_si256(out, _mm256_and_si256(opaque, sp));
+            }
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i * 4), out);
+    }
+    return i;
+}
+#pragma GCC pop_options
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // One row of n pixels of `s` put down on `d`.
 void Row(const std::uint8_t* s, std::uint8_t* d, int n, const Look& look) {
     const bool plain = look.mode == Mode::Blend && look.r == 255 && look.g == 255 && look.b == 255 && look.a == 255;
     int i = 0;
+#if defined(BINGO_BLEND_AVX2)
+    if (kHasAvx2 && n >= 8) i = RowAvx2(s, d, n, look, plain);
+#endif
 #if defined(__SSE2__)
     const bool add = look.mode == Mode::Add;
     const __m128i mod = _mm_set_epi16(look.a, look.b, look.g, look.r, look.a, look.b, look.g, look.r);
@@ -113,9 +188,13 @@ void Row(const std::uint8_t* s, std::uint8_t* d, int n, const Look& look) {
         const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
         __m128i out;
         if (plain) {
-            // Runs of clear pixels cost a test.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(sp, 24), _mm_setzero_si128())) == 0xffff) continue;
-            out = Plain4(sp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)));
+            // Runs of clear or opaque pixels cost a test, or a test and a copy.
+            const __m128i alphas = _mm_srli_epi32(sp, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xffff) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_set1_epi32(255))) == 0xffff)
+                out = sp;
+            else
+                out = Plain4(sp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)));
         } else {
             out = Look4(sp, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4)), mod, add);
         }
