@@ -365,9 +365,10 @@ void SdlPainter::Blit(SDL_Texture* t, SDL_Rect src, const SDL_FRect& dst, float 
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
     if (software_ && rotation == 0) {
         // The software renderer scales by stretching the source into the clip: a picture cut by a
-        // clip is sampled from other pixels than one drawn whole. Stretched once on its own and then
-        // copied pixel for pixel, it looks the same however it is clipped, so a part of the screen
-        // can be painted again alone. The destination is truncated as the renderer truncates it.
+        // clip is sampled from other pixels than one drawn whole. Sampled as the whole stretched
+        // picture (by the painter's blending, or stretched once on its own and then copied pixel for
+        // pixel), it looks the same however it is clipped, so a part of the screen can be painted
+        // again alone. The destination is truncated as the renderer truncates it.
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         if (w <= 0 || h <= 0) return;
         const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
