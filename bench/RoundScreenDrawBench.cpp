@@ -2,7 +2,7 @@
 // cards, the called-ball strip with its balls, the table of numbers with its lit numbers, the
 // counters and the winners strip, all from their templates; and painting its frames with the
 // software renderer offscreen: whole every frame (the reference), only what a few changes touched,
-// and a frame in which nothing changed.
+// and a frame in which nothing changed; and whole by SDL's own blits, against the painter's blending.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -25,6 +25,7 @@
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
 #include "engine/window/Window.h"
+#include "engine/window/WindowInternal.h"
 #include "game/CardViews.h"
 #include "round_ui/BallsView.h"
 #include "round_ui/RoundPopups.h"
@@ -109,10 +110,12 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One iteration paints three frames through the Render phase, each timed in CPU time: a frame with
+// One iteration paints four frames through the Render phase, each timed in CPU time: a frame with
 // a few changes (a counter's text, the ball strip sliding, a number of the table lit or put out)
 // painted whole by a painter that does not cache, the same kind of frame painted by the caching
-// painter, and a frame in which nothing changed. changed_to_full is the second against the first.
+// painter, a frame in which nothing changed, and a frame painted whole with SDL's blits instead of
+// the painter's own blending. changed_to_full is the second against the first, full_to_sdl the first
+// against the last.
 void BM_PaintRoundScreenFrames(benchmark::State& state) {
     engine::WorldOptions options;
     options.clock = std::make_unique<engine::ManualClock>();
@@ -125,12 +128,16 @@ void BM_PaintRoundScreenFrames(benchmark::State& state) {
     GameContext::SetBingoConfig(config);
     auto whole = engine::Painter::CreateOffscreen(1280, 720);
     auto cached = engine::Painter::CreateOffscreen(1280, 720);
-    if (!whole || !cached) {
+    auto sdl = engine::Painter::CreateOffscreen(1280, 720);
+    auto* sdlBlits = dynamic_cast<engine::SdlPainter*>(sdl.get());
+    if (!whole || !cached || !sdlBlits) {
         state.SkipWithError("no software renderer");
         GameContext::Reset();
         return;
     }
     whole->SetCaching(false);
+    sdl->SetCaching(false);
+    sdlBlits->SetOwnBlending(false);
     engine::GameObject* room = BuildScreen();
     engine::UILabel* counter = nullptr;
     for (engine::UILabel* label : room->GetComponentsInChildren<engine::UILabel>())
@@ -146,6 +153,8 @@ void BM_PaintRoundScreenFrames(benchmark::State& state) {
     engine::UISystem::Get().SetDrawSink([&](const engine::DrawList& list) { painter->Paint(list); });
     world.StepFrames(2);
     painter = cached.get();
+    world.StepFrames(2);
+    painter = sdl.get();
     world.StepFrames(2);
     int step = 0;
     auto change = [&] {
@@ -164,7 +173,7 @@ void BM_PaintRoundScreenFrames(benchmark::State& state) {
         world.Step(1.0 / 60.0);
         return ThreadSeconds() - start;
     };
-    double full = 0, changed = 0, unchanged = 0;
+    double full = 0, changed = 0, unchanged = 0, bySdl = 0;
     const auto buildsBefore = engine::UISystem::Get().drawListBuilds();
     for (auto _ : state) {
         change();
@@ -172,12 +181,16 @@ void BM_PaintRoundScreenFrames(benchmark::State& state) {
         change();
         changed += frame(cached.get());
         unchanged += frame(cached.get());
+        change();
+        bySdl += frame(sdl.get());
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["full_ms"] = full / n * 1e3;
     state.counters["changed_ms"] = changed / n * 1e3;
     state.counters["unchanged_ms"] = unchanged / n * 1e3;
     state.counters["changed_to_full"] = changed / full;
+    state.counters["full_sdl_ms"] = bySdl / n * 1e3;
+    state.counters["full_to_sdl"] = full / bySdl;
     state.counters["lists_per_iteration"] =
         static_cast<double>(engine::UISystem::Get().drawListBuilds() - buildsBefore) / n;
     engine::UISystem::Get().SetDrawSink(nullptr);

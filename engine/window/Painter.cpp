@@ -96,6 +96,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, SDL_Surface* surface, std::shared
     : renderer_(renderer), surface_(surface), fonts_(std::move(fonts)) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SetOwnBlending(surface_ && surface_->format->format == SDL_PIXELFORMAT_RGBA32);
+    clip_ = {0, 0, width(), height()};
 }
 
 SdlPainter::~SdlPainter() {
@@ -132,7 +134,7 @@ SDL_Texture* SdlPainter::LoadFile(const std::string& resourcePath) {
         auto bytes = FileSystem::ReadAllBytes(*file);
         SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
         if (SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr) {
-            t = SDL_CreateTextureFromSurface(renderer_, s);
+            t = Upload(s);
             SDL_FreeSurface(s);
         }
     }
@@ -152,14 +154,28 @@ SDL_Texture* SdlPainter::TextureOf(const Texture2D& tex) {
         DropPrescaled(slot.texture);
         SDL_DestroyTexture(slot.texture);
     }
-    slot.texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
+    slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                     software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                     tex.width, tex.height);
     if (slot.texture) {
         SDL_UpdateTexture(slot.texture, nullptr, tex.pixels.data(), tex.width * 4);
         SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
     }
     slot.version = tex.version;
     return slot.texture;
+}
+
+SDL_Texture* SdlPainter::Upload(SDL_Surface* s) {
+    if (!software_) return SDL_CreateTextureFromSurface(renderer_, s);
+    // A streaming texture of the software renderer is its pixels, which the painter's own blending
+    // reads: every picture is kept as RGBA bytes.
+    SDL_Surface* rgba =
+        s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, rgba->w, rgba->h);
+    if (t) SDL_UpdateTexture(t, nullptr, rgba->pixels, rgba->pitch);
+    if (rgba != s) SDL_FreeSurface(rgba);
+    return t;
 }
 
 SDL_Texture* SdlPainter::TextOf(const std::string& text, int size, bool bold, int& w, int& h) {
@@ -178,7 +194,7 @@ SDL_Texture* SdlPainter::TextOf(const std::string& text, int size, bool bold, in
     entry.lastUsed = frame_;
     if (font && !text.empty()) {
         if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-            entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            entry.texture = Upload(s);
             entry.w = s->w;
             entry.h = s->h;
             SDL_FreeSurface(s);
@@ -252,7 +268,41 @@ SDL_Texture* SdlPainter::Prescaled(SDL_Texture* t, const SDL_Rect& src, int w, i
         return it->second.texture;
     }
     Uint32 format = SDL_PIXELFORMAT_RGBA32;
-    SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, &format, nullptr, &tw, &th);
+    if (ownBlending_ && format == SDL_PIXELFORMAT_RGBA32) {
+        // Stretched as the renderer stretches a copy (SDL_BlitScaled), into a picture the painter's
+        // blending reads.
+        SDL_Texture* p = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        void *from = nullptr, *to = nullptr;
+        int fromPitch = 0, toPitch = 0;
+        if (!p || SDL_LockTexture(p, nullptr, &to, &toPitch) != 0) {
+            if (p) SDL_DestroyTexture(p);
+            return nullptr;
+        }
+        std::memset(to, 0, static_cast<std::size_t>(toPitch) * static_cast<std::size_t>(h));
+        bool ok = false;
+        if (SDL_LockTexture(t, nullptr, &from, &fromPitch) == 0) {
+            SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(from, tw, th, 32, fromPitch, format);
+            SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(to, w, h, 32, toPitch, format);
+            if (a && b) {
+                SDL_SetSurfaceBlendMode(a, SDL_BLENDMODE_NONE);
+                SDL_Rect part = src, whole{0, 0, w, h};
+                ok = SDL_BlitScaled(a, &part, b, &whole) == 0;
+            }
+            if (a) SDL_FreeSurface(a);
+            if (b) SDL_FreeSurface(b);
+            SDL_UnlockTexture(t);
+        }
+        SDL_UnlockTexture(p);
+        if (!ok) {
+            SDL_DestroyTexture(p);
+            return nullptr;
+        }
+        prescaled_.emplace(key, Prescale{p, frame_, static_cast<std::int64_t>(w) * h});
+        prescaledPixels_ += static_cast<std::int64_t>(w) * h;
+        return p;
+    }
     SDL_Texture* p = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!p) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -315,22 +365,28 @@ void SdlPainter::Blit(SDL_Texture* t, SDL_Rect src, const SDL_FRect& dst, float 
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
     if (software_ && rotation == 0) {
         // The software renderer scales by stretching the source into the clip: a picture cut by a
-        // clip is sampled from other pixels than one drawn whole. Stretched once on its own and then
-        // copied pixel for pixel, it looks the same however it is clipped, so a part of the screen
-        // can be painted again alone. The destination is truncated as the renderer truncates it.
+        // clip is sampled from other pixels than one drawn whole. Sampled as the whole stretched
+        // picture (by the painter's blending, or stretched once on its own and then copied pixel for
+        // pixel), it looks the same however it is clipped, so a part of the screen can be painted
+        // again alone. The destination is truncated as the renderer truncates it.
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         if (w <= 0 || h <= 0) return;
+        const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
         if (w != src.w || h != src.h) {
+            // Stretched as it is put down, each pixel sampled as in the whole stretched picture.
+            if (Copy(t, src, {x, y, w, h}, look)) return;
             if (SDL_Texture* p = Prescaled(t, src, w, h)) {
                 t = p;
                 src = {0, 0, w, h};
             }
         }
+        if (Copy(t, src, {x, y, w, h}, look)) return;
         SDL_SetTextureColorMod(t, look.r, look.g, look.b);
         SDL_SetTextureAlphaMod(t, look.a);
         SDL_SetTextureBlendMode(t, look.mode);
-        SDL_Rect d{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h};
+        SDL_Rect d{x, y, w, h};
         SDL_RenderCopy(renderer_, t, &src, &d);
+        if (ownBlending_) SDL_RenderFlush(renderer_);
         return;
     }
     SDL_SetTextureColorMod(t, look.r, look.g, look.b);
@@ -340,6 +396,36 @@ void SdlPainter::Blit(SDL_Texture* t, SDL_Rect src, const SDL_FRect& dst, float 
         SDL_RenderCopyExF(renderer_, t, &src, &dst, rotation, nullptr, SDL_FLIP_NONE);
     else
         SDL_RenderCopyF(renderer_, t, &src, &dst);
+    if (ownBlending_) SDL_RenderFlush(renderer_);
+}
+
+bool SdlPainter::Copy(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, const Look& look) {
+    if (!ownBlending_ || (look.mode != SDL_BLENDMODE_BLEND && look.mode != SDL_BLENDMODE_ADD)) return false;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(t, &format, nullptr, &w, &h) != 0 || format != SDL_PIXELFORMAT_RGBA32) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // Pictures stretched by the renderer (not lockable) are left to it.
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    const blend::Pixels from{static_cast<std::uint8_t*>(pixels), pitch, w, h};
+    const blend::Pixels to{static_cast<std::uint8_t*>(surface_->pixels), surface_->pitch, surface_->w, surface_->h};
+    const blend::Look how{look.r, look.g, look.b, look.a,
+                          look.mode == SDL_BLENDMODE_ADD ? blend::Mode::Add : blend::Mode::Blend};
+    const blend::Area part{src.x, src.y, src.w, src.h}, clip{clip_.x, clip_.y, clip_.w, clip_.h};
+    bool done = true;
+    if (dst.w == src.w && dst.h == src.h)
+        blend::Copy(from, part, to, dst.x, dst.y, clip, how);
+    else
+        done = blend::CopyScaled(from, part, to, {dst.x, dst.y, dst.w, dst.h}, clip, how);
+    SDL_UnlockTexture(t);
+    return done;
+}
+
+void SdlPainter::SetClip(const SDL_Rect* clip) {
+    SDL_RenderSetClipRect(renderer_, clip);
+    const SDL_Rect screen{0, 0, surface_ ? surface_->w : width(), surface_ ? surface_->h : height()};
+    clip_ = clip ? Intersect(*clip, screen) : screen;
 }
 
 SDL_Texture* SdlPainter::PictureOf(const DrawCommand& c) {
@@ -425,9 +511,12 @@ void SdlPainter::Paint(const DrawList& list) {
     ++frame_;
     const int width = this->width(), height = this->height();
     const std::int64_t all = static_cast<std::int64_t>(width) * height;
+    dirty_.clear();
+    paintedWhole_ = false;
     if (!caching_) {
         PaintCommands(list, nullptr);
         paintedPixels_ = all;
+        paintedWhole_ = true;
         Finish();
         return;
     }
@@ -463,7 +552,6 @@ void SdlPainter::Paint(const DrawList& list) {
             }
     }
     const bool whole = width != paintedW_ || height != paintedH_ || tiles_.size() != nextTiles_.size();
-    dirty_.clear();
     std::size_t dirtyTiles = 0;
     if (!whole) {
         // Runs of changed tiles along each row, joined with the run of the same span just above.
@@ -493,9 +581,12 @@ void SdlPainter::Paint(const DrawList& list) {
     if (whole || dirtyTiles * 2 > nextTiles_.size()) {
         PaintCommands(list, nullptr);
         paintedPixels_ = all;
+        paintedWhole_ = true;
+        dirty_.clear();
     } else {
-        for (const SDL_Rect& r : dirty_) {
+        for (SDL_Rect& r : dirty_) {
             SDL_Rect region = Intersect(r, screen);
+            r = region;
             if (region.w <= 0 || region.h <= 0) continue;
             PaintCommands(list, &region);
             paintedPixels_ += static_cast<std::int64_t>(region.w) * region.h;
@@ -509,7 +600,7 @@ void SdlPainter::Paint(const DrawList& list) {
 }
 
 void SdlPainter::Finish() {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SetClip(nullptr);
     TrimTextCache();
     TrimPrescaled();
 }
@@ -521,13 +612,14 @@ void SdlPainter::PaintCommands(const DrawList& list, const SDL_Rect* region) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), 255);
         if (limited) {
-            SDL_RenderSetClipRect(renderer_, region);
+            SetClip(region);
             SDL_RenderFillRect(renderer_, region);
         } else {
-            SDL_RenderSetClipRect(renderer_, nullptr);
+            SetClip(nullptr);
             SDL_RenderClear(renderer_);
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        if (ownBlending_) SDL_RenderFlush(renderer_);
     };
     clear(list.background);
     for (std::size_t i = 0; i < list.commands.size(); ++i) {
@@ -546,9 +638,9 @@ void SdlPainter::PaintCommands(const DrawList& list, const SDL_Rect* region) {
             SDL_Rect clip = ToRect(c.clipX, c.clipY, c.clipW, c.clipH);
             if (limited) clip = Intersect(clip, *region);
             if (clip.w <= 0 || clip.h <= 0) continue;
-            SDL_RenderSetClipRect(renderer_, &clip);
+            SetClip(&clip);
         } else {
-            SDL_RenderSetClipRect(renderer_, region);
+            SetClip(region);
         }
         PaintCommand(c);
     }
@@ -571,6 +663,7 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
                 }
             }
             SDL_RenderFillRectF(renderer_, &dst);
+            if (ownBlending_) SDL_RenderFlush(renderer_);
             break;
         }
         case DrawCommand::Kind::Sprite:
@@ -643,7 +736,9 @@ void SdlPainter::PaintCommand(const DrawCommand& c) {
                 // letters come out uneven.
                 SDL_Rect d{static_cast<int>(std::lround(c.x + line.x * c.pixelScale)),
                            static_cast<int>(std::lround(c.y + line.y * c.pixelScale)), w, h};
+                if (Copy(t, src, d, Look{r, g, b, a, SDL_BLENDMODE_BLEND})) continue;
                 SDL_RenderCopy(renderer_, t, &src, &d);
+                if (ownBlending_) SDL_RenderFlush(renderer_);
             }
             break;
         }
@@ -713,6 +808,10 @@ std::shared_ptr<FontCache> SharedFonts() {
 }
 
 std::unique_ptr<Painter> Painter::CreateOffscreen(int width, int height) {
+    return CreateSoftwarePainter(width, height);
+}
+
+std::unique_ptr<SdlPainter> CreateSoftwarePainter(int width, int height) {
     if (!InitSdlLibraries()) return nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                           SDL_PIXELFORMAT_RGBA32);

@@ -72,18 +72,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options
             Debug::LogError(std::string("Cannot draw in the window: ") + SDL_GetError());
             return fail(WindowError::Failed);
         }
-        auto painter = std::make_unique<SdlPainter>(renderer, nullptr, SharedFonts());
-        painter->SetOwnsRenderer(true);
-        impl->painter = std::move(painter);
+        // The window's back buffer does not outlast a present: the game paints into a picture of its
+        // own, which keeps what did not change, and the window shows it.
+        impl->painter = std::make_unique<BufferedPainter>(renderer, true);
         SDL_StartTextInput();
     }
     InstallTtfMetrics(SharedFonts());
     impl->SyncScreenSize();
     Impl* raw = impl.get();
-    UISystem::Get(world).SetDrawSink([raw](const DrawList& list) {
-        raw->painter->Paint(list);
-        if (raw->window) SDL_RenderPresent(static_cast<SdlPainter*>(raw->painter.get())->renderer());
-    });
+    UISystem::Get(world).SetDrawSink([raw](const DrawList& list) { raw->painter->Paint(list); });
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->impl_ = std::move(impl);
     return w;
