@@ -18,22 +18,24 @@ void HappyFlightProgressView::Awake() {
     RegisterMessage("OnCitiesAnimationFinished",
                     [this](const std::optional<std::string>&) { OnCitiesAnimationFinished(); });
     bustersByLoot.clear();
-    lootCreated = LootCreated.Add([this](LootCell& loot, ICellView&) {
-        bustersByLoot.emplace_back(&loot, lastProgressType);
-        engine::Ref<HappyFlightProgressView> self(this);
-        loot.TweenFinished.AddToken([self](LootCell& sender) {
-            HappyFlightProgressView* view = self.Get();
-            if (!view) return;
-            auto& loots = view->bustersByLoot;
-            for (auto it = loots.begin(); it != loots.end(); ++it)
-                if (it->first.Get() == &sender) {
-                    const Buster buster = it->second;
-                    loots.erase(it);
-                    view->AddBonus(buster);
-                    return;
-                }
-        }, this);
-    });
+    lootCreated = LootCreated.Add([this](LootCell& loot, ICellView&) { bustersByLoot.emplace_back(&loot, lastProgressType); });
+}
+
+void HappyFlightProgressView::LootMade(LootCell& loot) {
+    // A loot object serves many daubs: one handler for each object hears every arrival.
+    engine::Ref<HappyFlightProgressView> self(this);
+    loot.TweenFinished.AddToken([self](LootCell& sender) {
+        HappyFlightProgressView* view = self.Get();
+        if (!view) return;
+        auto& loots = view->bustersByLoot;
+        for (auto it = loots.begin(); it != loots.end(); ++it)
+            if (it->first.Get() == &sender) {
+                const Buster buster = it->second;
+                loots.erase(it);
+                view->AddBonus(buster);
+                return;
+            }
+    }, this);
 }
 
 void HappyFlightProgressView::OnDestroy() {

@@ -60,6 +60,7 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+    void LootMade(LootCell& loot) override;
 
 private:
     void ResetCollections();

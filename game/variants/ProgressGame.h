@@ -89,6 +89,7 @@ public:
     void Initialize(ProgressDataPtr data) { ProgressData = std::move(data); }
 
     void BeginGame(CardDataPtr data) override {
+        if (ProgressView* view = progressView.Get()) view->CellsRenewing();
         BingoCardView<T>::BeginGame(data);
         if (!ProgressData) return;
         ProgressData->Clear();

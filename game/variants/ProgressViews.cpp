@@ -210,7 +210,47 @@ void LootCell::OnDestroy() {
         engine::Destroy(objectToMove.Get());
 }
 
+void LootCell::Placement::Keep(const engine::GameObject& object) {
+    position = object.localPosition();
+    rotationZ = object.localRotationZ();
+    scale = object.localScale();
+}
+
+void LootCell::Placement::Restore(engine::GameObject& object) const {
+    object.SetLocalPosition(position);
+    object.SetLocalRotationZ(rotationZ);
+    object.SetLocalScale(scale);
+}
+
+void LootCell::KeepHome() {
+    if (homeKept) return;
+    homeKept = true;
+    home.Keep(gameObject());
+    engine::GameObject* moving = ObjectToMove();
+    movingHome.Keep(*moving);
+    movingActive = moving->activeSelf();
+}
+
+void LootCell::Recycle() {
+    StopAllCoroutines();
+    waitingForSocket = false;
+    arrived = false;
+    engine::GameObject* moving = ObjectToMove();
+    if (auto* tween = moving->GetComponent<engine::TweenPosition>()) tween->SetEnabled(false);
+    if (homeKept) {
+        home.Restore(gameObject());
+        if (moving != &gameObject()) {
+            // A curved flight leaves the loot under its socket.
+            if (moving->parent() != &gameObject()) moving->SetParent(&gameObject(), false);
+            movingHome.Restore(*moving);
+            moving->SetActive(movingActive);
+        }
+    }
+    gameObject().SetActive(false);
+}
+
 void LootCell::Animate(SocketView* target, float delay, float velocity, std::uint8_t maxProgress) {
+    KeepHome();
     socket = target;
     animationDelay = delay;
     animationVelocity = velocity;
@@ -255,11 +295,14 @@ void LootCell::Tween_OnFinished() {
     arrived = true;
     ObjectToMove()->SetActive(false);
     SocketView* target = socket.Get();
-    if (target)
+    if (target && listenedSocket.Get() != target) {
+        listenedSocket = target;
         socketFinished = target->AnimationFinished.Add([this](SocketView&) {
-            socketFinished.Reset();
+            if (!std::exchange(waitingForSocket, false)) return;
             AnimationFinished.Invoke(*this);
         });
+    }
+    waitingForSocket = target != nullptr;
     if (target)
         target->ChangeState(static_cast<std::uint8_t>(std::min(target->Progress + 1, 255)), maxProgressValue);
     TweenFinished.Invoke(*this);
@@ -339,6 +382,8 @@ engine::TemplatePtr LootProgressView::GetLootCell(std::uint8_t progressIndex, st
 
 void LootProgressView::Initialize(std::uint8_t progressStepsCount) {
     ProgressView::Initialize(progressStepsCount);
+    // A new round: loot left on the cards or still flying from the last one is put away.
+    PutAwayLoots();
     if (AnimatedCounter* counter = animatedCounter.Get())
         counter->SetValue(0, static_cast<int>(socketViews.size()), false);
 }
@@ -361,8 +406,31 @@ void LootProgressView::AnimateProgress(ICellView* cellView, std::uint8_t progres
         return;
     }
     if (group->childCount() > 0) group->GetChild(0)->SetActive(false);
+    LootCell* loot = TakeLoot(GetLootCell(progressIndex, progress), socket, group);
+    group->SetActive(true);
+    loot->Animate(socket, lootAnimationDelay, lootAnimationVelocity, maxProgress);
+    OnLootCreated(*loot, *cellView);
+}
+
+LootCell* LootProgressView::TakeLoot(const engine::TemplatePtr& source, SocketView* socket, engine::GameObject* group) {
+    std::erase_if(madeLoots, [](const MadeLoot& made) { return !made.loot.IsAlive(); });
+    // A spare of the kind, best one that flew to the same socket before: it listens to it already.
+    MadeLoot* spare = nullptr;
+    for (MadeLoot& made : madeLoots)
+        if (!made.inUse && made.source == source && (!spare || made.loot->socket.Get() == socket)) {
+            spare = &made;
+            if (made.loot->socket.Get() == socket) break;
+        }
+    if (spare) {
+        spare->inUse = true;
+        LootCell* loot = spare->loot.Get();
+        loot->gameObject().SetParent(group, false);
+        loot->gameObject().SetActive(true);
+        return loot;
+    }
     LootCell* loot = nullptr;
-    if (engine::TemplatePtr source = GetLootCell(progressIndex, progress))
+    engine::TemplatePtr kind = source;
+    if (source)
         if (engine::GameObject* made = engine::Instantiate(source, group)) {
             loot = made->GetComponent<LootCell>();
             if (!loot) {
@@ -370,12 +438,17 @@ void LootProgressView::AnimateProgress(ICellView* cellView, std::uint8_t progres
                 engine::Destroy(made);
             }
         }
-    if (!loot) loot = MakeBareLoot(group);
+    if (!loot) {
+        loot = MakeBareLoot(group);
+        kind = nullptr;
+    }
     loot->gameObject().SetLayerRecursively(gameObject().layer());
-    group->SetActive(true);
     engine::Ref<LootProgressView> self(this);
-    loot->AnimationFinished.AddToken([self](LootCell&) {
-        if (LootProgressView* view = self.Get()) view->OnAnimationFinished();
+    loot->AnimationFinished.AddToken([self](LootCell& finished) {
+        if (LootProgressView* view = self.Get()) {
+            view->OnAnimationFinished();
+            view->Release(finished);
+        }
     }, this);
     loot->TweenFinished.AddToken([self](LootCell&) {
         LootProgressView* view = self.Get();
@@ -383,8 +456,38 @@ void LootProgressView::AnimateProgress(ICellView* cellView, std::uint8_t progres
         if (AnimatedCounter* counter = view->animatedCounter.Get())
             counter->SetValue(view->GetFullSocketsCount(), static_cast<int>(view->socketViews.size()), true);
     }, this);
-    loot->Animate(socket, lootAnimationDelay, lootAnimationVelocity, maxProgress);
-    OnLootCreated(*loot, *cellView);
+    madeLoots.push_back({std::move(kind), loot, true});
+    LootMade(*loot);
+    return loot;
+}
+
+void LootProgressView::Release(LootCell& loot) {
+    for (MadeLoot& made : madeLoots)
+        if (made.inUse && made.loot.Get() == &loot) {
+            made.inUse = false;
+            loot.Recycle();
+            loot.gameObject().SetParent(Pool(), false);
+            return;
+        }
+}
+
+void LootProgressView::PutAwayLoots() {
+    for (MadeLoot& made : madeLoots) {
+        LootCell* loot = made.loot.Get();
+        if (!loot || loot->IsDestroyed()) continue;
+        made.inUse = false;
+        loot->Recycle();
+        if (loot->gameObject().parent() != Pool()) loot->gameObject().SetParent(Pool(), false);
+    }
+}
+
+engine::GameObject* LootProgressView::Pool() {
+    if (!pool) {
+        engine::GameObject* made = engine::GameObject::Create("LootPool", &gameObject());
+        made->SetActive(false);
+        pool = made;
+    }
+    return pool.Get();
 }
 
 void LootProgressView::Reflect(engine::Fields& f) {

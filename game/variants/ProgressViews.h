@@ -66,6 +66,8 @@ public:
     std::uint8_t maxProgress = 0;
 
     virtual void Initialize(std::uint8_t progressStepsCount);
+    // The card is about to make its cells anew: what the view left on the old ones is taken back.
+    virtual void CellsRenewing() {}
     virtual void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) = 0;
     int GetFullSocketsCount() const;
     void OnAnimationFinished() { AnimationFinished.Invoke(); }
@@ -158,6 +160,8 @@ public:
     void Tween_OnFinished();
     engine::GameObject* ObjectToMove() { return objectToMove ? objectToMove.Get() : &gameObject(); }
     bool HasArrived() const { return arrived; }
+    // Puts the loot back as it was made (hidden, off any flight, not arrived), ready for another daub.
+    virtual void Recycle();
 
     void Reflect(engine::Fields& f);
 
@@ -168,11 +172,27 @@ protected:
 
 private:
     engine::Routine Show(float delay);
+    void KeepHome();
+
+    // A placement as made, to return to when the loot is used again.
+    struct Placement {
+        engine::Vector3 position;
+        float rotationZ = 0;
+        engine::Vector3 scale;
+        void Keep(const engine::GameObject& object);
+        void Restore(engine::GameObject& object) const;
+    };
 
     engine::Subscription startMoving;
-    // The socket's change this loot started: its end is the loot's end.
+    // The socket listened to, kept while the loot lives (a loot flying to it again adds no handler);
+    // the end of the change this loot started (waitingForSocket) is the loot's end.
+    engine::Ref<SocketView> listenedSocket;
     engine::Subscription socketFinished;
+    bool waitingForSocket = false;
     bool arrived = false;
+    bool homeKept = false;
+    Placement home, movingHome;
+    bool movingActive = true;
 };
 
 // A loot that flies a wavy path into its socket.
@@ -206,14 +226,35 @@ public:
     engine::Event<LootCell&, ICellView&> LootCreated;
 
     void Initialize(std::uint8_t progressStepsCount) override;
+    void CellsRenewing() override { PutAwayLoots(); }
     void AnimateProgress(ICellView* cellView, std::uint8_t progressIndex, std::uint8_t progress) override;
     // The track's template for the value, the last one beyond them; none when the track has none.
     engine::TemplatePtr GetLootCell(std::uint8_t progressIndex, std::uint8_t progress) const;
     void OnLootCreated(LootCell& loot, ICellView& cellView) { LootCreated.Invoke(loot, cellView); }
+    // The loot objects made so far: a daub reuses one whose flight is over instead of making another.
+    std::size_t MadeLootsCount() const { return madeLoots.size(); }
 
     void Reflect(engine::Fields& f);
 
 protected:
     // The loot kind made when the track has no template.
     virtual LootCell* MakeBareLoot(engine::GameObject* parent);
+    // Once for each loot object when it is made (LootCreated is raised at every use).
+    virtual void LootMade(LootCell&) {}
+
+private:
+    LootCell* TakeLoot(const engine::TemplatePtr& source, SocketView* socket, engine::GameObject* group);
+    void Release(LootCell& loot);
+    void PutAwayLoots();
+    // Where loot waits for its next daub: off the cells, which a new round makes anew.
+    engine::GameObject* Pool();
+
+    engine::Ref<engine::GameObject> pool;
+
+    struct MadeLoot {
+        engine::TemplatePtr source;
+        engine::Ref<LootCell> loot;
+        bool inUse = false;
+    };
+    std::vector<MadeLoot> madeLoots;
 };

@@ -1,6 +1,7 @@
 #include "game/variants/WalkGame.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/AudioManager.h"
 #include "engine/animation/Animation.h"
@@ -16,13 +17,26 @@ template class ProgressGameController<AICardView, AICellView>;
 void AILootCell::Collect() {
     if (collected) return;
     collected = true;
-    if (auto* widget = sprite.Get()) widget->SetDepth(FLYING_SPRITE_DEPTH);
+    if (auto* widget = sprite.Get()) {
+        if (!spriteDepth) spriteDepth = widget->depth();
+        widget->SetDepth(FLYING_SPRITE_DEPTH);
+    }
     StraightTween();
 }
 
 void AILootCell::Activate() {
     if (!activationTrigger.empty())
-        if (engine::Animator* a = animator.Get()) a->SetTrigger(activationTrigger);
+        if (engine::Animator* a = animator.Get()) {
+            a->SetTrigger(activationTrigger);
+            activated = true;
+        }
+}
+
+void AILootCell::Recycle() {
+    LootCell::Recycle();
+    collected = false;
+    if (auto* widget = sprite.Get(); widget && spriteDepth) widget->SetDepth(*spriteDepth);
+    if (engine::Animator* a = animator.Get(); a && std::exchange(activated, false)) a->Rebind();
 }
 
 void AILootCell::Reflect(engine::Fields& f) {
@@ -61,6 +75,7 @@ void AI::Initialize(std::array<std::array<engine::Ref<AICellView>, 5>, 5> grid, 
     foundCells.reserve(longest);
     for (auto* list : {&searchPath, &lootPath, &walkPath, &moveCells}) list->reserve(longest);
     movePath.reserve(longest);
+    lootByCell.reserve(longest);
     SetInitialPosition();
     ToIdleState();
 }

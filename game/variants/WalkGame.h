@@ -39,11 +39,15 @@ public:
     void Collect();
     void Activate();
     bool Collected() const { return collected; }
+    void Recycle() override;
 
     void Reflect(engine::Fields& f);
 
 private:
     bool collected = false;
+    bool activated = false;
+    // The sprite's depth on its cell, before a collection lifts it above the card.
+    std::optional<int> spriteDepth;
 };
 
 // The character of a walk card: stands on the centre, walks orthogonally over daubed cells toward

@@ -93,6 +93,83 @@ TEST_F(ExoticViewsTest, TheLootCounterCountsFullSockets) {
     }
 }
 
+// One loot object serves daub after daub: it shows on each new cell where a new one would sit, flies
+// to its own daub's socket (an earlier socket does not move again), and one still on its way when a
+// new round renews the cells is put away without reaching its socket, to serve the new round.
+TEST_F(ExoticViewsTest, ALootServesDaubAfterDaubAndANewRoundPutsItAway) {
+    engine::GameObject* holder = engine::GameObject::Create("Progress", &Screen());
+    auto* view = holder->AddComponent<LootProgressView>();
+    view->lootAnimationVelocity = 1000;
+    for (int i = 0; i < 2; ++i) {
+        engine::GameObject* socket = engine::GameObject::Create("Socket" + std::to_string(i), holder);
+        socket->SetLocalPosition({100.0f * static_cast<float>(i), 200, 0});
+        view->socketViews.emplace_back(socket->AddComponent<SocketView>());
+    }
+    int finished = 0;
+    engine::Subscription heard = view->AnimationFinished.Add([&finished] { ++finished; });
+    view->Initialize(3);
+    std::vector<ProgressCellView*> cells;
+    auto makeCell = [&](float x) {
+        auto* cell = engine::GameObject::Create("Cell", holder)->AddComponent<ProgressCellView>();
+        cell->gameObject().SetLocalPosition({x, 0, 0});
+        cell->filledGroup = engine::GameObject::Create("Filled", &cell->gameObject());
+        engine::GameObject::Create("Mark", cell->filledGroup.Get());
+        cells.push_back(cell);
+        return cell;
+    };
+    auto lootOn = [](ProgressCellView* cell) -> LootCell* {
+        engine::GameObject* group = cell->FilledGroup();
+        return group->childCount() > 1 ? group->GetChild(group->childCount() - 1)->GetComponent<LootCell>() : nullptr;
+    };
+    auto progress = [&] { return std::vector<int>{view->socketViews[0]->Progress, view->socketViews[1]->Progress}; };
+
+    struct Daub {
+        float x;
+        std::uint8_t track;
+        std::vector<int> progress;
+    };
+    const std::vector<Daub> daubs = {{-50, 0, {1, 0}}, {50, 0, {2, 0}}, {150, 1, {2, 1}}};
+    LootCell* loot = nullptr;
+    for (const Daub& daub : daubs) {
+        SCOPED_TRACE(daub.x);
+        ProgressCellView* cell = makeCell(daub.x);
+        view->AnimateProgress(cell, daub.track, 1);
+        LootCell* shown = lootOn(cell);
+        ASSERT_NE(shown, nullptr);
+        if (!loot) loot = shown;
+        EXPECT_EQ(shown, loot) << "the loot that arrived serves the next daub";
+        EXPECT_TRUE(shown->gameObject().activeInHierarchy());
+        EXPECT_EQ(shown->gameObject().localPosition().y, 0.0f) << "on its cell, not where it arrived";
+        EXPECT_FALSE(shown->HasArrived());
+        EXPECT_FALSE(cell->FilledGroup()->GetChild(0)->activeSelf()) << "the cell's own mark hides as before";
+        Run(1.0);
+        EXPECT_EQ(progress(), daub.progress);
+        EXPECT_FALSE(loot->gameObject().activeInHierarchy()) << "hidden once arrived";
+    }
+    EXPECT_EQ(finished, 3);
+    EXPECT_EQ(view->MadeLootsCount(), 1u);
+
+    // Daubed, then a new round before it arrives: the card takes its loot back and renews its cells.
+    view->AnimateProgress(makeCell(-150), 1, 2);
+    view->CellsRenewing();
+    for (ProgressCellView* cell : cells) engine::Destroy(&cell->gameObject());
+    cells.clear();
+    view->Initialize(3);
+    EXPECT_EQ(progress(), (std::vector<int>{0, 0}));
+    Run(1.0);
+    EXPECT_EQ(progress(), (std::vector<int>{0, 0})) << "the last round's loot never arrives";
+    EXPECT_EQ(finished, 3);
+    ASSERT_TRUE(engine::Ref<LootCell>(loot).IsAlive()) << "kept off the cells that went";
+    EXPECT_FALSE(loot->gameObject().activeInHierarchy());
+    ProgressCellView* next = makeCell(50);
+    view->AnimateProgress(next, 1, 1);
+    EXPECT_EQ(lootOn(next), loot);
+    Run(1.0);
+    EXPECT_EQ(progress(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(finished, 4);
+    EXPECT_EQ(view->MadeLootsCount(), 1u);
+}
+
 // Hears the animation's end call on the object it sits on, as the reporter does, and keeps the frame.
 class EndHeard : public engine::Component {
 public:

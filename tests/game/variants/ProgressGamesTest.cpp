@@ -1,4 +1,8 @@
 #include "ExoticFixture.h"
+
+#include <map>
+
+#include "game/variants/HappyFlightProgressView.h"
 #include "game/variants/ProgressGames.h"
 
 namespace round_test {
@@ -129,6 +133,45 @@ TEST_F(ProgressGamesTest, FlightWinsAtTwentyFour) {
     Tap(card, propellers[13]);
     Run(2.0);
     EXPECT_TRUE(card.IsBingo());
+    Leave();
+}
+
+// Boosters daubed one after another fly on the same loot objects: each flight moves the plane by
+// its own booster once, and a loot that flies again hears its arrival no more often than before.
+TEST_F(ProgressGamesTest, FlightCountsEachBoosterOnceWhenItsLootFliesAgain) {
+    MathUtility::SetSeed(8);
+    auto& c = OpenFromTemplate<HappyFlightGameController>("HappyFlight");
+    Buy(1, 0);
+    HappyFlightCardView& card = *c.ActiveUserBingoCards.at(0).Get();
+    auto* data = dynamic_cast<HappyFlightData*>(card.ProgressData.get());
+    auto* view = dynamic_cast<HappyFlightProgressView*>(card.progressView.Get());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::uint8_t> turbines, propellers;
+    for (const auto& [number, booster] : data->BonusByNumber())
+        (booster == HappyFlightData::HappyFlightBuster::Turbine ? turbines : propellers).push_back(number);
+    ASSERT_GE(propellers.size(), 3u);
+    ASSERT_GE(turbines.size(), 1u);
+    const std::vector<std::uint8_t> daubs = {propellers[0], turbines[0], propellers[1], propellers[2]};
+    std::map<LootCell*, std::size_t> listeners;
+    for (std::uint8_t number : daubs) {
+        SCOPED_TRACE(int(number));
+        const int before = view->CurrentProgress();
+        Tap(card, number);
+        ProgressCellView* cell = nullptr;
+        ASSERT_TRUE(card.TryGetCellByNumber(number, cell));
+        engine::GameObject* group = cell->FilledGroup() ? cell->FilledGroup() : &cell->gameObject();
+        LootCell* loot = group->GetChild(group->childCount() - 1)->GetComponent<LootCell>();
+        ASSERT_NE(loot, nullptr);
+        EXPECT_TRUE(loot->gameObject().activeSelf());
+        if (!listeners.count(loot)) listeners[loot] = loot->TweenFinished.Count();
+        EXPECT_EQ(loot->TweenFinished.Count(), listeners[loot]);
+        Run(6.0);
+        EXPECT_FALSE(view->IsAnimated());
+        EXPECT_GT(view->CurrentProgress(), before);
+        EXPECT_EQ(view->CurrentProgress(), data->Progress()[0]) << "the plane moved by this booster alone";
+    }
+    EXPECT_EQ(view->MadeLootsCount(), 2u) << "one loot object a booster kind";
     Leave();
 }
 

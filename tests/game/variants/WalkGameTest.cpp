@@ -4,6 +4,9 @@
 namespace round_test {
 namespace {
 
+// A seed whose two rounds lay loot beside the centre on the same track.
+constexpr std::uint32_t kTwoRoundsSeed = 42;
+
 class WalkGameTest : public ExoticTest {
 protected:
     static void Tap(AICardView& card, int column, int row) {
@@ -12,6 +15,48 @@ protected:
         cell->SetNumberWasCalled(true);
         cell->OnCellCardClicked();
     }
+
+    // The track a cell's number moves when its loot is a template's (the character collects it);
+    // -1 for any other cell.
+    static int LootTrack(AICardView& card, AICellView* cell) {
+        auto* data = dynamic_cast<UpgradeData*>(card.ProgressData.get());
+        auto* view = dynamic_cast<LootProgressView*>(card.progressView.Get());
+        if (!data || !view || !cell || !cell->CellData()) return -1;
+        const auto found = data->ProgressIndexByNumber().find(cell->CellData()->number);
+        if (found == data->ProgressIndexByNumber().end() || !view->GetLootCell(found->second, 1)) return -1;
+        return found->second;
+    }
+
+    // The first of the cells whose loot the character collects, on a track the filter takes.
+    template <class Filter>
+    static AICellView* WithLoot(AICardView& card, const std::vector<std::pair<int, int>>& places, Filter take) {
+        for (auto [x, y] : places) {
+            AICellView* cell = card.GetCell(x, y);
+            const int track = LootTrack(card, cell);
+            if (track >= 0 && take(track)) return cell;
+        }
+        return nullptr;
+    }
+
+    // The loot lying on a cell: the last thing in its filled group after its own mark.
+    static AILootCell* LootOn(AICellView* cell) {
+        engine::GameObject* group = cell ? cell->FilledGroup() : nullptr;
+        if (!group || group->childCount() < 2) return nullptr;
+        return group->GetChild(group->childCount() - 1)->GetComponent<AILootCell>();
+    }
+
+    // Closes what the ended round opens until the next round's setup shows.
+    void ToNextSetup() {
+        for (int i = 0; i < 10000 && !LetsPlay(); ++i) {
+            if (auto* rewards = popups->FindPopup<RoundRewardsPopupController>()) rewards->Collect();
+            if (auto* bonus = popups->FindPopup<SpecialBonusPopupController>()) popups->HidePopup(bonus, false);
+            CollectLevelUp();
+            Step(kFrame);
+        }
+    }
+
+    static inline const std::vector<std::pair<int, int>> kNeighbours = {{2, 1}, {1, 2}, {3, 2}, {2, 3}};
+    static inline const std::vector<std::pair<int, int>> kCorners = {{0, 0}, {4, 0}, {0, 4}, {4, 4}};
 };
 
 // Alone and playing along the character collects the loot and the card wins; in a full room without
@@ -73,6 +118,65 @@ TEST_F(WalkGameTest, TheCharacterWalksOverDaubedCellsAndCollectsLoot) {
     Run(3.0);
     EXPECT_EQ(ai->LootsOnCard(), 0u);
     EXPECT_GE(view->socketViews[track]->Progress, 1);
+    Leave();
+}
+
+// Loot objects last from round to round: what the character left lying when a round ended is gone
+// from the next round's card, and an object serving a new daub lies on its cell as a new one would
+// (not collected, drawn at its own depth) until the character collects it into the new round's socket.
+TEST_F(WalkGameTest, LootLeftLyingIsGoneNextRoundAndItsObjectsServeAgain) {
+    MathUtility::SetSeed(kTwoRoundsSeed);
+    auto& c = OpenFromTemplate<AIGameController>("DwarfsKingdom");
+    Buy(1, 0);
+    AICardView& card = *c.ActiveUserBingoCards.at(0).Get();
+    auto* view = dynamic_cast<LootProgressView*>(card.progressView.Get());
+    ASSERT_NE(view, nullptr);
+    AICellView* near = WithLoot(card, kNeighbours, [](int) { return true; });
+    ASSERT_NE(near, nullptr) << "seed without loot beside the centre";
+    const int track = LootTrack(card, near);
+    AICellView* far = WithLoot(card, kCorners, [track](int its) { return its != track; });
+    ASSERT_NE(far, nullptr) << "seed without loot of another track in a corner";
+    Tap(card, near->X, near->Y);
+    engine::Ref<AILootCell> collected(LootOn(near));
+    ASSERT_TRUE(collected);
+    const int depth = collected->sprite->depth();
+    Run(3.0);
+    EXPECT_EQ(view->socketViews[static_cast<std::size_t>(track)]->Progress, 1);
+    EXPECT_FALSE(collected->gameObject().activeInHierarchy()) << "arrived and put away";
+    Tap(card, far->X, far->Y);
+    engine::Ref<AILootCell> lying(LootOn(far));
+    ASSERT_TRUE(lying);
+    Run(1.0);
+    EXPECT_EQ(card.Character()->LootsOnCard(), 1u);
+    EXPECT_TRUE(lying->gameObject().activeInHierarchy());
+    const std::size_t made = view->MadeLootsCount();
+
+    RunOut(c);
+    ToNextSetup();
+    Buy(1, 0);
+    ASSERT_EQ(c.ActiveUserBingoCards.at(0).Get(), &card);
+    ASSERT_NE(card.Character(), nullptr);
+    EXPECT_EQ(card.Character()->LootsOnCard(), 0u);
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 5; ++y) EXPECT_EQ(LootOn(card.GetCell(x, y)), nullptr) << x << y;
+    ASSERT_TRUE(lying.IsAlive() && collected.IsAlive());
+    EXPECT_FALSE(lying->gameObject().activeInHierarchy()) << "put away with the last round";
+    for (auto& socket : view->socketViews) EXPECT_EQ(socket->Progress, 0);
+
+    AICellView* next = WithLoot(card, kNeighbours, [track](int its) { return its == track; });
+    ASSERT_NE(next, nullptr) << "seed without the same track beside the centre in the second round";
+    Tap(card, next->X, next->Y);
+    AILootCell* again = LootOn(next);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, collected.Get()) << "the object that flew to this socket serves it again";
+    EXPECT_EQ(view->MadeLootsCount(), made);
+    EXPECT_TRUE(again->gameObject().activeInHierarchy());
+    EXPECT_TRUE(again->ObjectToMove()->activeSelf());
+    EXPECT_FALSE(again->Collected());
+    EXPECT_EQ(again->sprite->depth(), depth) << "drawn on its cell, not above the card as it flew";
+    Run(3.0);
+    EXPECT_EQ(card.Character()->LootsOnCard(), 0u);
+    EXPECT_EQ(view->socketViews[static_cast<std::size_t>(track)]->Progress, 1);
     Leave();
 }
 
