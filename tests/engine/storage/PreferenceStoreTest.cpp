@@ -19,6 +19,7 @@
 #include "TempFolder.h"
 #include "engine/Debug.h"
 #include "engine/storage/BackgroundFlush.h"
+#include "engine/storage/SqliteFiles.h"
 #include "support/SqliteSyncCounter.h"
 #include "support/Watchdog.h"
 
@@ -411,6 +412,9 @@ TEST_F(PreferenceStoreTest, ASaveCostsOneFlushAndOpeningOrClosingAStoreNone) {
 // The folder is flushed with the first commit of a new log, so the log's entry survives a power cut;
 // a log that earlier starts wrote and flushed is opened as it is, and the folder is left alone.
 TEST_F(PreferenceStoreTest, OnlyANewLogFlushesTheFolder) {
+    // The stores' file layer goes in first, below the counters (a counter leaving puts back the layer
+    // it found, so one installed above it would leave with it).
+    GuardSqliteFiles();
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         testsupport::SqliteSyncCounter flushes(folder.path());
