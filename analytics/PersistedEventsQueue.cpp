@@ -4,10 +4,12 @@
 #include "core/Persistence.h"
 #include "engine/GameObject.h"
 #include "engine/WorldService.h"
+#include "engine/storage/BackgroundFlush.h"
 
 namespace {
 
-// The queues changed in this frame of a world, written and saved together at its end.
+// The queues changed in this frame of a world, written and saved together at its end; the save's
+// flush is left to the store's flushing thread.
 class QueueSaves {
 public:
     explicit QueueSaves(engine::World& world) {
@@ -20,6 +22,9 @@ public:
         changed_.clear();
         for (auto& weak : changed)
             if (auto queue = weak.lock()) queue->Save();
+        // Queued records are reported to nobody as saved: their commit is in the log when the save
+        // returns (a kill loses nothing), and the disk's flush of it does not hold up the frame.
+        engine::FlushLater later;
         PersistenceManager::Save();
     }
 

@@ -3,6 +3,7 @@
 // against a bare httplib server that answers at once, the reference for the throughput.
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,19 +74,38 @@ Figures RunClients(const std::string& url) {
     return figures;
 }
 
+// httplib's server listening with the backend's backlog (the library's own is 5, which makes
+// clients starting at once wait for retries of their connection).
+class BareServer : public httplib::Server {
+public:
+    void WidenBacklog(int backlog) {
+        if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
+    }
+};
+
 // The reference: the same clients against a bare httplib server that answers every call at once
-// with a fixed body, with as many workers and requests per connection as the backend's.
+// with a fixed body, set up as the backend's is: as many workers, requests per connection, time-outs
+// and the same listen backlog.
 Figures RunAgainstBareServer() {
-    httplib::Server bare;
+    BareServer bare;
     const backendserver::ServerOptions limits;
     bare.new_task_queue = [workers = limits.workers] { return new httplib::ThreadPool(workers); };
     bare.set_keep_alive_max_count(limits.requestsPerConnection);
+    bare.set_keep_alive_timeout(std::max<time_t>(
+        1, static_cast<time_t>(std::chrono::ceil<std::chrono::seconds>(limits.keepAliveTimeout).count())));
+    bare.set_read_timeout(limits.readTimeout);
+    bare.set_write_timeout(limits.writeTimeout);
+    bare.set_socket_options([](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     bare.set_tcp_nodelay(true);
     bare.Post(R"(/Client/([A-Za-z]+))", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"code":200,"status":"OK","data":{"SessionTicket":"bare"}})", "application/json");
     });
     const int port = bare.bind_to_any_port("127.0.0.1");
     if (port < 0) return {};
+    bare.WidenBacklog(limits.listenBacklog);
     std::thread loop([&] { bare.listen_after_bind(); });
     while (!bare.is_running()) std::this_thread::yield();
     Figures figures = RunClients("http://127.0.0.1:" + std::to_string(port));

@@ -16,6 +16,7 @@
 #include "backend/ITimeProvider.h"
 #include "core/Logger.h"
 #include "engine/runtime/TextLimits.h"
+#include "engine/storage/BackgroundFlush.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/SqliteFiles.h"
 #include "monetization/OfferItem.h"
@@ -152,8 +153,21 @@ struct Database::Connection {
     // Fixed statements of the game, by their text.
     std::map<std::string, sqlite3_stmt*, std::less<>> statements;
     Deadline deadline;
+    // Flushes the log after a commit made without waiting for the disk (the session's start).
+    std::unique_ptr<engine::BackgroundFlush> logFlush;
 
-    ~Connection() { Close(); }
+    ~Connection() {
+        if (logFlush) {
+            logFlush->Wait();
+            ReportFlushErrors();
+        }
+        Close();
+    }
+
+    void ReportFlushErrors() {
+        if (!logFlush) return;
+        for (const std::string& error : logFlush->TakeErrors()) Logger::LogError(error, LoggerGroups::DATABASE);
+    }
 
     int Close() {
         for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
@@ -424,7 +438,14 @@ void Database::RecordStartSession(std::int32_t launchDay, std::int32_t launchNum
 }
 
 void Database::PushStartSessionRecord(std::int32_t launchDay, std::int32_t launchNum, std::int64_t absence) {
+    // The session's row is written into the log without waiting for the disk, so the start does not
+    // wait on a flush: once written it survives the process being killed, and the flushing thread
+    // (or any later commit's flush, the log being in order) makes it survive a power cut a moment
+    // later. Nothing is reported as saved on it.
+    bool unsynced = false;
     try {
+        sqLiteDb->Run("PRAGMA synchronous=NORMAL;");
+        unsynced = true;
         sqlite3_stmt* insert = sqLiteDb->Prepare(
             "INSERT INTO Sessions (started_at, passed_since_previous, launch_day, launch_num) VALUES (?, ?, ?, ?);");
         sqLiteDb->Bind(insert, 1, currentSessionStartedAt);
@@ -432,15 +453,21 @@ void Database::PushStartSessionRecord(std::int32_t launchDay, std::int32_t launc
         sqLiteDb->Bind(insert, 3, launchDay);
         sqLiteDb->Bind(insert, 4, launchNum);
         sqLiteDb->Execute(insert);
+        sqLiteDb->Run("PRAGMA synchronous=FULL;");
     } catch (const std::exception& e) {
+        if (unsynced && sqLiteDb && sqLiteDb->db)
+            sqlite3_exec(sqLiteDb->db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         ReportException("FAILURE: PushStartSessionRecord ", "db_error_PushStartSessionRecord", e);
         initSessionError = true;
         return;
     }
+    if (!sqLiteDb->logFlush) sqLiteDb->logFlush = std::make_unique<engine::BackgroundFlush>(file.string() + "-wal");
+    sqLiteDb->logFlush->Request();
     currentSessionId = GetLastInsertedId();
 }
 
 void Database::RecordEndSession() {
+    if (sqLiteDb) sqLiteDb->ReportFlushErrors();
     try {
         std::int64_t now = timeProvider ? timeProvider->GetUtcTime() : 0;
         sqlite3_stmt* update = sqLiteDb->Prepare("UPDATE Sessions SET ended_at = ?, duration = ? WHERE id = ?;");
@@ -507,7 +534,10 @@ void Database::SetStatus(std::int32_t status) {
         sqLiteDb->Bind(insert, 4, std::string(ACTIVE_SUBSCRIPTION_PRODUCT_ID));
         sqLiteDb->Bind(insert, 5, status);
         sqLiteDb->Execute(insert);
-        sqlite3_stmt* update = sqLiteDb->Prepare("UPDATE Purchases SET status = ? WHERE id = ?;");
+        // A status the row holds already is not written again: the commit then changes nothing and
+        // costs no flush (every start marks the status it finds).
+        sqlite3_stmt* update =
+            sqLiteDb->Prepare("UPDATE Purchases SET status = ?1 WHERE id = ?2 AND status IS NOT ?1;");
         sqLiteDb->Bind(update, 1, status);
         sqLiteDb->Bind(update, 2, ACTIVE_SUBSCRIPTION_DB_ID);
         sqLiteDb->Execute(update);

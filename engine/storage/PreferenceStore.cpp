@@ -8,10 +8,14 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <limits>
 #include <system_error>
 
 #include "engine/Debug.h"
+#include "engine/storage/BackgroundFlush.h"
 #include "engine/storage/SqliteFiles.h"
 
 namespace engine {
@@ -100,6 +104,37 @@ std::string ColumnText(sqlite3_stmt* stmt, int index) {
     return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+// Floats by their bits: a save of -0 over 0 (or of another NaN) is a change.
+bool SameValue(const PreferenceStore::Value& a, const PreferenceStore::Value& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* f = std::get_if<float>(&a)) {
+        const float g = std::get<float>(b);
+        return std::memcmp(f, &g, sizeof g) == 0;
+    }
+    return a == b;
+}
+
+// A row under the key in the file (also one that was not read: an integer out of range, an unknown
+// type). True when it cannot tell.
+bool HasRow(sqlite3* db, const std::string& key) {
+    Statement select(db, "SELECT 1 FROM preferences WHERE key = ?1");
+    if (select.PrepareResult() != SQLITE_OK) return true;
+    BindText(select.get(), 1, key);
+    return sqlite3_step(select.get()) != SQLITE_DONE;
+}
+
+// The log flushers of the stores that saved with their flush left for later, by store. Main thread.
+std::map<const PreferenceStore*, std::unique_ptr<BackgroundFlush>>& Flushers() {
+    static std::map<const PreferenceStore*, std::unique_ptr<BackgroundFlush>> flushers;
+    return flushers;
+}
+
+void ReportFlushErrors(const PreferenceStore* store) {
+    auto it = Flushers().find(store);
+    if (it == Flushers().end()) return;
+    for (const std::string& error : it->second->TakeErrors()) Debug::LogError("PreferenceStore: " + error);
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore() = default;
@@ -113,6 +148,12 @@ PreferenceStore::~PreferenceStore() {
 }
 
 void PreferenceStore::Close() {
+    if (auto it = Flushers().find(this); it != Flushers().end()) {
+        // A flush still asked for is done before the store goes.
+        it->second->Wait();
+        ReportFlushErrors(this);
+        Flushers().erase(this);
+    }
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -301,6 +342,14 @@ void PreferenceStore::MoveAside(const std::string& reason) {
 }
 
 void PreferenceStore::Set(const std::string& key, Value value) {
+    // A value set to what the file holds already is no change, so the save after it costs nothing.
+    // Values in memory are the file's plus the pending changes: a key not pending holds there what the
+    // file holds. (A store that could not open its file keeps every change, so its saves go on
+    // reporting failure.)
+    if ((db_ != nullptr || file_.empty()) && !pendingDeleteAll_ && !pending_.contains(key)) {
+        auto it = values_.find(key);
+        if (it != values_.end() && SameValue(it->second, value)) return;
+    }
     values_[key] = value;
     pending_[key] = std::move(value);
 }
@@ -348,6 +397,11 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
+    // Nor is a deletion of a key the file does not hold.
+    if (!pendingDeleteAll_ && !pending_.contains(key) && !values_.contains(key)) {
+        if (file_.empty()) return;
+        if (db_ != nullptr && !HasRow(db_, key)) return;
+    }
     values_.erase(key);
     pending_[key] = std::nullopt;
 }
@@ -363,6 +417,7 @@ std::size_t PreferenceStore::PendingChanges() const {
 }
 
 bool PreferenceStore::Save() {
+    ReportFlushErrors(this);
     if (PendingChanges() == 0) return true;
     if (db_ == nullptr) {
         pending_.clear();
@@ -382,6 +437,19 @@ bool PreferenceStore::Save() {
                         " failed: disk I/O error (scripted); the changes stay pending");
         return false;
     }
+
+    // Under FlushLater the commit is written into the log without waiting for the disk (once written
+    // it survives a kill) and the log is flushed on a thread of its own; a later commit's own flush
+    // covers it as well, the log keeping the commits in order.
+    const bool flushLater =
+        FlushLaterWanted() && sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    struct SyncAgain {
+        sqlite3* db;
+        bool on;
+        ~SyncAgain() {
+            if (on) sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        }
+    } syncAgain{db_, flushLater};
 
     std::string error;
     auto run = [&]() -> bool {
@@ -446,6 +514,11 @@ bool PreferenceStore::Save() {
     }
     pending_.clear();
     pendingDeleteAll_ = false;
+    if (flushLater) {
+        auto& flush = Flushers()[this];
+        if (!flush) flush = std::make_unique<BackgroundFlush>(file_.string() + "-wal");
+        flush->Request();
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/storage/SqliteFiles.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <system_error>
@@ -14,11 +15,27 @@ namespace {
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs guard{};
 
+// A log that is there and holds something was written, and flushed with its folder, by an earlier
+// commit. SQLite opens a log for creation every time, and the file layer then flushes the folder
+// again at the log's first flush; opened as the existing file it is not, which saves a start one
+// folder flush a store. A new or empty log is still opened for creation.
+bool IsWrittenLog(sqlite3_filename name, int flags) {
+    if (!name || (flags & SQLITE_OPEN_WAL) == 0 || (flags & SQLITE_OPEN_CREATE) == 0) return false;
+    struct stat info {};
+    return ::lstat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     // Refused before anything is opened; the file's methods stay unset, so SQLite closes nothing.
     if (name && !FileSystem::IsRegularFileOrAbsent(name)) {
         file->pMethods = nullptr;
         return SQLITE_CANTOPEN;
+    }
+    if (IsWrittenLog(name, flags)) {
+        int rc = real->xOpen(real, name, file, flags & ~SQLITE_OPEN_CREATE, outFlags);
+        if (rc == SQLITE_OK) return rc;
+        // Gone in between: made anew as usual.
+        file->pMethods = nullptr;
     }
     return real->xOpen(real, name, file, flags, outFlags);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "monetization/OfferItem.h"
 #include "monetization/OffersUtils.h"
 #include "support/RecordingAnalytic.h"
+#include "support/SqliteSyncCounter.h"
 
 namespace {
 
@@ -153,6 +157,62 @@ TEST_F(DatabaseTest, PurchasesFollowTheLastOfferOfTheRun) {
     EXPECT_EQ(Scalar("SELECT Count(*) FROM Purchases WHERE id = 10000"), 1);
     EXPECT_EQ(Scalar("SELECT status FROM Purchases WHERE id = 10000"), 2);
     EXPECT_EQ(Scalar("SELECT offer_id FROM Purchases WHERE id = 10000"), 2);
+}
+
+// The session's start costs the start no flush: its row is in the log at once (a process killed
+// right after keeps it) and the log is flushed on a thread of its own; later commits flush as before.
+TEST_F(DatabaseTest, ASessionStartWaitsOnNoFlushAndSurvivesAKill) {
+    database->RecordStartSession(1, 1);
+    database.reset();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        Database history(&clock, folder.path() / Database::FILE_NAME);
+        history.RecordStartSession(1, 2);
+        if (history.CurrentSessionId() != 2) ::_exit(3);
+        if (flushes.Count() != 0) ::_exit(5);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(Scalar("SELECT launch_num FROM Sessions WHERE id = 2"), 2);
+
+    testsupport::SqliteSyncCounter flushes(folder.path());
+    Open();
+    database->RecordStartSession(1, 3);
+    EXPECT_EQ(flushes.Count(), 0);
+    ShowOffer("first");
+    EXPECT_EQ(flushes.Count(), 1);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM Sessions"), 3);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+// Every start marks the VIP status it finds: marking the status the row holds writes nothing and
+// costs no flush, a new status is written (and flushed) as before, also after a reopening.
+TEST_F(DatabaseTest, MarkingTheStoredStatusAgainWritesNothing) {
+    database->RecordStartSession(1, 1);
+    ShowOffer("first");
+    database->MarkSubscription(1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // Counts the flushes of files opened while it lives: the history is opened again under it.
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        Open();
+        database->MarkSubscription(1);
+        EXPECT_EQ(flushes.Count(), 0);
+        database->MarkSubscription(2);
+        EXPECT_EQ(flushes.Count(), 1);
+        EXPECT_EQ(Scalar("SELECT status FROM Purchases WHERE id = 10000"), 2);
+        database->MarkSubscription(1);
+        EXPECT_EQ(flushes.Count(), 2);
+        EXPECT_EQ(Scalar("SELECT status FROM Purchases WHERE id = 10000"), 1);
+    }
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM Purchases WHERE id = 10000"), 1);
+    EXPECT_EQ(Scalar("SELECT offer_id FROM Purchases WHERE id = 10000"), 1);
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(DatabaseTest, ConfigurationTextsAreBoundNeverSpliced) {

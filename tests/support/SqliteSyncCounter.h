@@ -11,7 +11,8 @@ namespace testsupport {
 
 // Counts the flushes (xSync) SQLite asks of the files inside one folder while it lives, through a
 // file layer put in front of the process's default one. A flush of a new log also flushes its folder
-// inside the same call. One at a time.
+// inside the same call: those are counted apart, as the folder openings of the unix file layer for a
+// flush. One at a time.
 class SqliteSyncCounter {
 public:
     explicit SqliteSyncCounter(const std::filesystem::path& folder) {
@@ -24,8 +25,17 @@ public:
         layer().xOpen = Open;
         layer().pNext = nullptr;
         sqlite3_vfs_register(&layer(), 1);
+        folderCount().store(0);
+        if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"); unix && unix->iVersion >= 3) {
+            openDirectory() = reinterpret_cast<OpenDirectoryCall>(unix->xGetSystemCall(unix, "openDirectory"));
+            if (openDirectory())
+                unix->xSetSystemCall(unix, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(CountedOpenDirectory));
+        }
     }
     ~SqliteSyncCounter() {
+        if (sqlite3_vfs* unix = sqlite3_vfs_find("unix"); unix && openDirectory())
+            unix->xSetSystemCall(unix, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(openDirectory()));
+        openDirectory() = nullptr;
         sqlite3_vfs_register(below(), 1);
         sqlite3_vfs_unregister(&layer());
     }
@@ -33,6 +43,8 @@ public:
     SqliteSyncCounter& operator=(const SqliteSyncCounter&) = delete;
 
     int Count() const { return count().load(); }
+    // Flushes of the folder itself (the unix layer's; -1 where it cannot be watched).
+    int FolderFlushes() const { return openDirectory() ? folderCount().load() : -1; }
 
 private:
     struct File {
@@ -48,6 +60,20 @@ private:
     static std::atomic<int>& count() {
         static std::atomic<int> value{0};
         return value;
+    }
+    using OpenDirectoryCall = int (*)(const char*, int*);
+    static OpenDirectoryCall& openDirectory() {
+        static OpenDirectoryCall value = nullptr;
+        return value;
+    }
+    static std::atomic<int>& folderCount() {
+        static std::atomic<int> value{0};
+        return value;
+    }
+    // The unix layer opens a file's folder only to flush it.
+    static int CountedOpenDirectory(const char* file, int* fd) {
+        if (file && std::strncmp(file, prefix().c_str(), prefix().size()) == 0) ++folderCount();
+        return openDirectory()(file, fd);
     }
     static sqlite3_vfs*& below() {
         static sqlite3_vfs* value = nullptr;

@@ -10,11 +10,16 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "TempFolder.h"
 #include "engine/Debug.h"
+#include "engine/storage/BackgroundFlush.h"
+#include "engine/storage/SqliteFiles.h"
 #include "support/SqliteSyncCounter.h"
 #include "support/Watchdog.h"
 
@@ -402,6 +407,256 @@ TEST_F(PreferenceStoreTest, ASaveCostsOneFlushAndOpeningOrClosingAStoreNone) {
     PreferenceStore store(file);
     EXPECT_EQ(store.GetInt("coins", 0), 30);
     EXPECT_EQ(store.GetString("name"), "player 3");
+}
+
+// The folder is flushed with the first commit of a new log, so the log's entry survives a power cut;
+// a log that earlier starts wrote and flushed is opened as it is, and the folder is left alone.
+TEST_F(PreferenceStoreTest, OnlyANewLogFlushesTheFolder) {
+    // The stores' file layer goes in first, below the counters (a counter leaving puts back the layer
+    // it found, so one installed above it would leave with it).
+    GuardSqliteFiles();
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        ASSERT_GE(flushes.FolderFlushes(), 0) << "the unix file layer cannot be watched";
+        {
+            PreferenceStore store(file);
+            store.SetInt("coins", start);
+            ASSERT_TRUE(store.Save());
+            store.SetInt("coins", start * 10);
+            ASSERT_TRUE(store.Save());
+        }
+        if (start == 1)
+            EXPECT_EQ(flushes.FolderFlushes(), 1) << "a new log";
+        else
+            EXPECT_EQ(flushes.FolderFlushes(), 0) << "the log of an earlier start";
+    }
+    // A log folded in and emptied in between counts as new again.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::filesystem::path log = file.string() + "-wal";
+    ASSERT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0);
+    testsupport::SqliteSyncCounter flushes(folder.path());
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("coins", 0), 30);
+    store.SetInt("coins", 40);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(flushes.FolderFlushes(), 1);
+    EXPECT_EQ(PreferenceStore(file).GetInt("coins", 0), 40);
+}
+
+// A value set to what the store holds, or a deletion of a key that is not there, leaves nothing to
+// save, and the save that follows costs no flush; anything else is written as before.
+TEST_F(PreferenceStoreTest, SettingWhatIsStoredLeavesNothingToSave) {
+    struct Case {
+        const char* name;
+        std::function<void(PreferenceStore&)> change;
+        std::size_t pending;
+    };
+    const std::vector<Case> cases = {
+        {"the same int", [](PreferenceStore& s) { s.SetInt("int", 7); }, 0},
+        {"the same float", [](PreferenceStore& s) { s.SetFloat("zero", 0.0f); }, 0},
+        {"NaN again", [](PreferenceStore& s) { s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN()); }, 0},
+        {"the same text", [](PreferenceStore& s) { s.SetString("text", "abc"); }, 0},
+        {"deleting an absent key", [](PreferenceStore& s) { s.DeleteKey("absent"); }, 0},
+        {"another int", [](PreferenceStore& s) { s.SetInt("int", 8); }, 1},
+        {"minus zero", [](PreferenceStore& s) { s.SetFloat("zero", -0.0f); }, 1},
+        {"the int as text", [](PreferenceStore& s) { s.SetString("int", "7"); }, 1},
+        {"the int as a float", [](PreferenceStore& s) { s.SetFloat("int", 7.0f); }, 1},
+        {"deleting a key", [](PreferenceStore& s) { s.DeleteKey("text"); }, 1},
+        {"a change set back", [](PreferenceStore& s) { s.SetInt("int", 8); s.SetInt("int", 7); }, 1},
+        {"a key deleted and set again",
+         [](PreferenceStore& s) { s.DeleteKey("text"); s.SetString("text", "abc"); }, 1},
+        {"everything deleted and one set again",
+         [](PreferenceStore& s) { s.DeleteAll(); s.SetInt("int", 7); }, 2},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto copy = folder / ("case" + std::to_string(++number) + ".db");
+        {
+            PreferenceStore store(copy);
+            store.SetInt("int", 7);
+            store.SetFloat("zero", 0.0f);
+            store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+            store.SetString("text", "abc");
+            ASSERT_TRUE(store.Save());
+        }
+        std::map<std::string, std::optional<PreferenceStore::Value>> expected;
+        {
+            testsupport::SqliteSyncCounter flushes(folder.path());
+            PreferenceStore store(copy);
+            c.change(store);
+            EXPECT_EQ(store.PendingChanges(), c.pending);
+            for (const char* key : {"int", "zero", "nan", "text"}) expected[key] = store.Get(key);
+            ASSERT_TRUE(store.Save());
+            EXPECT_EQ(flushes.Count(), c.pending > 0 ? 1 : 0);
+        }
+        PreferenceStore reopened(copy);
+        for (const auto& [key, value] : expected) {
+            SCOPED_TRACE(key);
+            auto stored = reopened.Get(key);
+            ASSERT_EQ(stored.has_value(), value.has_value());
+            if (!value) continue;
+            ASSERT_EQ(stored->index(), value->index());
+            if (auto* f = std::get_if<float>(&*value)) {
+                const float g = std::get<float>(*stored);
+                EXPECT_TRUE(std::isnan(*f) ? std::isnan(g) : std::signbit(*f) == std::signbit(g) && *f == g);
+            } else {
+                EXPECT_EQ(*stored, *value);
+            }
+        }
+    }
+}
+
+// A key the store could not read (an integer out of range) is not in memory, but is in the file: a
+// deletion of it still reaches the file.
+TEST_F(PreferenceStoreTest, DeletingAKeyThatWasNotReadDeletesItInTheFile) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("kept", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO preferences(key, type, value) VALUES('huge', 0, 9999999999)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.HasKey("huge"));
+        store.DeleteKey("huge");
+        EXPECT_EQ(store.PendingChanges(), 1u);
+        ASSERT_TRUE(store.Save());
+    }
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Count(*) FROM preferences WHERE key = 'huge'", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+// A save with its flush left to the store's flushing thread.
+bool SaveFlushingLater(PreferenceStore& store) {
+    FlushLater later;
+    return store.Save();
+}
+
+// What another connection reads in the file now.
+std::optional<std::string> StoredText(const std::filesystem::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> value;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &select, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                value = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// A save under FlushLater commits at once without a flush on the calling thread; the store's flushing
+// thread flushes the log, and a later plain save flushes it as well. Everything lands in order.
+TEST_F(PreferenceStoreTest, SavesThatFlushLaterCommitAtOnceInOrder) {
+    {
+        PreferenceStore store(file);
+        store.SetString("coins", "0");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        testsupport::SqliteSyncCounter flushes(folder.path());
+        PreferenceStore store(file);
+        for (int i = 1; i <= 20; ++i) {
+            store.SetString("queue", "records " + std::to_string(i));
+            store.SetString("round " + std::to_string(i), "played");
+            SaveFlushingLater(store);
+            EXPECT_EQ(store.PendingChanges(), 0u);
+            EXPECT_EQ(StoredText(file, "queue"), "records " + std::to_string(i));
+        }
+        EXPECT_EQ(flushes.Count(), 0) << "no flush on the saving thread";
+        store.SetString("coins", "100");
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(flushes.Count(), 1);
+        store.DeleteAll();
+        store.SetString("after", "all");
+        SaveFlushingLater(store);
+        EXPECT_EQ(flushes.Count(), 1);
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.Count(), 1u);
+    EXPECT_EQ(store.GetString("after"), "all");
+}
+
+// A save that flushes later is in the log when it returns: a process killed right after it keeps it.
+TEST_F(PreferenceStoreTest, ASaveThatFlushesLaterSurvivesTheProcessBeingKilledAtOnce) {
+    {
+        PreferenceStore store(file);
+        store.SetInt("first", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PreferenceStore store(file);
+        for (int i = 0; i < 100; ++i) store.SetInt("record" + std::to_string(i), i);
+        SaveFlushingLater(store);
+        if (store.PendingChanges() != 0) ::_exit(3);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    PreferenceStore store(file);
+    EXPECT_EQ(store.Count(), 101u);
+    EXPECT_EQ(store.GetInt("first", 0), 1);
+    EXPECT_EQ(store.GetInt("record99", -1), 99);
+}
+
+// A failed save that flushes later is logged and stays pending, as any failed save; the store's plain
+// saves flush at every commit again afterwards.
+TEST_F(PreferenceStoreTest, AFailedSaveThatFlushesLaterStaysPending) {
+    {
+        PreferenceStore store(file);
+        store.SetString("a", "0");
+        ASSERT_TRUE(store.Save());
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON preferences WHEN NEW.key = 'bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    PreferenceStore store(file);
+    LogCapture log;
+    store.SetString("a", "1");
+    store.SetString("bad", "x");
+    SaveFlushingLater(store);
+    EXPECT_TRUE(log.ContainsError("refused"));
+    EXPECT_EQ(store.PendingChanges(), 2u);
+    EXPECT_EQ(StoredText(file, "a"), "0");
+    store.DeleteKey("bad");
+    SaveFlushingLater(store);
+    EXPECT_EQ(store.PendingChanges(), 0u);
+    EXPECT_EQ(StoredText(file, "a"), "1");
+    EXPECT_EQ(StoredText(file, "bad"), std::nullopt);
 }
 
 // The log kept beside the file holds the last saves: a process killed after a later start's save
