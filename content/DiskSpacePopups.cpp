@@ -12,6 +12,7 @@
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
 #include "services/android/AndroidPlatform.h"
+#include "ui/PopupsManager.h"
 
 // ----- FreeUpSpaceDialog -------------------------------------------------------------------------
 
@@ -151,4 +152,27 @@ void RegisterDiskSpacePopupComponents() {
     R::Register<LowDiskSpacePopupController>("LowDiskSpacePopupController");
     R::Register<NotEnoughDiskSpacePopupController>("NotEnoughDiskSpacePopupController");
     R::Register<NotEnoughDiskSpacePopupView>("NotEnoughDiskSpacePopupView");
+}
+
+// The popups manager opens the disk-space warnings here, beside them.
+LowDiskSpacePopupController* PopupsManager::ShowLowDiskSpacePopup(bool immediately) {
+    if (!TryStampWarning(lastCheckDiskSpacePopupTime, immediately, true)) return nullptr;
+    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<LowDiskSpacePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup();
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+NotEnoughDiskSpacePopupController* PopupsManager::ShowNotEnoughDiskSpacePopup(ApplicationManager* applicationManager) {
+    TryStampWarning(lastCheckDiskSpacePopupTime, true, true);
+    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE_CRITICAL);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<NotEnoughDiskSpacePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Initialize(downloadManager.Get(), applicationManager);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }

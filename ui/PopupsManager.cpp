@@ -3,11 +3,6 @@
 #include <algorithm>
 
 #include "analytics/Analytic.h"
-#include "backend/PlayFabManager.h"
-#include "backend/SignInWithAppleManager.h"
-#include "backend/popups/BackendPopups.h"
-#include "content/DiskSpacePopups.h"
-#include "content/DownloadManager.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
 #include "core/GameContext.h"
@@ -28,21 +23,9 @@
 #include "ui/GameCharacterProvider.h"
 #include "ui/GameSpeedPopup.h"
 #include "ui/MessagePopupControllers.h"
-#include "ui/ProfilePopup.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
 #include "ui/SelectCountryPopup.h"
-#include "ui/SettingsPopup.h"
 #include "ui/SupportPopups.h"
-
-namespace {
-
-// Whether the game has the VIP club: its flow holds the VIP lobby.
-bool GameHasVipClub() {
-    const auto& flow = GameContext::GameFlow();
-    return flow && flow->ContainsScene(Scene::LobbyVIP);
-}
-
-}  // namespace
 
 PopupsManager::PopupsManager()
     : hiddenLayer(engine::Layers::NameToLayer(HIDDEN_LAYER_NAME)),
@@ -53,35 +36,6 @@ void PopupsManager::UniqueAwake() {
     waitingPopups.clear();
     cameras.clear();
     lastPopupDepth = startPopupDepth;
-}
-
-void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig> configValue,
-                               BingoResourcesManager* resourcesManagerValue,
-                               PlayFabManager* playFabManagerValue, DownloadManager* downloadManagerValue,
-                               LoadingScreen* loadingScreenValue) {
-    player = playerValue;
-    config = std::move(configValue);
-    resourcesManager = resourcesManagerValue;
-    playFabManager = playFabManagerValue;
-    downloadManager = downloadManagerValue;
-    loadingScreen = loadingScreenValue;
-    hiddenLayer = engine::Layers::NameToLayer(HIDDEN_LAYER_NAME);
-    loadingScreenLayer = engine::Layers::NameToLayer(LOADING_SCREEN_LAYER_NAME);
-    CreatePathProvider();
-}
-
-void PopupsManager::Initialize(Player* playerValue, std::shared_ptr<BingoConfig> configValue,
-                               BingoResourcesManager* resourcesManagerValue, PlayFabManager* playFabManagerValue,
-                               DownloadManager* downloadManagerValue, LoadingScreen* loadingScreenValue,
-                               ScenesManager* scenesManagerValue, AudioManager* audioManagerValue,
-                               ApplicationManager* applicationManagerValue,
-                               PrivacyPolicyManager* privacyPolicyManagerValue) {
-    scenesManager = scenesManagerValue;
-    audioManager = audioManagerValue;
-    applicationManager = applicationManagerValue;
-    privacyPolicyManager = privacyPolicyManagerValue;
-    Initialize(playerValue, std::move(configValue), resourcesManagerValue, playFabManagerValue, downloadManagerValue,
-               loadingScreenValue);
 }
 
 ScenesManager* PopupsManager::Scenes() const {
@@ -400,28 +354,6 @@ MessagePopupController* PopupsManager::TryShowCheckInternetConnectionPopup(bool 
     return ShowErrorMessagePopup("Check your Internet Connection", "Ok", "Warning");
 }
 
-LowDiskSpacePopupController* PopupsManager::ShowLowDiskSpacePopup(bool immediately) {
-    if (!TryStampWarning(lastCheckDiskSpacePopupTime, immediately, true)) return nullptr;
-    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<LowDiskSpacePopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup();
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-NotEnoughDiskSpacePopupController* PopupsManager::ShowNotEnoughDiskSpacePopup(ApplicationManager* applicationManager) {
-    TryStampWarning(lastCheckDiskSpacePopupTime, true, true);
-    auto path = GetPath(Popup::NOT_ENOUGH_DISK_SPACE_CRITICAL);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<NotEnoughDiskSpacePopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Initialize(downloadManager.Get(), applicationManager);
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
 // ----- the message popups -----
 
 MessagePopupController* PopupsManager::ShowErrorMessagePopup(const std::optional<std::string>& message,
@@ -506,34 +438,6 @@ MessagePopupController* PopupsManager::ShowFacebookLogoutPopup() {
     return ShowPopupWithoutInitialization<MessagePopupController>(Popup::FACEBOOK_LOGOUT, PopupMode::Unique);
 }
 
-LoginPopupController* PopupsManager::ShowLoginPopup() {
-    return ShowPopupWithoutInitialization<LoginPopupController>(Popup::LOGIN, PopupMode::Unique);
-}
-
-ConnectionConflictPopupController* PopupsManager::ShowConnectionConflictPopup(const std::string& model,
-                                                                             const std::string& platform) {
-    auto path = GetPath(Popup::CONNECTION_CONFLICT);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<ConnectionConflictPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(model, platform);
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* localPlayer, const Device& localDevice,
-                                                                      std::shared_ptr<IPlayerData> secondPlayer,
-                                                                      const Device& secondDevice) {
-    auto path = GetPath(Popup::COMPARE_PLAYERS);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, GameHasVipClub(),
-                 config ? config->LevelsConfig().get() : nullptr);
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
 CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {
     return ShowPopupWithoutInitialization<CharacterMessagePopupController>(Popup::VERIFY_YOUR_AGE,
                                                                            PopupMode::Unique);
@@ -541,37 +445,12 @@ CharacterMessagePopupController* PopupsManager::ShowVerifyYourAgePopup() {
 
 // ----- the menu, the profile and support -----
 
-SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool hasBoughtCards) {
-    auto path = GetPath(Popup::SETTINGS);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<SettingsPopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
-    ApplicationManager* application = Application();
-    FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
-    popup->Initialize(isLobby, nullptr, hasBoughtCards, player.Get(), Audio(), Scenes(),
-                      settings ? settings->ApplicationConfig() : nullptr, playFabManager.Get(), this,
-                      PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
 GameSpeedPopupController* PopupsManager::ShowGameSpeedPopup() {
     auto path = GetPath(Popup::GAME_SPEED);
     if (!path) return nullptr;
     auto* popup = GetPopup<GameSpeedPopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
     popup->Setup(player.Get());
-    ShowPopup(popup, PopupMode::Unique);
-    return popup;
-}
-
-ProfilePopupController* PopupsManager::ShowProfilePopup() {
-    auto path = GetPath(Popup::PROFILE);
-    if (!path) return nullptr;
-    auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
-    if (!popup) return nullptr;
-    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, GameHasVipClub(), playFabManager.Get());
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }

@@ -18,6 +18,9 @@
 #include "ui/PopupsManager.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
 #include "ui/SelectCountryPopup.h"
+#include "core/config/BingoConfig.h"
+#include "core/GameContext.h"
+#include "core/config/GameFlow.h"
 
 namespace {
 void SetText(engine::UILabel* label, const std::string& text) {
@@ -237,4 +240,18 @@ void ProfilePopupController::ApplyData() {
     // Connecting still sends the typed name first, so the Facebook log-in does not drop it.
     if (nameChanged) backend->SetDisplayName(*data.CurrentName());
     if (v->NeedToFacebookConnect()) backend->FacebookLogin();
+}
+
+// The popups manager opens the profile here: it hands it the backend.
+ProfilePopupController* PopupsManager::ShowProfilePopup() {
+    auto path = GetPath(Popup::PROFILE);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    // The game has the VIP club when its flow holds the VIP lobby.
+    const auto& flow = GameContext::GameFlow();
+    const bool hasVipClub = flow && flow->ContainsScene(Scene::LobbyVIP);
+    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, hasVipClub, playFabManager.Get());
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }

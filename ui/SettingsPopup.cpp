@@ -30,6 +30,8 @@
 #include "ui/CustomToggle.h"
 #include "ui/PopupsManager.h"
 #include "ui/XPView.h"
+#include "core/GameContext.h"
+#include "core/config/BingoConfig.h"
 
 namespace {
 void SetActive(engine::GameObject* object, bool active) {
@@ -470,4 +472,20 @@ int SettingsPopupControllerVerdane::SetDepth(int depth) {
 
 ConfirmGameExitPopupController* SettingsPopupController::ExitPopup() const {
     return exitPopup.Get();
+}
+
+// The popups manager opens the menu here: it hands it the backend.
+SettingsPopupController* PopupsManager::ShowSettingsPopup(bool isLobby, bool hasBoughtCards) {
+    auto path = GetPath(Popup::SETTINGS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<SettingsPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    std::shared_ptr<BingoConfig> settings = config ? config : GameContext::BingoConfig();
+    ApplicationManager* application = Application();
+    FriendsMode friends = application ? application->Mode().FriendsMode : FriendsMode::Enabled;
+    popup->Initialize(isLobby, nullptr, hasBoughtCards, player.Get(), Audio(), Scenes(),
+                      settings ? settings->ApplicationConfig() : nullptr, playFabManager.Get(), this,
+                      PrivacyPolicy(), SignInWithAppleManager::Instance(), friends);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }

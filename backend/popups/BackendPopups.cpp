@@ -1,6 +1,7 @@
 #include "backend/popups/BackendPopups.h"
 
 #include "backend/SignInWithAppleManager.h"
+#include "core/config/BingoConfig.h"
 #include "core/FormatUtility.h"
 #include "core/LoadingScreen.h"
 #include "core/RoutineUtility.h"
@@ -12,6 +13,9 @@
 #include "player/IPlayerData.h"
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
+#include "ui/PopupsManager.h"
+#include "core/GameContext.h"
+#include "core/config/GameFlow.h"
 
 namespace {
 
@@ -199,4 +203,36 @@ void RegisterBackendPopupComponents() {
     R::Register<ConnectionConflictPopupView>("ConnectionConflictPopupView");
     R::Register<ComparePlayersPopupController>("ComparePlayersPopupController");
     R::Register<ComparePlayersPopupView>("ComparePlayersPopupView");
+}
+
+// The popups manager opens the backend's popups here, beside them.
+LoginPopupController* PopupsManager::ShowLoginPopup() {
+    return ShowPopupWithoutInitialization<LoginPopupController>(Popup::LOGIN, PopupMode::Unique);
+}
+
+ConnectionConflictPopupController* PopupsManager::ShowConnectionConflictPopup(const std::string& model,
+                                                                             const std::string& platform) {
+    auto path = GetPath(Popup::CONNECTION_CONFLICT);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ConnectionConflictPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    popup->Setup(model, platform);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
+}
+
+ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* localPlayer, const Device& localDevice,
+                                                                      std::shared_ptr<IPlayerData> secondPlayer,
+                                                                      const Device& secondDevice) {
+    auto path = GetPath(Popup::COMPARE_PLAYERS);
+    if (!path) return nullptr;
+    auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
+    if (!popup) return nullptr;
+    // The game has the VIP club when its flow holds the VIP lobby.
+    const auto& flow = GameContext::GameFlow();
+    const bool hasVipClub = flow && flow->ContainsScene(Scene::LobbyVIP);
+    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, hasVipClub,
+                 config ? config->LevelsConfig().get() : nullptr);
+    ShowPopup(popup, PopupMode::Unique);
+    return popup;
 }
