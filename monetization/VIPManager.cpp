@@ -11,6 +11,7 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "core/config/ShopConfig.h"
+#include "core/config/VipClub.h"
 #include "monetization/OffersManager.h"
 #include "monetization/PaymentManager.h"
 #include "monetization/ShopPopup.h"
@@ -21,10 +22,7 @@
 using PlayerEntities::AdvancedSubscriptionState;
 using PlayerEntities::Subscription;
 
-bool VIPManager::IsGameSupportVIP() {
-    const auto& gameFlow = GameContext::GameFlow();
-    return gameFlow && gameFlow->ContainsScene(Scene::LobbyVIP);
-}
+bool VIPManager::IsGameSupportVIP() { return GameHasVipClub(); }
 
 bool VIPManager::InVIPClub() const {
     Player* p = player.Get() ? player.Get() : Player::Instance();

@@ -5,6 +5,8 @@
 #include "analytics/Analytic.h"
 #include "backend/PlayFabManager.h"
 #include "core/RoutineUtility.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/VipClub.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILabel.h"
@@ -18,9 +20,6 @@
 #include "ui/PopupsManager.h"
 #include "ui/ProfileSettingsAvatarPopup.h"
 #include "ui/SelectCountryPopup.h"
-#include "core/config/BingoConfig.h"
-#include "core/GameContext.h"
-#include "core/config/GameFlow.h"
 
 namespace {
 void SetText(engine::UILabel* label, const std::string& text) {
@@ -248,10 +247,7 @@ ProfilePopupController* PopupsManager::ShowProfilePopup() {
     if (!path) return nullptr;
     auto* popup = GetPopup<ProfilePopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    // The game has the VIP club when its flow holds the VIP lobby.
-    const auto& flow = GameContext::GameFlow();
-    const bool hasVipClub = flow && flow->ContainsScene(Scene::LobbyVIP);
-    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, hasVipClub, playFabManager.Get());
+    popup->Setup(player.Get(), config ? config->LevelsConfig().get() : nullptr, GameHasVipClub(), playFabManager.Get());
     ShowPopup(popup, PopupMode::Unique);
     return popup;
 }

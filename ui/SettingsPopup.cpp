@@ -9,6 +9,7 @@
 #include "backend/SignInWithAppleManager.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
+#include "core/GameContext.h"
 #include "core/LoadingScreen.h"
 #include "core/Logger.h"
 #include "core/PrivacyOptionsShower.h"
@@ -16,6 +17,7 @@
 #include "core/RoutineUtility.h"
 #include "core/ScenesManager.h"
 #include "core/config/ApplicationConfig.h"
+#include "core/config/BingoConfig.h"
 #include "core/config/GameFlow.h"
 #include "core/config/Localisation.h"
 #include "engine/Application.h"
@@ -30,8 +32,6 @@
 #include "ui/CustomToggle.h"
 #include "ui/PopupsManager.h"
 #include "ui/XPView.h"
-#include "core/GameContext.h"
-#include "core/config/BingoConfig.h"
 
 namespace {
 void SetActive(engine::GameObject* object, bool active) {

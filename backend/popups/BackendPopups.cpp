@@ -1,11 +1,12 @@
 #include "backend/popups/BackendPopups.h"
 
 #include "backend/SignInWithAppleManager.h"
-#include "core/config/BingoConfig.h"
 #include "core/FormatUtility.h"
 #include "core/LoadingScreen.h"
 #include "core/RoutineUtility.h"
+#include "core/config/BingoConfig.h"
 #include "core/config/LevelsConfig.h"
+#include "core/config/VipClub.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/UILabel.h"
@@ -14,8 +15,6 @@
 #include "player/Player.h"
 #include "player/PuzzlesUtility.h"
 #include "ui/PopupsManager.h"
-#include "core/GameContext.h"
-#include "core/config/GameFlow.h"
 
 namespace {
 
@@ -228,10 +227,7 @@ ComparePlayersPopupController* PopupsManager::ShowComparePlayersPopup(Player* lo
     if (!path) return nullptr;
     auto* popup = GetPopup<ComparePlayersPopupController>(*path, PopupMode::Unique);
     if (!popup) return nullptr;
-    // The game has the VIP club when its flow holds the VIP lobby.
-    const auto& flow = GameContext::GameFlow();
-    const bool hasVipClub = flow && flow->ContainsScene(Scene::LobbyVIP);
-    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, hasVipClub,
+    popup->Setup(localPlayer, localDevice, std::move(secondPlayer), secondDevice, GameHasVipClub(),
                  config ? config->LevelsConfig().get() : nullptr);
     ShowPopup(popup, PopupMode::Unique);
     return popup;
