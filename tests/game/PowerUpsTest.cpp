@@ -2,9 +2,13 @@
 
 #include "core/config/PowerupsConfig.h"
 #include "engine/Debug.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UIWidget.h"
 #include "game/PowerUpsProvider.h"
 #include "game/PowerupsGameCollection.h"
 #include "game/UsedPowerups.h"
+#include "round_ui/RoundMessagePopups.h"
 
 namespace round_test {
 namespace {
@@ -317,6 +321,55 @@ TEST_F(PowerUpsInRound, WithNoFreeCellThePowerUpIsKeptAndThePlayerIsTold) {
     int notices = 0;
     for (auto* popup : popups->Popups()) notices += dynamic_cast<CantUseBoosterController*>(popup) != nullptr;
     EXPECT_EQ(notices, 1);
+}
+
+// The notice of each skin's shipped template: its character beside a bubble whose alert sits on the
+// power-up button, the bubble wholly on the screen; its Ok closes it, and the next failure tells again.
+TEST_F(PowerUpsInRound, TheNoFreeCellNoticePointsAtThePowerUpButtonInBothSkins) {
+    world->Device().screenWidth = 1280;
+    world->Device().screenHeight = 720;
+    OpenRoom();
+    StartRound(1, 0);
+    for (auto& column : Card(0).CardData()->Cells)
+        for (auto& cell : column) cell.clickedPosition = true;
+    PowerUpUIControllerBase* button = controller->PowerUpsView.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->Button(), nullptr);
+    player->SetPowerupsCount(PowerUpType::InstantBingo, 3);
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(mode == XPMode::VIP ? "second skin" : "classic");
+        popups->SetCurrentMode(mode);
+        button->CurrentPowerUp = PowerUpType::InstantBingo;
+        button->OnButtonClicked();
+        Step(kFrame);
+        auto* notice = popups->FindPopup<CantUseBoosterController>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->Path, mode == XPMode::VIP ? "Popups/Round/Verdane/CantUseBooster" : "Popups/Round/CantUseBooster");
+        auto* view = notice->GetComponent<CantUseBoosterView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->Character(), nullptr);
+        ASSERT_NE(view->alertRootObject.Get(), nullptr);
+        const engine::Vector3 at = button->Button()->position(), alert = view->alertRootObject->position();
+        EXPECT_NEAR(alert.x, at.x, 0.5f);
+        EXPECT_NEAR(alert.y, at.y, 0.5f);
+        for (const char* part : {"Alert/Bubble", "Alert/Bubble/Text", "Alert/Bubble/Ok"}) {
+            SCOPED_TRACE(part);
+            engine::GameObject* o = notice->gameObject().Find(part);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(o->activeInHierarchy());
+            for (const engine::Vector3& corner : o->GetComponent<engine::UIWidget>()->worldCorners()) {
+                engine::Vector2 screen = engine::UISystem::Get().WorldToScreen(corner);
+                EXPECT_TRUE(screen.x >= 0 && screen.x <= 1280 && screen.y >= 0 && screen.y <= 720)
+                    << screen.x << ", " << screen.y;
+            }
+        }
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(
+            notice->gameObject().Find("Alert/Bubble/Ok")->GetComponent<engine::UIWidget>()->worldCenter()));
+        Step(kFrame);
+        Step(kFrame);
+        EXPECT_EQ(popups->FindPopup<CantUseBoosterController>(), nullptr);
+    }
+    EXPECT_EQ(player->GetPowerupsCount(PowerUpType::InstantBingo), 3);
 }
 
 TEST_F(PowerUpsInRound, AnInstantBingoNeverLandsOnADaubedOrTakenCell) {
