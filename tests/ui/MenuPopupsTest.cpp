@@ -295,6 +295,42 @@ TEST_F(ProfilePopupTest, ConnectingToFacebookKeepsTheTypedName) {
     EXPECT_EQ(backend->calls, (std::vector<std::string>{"SetDisplayName Ann", "FacebookLogin"}));
 }
 
+// Typed letter by letter, a name up to nine characters sizes its label to itself; from the tenth the
+// label takes the whole width of the name field and shrinks the name into it, and shorter again it
+// sizes to itself again. Characters count, not bytes.
+TEST_F(ProfilePopupTest, TheNameLabelTakesTheFieldsWidthFromTheTenthCharacter) {
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(mode == XPMode::VIP ? "second skin" : "classic");
+        manager->SetCurrentMode(mode);
+        player->PersonalData().SetName("A", true);
+        ProfilePopupController* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        engine::UIInput* input = NameInput(popup);
+        engine::UILabel* label = input->label.Get();
+        ASSERT_NE(label, nullptr);
+        std::string typed;
+        for (const char* letter : {"B", "i", "n", "g", "o", "Q", "u", "e", "e", "n", "X", "Y"}) {
+            typed += letter;
+            input->SetValue(typed);
+            Frame();
+            SCOPED_TRACE(typed);
+            if (typed.size() < 10) {
+                EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ResizeFreely);
+                EXPECT_LT(label->width(), 560);
+            } else {
+                EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ShrinkContent);
+                EXPECT_EQ(label->width(), 560);
+                EXPECT_LE(label->printedSize().x, 560.5f);
+            }
+        }
+        input->SetValue("Zo\xc3\xab Annie");  // nine characters in ten bytes
+        Frame();
+        EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ResizeFreely);
+        manager->HideAllPopups(false);
+        Frames(2);
+    }
+}
+
 TEST_F(ProfilePopupTest, ANameOfOnlySpacesKeepsTheOldOne) {
     player->PersonalData().SetName("Ann", true);
     ProfilePopupController* popup = Open();
