@@ -226,7 +226,8 @@ def friend_info(view_kind):
                 node("Bar", [{"type": "UIProgressBar", "foregroundWidget": "Window/Levels/%s/Bar/Fill" % track,
                               "backgroundWidget": "Window/Levels/%s/Bar/Back" % track, "value": 0}], [
                     node("Back", [sprite(180, 22, "#2c3a6b", 3)]),
-                    node("Fill", [dict(sprite(180, 22, "#2fbf71", 4), pivot="Left")], position=[-90, 0]),
+                    node("Fill", [dict(sprite(180, 22, "#2fbf71", 4), pivot="Left", spriteType="Filled",
+                                       fillDirection="Horizontal")], position=[-90, 0]),
                 ], position=[30, 0]),
             ], position=[0, y]) for track, y in (("Classic", 0), ("VIP", -40))
         ], position=[40, 90]),

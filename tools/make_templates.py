@@ -115,7 +115,9 @@ def bar(name, pos, w, color, back, path, depth=3, value=0.5):
                              "backgroundWidget": path + "/Back", "value": value}], [
         node("Back", None, [sprite(w, 22, back, "button", depth=depth)]),
         # Pivot at its left end, which sits on the back's left end.
-        node("Fill", [-(w // 2), 0], [sprite(w, 22, color, "button", "Simple", depth=depth + 1, pivot="Left")]),
+        # Filled: cut at the value, a short fill keeps the rounded end of its bar.
+        node("Fill", [-(w // 2), 0], [sprite(w, 22, color, "button", "Filled", depth=depth + 1, pivot="Left",
+                                             fillDirection="Horizontal")]),
     ])
 
 
@@ -674,8 +676,9 @@ def switch(name, pos, caption, skin):
                                    "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track",
                                    "fillDirection": "RightToLeft"}], [
                 node("Track", None, [sprite(100, 44, s["button"], "button", depth=3)]),
-                # Simple, so an empty fill draws nothing instead of the sliced sprite's borders.
-                node("Fill", [50, 0], [sprite(100, 44, "#6b7280", "button", "Simple", depth=4, pivot="Right")]),
+                # Filled, so an empty fill draws nothing and a short one keeps the track's rounded end.
+                node("Fill", [50, 0], [sprite(100, 44, "#6b7280", "button", "Filled", depth=4, pivot="Right",
+                                              fillDirection="Horizontal")]),
                 node("Knob", None, [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
             ]),
             node("On", [0, -44], [label("On", 18, s["accent"], 4, bold=True)]),

@@ -144,5 +144,41 @@ TEST_F(Screenshot, ASlicedSpriteBetweenPixelsDrawsWithoutSeams) {
     }
 }
 
+// A bar's fill cut short keeps the rounded end of its bordered picture: its pixels are those of the
+// whole sliced bar up to the amount, and nothing lies beyond it.
+TEST_F(Screenshot, AShortFillOfABorderedPictureKeepsItsRoundedEnd) {
+    world.Device().screenWidth = 320;
+    world.Device().screenHeight = 180;
+    root->GetComponent<UIRoot>()->manualHeight = 180;
+    auto painter = Painter::CreateOffscreen(320, 180);
+    ASSERT_TRUE(painter);
+    auto bar = [&](const char* name, float y, UISprite::Type type, float amount) {
+        UISprite* s = Sprite(name, nullptr, {0, y, 0}, 200, 22, 1);
+        s->SetAtlas(UIAtlas::Load("Atlases/UI"));
+        s->SetSpriteName("button");
+        s->SetColor({0.2f, 0.8f, 0.4f, 1});
+        s->SetType(type);
+        s->SetFillDirection(UISprite::FillDirection::Horizontal);
+        s->SetFillAmount(amount);
+        return s;
+    };
+    bar("Whole", 40, UISprite::Type::Sliced, 1);
+    bar("Short", -40, UISprite::Type::Filled, 0.15f);
+    Frame();
+    painter->Paint(UISystem::Get().BuildDrawList());
+    // Rows through the two bars: y 40 is pixel row 50, y -40 row 130; the bars start at pixel 60.
+    for (int dy : {-10, -6, 0, 6, 10})
+        for (int x = 60; x < 60 + 28; ++x) {
+            std::uint8_t whole[4], cut[4];
+            ASSERT_TRUE(painter->ReadPixel(x, 50 + dy, whole));
+            ASSERT_TRUE(painter->ReadPixel(x, 130 + dy, cut));
+            EXPECT_EQ(std::vector<int>(whole, whole + 4), std::vector<int>(cut, cut + 4)) << x << ", " << dy;
+        }
+    std::uint8_t beyond[4], back[4];
+    ASSERT_TRUE(painter->ReadPixel(60 + 40, 130, beyond));
+    ASSERT_TRUE(painter->ReadPixel(5, 5, back));
+    EXPECT_EQ(std::vector<int>(beyond, beyond + 4), std::vector<int>(back, back + 4));
+}
+
 }  // namespace
 }  // namespace engine::testing
