@@ -95,15 +95,15 @@ def popup(name, controller, view, width, height, skin, title, children, controll
 
 
 def avatar_view(kind, name, pos, size, depth, path, extra=None):
-    """An avatar with its frame and loading state: the default figure with a spinner. path: the view's
+    """An avatar with its frame and loading state: the default figure stands in until the picture comes
+    (a picture that never loads, offline, leaves the figure, not a mark over its face). path: the view's
     own path from the template root."""
     values = {"type": kind, "avatarTexture": path + "/Avatar", "frameTexture": path + "/Frame",
               "loadingObject": path + "/Loading"}
     if extra:
         values.update(extra)
     return node(name, pos, [values], [
-        node("Loading", None, [sprite(size, size, "#ffffff", "avatar_default", "Simple", depth)],
-             [node("Spinner", None, [sprite(size // 3, size // 3, "#ffffff", "loading", "Simple", depth + 1)])]),
+        node("Loading", None, [sprite(size, size, "#ffffff", "avatar_default", "Simple", depth)]),
         node("Avatar", None, [{"type": "UITexture", "width": size, "height": size, "depth": depth + 1}]),
         node("Frame", None, [{"type": "UITexture", "width": size + 16, "height": size + 16, "depth": depth + 2}]),
         node("Ring", None, [sprite(size + 14, size + 14, "#ffffff", "frame_ring", "Simple", depth + 3)]),
@@ -222,8 +222,7 @@ def avatar_item(skin):
                        {"type": "AvatarToogleItem", "loadingObject": "Loading", "avatarTexture": "Picture",
                         "toogle": "", "frame": "Selected"}],
         "children": [
-            node("Loading", None, [sprite(96, 96, "#ffffff", "avatar_default", "Simple", 6)],
-                 [node("Spinner", None, [sprite(36, 36, "#ffffff", "loading", "Simple", 7)])]),
+            node("Loading", None, [sprite(96, 96, "#ffffff", "avatar_default", "Simple", 6)]),
             node("Picture", None, [{"type": "UITexture", "width": 100, "height": 100, "depth": 7}]),
             node("Selected", None, [sprite(132, 132, s["accent"], "frame_ring", "Simple", 8)]),
         ],

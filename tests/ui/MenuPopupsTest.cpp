@@ -8,6 +8,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/window/Window.h"
 #include "ui/CountryFlag.h"
 #include "ui/GameSpeedPopup.h"
 #include "ui/ProfilePopup.h"
@@ -156,6 +157,60 @@ TEST_F(MenuPopupsTest, AnUnsupportedCountryShowsAndStoresTheUnknownFlag) {
     flag->SetAtlas(nullptr);
     CountryFlag::ShowAndStore(flag, player->PersonalData());
     EXPECT_EQ(player->PersonalData().CountryCode(), "FR");
+}
+
+// A flag of the shipped atlas as the country list draws it: France is blue, white and red from the
+// hoist, Germany black, red and gold from the top.
+TEST_F(MenuPopupsTest, PlainFlagsAreDrawnAsTheyAre) {
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    ASSERT_TRUE(painter);
+    auto place = [](const char* code, float x) {
+        auto* flag = engine::GameObject::Create(code)->AddComponent<engine::UISprite>();
+        flag->gameObject().SetLocalPosition({x, 0, 0});
+        flag->SetAtlas(engine::UIAtlas::Load("Atlases/Flags"));
+        flag->SetSpriteName(code);
+        flag->SetDimensions(96, 64);
+        flag->SetDepth(100);
+    };
+    place("FR", -200);
+    place("DE", 200);
+    Frame();
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    auto pixel = [&](int x, int y) {
+        std::uint8_t px[4];
+        EXPECT_TRUE(painter->ReadPixel(x, y, px));
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    auto near = [](std::vector<int> got, std::vector<int> want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[i] - want[i]) > 12) return false;
+        return true;
+    };
+    // France's bands at x 440 - 48 + 16, + 48, + 80; Germany's at y 360 - 32 + 10, + 32, + 54.
+    EXPECT_TRUE(near(pixel(408, 360), {0, 85, 164}));
+    EXPECT_TRUE(near(pixel(440, 360), {255, 255, 255}));
+    EXPECT_TRUE(near(pixel(472, 360), {239, 65, 53}));
+    EXPECT_TRUE(near(pixel(840, 338), {0, 0, 0}));
+    EXPECT_TRUE(near(pixel(840, 360), {221, 0, 0}));
+    EXPECT_TRUE(near(pixel(840, 382), {255, 206, 0}));
+}
+
+// Until another player's or the player's own picture comes (offline it never does), the avatar shows
+// the default figure alone: nothing is drawn over its face.
+TEST_F(MenuPopupsTest, AnAvatarWaitingForItsPictureShowsTheFigureAlone) {
+    for (const char* path : {"Popups/Profile", "Popups/Verdane/Profile", "Popups/Settings", "Popups/Verdane/Settings",
+                             "Popups/Items/AvatarItem", "Popups/Items/AvatarItemVerdane"}) {
+        SCOPED_TRACE(path);
+        engine::GameObject* popup = engine::Instantiate(engine::Template::Load(path));
+        ASSERT_NE(popup, nullptr);
+        int figures = 0;
+        for (auto* sprite : popup->GetComponentsInChildren<engine::UISprite>(true)) {
+            EXPECT_NE(sprite->spriteName(), "loading") << sprite->gameObject().name();
+            figures += sprite->spriteName() == "avatar_default";
+        }
+        EXPECT_GE(figures, 1);
+        engine::DestroyImmediate(popup);
+    }
 }
 
 // ----- game speed -----
