@@ -350,8 +350,10 @@ void UILabel::Fill(DrawList& list, const DrawContext& ctx) const {
         DrawCommand copy = c;
         copy.color = {effectColor.r, effectColor.g, effectColor.b, effectColor.a * ctx.alpha};
         const float dx = effectDistance.x * q.pixelScaleX, dy = effectDistance.y * q.pixelScaleY;
-        const float offsets[4][2] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}};
-        const int count = effectStyle == Effect::Shadow ? 1 : 4;
+        // An outline is a ring of copies: the four corners alone leave gaps beside thin strokes, which
+        // read as stray copies of the text rather than its edge.
+        const float offsets[8][2] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}, {dx, 0}, {-dx, 0}, {0, dy}, {0, -dy}};
+        const int count = effectStyle == Effect::Shadow ? 1 : 8;
         for (int i = 0; i < count; ++i) {
             copy.x = c.x + offsets[i][0];
             copy.y = c.y + offsets[i][1];

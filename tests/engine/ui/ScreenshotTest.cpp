@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "UITestSupport.h"
 #include "engine/ui/DrawList.h"
@@ -178,6 +180,29 @@ TEST_F(Screenshot, AShortFillOfABorderedPictureKeepsItsRoundedEnd) {
     ASSERT_TRUE(painter->ReadPixel(60 + 40, 130, beyond));
     ASSERT_TRUE(painter->ReadPixel(5, 5, back));
     EXPECT_EQ(std::vector<int>(beyond, beyond + 4), std::vector<int>(back, back + 4));
+}
+
+// An outline is a ring of copies around the text, in the eight directions, under the text itself.
+TEST_F(Screenshot, AnOutlineIsARingOfCopiesUnderTheText) {
+    world.Device().screenWidth = 320;
+    world.Device().screenHeight = 180;
+    root->GetComponent<UIRoot>()->manualHeight = 180;
+    GameObject* o = GameObject::Create("Label", root);
+    auto* label = o->AddComponent<UILabel>();
+    label->SetText("48");
+    label->SetFontSize(26);
+    label->effectStyle = UILabel::Effect::Outline;
+    label->effectColor = {0, 0, 0, 1};
+    label->effectDistance = {2, 2};
+    Frame();
+    DrawList list = UISystem::Get().BuildDrawList();
+    ASSERT_EQ(list.commands.size(), 9u);
+    const DrawCommand& text = list.commands.back();
+    std::set<std::pair<int, int>> around;
+    for (std::size_t i = 0; i + 1 < list.commands.size(); ++i)
+        around.insert({static_cast<int>(std::lround(list.commands[i].x - text.x)),
+                       static_cast<int>(std::lround(list.commands[i].y - text.y))});
+    EXPECT_EQ(around, (std::set<std::pair<int, int>>{{-2, -2}, {-2, 0}, {-2, 2}, {0, -2}, {0, 2}, {2, -2}, {2, 0}, {2, 2}}));
 }
 
 }  // namespace
