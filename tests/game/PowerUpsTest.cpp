@@ -5,6 +5,9 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "engine/window/Window.h"
 #include "game/PowerUpsProvider.h"
 #include "game/PowerupsGameCollection.h"
 #include "game/UsedPowerups.h"
@@ -196,6 +199,38 @@ TEST(PowerUpTables, UsedPowerUpsCountPerKind) {
 }
 
 // ----- in a round -----
+
+// A chest lying on a cell sits in the cell's corner, clear of the widest number the cell shows as the
+// window draws it: the shipped cell with the shipped mark on its power-up anchor.
+TEST_F(PowerUpsInRound, AChestOnACellLeavesItsNumberClear) {
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);  // the window's own font measures
+    ASSERT_TRUE(painter);
+    engine::GameObject* cell = engine::Instantiate(engine::Template::Load("Cards/BingoCell"));
+    ASSERT_NE(cell, nullptr);
+    engine::GameObject* anchor = cell->Find("PowerupAnchor");
+    ASSERT_NE(anchor, nullptr);
+    engine::GameObject* mark = engine::Instantiate(engine::Template::Load("Cards/Marks/ChestCell"), anchor);
+    ASSERT_NE(mark, nullptr);
+    auto* number = cell->Find("Number")->GetComponent<engine::UILabel>();
+    ASSERT_NE(number, nullptr);
+    for (const char* digits : {"75", "48", "66"}) {
+        number->SetText(digits);
+        const engine::Vector2 size = number->printedSize();
+        const engine::Vector3 at = number->gameObject().localPosition();
+        for (auto* sprite : mark->GetComponentsInChildren<engine::UISprite>()) {
+            const engine::Vector3 p = sprite->gameObject().localPosition() + anchor->localPosition();
+            const float w = static_cast<float>(sprite->width()) / 2, h = static_cast<float>(sprite->height()) / 2;
+            // The digits' ink is about seven tenths of the line's height.
+            const bool apart = p.x - w >= at.x + size.x / 2 || p.x + w <= at.x - size.x / 2 ||
+                               p.y + h <= at.y - size.y * 0.35f || p.y - h >= at.y + size.y * 0.35f;
+            EXPECT_TRUE(apart) << digits;
+            // Inside the cell.
+            EXPECT_LE(std::abs(p.x) + w, 29.0f);
+            EXPECT_LE(std::abs(p.y) + h, 29.0f);
+        }
+    }
+    engine::DestroyImmediate(cell);
+}
 
 TEST_F(PowerUpsInRound, TheRoundStartsWithItsInitialCoinAndChestCells) {
     BingoRoomConfig& room = RoomConfig();
