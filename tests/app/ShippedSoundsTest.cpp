@@ -23,6 +23,7 @@
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/Input.h"
+#include "engine/window/Window.h"
 #include "game/CardData.h"
 #include "game/GameComponents.h"
 #include "game/GameControllerBase.h"
@@ -268,6 +269,30 @@ TEST_F(ShippedSoundsTest, EveryNamedSoundAndPlaylistIsShippedInBothProducts) {
             EXPECT_GT(wav.peak, 0.1) << "silent";
         }
     }
+}
+
+// SDL_mixer, as the game's window plays sound, opens every shipped sound and song.
+TEST_F(ShippedSoundsTest, TheMixerOpensEveryShippedFile) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<engine::ISoundBackend> mixer = engine::CreateMixerSoundBackend();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_NE(mixer, nullptr);
+    auto bank = engine::SoundBank::Load("Audio/SoundGroups");
+    ASSERT_NE(bank, nullptr);
+    engine::LogCapture log;
+    for (const auto& g : bank->groups)
+        for (const auto& v : g.variations) {
+            int voice = mixer->PlayEffect(v.file, 0);
+            EXPECT_GT(voice, 0) << v.file;
+            mixer->StopEffect(voice);
+        }
+    for (const auto& p : bank->playlists)
+        for (const auto& s : p.songs) {
+            mixer->PlayMusic(s.file, false);
+            mixer->StopMusic();
+        }
+    mixer.reset();
+    for (const std::string& line : log.All()) ADD_FAILURE() << line;
 }
 
 // The lobby plays its music, a room's load stops it and the room plays its own playlist, and the way
