@@ -158,7 +158,7 @@ def resample(samples, source, target=RATE, half_width=12):
     return out
 
 
-def normalise(samples, peak=0.89):
+def normalise(samples, peak=0.7):
     top = max((abs(s) for s in samples), default=0)
     return [s * peak / top for s in samples] if top > 0 else samples
 
