@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the placeholder art and sounds in resources/ (UI atlas, flags, palette, short sounds).
+"""Makes the placeholder art in resources/ (UI atlas, flags, palette); tools/make_sounds.py makes the sounds.
 
 Run it again after changing a shape; the output is kept in the repository so the game needs no
 build step for it.
@@ -709,36 +709,7 @@ def build_hud_atlas():
     ], width=256)
 
 
-def write_wav(path, samples, rate=22050):
-    data = bytes(max(0, min(255, int(128 + 127 * s))) for s in samples)
-    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
-    with open(path, "wb") as f:
-        f.write(header + b"data" + struct.pack("<I", len(data)) + data)
-
-
-def tone(freqs, seconds, rate=22050, volume=0.5):
-    n = int(seconds * rate)
-    out = []
-    for i in range(n):
-        t = i / rate
-        f = freqs[min(len(freqs) - 1, int(t / seconds * len(freqs)))]
-        env = min(1.0, i / 200) * (1 - i / n) ** 2
-        out.append(volume * env * math.sin(2 * math.pi * f * t))
-    return out
-
-
-def build_sounds():
-    write_wav(os.path.join(ROOT, "Audio", "click.wav"), tone([1200], 0.05))
-    write_wav(os.path.join(ROOT, "Audio", "ding.wav"), tone([880, 1320], 0.25))
-    notes = [262, 330, 392, 523, 392, 330]
-    music = []
-    for f in notes * 2:
-        music += tone([f], 0.25, volume=0.25)
-    write_wav(os.path.join(ROOT, "Audio", "music.wav"), music)
-
-
 if __name__ == "__main__":
     build_atlas()
     build_hud_atlas()
     build_flags()
-    build_sounds()
