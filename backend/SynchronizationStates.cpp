@@ -70,11 +70,12 @@ void SynchronizePlayerState::OnExit(const ExitPlayFabManagerStateEventArgs& e) {
 }
 
 void SynchronizePlayerState::Dispose() {
-    End();
+    // The facade goes away with the game: the popup goes with it.
+    End(false);
     AuthorizedState::Dispose();
 }
 
-void SynchronizePlayerState::End() {
+void SynchronizePlayerState::End(bool closePopup) {
     ended = true;
     waitingForPause.Reset();
     ComparePlayersPopupController* popup = comparePopup.Get();
@@ -82,7 +83,7 @@ void SynchronizePlayerState::End() {
     if (!popup) return;
     // The next state asks again if it has to; this popup's answer would act behind its back.
     popup->Hidden.Remove(compareHiddenToken);
-    popup->HideInternal(false);
+    if (closePopup) popup->HideInternal(false);
 }
 
 bool SynchronizePlayerState::IsSameFacebookUser(const PlayFabLoginData& loginData, const IPlayerData& player) {

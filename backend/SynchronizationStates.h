@@ -58,9 +58,9 @@ private:
     void PushLocalPlayer();
     void PushDevice();
     void Finish();
-    // The state is over (handed over, interrupted or dropped): the compare popup it opened closes
-    // and no later answer of it acts.
-    void End();
+    // The state is over (handed over, interrupted or dropped): no later answer of the compare popup
+    // it opened acts, and the popup closes unless the game is going away.
+    void End(bool closePopup = true);
 
     std::map<std::string, std::string> serverSmallData;
     std::optional<Device> lastDeviceFromServer;
