@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIWidget.h"
+#include "engine/window/Window.h"
 #include "monetization/OfferPopup.h"
 #include "monetization/OfferPopupAction.h"
 #include "monetization/OffersManager.h"
@@ -112,6 +115,15 @@ protected:
         StoreService::ScriptNextPurchase(held);
     }
     static std::size_t AccountPurchases() { return StoreService::Account().size(); }
+    // With BINGO_SCREENSHOTS set to a folder, the screen as the window shows it is kept there.
+    void Shot(const std::string& name) {
+        const char* keep = std::getenv("BINGO_SCREENSHOTS");
+        if (!keep) return;
+        auto painter = engine::Painter::CreateOffscreen(world->Device().screenWidth, world->Device().screenHeight);
+        ASSERT_TRUE(painter);
+        painter->Paint(engine::UISystem::Get().BuildDrawList());
+        EXPECT_TRUE(painter->SavePng((std::filesystem::path(keep) / ("bingo-purchase-" + name + ".png")).string()));
+    }
 
     ManualTimeProvider clock{Start()};
     OffersManager* offers = nullptr;
@@ -149,6 +161,7 @@ TEST_P(OpenPurchaseTest, TheOpenPurchaseIsPaidAsTheOfferBoughtAndOnce) {
         case SecondClick::OtherProductInTheShop: ShopBuyButton(kCoins)->OnClick(); break;
     }
     Pump();
+    Shot(std::string(c.name) + "-open");
     // The second click asked the store for nothing and left the open purchase as it was: its record,
     // its button listening, its screen up.
     EXPECT_EQ(StoreService::PurchasesStarted(), 1);
@@ -175,6 +188,7 @@ TEST_P(OpenPurchaseTest, TheOpenPurchaseIsPaidAsTheOfferBoughtAndOnce) {
             Pump(20);
             break;
     }
+    Shot(std::string(c.name) + "-after");
     const bool paid = c.ending != Ending::KilledWithTheSheetUp;
     EXPECT_EQ(player->Coins(), coins + (paid ? kSaleCoins : 0));
     EXPECT_EQ(AccountPurchases(), paid ? 1u : 0u);
