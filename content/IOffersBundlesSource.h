@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Event.h"
+#include "engine/Object.h"
 
 struct OffersConfig;
 
@@ -17,4 +18,18 @@ public:
     virtual std::optional<std::string> GetCurrentSmartOffersLayout() const = 0;
     // Raised when the offers have been initialised.
     virtual engine::Event<>& OffersInitialized() = 0;
+};
+
+// The weak handle the bundle lists keep to their offers source (OffersManager, a world object): null
+// once the source is gone. A source that is not a world object cannot be held so and counts as none
+// (logged).
+class OffersSourceRef {
+public:
+    OffersSourceRef() = default;
+    explicit OffersSourceRef(IOffersBundlesSource* source);
+    // For the current call only.
+    IOffersBundlesSource* Get() const;
+
+private:
+    engine::Ref<engine::Object> object;
 };

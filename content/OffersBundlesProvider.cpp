@@ -11,6 +11,16 @@ void OfferBundleData::AddLayout(const std::string& layout) {
         SupportedLayouts->push_back(layout);
 }
 
+OffersSourceRef::OffersSourceRef(IOffersBundlesSource* source) : object(dynamic_cast<engine::Object*>(source)) {
+    if (source && !object)
+        Logger::LogError("The offers source of the bundle lists is not a world object: it is not kept",
+                         LoggerGroups::OFFERS_PROVIDER);
+}
+
+IOffersBundlesSource* OffersSourceRef::Get() const {
+    return dynamic_cast<IOffersBundlesSource*>(object.Get());
+}
+
 OffersBundlesProvider::OffersBundlesProvider(IOffersBundlesSource* offersManager) : offersManager(offersManager) {}
 
 OfferBundleData* OffersBundlesProvider::Find(const std::string& url) {
@@ -21,9 +31,10 @@ OfferBundleData* OffersBundlesProvider::Find(const std::string& url) {
 
 void OffersBundlesProvider::UpdateBundles() {
     bundles.clear();
-    if (!offersManager || !offersManager->OffersConfig()) return;
+    IOffersBundlesSource* offers = offersManager.Get();
+    if (!offers || !offers->OffersConfig()) return;
     try {
-        for (const auto& [id, offer] : offersManager->OffersConfig()->Items) {
+        for (const auto& [id, offer] : offers->OffersConfig()->Items) {
             if (offer.lobby_icon) TryAddOfferAssetBundle(*offer.lobby_icon, offer.conditions, {});
             bool severalLayouts = offer.ui_data.size() >= 2;
             for (const auto& [layout, screen] : offer.ui_data)
@@ -79,7 +90,8 @@ void OffersBundlesProvider::UpdateConditions(OfferBundleData& entry, const std::
 }
 
 void OffersBundlesProvider::UpdateRequirements(std::int32_t timeNowMD) {
-    std::optional<std::string> layout = offersManager ? offersManager->GetCurrentSmartOffersLayout() : std::nullopt;
+    IOffersBundlesSource* offers = offersManager.Get();
+    std::optional<std::string> layout = offers ? offers->GetCurrentSmartOffersLayout() : std::nullopt;
     for (auto& entry : bundles) {
         bool required = !entry.TimePeriods;
         if (entry.TimePeriods)

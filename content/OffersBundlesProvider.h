@@ -32,7 +32,8 @@ public:
 };
 
 // Turns the offers configuration into one entry per offer bundle (lobby icons, screens, confirmation
-// screens) and decides each day which of them are required now.
+// screens) and decides each day which of them are required now. Once the offers manager is gone it
+// knows no offer bundles.
 class OffersBundlesProvider {
 public:
     explicit OffersBundlesProvider(IOffersBundlesSource* offersManager);
@@ -52,6 +53,6 @@ private:
     static void UpdateConditions(OfferBundleData& entry, const std::vector<ConditionItem>& conditions);
     OfferBundleData* Find(const std::string& url);
 
-    IOffersBundlesSource* offersManager;
+    OffersSourceRef offersManager;
     std::vector<OfferBundleData> bundles;
 };

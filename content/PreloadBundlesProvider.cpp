@@ -21,8 +21,6 @@ PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, IOffers
     : manager(manager),
       offersProvider(offersManager),
       offersManager(offersManager),
-      offersObject(dynamic_cast<engine::Object*>(offersManager)),
-      offersIsObject(offersObject != nullptr),
       bingoConfig(std::move(bingoConfig)),
       gameFlow(std::move(gameFlow)),
       player(player),
@@ -39,11 +37,6 @@ PreloadBundlesProvider::PreloadBundlesProvider(DownloadManager* manager, IOffers
 }
 
 PreloadBundlesProvider::~PreloadBundlesProvider() = default;
-
-IOffersBundlesSource* PreloadBundlesProvider::Offers() const {
-    if (offersIsObject && !offersObject) return nullptr;
-    return offersManager;
-}
 
 std::int32_t PreloadBundlesProvider::Level() const {
     Player* owner = player.Get();
@@ -168,7 +161,7 @@ void PreloadBundlesProvider::RegisterBundles() {
     // holds of them instead of taking them for bundles nobody needs.
     bool complete = true;
     if (offersMode != OffersMode::Disabled) {
-        IOffersBundlesSource* offers = Offers();
+        IOffersBundlesSource* offers = offersManager.Get();
         complete = offers && offers->OffersConfig() != nullptr;
         offersProvider.UpdateBundles();
         offersProvider.UpdateRequirements(timeProvider ? timeProvider->GetTimeMD() : 101);

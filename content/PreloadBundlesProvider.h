@@ -73,12 +73,7 @@ private:
 
     engine::Ref<DownloadManager> manager;
     OffersBundlesProvider offersProvider;
-    // Null once an offers source that is a world object is gone.
-    IOffersBundlesSource* Offers() const;
-
-    IOffersBundlesSource* offersManager;
-    engine::Ref<engine::Object> offersObject;
-    bool offersIsObject = false;
+    OffersSourceRef offersManager;
     std::shared_ptr<BingoConfig> bingoConfig;
     std::shared_ptr<GameFlow> gameFlow;
     engine::Ref<Player> player;

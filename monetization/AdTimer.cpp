@@ -24,8 +24,8 @@ void AdTimer::SetTags() {
         Logger::LogError("The interstitial interval \"" + key + "\" does not read: " + e.what(), LoggerGroups::AD_PLUGINS);
         minutes = 0;
     }
-    // A negative or broken interval limits nothing.
-    minutes = ConfigCheck::DurationOr(key, minutes, 0.0f);
+    // A negative, endless or broken interval limits nothing.
+    minutes = ConfigCheck::DurationOr(key, minutes, 0.0f, ConfigCheck::TimeUnit::Minutes);
     minIntervalBetweenAdSeconds = minutes * 60.0f;
 }
 

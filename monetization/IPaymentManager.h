@@ -55,6 +55,9 @@ public:
     virtual engine::Event<IPaymentManager&, PurchaseArgs&>& UnhandledPurchase() = 0;
     virtual engine::Event<>& Initialized() = 0;
     virtual bool IsInitialized() const = 0;
+    // A purchase this game started is open: the store has not answered it, or its delivery is not
+    // granted yet. A buy button clicked meanwhile must leave it, its record and its listeners alone.
+    virtual bool IsPurchaseInProgress() const = 0;
     virtual void Purchase(const std::string& productId, PurchaseSource source, const std::string& content,
                           std::int32_t count, const std::optional<std::string>& offerName,
                           const std::optional<std::string>& offerState) = 0;

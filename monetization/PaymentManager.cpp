@@ -275,6 +275,13 @@ void PaymentManager::Purchase(const std::string& productId, PurchaseSource sourc
                               std::int32_t count, const std::optional<std::string>& offerName,
                               const std::optional<std::string>& offerState) {
     PopupsManager* popups = popupsManager.Get();
+    if (processingPurchaseContext) {
+        // One purchase at a time, and the open one goes on untouched: its buy button's record stays,
+        // and a refusal named after its own product would read to its listeners as its failure.
+        if (popups) popups->ShowStorePurchaseErrorPopup();
+        if (processingPurchaseContext->ProductId != productId) purchaseError.Invoke(*this, PurchaseErrorArgs{productId});
+        return;
+    }
     if (!IsPaymentSystemAvailable()) {
         if (popups) popups->TryShowCheckInternetConnectionPopup(true);
         ForgetTransactionRecord(productId);
@@ -282,11 +289,9 @@ void PaymentManager::Purchase(const std::string& productId, PurchaseSource sourc
         return;
     }
     services::StoreProduct* product = Find(productId);
-    if (!product || processingPurchaseContext) {
+    if (!product) {
         if (popups) popups->ShowStorePurchaseErrorPopup();
-        // The record of the purchase still open stays with it.
-        if (!processingPurchaseContext || processingPurchaseContext->ProductId != productId)
-            ForgetTransactionRecord(productId);
+        ForgetTransactionRecord(productId);
         purchaseError.Invoke(*this, PurchaseErrorArgs{productId});
         return;
     }
@@ -367,6 +372,7 @@ void PaymentManager::GrantProduct(const PendingProduct& entry, services::StorePr
     // Written with the grant's own save, so a grant on the disk always knows its transaction.
     SetGranted(entry.transactionId, true);
     std::optional<ProcessingPurchase> context = TakeContextFor(entry.id);
+    const bool startedHere = context.has_value();
     bool restoredFromRecord = false;
     if (category == ProductCategory::Consumable && !context && breakingConsumableTransactionHandler) {
         context = breakingConsumableTransactionHandler->RestoreTransaction(entry.id);
@@ -376,7 +382,13 @@ void PaymentManager::GrantProduct(const PendingProduct& entry, services::StorePr
         SendPurchaseEvent(product, context);
         AddPurchaseStatistics(entry.id);
     }
-    PurchaseArgs args = FirePurchaseEvents(entry.id, category, restoredFromRecord);
+    // The purchase this game started whose buy button went away meanwhile (its screen closed by a
+    // reload) is paid from the record that button saved, as the player bought it, not as the shop's
+    // pack of the product.
+    std::function<bool()> fromRecord;
+    if (startedHere && category == ProductCategory::Consumable && breakingConsumableTransactionHandler)
+        fromRecord = [this, &entry] { return breakingConsumableTransactionHandler->RestoreTransaction(entry.id).has_value(); };
+    PurchaseArgs args = FirePurchaseEvents(entry.id, category, restoredFromRecord, fromRecord);
     bool granted = restoredFromRecord || args.Processed || category != ProductCategory::Consumable;
     if (granted) {
         // Gone with the grant's own save: a later delivery of the product nobody started is not paid
@@ -419,11 +431,13 @@ void PaymentManager::FinishGrant(const PendingProduct& entry, services::StorePro
     HideWaitView();
 }
 
-PurchaseArgs PaymentManager::FirePurchaseEvents(const std::string& productId, ProductCategory category, bool skipUnhandled) {
+PurchaseArgs PaymentManager::FirePurchaseEvents(const std::string& productId, ProductCategory category, bool skipUnhandled,
+                                               const std::function<bool()>& grantFromRecord) {
     // A purchase granted from its saved record comes already processed, so a buy button still
     // listening for its product does not grant it a second time.
     PurchaseArgs args{productId, category, skipUnhandled};
     purchaseSucceeded.Invoke(*this, args);
+    if (!args.Processed && grantFromRecord && grantFromRecord()) args.Processed = true;
     if (!args.Processed && !skipUnhandled) OnUnhandledPurchase(args);
     return args;
 }

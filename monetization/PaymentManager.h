@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +70,7 @@ public:
     engine::Event<>& Initialized() override { return initialized; }
     // True once the store answered its start (Initialized follows when the analytics took the store).
     bool IsInitialized() const override { return isInitialized; }
+    bool IsPurchaseInProgress() const override { return processingPurchaseContext.has_value(); }
     void Purchase(const std::string& productId, PurchaseSource source, const std::string& content, std::int32_t count,
                   const std::optional<std::string>& offerName, const std::optional<std::string>& offerState) override;
     // The store's localised price; "" before the start or for an unknown id. A text with the currency
@@ -136,7 +138,10 @@ private:
     void GrantSubscription(const PendingProduct& entry, services::StoreProduct& product);
     // The grant's end: the queue moves on, the backend hears of it, the wait view goes.
     void FinishGrant(const PendingProduct& entry, services::StoreProduct* product, bool confirm);
-    PurchaseArgs FirePurchaseEvents(const std::string& productId, ProductCategory category, bool skipUnhandled);
+    // grantFromRecord, when given, is asked before the unhandled handlers for a purchase no handler
+    // processed; true when it granted the purchase.
+    PurchaseArgs FirePurchaseEvents(const std::string& productId, ProductCategory category, bool skipUnhandled,
+                                    const std::function<bool()>& grantFromRecord = {});
     void SendPurchaseEvent(const services::StoreProduct& product, const std::optional<ProcessingPurchase>& context);
     void SendSubscriptionEvent(const services::StoreProduct& product, const ProcessingPurchase& context);
     AnalyticParameters GetRichEventParameters(const services::StoreProduct& product,

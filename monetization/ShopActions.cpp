@@ -178,6 +178,13 @@ void PurchaseAction::Button_Click() {
         if (PopupsManager* popups = popupsManager.Get()) popups->ShowStoreConnectionErrorPopup();
         return;
     }
+    if (paymentManager->IsPurchaseInProgress()) {
+        // Another purchase (or this one) is open: the record saved for it is what pays it after a
+        // kill, and its button must keep listening, so this click writes and subscribes nothing. The
+        // store's sheet and the wait view already show what is going on; an error would outlive the
+        // purchase's success.
+        return;
+    }
     if (!subscribed) {
         subscribed = true;
         failed = paymentManager->PurchaseError().Add(

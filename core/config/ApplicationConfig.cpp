@@ -47,7 +47,8 @@ void ApplicationConfig::Initialize(const ITagConfigProvider& provider) {
     cache.MinFreeSpaceToUnblock = ConfigCheck::AmountOr("cache_settings.MinFreeSpaceToUnblock", cache.MinFreeSpaceToUnblock,
                                                         cacheDefaults.MinFreeSpaceToUnblock);
     const ANRConfig anrDefaults;
-    anr.AdTimeoutDays = ConfigCheck::DurationOr("anr_config.AdTimeoutDays", anr.AdTimeoutDays, anrDefaults.AdTimeoutDays);
+    anr.AdTimeoutDays = ConfigCheck::DurationOr("anr_config.AdTimeoutDays", anr.AdTimeoutDays, anrDefaults.AdTimeoutDays,
+                                                ConfigCheck::TimeUnit::Days);
     anr.ANRsToStopAdCount =
         ConfigCheck::AmountOr("anr_config.ANRsToStopAdCount", anr.ANRsToStopAdCount, anrDefaults.ANRsToStopAdCount);
 

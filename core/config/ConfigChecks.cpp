@@ -27,6 +27,20 @@ void Replaced(std::string_view where, const std::string& problem, const std::str
                      LoggerGroups::TAG_CONFIG);
 }
 
+double MaxDuration(TimeUnit unit) {
+    switch (unit) {
+        case TimeUnit::Seconds: return MAX_DURATION_SECONDS;
+        case TimeUnit::Minutes: return MAX_DURATION_SECONDS / 60;
+        case TimeUnit::Days: return MAX_DURATION_SECONDS / (24 * 60 * 60);
+    }
+    return MAX_DURATION_SECONDS;
+}
+
+std::string LongestText(TimeUnit unit) {
+    const char* name = unit == TimeUnit::Days ? "days" : unit == TimeUnit::Minutes ? "minutes" : "seconds";
+    return "ten years (" + Text(MaxDuration(unit)) + " " + name + ")";
+}
+
 float RateOr(std::string_view where, float value, float fallback) {
     if (std::isnan(value) || value < 0 || value > 1) {
         Replaced(where, Text(value) + " is not a rate (0 to 1)", Text(fallback));

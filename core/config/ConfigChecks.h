@@ -93,11 +93,28 @@ T AmountOr(std::string_view where, T value, T fallback) {
     return value;
 }
 
-// A duration, cool-down or interval: finite and 0 or more.
+// The unit a configured duration is written in.
+enum class TimeUnit { Seconds, Minutes, Days };
+// The longest duration any setting may name: ten years. No real cool-down, interval or time-out comes
+// near it, and a time that far ahead still fits every clock it is added to (Unix seconds, ticks).
+inline constexpr double MAX_DURATION_SECONDS = 10.0 * 365 * 24 * 60 * 60;
+// The longest duration in a unit.
+double MaxDuration(TimeUnit unit);
+// "ten years (315360000 seconds)" and the like, for the log.
+std::string LongestText(TimeUnit unit);
+
+// A duration, cool-down or interval: finite, 0 or more, and at most ten years in its unit.
 template <class T>
 requires std::integral<T> || std::floating_point<T>
-T DurationOr(std::string_view where, T value, T fallback) {
-    return AmountOr(where, value, fallback);
+T DurationOr(std::string_view where, T value, T fallback, TimeUnit unit = TimeUnit::Seconds) {
+    const T checked = AmountOr(where, value, fallback);
+    if (checked != value) return checked;
+    if (static_cast<double>(value) > MaxDuration(unit)) {
+        Replaced(where, Text(static_cast<double>(value)) + " is longer than " + LongestText(unit),
+                 Text(static_cast<double>(fallback)));
+        return fallback;
+    }
+    return value;
 }
 
 // A rate or probability: 0 to 1.

@@ -1,7 +1,9 @@
 #include "services/analytics/AnalyticsService.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "engine/World.h"
 #include "engine/runtime/DateTime.h"
@@ -41,6 +43,8 @@ AnalyticsService& AnalyticsService::Facebook() {
 }
 
 void AnalyticsService::Start(const ServiceJson& settings, const std::filesystem::path& dataFolder) {
+    // What was kept for the start, or by an earlier run that ended offline, goes out after its line.
+    std::vector<ServiceJson> kept = TakeKeptCalls(dataFolder);
     {
         std::lock_guard lock(mutex_);
         started_ = true;
@@ -50,8 +54,7 @@ void AnalyticsService::Start(const ServiceJson& settings, const std::filesystem:
     ServiceJson line = {{"call", "start"}};
     for (const auto& [key, value] : settings.items()) line[key] = value;
     Take({std::move(line), dataFolder});
-    if (keepsCallsBeforeStart_)
-        for (ServiceJson& kept : TakeKeptCalls(dataFolder)) Take({std::move(kept), dataFolder});
+    for (ServiceJson& call : kept) Take({std::move(call), dataFolder});
 }
 
 namespace {
@@ -148,10 +151,20 @@ void AnalyticsService::Call(const std::string& call, ServiceJson values) {
 }
 
 void AnalyticsService::Take(Item item) {
-    item.takenTicks = engine::DateTime::UtcNow().Ticks();
-    bool wake;
+    if (!item.line.contains("time")) item.line["time"] = engine::DateTime::UtcNow().ToString("o");
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        if (!offline_ && buffer_.empty()) {
+            // Uploaded before the caller hears that it was taken: the game may forget it at once.
+            std::vector<ServiceJson> lines;
+            lines.push_back(std::move(item.line));
+            UploadLocked(item.folder, std::move(lines));
+            return;
+        }
+        // Kept until the service is online again, on the disk as well, so a process that ends meanwhile
+        // loses nothing it was told was taken.
+        KeepOnDisk(item.folder, item.line);
         buffer_.push_back(std::move(item));
         while (buffer_.size() > OFFLINE_BUFFER) {
             buffer_.pop_front();
@@ -163,26 +176,54 @@ void AnalyticsService::Take(Item item) {
     if (wake) changed_.notify_all();
 }
 
+void AnalyticsService::UploadLocked(const std::filesystem::path& folder, std::vector<ServiceJson> lines) {
+    if (!folder.empty()) {
+        std::string text;
+        for (const ServiceJson& line : lines)
+            text += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        engine::FileSystem::AppendText(folder / (name_ + ".log"), text);
+    }
+    for (ServiceJson& line : lines) uploaded_.push_back(std::move(line));
+}
+
+bool AnalyticsService::KeepOnDisk(const std::filesystem::path& folder, const ServiceJson& line) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // Each line starts on a line of its own, so one cut short by a killed process swallows nothing.
+    return engine::FileSystem::AppendText(
+        folder / (name_ + ".cache"), "\n" + line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 void AnalyticsService::Run() {
     std::unique_lock lock(mutex_);
     while (true) {
         workerWaiting_ = true;
-        changed_.wait(lock, [&] { return stop_ || (!offline_ && !buffer_.empty()); });
+        changed_.wait(lock, [&] { return stop_ || (!offline_ && !held_ && !buffer_.empty()); });
         workerWaiting_ = false;
         if (stop_) return;
-        Item item = std::move(buffer_.front());
-        buffer_.pop_front();
+        // Everything kept goes out in order, each folder's run of lines in one write, and then leaves
+        // the disk. Calls taken meanwhile wait behind it, so the order holds.
         uploading_ = true;
-        lock.unlock();
-        item.line["time"] = engine::DateTime(item.takenTicks, engine::DateTimeKind::Utc).ToString("o");
-        if (!item.folder.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(item.folder, ec);
-            engine::FileSystem::AppendText(item.folder / (name_ + ".log"),
-                                           item.line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        std::deque<Item> kept;
+        kept.swap(buffer_);
+        std::vector<std::filesystem::path> folders;
+        std::vector<ServiceJson> lines;
+        std::filesystem::path current;
+        for (Item& item : kept) {
+            if (!lines.empty() && item.folder != current) UploadLocked(current, std::exchange(lines, {}));
+            current = item.folder;
+            lines.push_back(std::move(item.line));
+            if (!item.folder.empty() && std::find(folders.begin(), folders.end(), item.folder) == folders.end())
+                folders.push_back(item.folder);
         }
-        lock.lock();
-        uploaded_.push_back(std::move(item.line));
+        if (!lines.empty()) UploadLocked(current, std::move(lines));
+        for (const std::filesystem::path& folder : folders) {
+            std::error_code ec;
+            std::filesystem::remove(folder / (name_ + ".cache"), ec);
+        }
         uploading_ = false;
         changed_.notify_all();
     }
@@ -220,6 +261,34 @@ void AnalyticsService::SetOffline(bool offline) {
     changed_.notify_all();
 }
 
+void AnalyticsService::HoldUploads() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void AnalyticsService::ReleaseUploads() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+void AnalyticsService::AbandonInFlight() {
+    {
+        std::lock_guard lock(mutex_);
+        // The disk's cache stays for the next start; the library's memory goes with the process.
+        buffer_.clear();
+        keptBeforeStart_.clear();
+        held_ = false;
+        started_ = false;
+        tracking_ = true;
+        userId_.clear();
+        dataFolder_.clear();
+    }
+    changed_.notify_all();
+}
+
 void AnalyticsService::RefuseNext(int count, int code, std::string message, std::string onlyCall) {
     std::lock_guard lock(mutex_);
     refusalCall_ = std::move(onlyCall);
@@ -230,7 +299,7 @@ void AnalyticsService::RefuseNext(int count, int code, std::string message, std:
 
 void AnalyticsService::WaitForIdle() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return offline_ || (buffer_.empty() && !uploading_); });
+    changed_.wait(lock, [&] { return offline_ || held_ || (buffer_.empty() && !uploading_); });
 }
 
 std::vector<ServiceJson> AnalyticsService::Uploaded() const {
@@ -250,6 +319,7 @@ std::size_t AnalyticsService::DroppedWhileOffline() const {
 
 void AnalyticsService::Reset() {
     SetOffline(false);
+    ReleaseUploads();
     WaitForIdle();
     std::lock_guard lock(mutex_);
     uploaded_.clear();

@@ -31,14 +31,16 @@ private:
 };
 
 // The stand-in of an outside analytics service's client library (Firebase Analytics, devtodev,
-// AppsFlyer, Facebook app events; Bugsnag builds on it). Like the real ones it takes a call at once and
-// uploads it later on a thread of its own, keeps what it could not upload while offline (the oldest
-// dropped beyond its buffer), and refuses calls before it was started. What it uploads is written to
-// "<name>.log" in the data folder given with the call, one JSON line per call, so a person can see what
-// the game reports.
-// The attribution library (AppsFlyer) instead keeps the calls it gets before its start, as the real
-// one does, in "<name>.cache" in the current world's data folder (in memory without one), and uploads
-// them right after its start, also when that start comes in a later run.
+// AppsFlyer, Facebook app events; Bugsnag builds on it). Like the real ones it refuses calls before it
+// was started, and a call it takes is safe from then on, so the game may forget it: online it is
+// uploaded before Call returns, and what it uploads is written to "<name>.log" in the data folder given
+// at the start, one JSON line per call, so a person can see what the game reports. While offline it
+// keeps the calls (the oldest dropped beyond its buffer) in "<name>.cache" in that folder as well as in
+// memory, and a thread of its own uploads them once online again; calls a killed process kept there are
+// uploaded after the next start.
+// The attribution library (AppsFlyer) also keeps the calls it gets before its start, as the real one
+// does, in "<name>.cache" in the current world's data folder (in memory without one), and uploads them
+// right after its start, also when that start comes in a later run.
 class AnalyticsService {
 public:
     static constexpr std::size_t OFFLINE_BUFFER = 1000;
@@ -76,10 +78,16 @@ public:
     void SetRestoreTransactionHistoryRequired(bool required);
     // Offline: calls are kept and uploaded once online again.
     void SetOffline(bool offline);
+    // The service's own thread is held (a busy device): kept calls wait for ReleaseUploads.
+    void HoldUploads();
+    void ReleaseUploads();
+    // The game's process ended: what the library held only in memory is gone, its thread uploads
+    // nothing more of it, and the next start begins from what the disk keeps.
+    void AbandonInFlight();
     // The next `count` calls (of that kind only, when one is named) are refused with that code and text.
     void RefuseNext(int count, int code = 400, std::string message = "The request was rejected",
                     std::string onlyCall = "");
-    // Blocks until everything taken is uploaded (returns at once while offline).
+    // Blocks until everything taken is uploaded (returns at once while offline or held).
     void WaitForIdle();
     // Every uploaded call, in order: {"call": ..., values...}.
     std::vector<ServiceJson> Uploaded() const;
@@ -92,8 +100,6 @@ protected:
     struct Item {
         ServiceJson line;
         std::filesystem::path folder;
-        // When the call was taken; written as text by the uploading thread.
-        std::int64_t takenTicks = 0;
     };
     void Take(Item item);
     // Throws as Call does for a call the service would refuse now.
@@ -102,6 +108,10 @@ protected:
 
 private:
     void Run();
+    // Uploads the lines (the log, the uploaded list); the mutex is held.
+    void UploadLocked(const std::filesystem::path& folder, std::vector<ServiceJson> lines);
+    // Appends a kept line to the cache of the folder; false when it could not be written.
+    bool KeepOnDisk(const std::filesystem::path& folder, const ServiceJson& line);
     // A call before the start, kept for it.
     void KeepUntilStart(ServiceJson line);
     // What was kept before the start, in order; the file is gone afterwards.
@@ -121,6 +131,7 @@ private:
     bool restoreRequired_ = false;
     std::string userId_;
     bool offline_ = false;
+    bool held_ = false;
     bool uploading_ = false;
     bool workerWaiting_ = false;
     bool stop_ = false;
@@ -129,6 +140,8 @@ private:
     std::string refusalMessage_;
     std::string refusalCall_;
     std::size_t dropped_ = 0;
+    // Folders made for the log already.
+    std::vector<std::filesystem::path> madeFolders_;
     std::thread worker_;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "AnalyticsFixture.h"
 #include "engine/Debug.h"
 
@@ -104,6 +107,79 @@ TEST_F(QueueTest, AQueueSurvivesAKillAndIsSentInTheNextRun) {
     EXPECT_EQ(uploaded[1]["call"], "currencyAccrual");
     EXPECT_EQ(uploaded[1]["accrualType"], "Earned");
     EXPECT_EQ(uploaded[2]["parameters"], services::ServiceJson::parse(R"({"room":"Paris","cards":4})"));
+}
+
+// A service takes an event only once it is safe, and only then does the queue let it go: every event
+// of the game is in the service's log or still in the queue when the process is killed right after a
+// service took one, however busy the service's own thread is.
+TEST_F(QueueTest, EveryEventAServiceTookIsInItsLogWhenTheProcessDiesRightAfter) {
+    struct Service {
+        services::AnalyticsService* client;
+        const char* log;
+        const char* call;
+        const char* queueKey;
+        std::function<std::shared_ptr<IBingoAnalytic>()> make;
+    };
+    const Service list[] = {
+        {&devToDev(), "devtodev.log", "customEvent", "DevToDevEventsQueue", [] { return std::make_shared<DevToDevAnalytic>(); }},
+        {&bugsnag(), "bugsnag.log", "leaveBreadcrumb", "BugSnagEventsQueue", [] { return std::make_shared<BugSnagAnalytic>(); }},
+    };
+    auto logged = [&](const Service& s) {
+        std::vector<std::string> names;
+        std::ifstream in(folder.path() / s.log);
+        for (std::string text; std::getline(in, text);) {
+            auto line = services::ServiceJson::parse(text, nullptr, false);
+            if (line.is_object() && line.value("call", "") == s.call) names.push_back(line.value("name", ""));
+        }
+        return names;
+    };
+    auto queued = [](const Service& s) {
+        std::string text = PersistenceManager::GetString(s.queueKey, "");
+        return text.empty() ? std::size_t{0} : Json::parse(text)["$values"].size();
+    };
+    // The process dies: nothing more is saved, what the libraries held only in memory is gone.
+    auto kill = [&] {
+        for (const Service& s : list) s.client->AbandonInFlight();
+        Restart();
+    };
+
+    // Events kept before the services knew the player go out one every 0.1 s; the kill comes just after
+    // the services took the second.
+    std::vector<std::shared_ptr<IBingoAnalytic>> adapters;
+    for (const Service& s : list) {
+        adapters.push_back(s.make());
+        for (int i = 1; i <= 4; ++i) adapters.back()->SendEvent("queued_" + std::to_string(i), nullptr);
+    }
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+        adapters[i]->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
+        list[i].client->HoldUploads();
+    }
+    Step();
+    adapters.clear();
+    kill();
+    for (const Service& s : list) {
+        SCOPED_TRACE(s.log);
+        std::vector<std::string> names = logged(s);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names, (std::vector<std::string>{"queued_1", "queued_2"}));
+        EXPECT_EQ(queued(s), 2u);
+    }
+
+    // The next run sends the rest; an event sent straight to a ready service is safe as well.
+    for (const Service& s : list) {
+        adapters.push_back(s.make());
+        adapters.back()->Start(player, "P1", nullptr, ApplicationMode::Full, nullptr);
+        s.client->HoldUploads();
+    }
+    Steps(3);
+    for (auto& adapter : adapters) adapter->SendEvent("last", nullptr);
+    adapters.clear();
+    kill();
+    for (const Service& s : list) {
+        SCOPED_TRACE(s.log);
+        EXPECT_EQ(logged(s), (std::vector<std::string>{"queued_1", "queued_2", "queued_3", "queued_4", "last"}));
+        EXPECT_EQ(queued(s), 0u);
+    }
 }
 
 TEST_F(QueueTest, UnreadableQueuesAndRecordsAreDroppedWithALog) {

@@ -280,6 +280,28 @@ TEST_F(PreloadBundlesProviderTest, CachedOfferBundlesSurviveAnOffersConfiguratio
     EXPECT_FALSE(TheCache().Exists("rooms/old/scene.bundle"));  // a complete registry drops the unknown
 }
 
+// The lists hold the offers manager by its weak handle: once it is gone they read nothing of it, know
+// no offer bundles, and, their registry incomplete, leave the cache's copies alone.
+TEST_F(PreloadBundlesProviderTest, OnceTheOffersManagerIsGoneTheListsKnowNoOfferBundles) {
+    Catalogue({1});
+    auto write = TheCache().WriteAsync("offers/spring.bundle", {1, 2, 3}, true, false);
+    ASSERT_TRUE(Until([&] { return write->IsDone(); }));
+    offersTags.Apply(offers, {{"spring", Offer(std::nullopt, {{"default", "offers/spring.bundle"}})}}, kServer);
+    const std::string spring = kServer + "offers/spring.bundle";
+    auto provider = Provider(OffersMode::Full);
+    provider->UpdateBundles();
+    ASSERT_TRUE(provider->BundlesByUrl().count(spring));
+    ASSERT_EQ(provider->OffersProvider().Bundles().size(), 1u);
+
+    engine::DestroyImmediate(&offers->gameObject());
+    offers = nullptr;
+    clock.StepSeconds(24 * 3600);  // a new local day rebuilds the lists
+    EXPECT_FALSE(provider->BundlesByUrl().count(spring));
+    EXPECT_TRUE(provider->OffersProvider().Bundles().empty());
+    for (const auto& data : provider->BundlesToPreload()) EXPECT_NE(data.Url, spring);
+    EXPECT_TRUE(TheCache().Exists("offers/spring.bundle"));
+}
+
 TEST_F(PreloadBundlesProviderTest, RefreshesOnLevelsTheCatalogueAndANewDay) {
     Catalogue({1, 3});
     auto provider = Provider(OffersMode::Disabled);

@@ -80,7 +80,7 @@ TEST_F(AdProvidersTest, TheIntervalHoldsBetweenInterstitialsInGameTime) {
 }
 
 TEST_F(AdProvidersTest, AnIntervalOutOfRangeIsLoggedAndLimitsNothing) {
-    for (const char* value : {"-2", "\"NaN\"", "\"Infinity\""}) {
+    for (const char* value : {"-2", "\"NaN\"", "\"Infinity\"", "5256001", "9.2e18"}) {
         SCOPED_TRACE(value);
         LocalTagConfigProvider tags(std::string(R"({"min_interstitial_interval_minutes": )") + value + "}");
         engine::LogCapture log;

@@ -150,4 +150,27 @@ TEST(OffersConfigurationProviderTest, ValuesOutOfRangeAreLoggedAndReadAsTheirDef
         EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + where + "\"")) << where;
 }
 
+// A duration beyond ten years is no duration either: it would overflow the clock it is added to.
+TEST(OffersConfigurationProviderTest, DurationsBeyondTenYearsAreLoggedAndReadAsNone) {
+    LocalTagConfigProvider tags(R"({
+      "od_oplconfig": ["timed"],
+      "itm_timed": {"time": 9200000000000000000, "ui_data": {"main": {"prefabData": {"prefabName": "LocalPopup"}}}},
+      "lc_ReturnToLobby": {"cooldown": 2147483647, "scenarios": {"main": [["social"]]}},
+      "price_policy": {"welcome": {"Showtime": 9200000000000000000, "ConversionDelay": 315360001,
+                                   "ExpirationDelay": 9223372036854775807, "Layout": "default"}}
+    })");
+    engine::LogCapture log;
+    OffersConfigurationProvider provider(tags, OffersMode::Full);
+    EXPECT_EQ(provider.GetOfferData("timed")->time, 0);
+    EXPECT_EQ(provider.GetOdLc("ReturnToLobby")->cooldown, 0);
+    const PriceState state = provider.GetPricePolicy()->at("welcome");
+    EXPECT_EQ(state.Showtime, 0);
+    EXPECT_EQ(state.ConversionDelay, 0);
+    EXPECT_EQ(state.ExpirationDelay, 0);
+    for (const char* where : {"itm_timed.time", "lc_ReturnToLobby.cooldown", "price_policy.welcome.Showtime",
+                              "price_policy.welcome.ConversionDelay", "price_policy.welcome.ExpirationDelay"})
+        EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + where +
+                                      "\": ")) << where;
+}
+
 }  // namespace

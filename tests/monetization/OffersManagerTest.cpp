@@ -55,6 +55,22 @@ protected:
         OffersFixture::SetUp();
         UseTags(Tags());
     }
+    // Each of the three ads' time-outs of the tags was replaced, logged, by the built-in one.
+    void CheckTheBuiltInAdTimeOuts() {
+        engine::LogCapture log;
+        OffersManager& offers = MakeManager();
+        ASSERT_NE(offers.Factory(), nullptr);
+        EXPECT_FLOAT_EQ(offers.Factory()->AdRewardedTimeOutSeconds(),
+                        OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_REWARDED);
+        EXPECT_FLOAT_EQ(offers.Factory()->AdInterstitialTimeOutSeconds(),
+                        OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_INTERSTITIAL);
+        for (const char* tag : {"ad_block_input_timeout_seconds", "ad_rewarded_max_duration_seconds",
+                                "ad_interstitial_max_duration_seconds"})
+            EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + tag + "\"")) << tag;
+        ASSERT_TRUE(offers.EnterToOfferLocation(ScenarioLocation::FreeBingoChips));
+        ASSERT_TRUE(offers.BlockInputTime());
+        EXPECT_FLOAT_EQ(*offers.BlockInputTime(), OffersManager::DEFAULT_BLOCK_INPUT_AD_TIME_OUT);
+    }
 };
 
 // The game's own providers: Chartboost Mediation ("Helium") only on a phone above API level 20; an
@@ -215,18 +231,13 @@ TEST_F(OffersManagerTest, AnAdOfferBlocksInputForAFewSecondsOfRealTime) {
 TEST_F(OffersManagerTest, AdTimeOutsOutOfRangeKeepTheBuiltInOnes) {
     UseTags(Tags(R"(, "ad_block_input_timeout_seconds": -5, "ad_rewarded_max_duration_seconds": "NaN",
                    "ad_interstitial_max_duration_seconds": "Infinity")"));
-    engine::LogCapture log;
-    OffersManager& offers = MakeManager();
-    ASSERT_NE(offers.Factory(), nullptr);
-    EXPECT_FLOAT_EQ(offers.Factory()->AdRewardedTimeOutSeconds(), OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_REWARDED);
-    EXPECT_FLOAT_EQ(offers.Factory()->AdInterstitialTimeOutSeconds(),
-                    OffersManager::DEFAULT_AD_TIME_OUT_SECONDS_INTERSTITIAL);
-    for (const char* tag : {"ad_block_input_timeout_seconds", "ad_rewarded_max_duration_seconds",
-                            "ad_interstitial_max_duration_seconds"})
-        EXPECT_TRUE(log.ContainsError(std::string("[TAG_CONFIG] The tag configuration's \"") + tag + "\"")) << tag;
-    ASSERT_TRUE(offers.EnterToOfferLocation(ScenarioLocation::FreeBingoChips));
-    ASSERT_TRUE(offers.BlockInputTime());
-    EXPECT_FLOAT_EQ(*offers.BlockInputTime(), OffersManager::DEFAULT_BLOCK_INPUT_AD_TIME_OUT);
+    CheckTheBuiltInAdTimeOuts();
+}
+
+TEST_F(OffersManagerTest, AdTimeOutsBeyondTenYearsKeepTheBuiltInOnes) {
+    UseTags(Tags(R"(, "ad_block_input_timeout_seconds": 9.2e18, "ad_rewarded_max_duration_seconds": 9.2e18,
+                   "ad_interstitial_max_duration_seconds": 4e8)"));
+    CheckTheBuiltInAdTimeOuts();
 }
 
 TEST_F(OffersManagerTest, HeliumIsSkippedWhenAbsent) {

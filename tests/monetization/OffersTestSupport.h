@@ -28,21 +28,25 @@
 
 namespace offers_test {
 
-// A store that is ready and knows which products are subscriptions.
+// A store that is ready and knows which products are subscriptions. A purchase stays open until the
+// test answers it (Succeed or Fail).
 class FakePayments : public Purchases::IPaymentManager {
 public:
     bool initialized = true;
     std::map<std::string, bool> subscriptions;
     std::vector<std::string> purchases;
+    bool purchaseOpen = false;
 
     engine::Event<IPaymentManager&, const Purchases::PurchaseErrorArgs&>& PurchaseError() override { return error; }
     engine::Event<IPaymentManager&, Purchases::PurchaseArgs&>& PurchaseSucceeded() override { return succeeded; }
     engine::Event<IPaymentManager&, Purchases::PurchaseArgs&>& UnhandledPurchase() override { return unhandled; }
     engine::Event<>& Initialized() override { return initializedEvent; }
     bool IsInitialized() const override { return initialized; }
+    bool IsPurchaseInProgress() const override { return purchaseOpen; }
     void Purchase(const std::string& productId, PurchaseSource, const std::string&, std::int32_t,
                   const std::optional<std::string>&, const std::optional<std::string>&) override {
         purchases.push_back(productId);
+        purchaseOpen = true;
     }
     std::string GetProductPriceById(const std::string& sku) const override { return "$ " + sku; }
     std::optional<bool> IsSubscription(const std::string& productId) const override {
@@ -52,10 +56,14 @@ public:
     }
 
     void Succeed(const std::string& id) {
+        purchaseOpen = false;
         Purchases::PurchaseArgs args{id, Purchases::ProductCategory::Consumable, false};
         succeeded.Invoke(*this, args);
     }
-    void Fail(const std::string& id) { error.Invoke(*this, Purchases::PurchaseErrorArgs{id}); }
+    void Fail(const std::string& id) {
+        purchaseOpen = false;
+        error.Invoke(*this, Purchases::PurchaseErrorArgs{id});
+    }
 
 private:
     engine::Event<IPaymentManager&, const Purchases::PurchaseErrorArgs&> error;

@@ -119,8 +119,13 @@ protected:
     }
 
     // What a buy button does: the transaction record saved first, then the purchase; the grant when
-    // the store reports this product.
+    // the store reports this product. While another purchase is open it saves and listens to nothing
+    // (the payment manager still answers the call).
     void Buy(const std::string& productId, RewardDictionary reward, PurchaseSource source = PurchaseSource::LobbyShop) {
+        if (payment->IsPurchaseInProgress()) {
+            payment->Purchase(productId, source, "coins", 1, std::nullopt, std::nullopt);
+            return;
+        }
         TransactionData record;
         record.source = source;
         record.content = "coins";

@@ -109,22 +109,30 @@ TEST_F(ActionsTest, APurchaseSavesItsRecordAndGrantsOnlyItsOwnProductOnce) {
     std::int64_t coins = player->Coins();
 
     first->Button_Click();
-    second->Button_Click();
-    ASSERT_EQ(payments.purchases, (std::vector<std::string>{"coins_199", "coins_499"}));
     auto record = TransactionData::GetLastTransactionData();
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->product.Price, "coins_499");
+    EXPECT_EQ(record->product.Price, "coins_199");
     EXPECT_EQ(record->source, PurchaseSource::Offer);
     EXPECT_EQ(record->content, "coins");
     EXPECT_EQ(record->offerName, "Pack");
     EXPECT_EQ(record->offerState, "welcome");
+    // While it is open another click (or the same again) neither asks the store nor touches its record.
+    second->Button_Click();
+    first->Button_Click();
+    EXPECT_EQ(payments.purchases, std::vector<std::string>{"coins_199"});
+    EXPECT_EQ(TransactionData::GetLastTransactionData()->product.Price, "coins_199");
+    EXPECT_FALSE(second->IsSubscribed());
+    EXPECT_TRUE(first->IsSubscribed());
 
-    payments.Fail("coins_499");
     payments.Succeed("coins_199");
+    second->Button_Click();
+    ASSERT_EQ(payments.purchases, (std::vector<std::string>{"coins_199", "coins_499"}));
+    EXPECT_EQ(TransactionData::GetLastTransactionData()->product.Price, "coins_499");
+    payments.Fail("coins_499");
     // A delivery already granted, or one for nobody here, changes nothing.
     payments.Succeed("coins_199");
     payments.Succeed("other");
-    EXPECT_EQ(seen, (std::vector<std::string>{"second 0", "first 1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "second 0"}));
     EXPECT_EQ(player->Coins(), coins + 1000);
 }
 

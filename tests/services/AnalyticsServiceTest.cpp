@@ -47,6 +47,38 @@ TEST(AnalyticsServiceTest, TakesCallsAtOnceUploadsThemLaterAndKeepsThemWhileOffl
     std::filesystem::remove_all(folder);
 }
 
+// A call taken while offline is kept on the disk as well: a process killed before the service is
+// online again loses nothing, and the next start uploads it, once.
+TEST(AnalyticsServiceTest, CallsKeptOfflineSurviveAKillAndGoOutAfterTheNextStart) {
+    engine::testing::TempFolder folder;
+    services::AnalyticsService service("testservice");
+    service.Start({{"key", "k"}}, folder.path());
+    service.SetOffline(true);
+    service.Call("logEvent", {{"name", "a"}});
+    service.Call("logEvent", {{"name", "b"}});
+    service.AbandonInFlight();
+    service.SetOffline(false);
+    EXPECT_THROW(service.Call("logEvent", {{"name", "unstarted"}}), services::AnalyticsServiceError);
+    auto logged = [&] {
+        std::vector<std::string> calls;
+        std::ifstream log(folder / "testservice.log");
+        for (std::string text; std::getline(log, text);) {
+            auto line = services::ServiceJson::parse(text);
+            calls.push_back(line.value("name", line.value("call", "")));
+        }
+        return calls;
+    };
+    EXPECT_EQ(logged(), std::vector<std::string>{"start"});
+
+    for (int run = 0; run < 2; ++run) {
+        service.Start({{"key", "k"}}, folder.path());
+        service.WaitForIdle();
+        service.AbandonInFlight();
+    }
+    EXPECT_EQ(logged(), (std::vector<std::string>{"start", "start", "a", "b", "start"}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "testservice.cache"));
+}
+
 // The attribution library keeps what it gets before its start in the data folder: a later run's
 // library (a new object) sends it right after its start, in order; a line cut short by a kill is
 // dropped and the rest still goes out.

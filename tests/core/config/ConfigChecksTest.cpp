@@ -38,6 +38,9 @@ std::string Logged(const std::string& where) {
 }
 
 const std::string kClassicRooms = "games_" + Configuration::Instance().bundleIdentifier;
+// Seconds no setting can mean: added to the time of day they would overflow its clock.
+const Json kBeyondAnyTime = std::int64_t{9200000000000000000};
+const Json kTenYearsAndASecond = std::int64_t{315360001};
 
 // The shipped configuration is in range: none of its values is replaced.
 TEST(ConfigChecksTest, TheBuiltInConfigurationNeedsNoDefault) {
@@ -125,6 +128,29 @@ TEST(ConfigChecksTest, NumbersOutOfRangeAreLoggedAndReadAsTheirDefault) {
          [](const BingoConfig& c) { return c.ApplicationConfig()->AnrConfig().AdTimeoutDays; }, 10},
         {{"loading_screen_time_out_events", "0", "TimeOut"}, "NaN", "loading_screen_time_out_events[0].TimeOut",
          [](const BingoConfig& c) { return c.ApplicationConfig()->LoadingScreenTimeOutEvents()[0].TimeOut; }, 0},
+        // durations beyond ten years (in their unit): an overflow waiting to happen, never a real value
+        {{"gifts_send_cooldown"}, kBeyondAnyTime, "gifts_send_cooldown",
+         [](const BingoConfig& c) { return c.SocialConfig()->SendGiftCooldown; }, 86400},
+        {{"gifts_claim_cooldown"}, kTenYearsAndASecond, "gifts_claim_cooldown",
+         [](const BingoConfig& c) { return c.SocialConfig()->ClaimGiftCooldown; }, 86400},
+        {{"gift_from_game_cooldown"}, kBeyondAnyTime, "gift_from_game_cooldown",
+         [](const BingoConfig& c) { return c.SocialConfig()->GiftFromGameCooldown; }, 86400},
+        {{"gift_from_vip_cooldown"}, kBeyondAnyTime, "gift_from_vip_cooldown",
+         [](const BingoConfig& c) { return c.SocialConfig()->GiftFromVIPCooldown; }, 86400},
+        {{"friends_min_update_interval"}, kBeyondAnyTime, "friends_min_update_interval",
+         [](const BingoConfig& c) { return c.SocialConfig()->FriendsMinUpdateInterval; }, 60},
+        {{"gifts_min_update_interval"}, kBeyondAnyTime, "gifts_min_update_interval",
+         [](const BingoConfig& c) { return c.SocialConfig()->GiftsMinUpdateInterval; }, 60},
+        {{"welcome_back_settings", "TimeOutForEvents"}, kBeyondAnyTime, "welcome_back_settings.TimeOutForEvents",
+         [](const BingoConfig& c) { return c.ApplicationConfig()->WelcomeBackSettings().TimeOutForEvents; }, 5},
+        {{"welcome_back_settings", "MaxNotificationTime"}, kBeyondAnyTime, "welcome_back_settings.MaxNotificationTime",
+         [](const BingoConfig& c) { return c.ApplicationConfig()->WelcomeBackSettings().MaxNotificationTime; }, 60},
+        {{"welcome_back_settings", "MinInactivityTime"}, kBeyondAnyTime, "welcome_back_settings.MinInactivityTime",
+         [](const BingoConfig& c) { return c.ApplicationConfig()->WelcomeBackSettings().MinInactivityTime; }, 604800},
+        {{"anr_config", "AdTimeoutDays"}, 3651, "anr_config.AdTimeoutDays",
+         [](const BingoConfig& c) { return c.ApplicationConfig()->AnrConfig().AdTimeoutDays; }, 10},
+        {{"loading_screen_time_out_events", "1", "TimeOut"}, 9.2e18, "loading_screen_time_out_events[1].TimeOut",
+         [](const BingoConfig& c) { return c.ApplicationConfig()->LoadingScreenTimeOutEvents()[1].TimeOut; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where + " = " + c.value.dump());
@@ -139,6 +165,25 @@ TEST(ConfigChecksTest, NumbersOutOfRangeAreLoggedAndReadAsTheirDefault) {
         std::string error;
         EXPECT_TRUE(BingoTagConfigChecker().CheckTagConfig(tags.dump(), object, error)) << error;
     }
+}
+
+// Ten years is the longest a duration may be, in seconds, minutes or days; one more is replaced.
+TEST(ConfigChecksTest, TheLongestDurationIsTenYearsInItsUnit) {
+    using ConfigCheck::TimeUnit;
+    engine::LogCapture log;
+    EXPECT_EQ(ConfigCheck::DurationOr<std::int64_t>("s", 315360000, 1), 315360000);
+    EXPECT_EQ(ConfigCheck::DurationOr<std::int64_t>("s", 315360001, 1), 1);
+    EXPECT_FLOAT_EQ(ConfigCheck::DurationOr("m", 5256000.0f, 2.0f, TimeUnit::Minutes), 5256000.0f);
+    EXPECT_FLOAT_EQ(ConfigCheck::DurationOr("m", 5256001.0f, 2.0f, TimeUnit::Minutes), 2.0f);
+    EXPECT_FLOAT_EQ(ConfigCheck::DurationOr("d", 3650.0f, 3.0f, TimeUnit::Days), 3650.0f);
+    EXPECT_FLOAT_EQ(ConfigCheck::DurationOr("d", 3650.5f, 3.0f, TimeUnit::Days), 3.0f);
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                "[TAG_CONFIG] The tag configuration's \"s\": 315360001 is longer than ten years "
+                                "(315360000 seconds); 1 is used",
+                                "[TAG_CONFIG] The tag configuration's \"m\": 5256001 is longer than ten years "
+                                "(5256000 minutes); 2 is used",
+                                "[TAG_CONFIG] The tag configuration's \"d\": 3650.5 is longer than ten years (3650 "
+                                "days); 3 is used"}));
 }
 
 // An address is https (plain http only to this machine); a bundle or scene stays below the content
