@@ -188,21 +188,29 @@ TEST_P(EachProduct, OneSpinShowsOnePrizePopup) {
     EXPECT_EQ(Player::Instance()->DailyPrizes().Spins, 0);
 }
 
-// From the third start of a day the lobby opens the promotion: its cards show the samples, one state
+// From the player's third start the lobby opens the promotion: its cards show the samples, one state
 // panel each, and its button opens the task list.
 TEST_P(EachProduct, ThePromotionShowsItsSamplesAndOpensTheList) {
     const bool verdane = GetParam();
     Launch({.headless = true, .product = Product(verdane)});
     Ready(Scene::BonusWheel);
-    // The wheel's spin used and two starts counted, so the next start is the third and opens on the lobby.
+    // The wheel's spin used, so the later starts open on the lobby.
     SeasonedPlayer();
     while (Player::Instance()->DailyPrizes().Spins > 0) Player::Instance()->AddBonusWheelReward(0, 0);
-    Player::Instance()->Statistic().SetLaunchNumber(2);
     Frames(10);
+    // The second start only looks at the lobby, and the promotion waits for the third.
     NewWorld();
     Launch({.headless = true, .product = Product(verdane)});
     Ready(Scene::Lobby);
     StopHeadlessPlayer();
+    Frames(60);
+    EXPECT_EQ(Player::Instance()->Statistic().LaunchNumber(), 2);
+    EXPECT_FALSE(PopupsManager::Instance()->IsOpen(Popup::DAILY_TASKS_PROMO)) << TopPath();
+    NewWorld();
+    Launch({.headless = true, .product = Product(verdane)});
+    Ready(Scene::Lobby);
+    StopHeadlessPlayer();
+    EXPECT_EQ(Player::Instance()->Statistic().LaunchNumber(), 3);
     ASSERT_TRUE(Until([this] { return dynamic_cast<DailyTasksPromoPopupController*>(Top()) != nullptr; }))
         << TopPath() << " launch " << Player::Instance()->Statistic().LaunchNumber() << " shown "
         << DailyTasksManager::Instance()->DailyTasksPopupWasShown();
