@@ -228,13 +228,23 @@ def daily_tasks_verdane_animator():
 
 
 def task_completed(skin):
-    width, height = 560, 640
-    card = "Popups/Progression/Items/" + ("TaskCardVerdane" if skin["folder"] else "TaskCard")
-    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups"), color=skin["amount"])
-    view = {"type": "DailyTaskCompletedPopupView", "taskView": "Window/Card", "rewardView": "Window/Reward"}
-    window = [header("TASK COMPLETED!", skin["header"], width, height),
-              {"template": card, "name": "Card", "position": [0, 40]},
-              node("Reward", [0, -240], comps, rows)]
+    """The completed task's card. The second skin shows the task's prize under it, as no reward popup
+    follows there; the classic skin's reward popup comes next and shows the prize, so its card stands
+    alone and the prize is shown once."""
+    verdane = bool(skin["folder"])
+    card = "Popups/Progression/Items/" + ("TaskCardVerdane" if verdane else "TaskCard")
+    view = {"type": "DailyTaskCompletedPopupView", "taskView": "Window/Card"}
+    if verdane:
+        width, height = 560, 640
+        comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups"), color=skin["amount"])
+        view["rewardView"] = "Window/Reward"
+        window = [header("TASK COMPLETED!", skin["header"], width, height),
+                  {"template": card, "name": "Card", "position": [0, 40]},
+                  node("Reward", [0, -240], comps, rows)]
+    else:
+        width, height = 560, 520
+        window = [header("TASK COMPLETED!", skin["header"], width, height),
+                  {"template": card, "name": "Card", "position": [0, -20]}]
     return popup("DailyTaskCompleted", [{"type": "DailyTaskCompletedPopupController", "view": ""}, view], window,
                  skin, width, height)
 

@@ -7,6 +7,7 @@
 
 #include "StartUpFixture.h"
 #include "backend/PlayFabManager.h"
+#include "backend/TimeManager.h"
 #include "core/config/BingoConfig.h"
 #include "core/config/DailyPrizeConfig.h"
 #include "core/config/GameFlow.h"
@@ -186,6 +187,114 @@ TEST_P(EachProduct, OneSpinShowsOnePrizePopup) {
     for (const std::string& path : paths) prizes += path.find("BonusWheelReward") != std::string::npos;
     EXPECT_EQ(prizes, 1) << ::testing::PrintToString(paths);
     EXPECT_EQ(Player::Instance()->DailyPrizes().Spins, 0);
+}
+
+// What a player meets after a spin that finishes his day's task: the wheel's prize once, then, back
+// in the lobby, the finished task's popups as his product's skin has them: the classic skin shows the
+// task's card and then its prize in the reward popup, the second skin the card with its prize; both end
+// on the task list. Each popup closes with its own button.
+TEST_P(EachProduct, ASpinThatFinishesADailyTaskShowsEachPrizeOnce) {
+    const bool verdane = GetParam();
+    engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+    Launch({.headless = true, .product = Product(verdane)});
+    Ready(Scene::BonusWheel);
+    StopHeadlessPlayer();
+    SeasonedPlayer();
+    // A returning player's day: his first task counts the coins he earns, the wheel's among them.
+    DailyTasksData tasks = *Player::Instance()->DailyTasks();
+    tasks.DailyTasks = {TaskInfo{"EarnXCoins", std::string(), 0, 1, std::string("Earn 1 coin"), false, false},
+                        TaskInfo{"ClaimBingoXTimes", std::string(), 0, 3, std::string("Claim 3 bingos"), false, false}};
+    Player::Instance()->SetDailyTasks(tasks);
+    Frames(5);
+    ASSERT_EQ(DailyTasksManager::Instance()->DailyTasksController()->CurrentTask()->Name(), "EarnXCoins");
+
+    // The popups as they come up, and which of them is on the screen.
+    PopupsManager* popups = PopupsManager::Instance();
+    std::vector<std::string> shown;
+    std::vector<engine::Ref<PopupController>> visible;
+    engine::Subscription onShown = popups->PopupShown.Add([&](PopupController& popup) {
+        shown.push_back(popup.Path);
+        visible.emplace_back(&popup);
+    });
+    engine::Subscription onHidden = popups->PopupHidden.Add([&](PopupController& popup) {
+        std::erase_if(visible, [&](const engine::Ref<PopupController>& v) { return v.Get() == &popup; });
+    });
+    bool cardShowsPrize = false;
+    // The player taps a button of the popup on the screen once it is there.
+    const auto close = [&](const std::string& path, const char* button) {
+        ASSERT_TRUE(Until([&] { return !visible.empty() && visible.back().Get() && visible.back()->Path == path; }))
+            << path << " after " << ::testing::PrintToString(shown);
+        Frames(60);
+        Shots(Tag(verdane) + "-after-spin-" + path.substr(path.rfind('/') + 1));
+        PopupController* popup = visible.back().Get();
+        if (dynamic_cast<DailyTaskCompletedPopupController*>(popup))
+            cardShowsPrize = popup->gameObject().Find("Window/Reward") != nullptr;
+        engine::GameObject* object = popup->gameObject().Find(button);
+        ASSERT_NE(object, nullptr) << path << " has no " << button;
+        TapOn(object);
+        Frames(60);
+    };
+
+    auto* wheel = world->FindObjectOfType<BonusWheelController>();
+    ASSERT_NE(wheel, nullptr);
+    TapOn(wheel->gameObject().Find("Wheel/Spin"));
+    for (int i = 0; i < 3000 && wheel->IsSpinning(); ++i) Frame();
+    ASSERT_FALSE(wheel->IsSpinning());
+    Frames(60);
+    TapOn(wheel->gameObject().Find("Result/Collect"));
+    const std::string folder = verdane ? "Popups/Progression/Verdane/" : "Popups/Progression/";
+    close(folder + "BonusWheelReward", "Window/Collect");
+    Ready(Scene::Lobby);
+    close(folder + "DailyTaskCompleted", "Window/Card/Reward/Collect");
+    if (!verdane) close(folder + "Reward", "Window/Collect");
+    close(folder + "DailyTasks", "Window/Close");
+    Frames(120);
+
+    std::vector<std::string> expected{folder + "BonusWheelReward", folder + "DailyTaskCompleted"};
+    if (!verdane) expected.push_back(folder + "Reward");
+    expected.push_back(folder + "DailyTasks");
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(visible.empty());
+    // The classic card stands alone, its prize comes in the reward popup; the second skin's card carries it.
+    EXPECT_EQ(cardShowsPrize, verdane);
+    EXPECT_EQ(Player::Instance()->DailyPrizes().Spins, 0);
+    EXPECT_TRUE(Player::Instance()->DailyTasks()->DailyTasks[0].RewardWasCollected);
+}
+
+// On the fifth day of a streak the day's grant is two spins: each shows its prize once, the wheel
+// comes again between them, and the lobby follows the second.
+TEST_P(EachProduct, TwoSpinsOfAStreakShowOnePrizeEach) {
+    const bool verdane = GetParam();
+    Launch({.headless = true, .product = Product(verdane)});
+    Ready(Scene::BonusWheel);
+    StopHeadlessPlayer();
+    SeasonedPlayer();
+    DailyPrizes& prizes = Player::Instance()->DailyPrizes();
+    prizes.Spins = 2;
+    prizes.StartTrackingDateUtc = TimeManager::UtcTime() - engine::TimeSpan::FromDays(4);
+    std::vector<std::string> shown;
+    engine::Subscription onShown =
+        PopupsManager::Instance()->PopupShown.Add([&](PopupController& popup) { shown.push_back(popup.Path); });
+    for (int spin = 0; spin < 2; ++spin) {
+        SCOPED_TRACE(spin);
+        // The wheel reloads for the second spin.
+        Ready(Scene::BonusWheel);
+        auto* wheel = world->FindObjectOfType<BonusWheelController>();
+        ASSERT_NE(wheel, nullptr);
+        EXPECT_EQ(BonusWheelController::freeSpin, spin == 1);
+        TapOn(wheel->gameObject().Find("Wheel/Spin"));
+        for (int i = 0; i < 3000 && wheel->IsSpinning(); ++i) Frame();
+        Frames(10);
+        TapOn(wheel->gameObject().Find("Result/Collect"));
+        ASSERT_NE(dynamic_cast<BonusWheelRewardPopupController*>(Top()), nullptr) << TopPath();
+        Press("Window/Collect");
+        Frames(10);
+        EXPECT_EQ(prizes.Spins, 1 - spin);
+    }
+    Ready(Scene::Lobby);
+    Frames(60);
+    const std::string prize = verdane ? "Popups/Progression/Verdane/BonusWheelReward" : "Popups/Progression/BonusWheelReward";
+    EXPECT_EQ(shown, (std::vector<std::string>{prize, prize}));
 }
 
 // From the player's third start the lobby opens the promotion: its cards show the samples, one state
