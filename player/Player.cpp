@@ -286,8 +286,16 @@ void Player::ReloadProfile() {
     for (const auto& [kind, count] : data->Powerups())
         if (auto index = static_cast<std::size_t>(kind); index < savedBalances.powerups.size())
             savedBalances.powerups[index] = count;
-    // Counted now, saved with the next change of the statistics.
     data->Statistic().SetLaunchNumber(data->Statistic().LaunchNumber() + 1);
+    // The start is kept at once, also by a run that changes nothing else (the promotion and the
+    // launch milestones follow the count). It is no activity of the player: neither the activity
+    // time nor the data version moves, and nothing is announced.
+    try {
+        storage.Save({PlayerField::Statistic}, *data);
+    } catch (const PersistenceException& e) {
+        // Still pending: the next save of the profile writes it.
+        Logger::LogError(std::string("The launch count was not saved: ") + e.what(), LoggerGroups::PLAYER);
+    }
     AttachHandlers();
     if (imagesConfiguration) data->PersonalData().GenerateFields(*imagesConfiguration);
 }

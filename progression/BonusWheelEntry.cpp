@@ -40,13 +40,21 @@ void BingoLobbySpinSectorUIController::Reflect(engine::Fields& f) {
 void SpinGroupBaseController::SetupSpinControl(DailyPrizes* prizes, std::shared_ptr<const DailyPrizeConfig> prizeConfig) {
     dailyPrizes = prizes;
     config = std::move(prizeConfig);
-    const bool waiting = dailyPrizes && config && dailyPrizes->GetRemainingTime(*config).Ticks() > 0;
+    // Spins granted and not yet used (the wheel left without spinning) keep the button up: the
+    // countdown is to the next grant, and the player still has a spin to take.
+    const bool waiting = dailyPrizes && config && dailyPrizes->Spins <= 0 &&
+                         dailyPrizes->GetRemainingTime(*config).Ticks() > 0;
     EnableSpinButton(!waiting);
     needTimer = waiting;
 }
 
 void SpinGroupBaseController::Update() {
     if (!needTimer || !dailyPrizes || !config) return;
+    if (dailyPrizes->Spins > 0) {
+        needTimer = false;
+        EnableSpinButton(true);
+        return;
+    }
     const engine::TimeSpan remaining = dailyPrizes->GetRemainingTime(*config);
     if (remaining.Ticks() > 0) {
         std::string text = remaining.ToString("hh\\:mm\\:ss");
@@ -104,14 +112,27 @@ void BonusWheelLoader::ShowCheckInternet() {
 }
 
 void BonusWheelLoader::Load() {
+    // Spins granted earlier and not used yet open the wheel as they are: nothing is due, so there is
+    // no server time to ask for.
+    if (Player* p = player.Get(); p && config && p->DailyPrizes().Spins > 0 &&
+                                  p->DailyPrizes().GetRemainingTime(*config).Ticks() > 0) {
+        finished = true;
+        if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadScene(Scene::BonusWheel, false);
+        return;
+    }
     if (usePlayfabForTimeChecking == PlayfabMode::Disabled) {
         TimeUpdated();
         return;
     }
     PlayFabManager* backend = playFabManager.Get();
     if (!backend || !backend->IsConnected()) {
-        ShowCheckInternet();
         finished = true;
+        // Without the server's time nothing new is granted, but the spins held are the player's.
+        if (Player* p = player.Get(); p && p->DailyPrizes().Spins > 0) {
+            if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadScene(Scene::BonusWheel, false);
+            return;
+        }
+        ShowCheckInternet();
         return;
     }
     self = shared_from_this();
@@ -141,7 +162,12 @@ void BonusWheelLoader::TimeUpdated() {
     Finish();
     Player* p = player.Get();
     if (!p || !config) return;
-    if (p->DailyPrizes().GetRemainingTime(*config).Ticks() > 0) return;
+    if (p->DailyPrizes().GetRemainingTime(*config).Ticks() > 0) {
+        // The server's time says nothing is due yet; spins still held open the wheel.
+        if (p->DailyPrizes().Spins > 0)
+            if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadScene(Scene::BonusWheel, false);
+        return;
+    }
     p->AddBonusWheelSpins();
     if (p->DailyPrizes().Spins > 0)
         if (ScenesManager* scenes = scenesManager.Get()) scenes->LoadScene(Scene::BonusWheel, false);

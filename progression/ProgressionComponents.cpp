@@ -2,6 +2,7 @@
 
 #include "content/LoadersQueues.h"
 #include "core/config/GameFlow.h"
+#include "core/config/Product.h"
 #include "engine/World.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Template.h"
@@ -109,10 +110,15 @@ void RegisterProgressionScenes(engine::World& world) {
     // A scene already registered under the name (a product's own screen) keeps its place.
     if (!world.HasScene(Scene::BonusWheel))
         world.RegisterScene(Scene::BonusWheel, [](engine::World&) {
-            engine::Instantiate(engine::Template::Load("Screens/BonusWheel"), nullptr);
+            engine::Instantiate(engine::Template::Load(Product::IsVerdane() ? "Screens/BonusWheelVerdane"
+                                                                            : "Screens/BonusWheel"),
+                                nullptr);
         });
     if (!world.HasScene(Scene::KittyGiftShop))
         world.RegisterScene(Scene::KittyGiftShop, [](engine::World&) {
-            engine::Instantiate(engine::Template::Load("Screens/KittyGiftShop"), nullptr);
+            // The second skin's shop shows its prize in a reward view (KittyGiftShopControllerVerdane).
+            engine::Instantiate(engine::Template::Load(Product::IsVerdane() ? "Screens/KittyGiftShopVerdane"
+                                                                            : "Screens/KittyGiftShop"),
+                                nullptr);
         });
 }

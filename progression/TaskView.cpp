@@ -9,6 +9,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIProgressBar.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UIWidget.h"
 #include "engine/ui/UIGrid.h"
 #include "progression/DailyTask.h"
 #include "progression/DailyTasksManager.h"
@@ -139,8 +140,11 @@ void TaskView::Initialize(std::shared_ptr<IDailyTask> shown, IAssetBundlesLoader
     rewardsProvider = provider;
     LoadIcon();
     UpdateView();
-    if (auto* view = rewardView.Get(); view && rewardsProvider && task)
-        view->Initialize(rewardsProvider->GetTaskReward(task->IsBigReward()), 1);
+    if (auto* view = rewardView.Get()) {
+        // A card shown without a rewards provider (a single task, a sample) has no reward to show.
+        view->gameObject().SetActive(rewardsProvider && task);
+        if (rewardsProvider && task) view->Initialize(rewardsProvider->GetTaskReward(task->IsBigReward()), 1);
+    }
 }
 
 void TaskView::Start() {
@@ -207,10 +211,18 @@ void TaskView::PlaceIcon() {
     if (!object) return;
     image = object;
     const float scale = task->IconScale();
-    for (std::size_t i = 0; i < object->childCount(); ++i)
-        if (engine::GameObject* child = object->GetChild(i)) child->SetLocalScale({scale, scale, 1});
+    // A portal whose root is its picture is scaled whole; otherwise its parts are, as a container's.
+    if (object->GetComponent<engine::UIWidget>()) {
+        object->SetLocalScale({scale, scale, 1});
+    } else {
+        for (std::size_t i = 0; i < object->childCount(); ++i)
+            if (engine::GameObject* child = object->GetChild(i)) child->SetLocalScale({scale, scale, 1});
+    }
     object->SetLocalPosition(task->IconPosition());
-    if (auto* panel = object->GetComponent<engine::UIPanel>()) DepthUtility::SetDepth(panel, depth);
+    // The picture draws in a panel of its own at the card's depth, above the card's background.
+    auto* panel = object->GetComponent<engine::UIPanel>();
+    if (!panel) panel = object->AddComponent<engine::UIPanel>();
+    DepthUtility::SetDepth(panel, depth);
     if (auto* sprite = object->GetComponentInChildren<engine::UISprite>(true))
         sprite->gameObject().SetLayer(parent->layer());
     if (auto* l = loading.Get()) l->SetActive(false);

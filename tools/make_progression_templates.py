@@ -22,9 +22,11 @@ CREAM = "#fdf6e3"
 INK = "#1b2340"
 
 SKINS = {
-    "classic": {"folder": "", "window": BLUE, "header": ORANGE, "text": WHITE, "button": GREEN, "soft": DARK},
+    "classic": {"folder": "", "window": BLUE, "header": ORANGE, "text": WHITE, "button": GREEN, "soft": DARK,
+                "amount": YELLOW},
+    # Amounts and counts on the cream window take a dark ink.
     "verdane": {"folder": "Verdane", "window": CREAM, "header": PURPLE, "text": INK, "button": PURPLE,
-                "soft": "#efe4c8"},
+                "soft": "#efe4c8", "amount": "#9a5200"},
 }
 
 ICON_FIELDS = [("InstantBingo", "instantBingoIcon"), ("MoneyCell", "coinCellIcon"), ("DoubleXp", "doubleXPIcon"),
@@ -49,7 +51,7 @@ def close_button(width, height):
                 [sprite("close", 56, 56, WHITE, 6), {"type": "BoxCollider"}, {"type": "UIButton"}])
 
 
-def progress(base, position, width=220):
+def progress(base, position, width=220, color=WHITE, label_y=-26):
     """A progress bar with its "{0}/{1}" label (TaskProgressView)."""
     bar = path_join(base, "Bar")
     return node(base.split("/")[-1], position, [
@@ -59,7 +61,7 @@ def progress(base, position, width=220):
              "value": 0}], children=[
             node("Back", components=[sprite("white", width, 18, [0, 0, 0, 0.35], 5)]),
             node("Fill", [-width // 2, 0], [sprite("white", width, 18, GOLD, 6, pivot="Left")])]),
-        node("Label", [0, -26], [label("0/0", 20, WHITE, 6, bold=True)]),
+        node("Label", [0, label_y], [label("0/0", 20, color, 6, bold=True)]),
     ])
 
 
@@ -84,36 +86,41 @@ def description(base, position, color, width=240):
 
 
 def task_card(skin, width=280, height=390):
+    """A task card, top to bottom: the room's picture, the state panel (text, progress, button) and the
+    task's reward; the state panels lay their parts out in the card's own coordinates."""
     text = skin["text"]
-    comps, rows = reward_view("RewardRow", ("Coins", "Bingos", "Powerups"), max_width=width - 30, padding=10)
+    comps, rows = reward_view("RewardRow", ("Coins", "Bingos", "Powerups"), max_width=width - 30, padding=10,
+                              color=skin["amount"])
     return {"name": "TaskCard", "layer": "UI", "components": [
         {"type": "UIWidget", "width": width, "height": height},
         {"type": "TaskView", "lockedStateView": "Locked", "inProgressStateView": "InProgress",
          "rewardStateView": "Reward", "completedStateView": "Completed", "imageParent": "Image",
          "loading": "Image/Loading", "defaultImage": "Image/Default", "rewardView": "RewardRow"}], "children": [
         node("Background", components=[sprite("panel", width, height, skin["soft"], 2, True)]),
-        node("Image", [0, 100], children=[
-            node("Default", components=[sprite("ball_g", 150, 150, WHITE, 3)], active=False),
+        # The room's portal is placed here at the factory's scale (about 90 x 110).
+        node("Image", [0, 105], children=[
+            node("Default", components=[sprite("ball_g", 130, 130, WHITE, 3)], active=False),
             node("Loading", components=[sprite("loading", 60, 60, WHITE, 3)])]),
-        node("RewardRow", [0, -150], comps, rows),
-        node("Locked", [0, -40], [{"type": "LockedStateView"}], [
-            node("Icon", [0, 20], [sprite("key", 56, 56, WHITE, 5)]),
-            node("Text", [0, -40], [label("Locked", 26, text, 5, bold=True)])]),
-        node("InProgress", [0, -40], [
+        node("RewardRow", [0, -163], comps, rows),
+        node("Locked", components=[{"type": "LockedStateView"}], children=[
+            node("Icon", [0, -10], [sprite("key", 56, 56, WHITE, 5)]),
+            node("Text", [0, -70], [label("Locked", 26, text, 5, bold=True)])]),
+        node("InProgress", components=[
             {"type": "InProgressStateView", "playButton": "InProgress/Play", "description": "InProgress/Description",
-             "progress": "InProgress/Progress"}], [
-            description("InProgress/Description", [0, 30], text),
-            progress("InProgress/Progress", [0, -20]),
-            button("Play", "Play", [0, -70], GREEN, width=160, height=54, size=24, depth=5)]),
-        node("Reward", [0, -40], [
+             "progress": "InProgress/Progress"}], children=[
+            description("InProgress/Description", [0, 10], text),
+            progress("InProgress/Progress", [0, -36], color=text, label_y=-22),
+            button("Play", "Play", [0, -108], GREEN, width=160, height=50, size=24, depth=5)]),
+        node("Reward", components=[
             {"type": "RewardStateView", "rewardButton": "Reward/Collect", "description": "Reward/Description",
-             "progress": "Reward/Progress"}], [
-            description("Reward/Description", [0, 30], text),
-            progress("Reward/Progress", [0, -20]),
-            button("Collect", "Collect", [0, -70], ORANGE, width=160, height=54, size=24, depth=5)]),
-        node("Completed", [0, -40], [{"type": "CompletedStateView", "description": "Completed/Description"}], [
-            description("Completed/Description", [0, 30], text),
-            node("Done", [0, -50], [sprite("daub", 50, 50, GREEN, 5)])]),
+             "progress": "Reward/Progress"}], children=[
+            description("Reward/Description", [0, 10], text),
+            progress("Reward/Progress", [0, -36], color=text, label_y=-22),
+            button("Collect", "Collect", [0, -108], ORANGE, width=160, height=50, size=24, depth=5)]),
+        node("Completed", components=[{"type": "CompletedStateView", "description": "Completed/Description"}],
+             children=[
+            description("Completed/Description", [0, 10], text),
+            node("Done", [0, -70], [sprite("daub", 50, 50, GREEN, 5)])]),
     ]}
 
 
@@ -144,7 +151,7 @@ def sequence_view(base, skin, position):
              children=[
                  node("Title", [-150, 10], [label("", 24, text, 4, bold=True)]),
                  node("DaysLeft", [-150, -22], [label("", 20, text, 4)]),
-                 progress(path_join(base, "Progress/Bar"), [220, 10], width=260)]),
+                 progress(path_join(base, "Progress/Bar"), [220, 10], width=260, color=text)]),
         node("Complete", components=[
             {"type": "DailyTasksSequenceCompleteView", "title": path_join(base, "Complete/Title"),
              "collectButton": path_join(base, "Complete/Collect")}], active=False, children=[
@@ -155,10 +162,10 @@ def sequence_view(base, skin, position):
     ])
 
 
-def timer(position, color):
+def timer(position, color, time_color=GOLD):
     return node("Timer", position, children=[
         node("Caption", [-70, 0], [label("New tasks in", 22, color, 4)]),
-        node("Label", [70, 0], [label("00:00:00", 24, GOLD, 4, bold=True)])])
+        node("Label", [70, 0], [label("00:00:00", 24, time_color, 4, bold=True)])])
 
 
 def daily_tasks(skin):
@@ -201,7 +208,7 @@ def daily_tasks(skin):
         extra = [lst, bar]
     window = [header("DAILY TASKS", skin["header"], width, height)] + extra + [
         sequence_view("Window/Sequence", skin, [0, -220]),
-        timer([330, 250], skin["text"]),
+        timer([330, 250], skin["text"], skin["amount"] if skin["folder"] else GOLD),
         close_button(width, height)]
     if not skin["folder"]:
         return popup("DailyTasks", [controller, view], window, skin, width, height)
@@ -221,20 +228,31 @@ def daily_tasks_verdane_animator():
 
 
 def task_completed(skin):
-    width, height = 560, 640
-    card = "Popups/Progression/Items/" + ("TaskCardVerdane" if skin["folder"] else "TaskCard")
-    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups"))
-    view = {"type": "DailyTaskCompletedPopupView", "taskView": "Window/Card", "rewardView": "Window/Reward"}
-    window = [header("TASK COMPLETED!", skin["header"], width, height),
-              {"template": card, "name": "Card", "position": [0, 40]},
-              node("Reward", [0, -240], comps, rows)]
+    """The completed task's card. The second skin shows the task's prize under it, as no reward popup
+    follows there; the classic skin's reward popup comes next and shows the prize, so its card stands
+    alone and the prize is shown once."""
+    verdane = bool(skin["folder"])
+    card = "Popups/Progression/Items/" + ("TaskCardVerdane" if verdane else "TaskCard")
+    view = {"type": "DailyTaskCompletedPopupView", "taskView": "Window/Card"}
+    if verdane:
+        width, height = 560, 640
+        comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups"), color=skin["amount"])
+        view["rewardView"] = "Window/Reward"
+        window = [header("TASK COMPLETED!", skin["header"], width, height),
+                  {"template": card, "name": "Card", "position": [0, 40]},
+                  node("Reward", [0, -240], comps, rows)]
+    else:
+        width, height = 560, 520
+        window = [header("TASK COMPLETED!", skin["header"], width, height),
+                  {"template": card, "name": "Card", "position": [0, -20]}]
     return popup("DailyTaskCompleted", [{"type": "DailyTaskCompletedPopupController", "view": ""}, view], window,
                  skin, width, height)
 
 
 def reward_popup(name, skin, big):
     width, height = (720, 520) if big else (620, 440)
-    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups", "DaubHints", "AutoDaubs", "Keys"))
+    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos", "Powerups", "DaubHints", "AutoDaubs", "Keys"),
+                              color=skin["amount"])
     window = [node("Header", [0, height // 2 - 6], [sprite("button", width - 100, 70, skin["header"], 2, True)],
                    [node("Title", components=[label("", 34, WHITE, 3, bold=True)])]),
               node("Reward", [0, 20], comps, rows),
@@ -261,7 +279,7 @@ def promo(skin):
     window = [header("NEW: DAILY TASKS!", skin["header"], width, height)] + panels + [
         button("Open", "Daily Tasks", [0, -height // 2 + 55], skin["button"], width=300),
         close_button(width, height)]
-    return popup("DailyTasksPromo", [{"type": controller}, view], window, skin, width, height)
+    return popup("DailyTasksPromo", [{"type": controller, "view": ""}, view], window, skin, width, height)
 
 
 def new_level(skin):
@@ -271,7 +289,7 @@ def new_level(skin):
             "gridWithRewardsCounters": "Window/Rewards"}
     if skin["folder"]:
         # The second skin shows the rewards in a reward table of its own.
-        comps, rows = reward_view("Window/Reward", ("Coins", "Bingos"))
+        comps, rows = reward_view("Window/Reward", ("Coins", "Bingos"), color=skin["amount"])
         rewards = node("Reward", [0, -40], comps, rows)
         view = {"type": "NewLevelPopupViewVerdane", "levelCounterTextLabel": "Window/Level/Label",
                 "collectButton": "Window/Collect", "rewardView": "Window/Reward"}
@@ -322,9 +340,10 @@ def new_level_vip(skin):
         node("Title", [0, 120], [label("YOUR BONUS", 40, GOLD, 4, bold=True)]),
         node("Table", [0, 20], [{"type": "UITable", "columns": 2, "pivot": "Center", "padding": [30, 0]}], [
             node("Coins", children=[node("Icon", [-50, 0], [sprite("coin", 52, 52, WHITE, 4)]),
-                                    node("Label", [10, 0], [label("0", 36, YELLOW, 4, bold=True, pivot="Left")])]),
+                                    node("Label", [10, 0], [label("0", 36, skin["amount"], 4, bold=True, pivot="Left")])]),
             node("Bingos", children=[node("Icon", [-50, 0], [sprite("chip", 52, 52, WHITE, 4)]),
-                                     node("Label", [10, 0], [label("0", 36, YELLOW, 4, bold=True, pivot="Left")])])]),
+                                     node("Label", [10, 0], [label("0", 36, skin["amount"], 4, bold=True,
+                                                                   pivot="Left")])])]),
         button("Collect", "Collect", [0, -height // 2 + 70], skin["button"])])
     window = [header("VIP LEVEL UP!", skin["header"], width, height), level, wheel, result]
     return popup("NewLevel", [{"type": "NewLevelVIPPopupController"}, view], window, skin, width, height,
@@ -372,7 +391,7 @@ def new_level_vip_animator():
 
 def bonus_wheel_reward(skin):
     width, height = 620, 440
-    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos"))
+    comps, rows = reward_view("Window/Reward", ("Coins", "Bingos"), color=skin["amount"])
     window = [header("CONGRATULATIONS!", skin["header"], width, height),
               node("Caption", [0, 110], [label("You won", 30, skin["text"], 3)]),
               node("Reward", [0, 20], comps, rows),
@@ -401,8 +420,11 @@ def welcome_hints(skin):
 WHEEL_SECTORS = 12
 
 
-def bonus_wheel_scene():
+def bonus_wheel_scene(verdane=False):
+    """The wheel scene; the second skin's has its colours and marks the streak's days with a
+    VerdaneDaysView (a lit and an unlit mark per day)."""
     radius = 230
+    backdrop, title, ink = ("#f3e9d2", PURPLE, INK) if verdane else ("#1b2340", GOLD, WHITE)
     sectors, pegs = [], []
     for i in range(WHEEL_SECTORS):
         # Sector i stands i pitches clockwise from the top; its label points outwards.
@@ -417,15 +439,26 @@ def bonus_wheel_scene():
         sectors.append(node("Line%d" % i, components=[sprite("white", 3, 2 * radius - 20, [1, 1, 1, 0.5], 6)],
                             rotation=angle + 15))
     days = []
-    for i in range(7):
-        days.append(node("Day%d" % i, [-330 + 110 * i, 0],
-                         [sprite("bg_day_unreached", 96, 70, WHITE, 2, True, atlas="Atlases/Progression")], [
-            node("Title", [0, 10], [label("Day %d" % (i + 1), 20, WHITE, 3, bold=True)]),
-            node("Spins", [0, -16], [label("2 spins" if i >= 4 else "1 spin", 16, WHITE, 3)])]))
-    days_view = {"type": "ClassicDaysView", "dayReachedColor": "#1b2340", "dayUnreachedColor": "#8a93b8",
-                 "daysData": [{"bgSprite": "Days/Day%d" % i, "dayTitle": "Days/Day%d/Title" % i,
-                               "otherLabels": ["Days/Day%d/Spins" % i]} for i in range(7)]}
-    reward_comps, reward_rows = reward_view("Result/Reward", ("Coins", "Bingos"), depth=22)
+    if verdane:
+        for i in range(7):
+            days.append(node("Day%d" % i, [-330 + 110 * i, 0], children=[
+                node("On", components=[sprite("panel", 96, 70, PURPLE, 2, True)], active=False),
+                node("Off", components=[sprite("panel", 96, 70, "#e2d4b4", 2, True)]),
+                node("Title", [0, 10], [label("Day %d" % (i + 1), 20, INK, 3, bold=True)]),
+                node("Spins", [0, -16], [label("2 spins" if i >= 4 else "1 spin", 16, INK, 3)])]))
+        days_view = {"type": "VerdaneDaysView", "activeDays": ["Days/Day%d/On" % i for i in range(7)],
+                     "inactiveDays": ["Days/Day%d/Off" % i for i in range(7)]}
+    else:
+        for i in range(7):
+            days.append(node("Day%d" % i, [-330 + 110 * i, 0],
+                             [sprite("bg_day_unreached", 96, 70, WHITE, 2, True, atlas="Atlases/Progression")], [
+                node("Title", [0, 10], [label("Day %d" % (i + 1), 20, WHITE, 3, bold=True)]),
+                node("Spins", [0, -16], [label("2 spins" if i >= 4 else "1 spin", 16, WHITE, 3)])]))
+        days_view = {"type": "ClassicDaysView", "dayReachedColor": "#1b2340", "dayUnreachedColor": "#8a93b8",
+                     "daysData": [{"bgSprite": "Days/Day%d" % i, "dayTitle": "Days/Day%d/Title" % i,
+                                   "otherLabels": ["Days/Day%d/Spins" % i]} for i in range(7)]}
+    reward_comps, reward_rows = reward_view("Result/Reward", ("Coins", "Bingos"), depth=22,
+                                            color="#9a5200" if verdane else YELLOW)
     controller = {
         "type": "BonusWheelController", "daysView": "Days", "rewardView": "Result/Reward",
         "collectBtnTitleLabel": "Result/Collect/Label", "pointerSpinBtnLabel": "Wheel/Spin/Label",
@@ -438,10 +471,11 @@ def bonus_wheel_scene():
         {"type": "UIRoot", "manualHeight": 720}, {"type": "UIPanel", "depth": 0},
         {"type": "Animator", "controller": "Screens/Animators/BonusWheel"}, controller,
         {"type": "BonusWheelDaysChecker"}], "children": [
-        node("Background", components=[sprite("white", 8, 8, "#1b2340", -10, anchor={"target": ""})]),
-        node("Title", [0, 320], [label("BONUS WHEEL", 48, GOLD, 1, bold=True)]),
+        node("Background", components=[sprite("white", 8, 8, backdrop, -10, anchor={"target": ""})]),
+        node("Title", [0, 320], [label("BONUS WHEEL", 48, title, 1, bold=True)]),
         node("Wheel", [0, 40], children=[
-            node("Group", components=[sprite("ball_n", 2 * radius, 2 * radius, WHITE, 5)], children=sectors + pegs),
+            node("Group", components=[sprite("ball_n", 2 * radius, 2 * radius, WHITE, 5)],
+                 children=sectors + pegs),
             node("Pointer", [0, radius + 14], [sprite("daub", 40, 40, PINK, 9),
                  {"type": "PointerEvents", "wheel": "Wheel/Group",
                   "pegs": ["Wheel/Group/Peg%d" % i for i in range(WHEEL_SECTORS)]}],
@@ -455,7 +489,8 @@ def bonus_wheel_scene():
         # the congratulation that Collect opens.
         node("Result", [0, -270], active=False, children=[
             node("Reward", [-160, 0], reward_comps, reward_rows),
-            node("Collect", [170, 0], [sprite("button", 260, 76, GREEN, 22, True), {"type": "BoxCollider"},
+            node("Collect", [170, 0], [sprite("button", 260, 76, PURPLE if verdane else GREEN, 22, True),
+                                       {"type": "BoxCollider"},
                                        {"type": "UIButton", "onClick": [{"target": "", "method": "OnCollectClick"}]}],
                  [node("Label", components=[label("Collect", 30, WHITE, 23, bold=True)])])]),
     ]}
@@ -596,6 +631,7 @@ def main():
     write(os.path.join(OUT, "Items", "TaskPage.json"), task_page())
     write(os.path.join(OUT, "Items", "TaskInfo.json"), task_info(SKINS["classic"]))
     write(os.path.join(SCREENS, "BonusWheel.json"), bonus_wheel_scene())
+    write(os.path.join(SCREENS, "BonusWheelVerdane.json"), bonus_wheel_scene(verdane=True))
     bonus_wheel_animator()
     write(os.path.join(SCREENS, "KittyGiftShop.json"), kitty_gift_shop(False))
     write(os.path.join(SCREENS, "KittyGiftShopVerdane.json"), kitty_gift_shop(True))

@@ -110,16 +110,17 @@ def write(path, data):
 
 # ----- reward rows -----
 
-def amount_row(name, icon, text="0", size=34, icon_size=52, depth=4):
+def amount_row(name, icon, text="0", size=34, icon_size=52, depth=4, color=YELLOW):
     return node(name, children=[
         node("Icon", components=[sprite(icon, icon_size, icon_size, WHITE, depth)]),
-        node("Label", [icon_size // 2 + 10, 0], [label(text, size, YELLOW, depth, bold=True, pivot="Left")]),
+        node("Label", [icon_size // 2 + 10, 0], [label(text, size, color, depth, bold=True, pivot="Left")]),
     ])
 
 
 def reward_view(path, kinds=("Coins", "Bingos", "Powerups", "DaubHints", "AutoDaubs", "Keys", "ExtraTime"),
-                max_width=0, padding=18, depth=4):
-    """A table of amounts (RewardView) whose rows are named like the kinds."""
+                max_width=0, padding=18, depth=4, color=YELLOW):
+    """A table of amounts (RewardView) whose rows are named like the kinds; color is the amounts' ink
+    (a dark one on a light window)."""
     icons = {"Coins": "coin", "Bingos": "chip", "Powerups": "bolt", "DaubHints": "daub", "AutoDaubs": "daub",
              "Keys": "key", "ExtraTime": "clock"}
     fields = {"Coins": "coins", "Bingos": "bingos", "Powerups": "powerups", "DaubHints": "daubHints",
@@ -132,7 +133,7 @@ def reward_view(path, kinds=("Coins", "Bingos", "Powerups", "DaubHints", "AutoDa
         field = fields[kind]
         view[field] = path + "/" + kind
         view[field + "Label"] = path + "/" + kind + "/Label"
-        rows.append(amount_row(kind, icons[kind], depth=depth))
+        rows.append(amount_row(kind, icons[kind], depth=depth, color=color))
     return [{"type": "UITable", "pivot": "Center", "cellAlignment": "Left", "padding": [padding, 0]}, view], rows
 
 

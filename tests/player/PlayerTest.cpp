@@ -527,9 +527,32 @@ TEST_F(PlayerTest, ARestartReloadsTheSamePlayer) {
     EXPECT_EQ(player.DataVersion(), version);
     EXPECT_EQ(player.LastActivityDateUtc(), Start());
     EXPECT_EQ(*player.Statistic().LaunchDay(), "07/03/2024 14:05:09");
-    // The start is counted; it is saved with the next change of the statistics.
     EXPECT_EQ(player.Statistic().LaunchNumber(), 2);
     EXPECT_EQ(analytic->Count("2_times_play"), 1);
+}
+
+// A start is kept as it is counted, also by a run in which nothing else changes: the third start of
+// a player who only looked counts 3. It is no activity: the activity time, the data version and the
+// player's events stay as they were.
+TEST_F(PlayerTest, EveryStartIsKeptAsItIsCountedThoughNothingElseChanges) {
+    StartPlayer();
+    Restart();
+    StartPlayer();
+    const std::uint64_t version = Player::Instance()->DataVersion();
+    const engine::DateTime activity = Player::Instance()->LastActivityDateUtc();
+    Restart();
+    deviceClock->Advance(engine::TimeSpan::FromHours(3));
+    Player& player = CreatePlayer();
+    ChangeLog log(player);
+    player.Initialize(*config, false);
+    EXPECT_EQ(player.Statistic().LaunchNumber(), 3);
+    EXPECT_EQ(player.DataVersion(), version);
+    EXPECT_EQ(player.LastActivityDateUtc(), activity);
+    EXPECT_TRUE(log.raises.empty());
+    EXPECT_EQ(analytic->Count("3_times_play"), 1);
+    // A start that is killed before it changes anything has its count in the store already.
+    Restart();
+    EXPECT_EQ(StartPlayer().Statistic().LaunchNumber(), 4);
 }
 
 TEST_F(PlayerTest, ARecordThatCannotBeReadFallsBackAloneToItsDefaults) {

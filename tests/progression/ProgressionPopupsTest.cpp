@@ -14,6 +14,7 @@
 #include "progression/ProgressionPopups.h"
 #include "progression/TaskView.h"
 #include "tests/ui/PopupsFixture.h"
+#include "ui/RewardView.h"
 
 namespace {
 
@@ -254,20 +255,33 @@ TEST_F(ProgressionPopupsTest, ReopeningTheTaskListKeepsOnlyTheOpenListsHandlers)
     EXPECT_EQ(played, 1);
 }
 
+// The completed task's card in both skins; its button only closes. The classic skin's card stands
+// alone, as its reward popup follows with the prize; the second skin's, which has no reward popup after
+// it, shows the prize under the card.
 TEST_F(ProgressionPopupsTest, TheCompletedTaskPopupShowsTheCardAndItsButtonOnlyCloses) {
-    auto task = std::make_shared<ShownTask>("Collect 2 chests", 2, 2, TaskState::Reward);
-    const RewardDictionary reward = RewardUtility::GetReward(40, 500, 1);
-    auto* popup = manager->ShowTaskCompletePopup(task, reward, PopupMode::Unique);
-    ASSERT_NE(popup, nullptr);
-    Frame();
-    TaskView* card = popup->view->taskView.Get();
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(card->rewardStateView->gameObject().activeSelf());
-    EXPECT_EQ(Text(popup, "Window/Reward/Coins/Label"), "500");
-    EXPECT_EQ(Text(popup, "Window/Reward/Bingos/Label"), "40");
-    Tap(popup, "Window/Card/Reward/Collect");
-    Frame();
-    EXPECT_EQ(manager->FindPopup<DailyTaskCompletedPopupController>(), nullptr);
+    for (XPMode skin : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(skin == XPMode::VIP ? "second skin" : "classic");
+        manager->SetCurrentMode(skin);
+        auto task = std::make_shared<ShownTask>("Collect 2 chests", 2, 2, TaskState::Reward);
+        const RewardDictionary reward = RewardUtility::GetReward(40, 500, 1);
+        auto* popup = manager->ShowTaskCompletePopup(task, reward, PopupMode::Unique);
+        ASSERT_NE(popup, nullptr);
+        Frame();
+        TaskView* card = popup->view->taskView.Get();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->rewardStateView->gameObject().activeSelf());
+        if (skin == XPMode::VIP) {
+            EXPECT_EQ(Text(popup, "Window/Reward/Coins/Label"), "500");
+            EXPECT_EQ(Text(popup, "Window/Reward/Bingos/Label"), "40");
+        } else {
+            EXPECT_EQ(popup->view->rewardView.Get(), nullptr);
+            EXPECT_EQ(popup->gameObject().Find("Window/Reward"), nullptr);
+        }
+        Tap(popup, "Window/Card/Reward/Collect");
+        Frame();
+        EXPECT_EQ(manager->FindPopup<DailyTaskCompletedPopupController>(), nullptr);
+    }
+    manager->SetCurrentMode(XPMode::Classic);
 }
 
 TEST_F(ProgressionPopupsTest, RewardPopupsCarryTheirTitlesAndMultipliers) {

@@ -327,12 +327,25 @@ TEST_F(RewardsAndWheelTest, TheSpinButtonGrantsByTheStreakWithoutABackendAndCoun
     offline->Load();
     EXPECT_EQ(prizes.Spins, 3);
 
-    // The spin group waits for the delay, then shows the button.
+    // Spins held keep the button up before the delay has passed.
     auto* group = engine::GameObject::Create("Spin")->AddComponent<SpinGroupBaseController>();
     group->spinButtonGroupObject = engine::GameObject::Create("Button");
     group->nextSpinTimerGroupObject = engine::GameObject::Create("Timer");
     group->spinTimerLabel = engine::GameObject::Create("Label")->AddComponent<engine::UILabel>();
     prizes.SetLastRewardDateUtc(TimeManager::UtcTime() - engine::TimeSpan::FromSeconds(prizeConfig->DailyPrizeDelay - 3));
+    group->SetupSpinControl(&prizes, prizeConfig);
+    EXPECT_FALSE(group->NeedTimer());
+    EXPECT_TRUE(group->spinButtonGroupObject->activeSelf());
+    // A tap then opens the wheel for them and grants nothing more.
+    auto held = std::make_shared<BonusWheelLoader>(scenes, nullptr, popupsManager, nullptr, player, prizeConfig,
+                                                   PlayfabMode::Enabled);
+    held->Load();
+    EXPECT_TRUE(held->IsFinished());
+    EXPECT_EQ(prizes.Spins, 3);
+    EXPECT_TRUE(scenes->IsLoading());
+    for (int i = 0; i < 10 && scenes->IsLoading(); ++i) Step(0.02);
+    // Without spins the group waits for the delay, then shows the button.
+    prizes.Spins = 0;
     group->SetupSpinControl(&prizes, prizeConfig);
     EXPECT_TRUE(group->NeedTimer());
     EXPECT_FALSE(group->spinButtonGroupObject->activeSelf());

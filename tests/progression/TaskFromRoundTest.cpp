@@ -21,6 +21,7 @@
 #include "progression/ProgressionComponents.h"
 #include "tests/game/RoundFixture.h"
 #include "tests/progression/TasksFixture.h"
+#include "tests/support/ProductScope.h"
 #include "ui/GameCharacterProvider.h"
 
 namespace {
@@ -207,6 +208,30 @@ TEST_F(TaskFromRoundTest, TheBonusWheelSceneSpinsFromItsButtonAndPaysTheSectorUn
     popups->HidePopup(prize, false);
     Step(kFrame);
     EXPECT_EQ(analytics->Count("bonus_wheel"), sent + 1);
+}
+
+// Each product loads its own skin of the two scenes: the second one's wheel marks the days with its
+// own view, and its gift shop shows the prize through its reward view.
+TEST_F(TaskFromRoundTest, EachProductLoadsItsOwnWheelAndGiftShop) {
+    for (const ProductInfo* product : {&Product::Classic(), &Product::Verdane()}) {
+        SCOPED_TRACE(product->bundleIdentifier);
+        testsupport::ProductScope scope(*product);
+        const bool verdane = product == &Product::Verdane();
+        RegisterProgressionScenes(*world);
+        for (const char* name : {Scene::BonusWheel, Scene::KittyGiftShop}) {
+            engine::SceneManager::LoadSceneAsync(name);
+            for (int i = 0; i < 5; ++i) Step(kFrame);
+            ASSERT_EQ(scenes->LoadedScene(), name);
+        }
+        auto* shop = world->FindObjectOfType<KittyGiftShopControllerBase>();
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(dynamic_cast<KittyGiftShopControllerVerdane*>(shop) != nullptr, verdane);
+        EXPECT_EQ(dynamic_cast<KittyGiftShopController*>(shop) != nullptr, !verdane);
+        engine::SceneManager::LoadSceneAsync(Scene::BonusWheel);
+        for (int i = 0; i < 5; ++i) Step(kFrame);
+        EXPECT_EQ(world->FindObjectOfType<VerdaneDaysView>() != nullptr, verdane);
+        EXPECT_EQ(world->FindObjectOfType<ClassicDaysView>() != nullptr, !verdane);
+    }
 }
 
 TEST_F(TaskFromRoundTest, TheKittyGiftShopSceneOpensThreeTappedBoxesAndPaysThem) {

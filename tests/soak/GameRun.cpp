@@ -687,10 +687,10 @@ int RunGame(const RunPlan& plan) {
         DeviceClock::Set(clock);
         engine::WorldOptions options;
         options.clock = std::make_unique<engine::ManualClock>();
-        engine::World world(std::move(options));
-        world.Device().screenWidth = 1280;
-        world.Device().screenHeight = 720;
-        world.SetDataPath(plan.dataDir);
+        auto world = std::make_unique<engine::World>(std::move(options));
+        world->Device().screenWidth = 1280;
+        world->Device().screenHeight = 720;
+        world->SetDataPath(plan.dataDir);
         ReportStored(journal);
         if (!plan.readOnly) {
             engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Instant);
@@ -701,21 +701,25 @@ int RunGame(const RunPlan& plan) {
             services::FacebookSdk::Instance().SetUser(services::FacebookUser{
                 kFacebookIds[phone], name, name.substr(0, name.find(' ')), name.substr(name.find(' ') + 1), "", ""});
             services::FacebookSdk::Instance().SetAccessToken(kFacebookTokens[phone]);
-            if (phone == 1) world.Device().deviceUniqueIdentifier = "50a4000000000002";
+            if (phone == 1) world->Device().deviceUniqueIdentifier = "50a4000000000002";
             // The payment sheet answers in a twentieth of a second, so purchases fit among the actions.
             services::StoreService::SetPurchaseSeconds(0.05);
-            RegisterStartScene(world, StartOptions{.headless = true});
-            world.LoadSceneAsync(StartSceneName);
-            RandomPlayer player(world, journal, plan, clock);
+            RegisterStartScene(*world, StartOptions{.headless = true});
+            world->LoadSceneAsync(StartSceneName);
+            RandomPlayer player(*world, journal, plan, clock);
             // The profile is made or loaded as the start scene starts: the ledger listens from its load.
-            auto loaded = world.SceneLoaded.Add([&player](const std::string&) { player.Watch(); });
+            auto loaded = world->SceneLoaded.Add([&player](const std::string&) { player.Watch(); });
             code = player.Play();
             // The game's own way out: the quit notice saves, then every service finishes its work.
-            world.SendApplicationQuit();
+            world->SendApplicationQuit();
             services::AndroidPlatform::Instance().WaitForIdle();
             services::StoreService::Settle();
             services::googleads::MobileAds::StandIn().Settle();
             services::chartboost::ChartboostMediation::StandIn().Settle();
+            engine::FileSystem::WaitForPendingWrites();
+            // The world ends with the process, and its end still saves: a finished round whose rewards
+            // wait behind the round-over notice pays them as its room closes. The ledger hears it.
+            world.reset();
             engine::FileSystem::WaitForPendingWrites();
         }
     }
