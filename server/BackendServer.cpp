@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <list>
@@ -137,6 +138,9 @@ public:
         ioc_.stop();
         for (auto& thread : threads_) thread.join();
         pool_.join();
+        // The loop may have stopped before it ran the close: the port is free once Stop returns.
+        beast::error_code ignored;
+        acceptor_.close(ignored);
         running_ = false;
     }
 
@@ -201,7 +205,8 @@ private:
     asio::thread_pool pool_;
     std::vector<std::thread> threads_;
     std::atomic<bool> running_{false};
-    bool outOfDescriptors_ = false;
+    // When the last accept failed for want of descriptors (logged at most once a minute).
+    std::optional<Clock::time_point> lastOutOfDescriptors_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -223,7 +228,12 @@ public:
 
     const std::string& Address() const { return address_; }
     void Post(std::function<void()> step) { asio::post(socket_.get_executor(), std::move(step)); }
-    void Start() { AwaitRequest(); }
+    void Start() {
+        // Peeking at a waiting connection must never block the loop.
+        beast::error_code ignored;
+        socket_.non_blocking(true, ignored);
+        AwaitRequest();
+    }
     // Ends the connection: stopping, or evicted.
     void Close() {
         closing_ = true;
@@ -249,8 +259,20 @@ private:
         buffer_.shrink_to_fit();
         network_.Park(*this);
         Arm(Limits().keepAliveTimeout);
+        AwaitFirstByte();
+    }
+
+    void AwaitFirstByte() {
         socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code error) {
-            if (error || !self->network_.Unpark(*self)) return self->Finish();
+            if (error) return self->Finish();
+            // A wait may end without anything to read: then it waits again, under the same deadline.
+            char byte;
+            beast::error_code peeked;
+            self->socket_.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, peeked);
+            if (peeked == asio::error::would_block || peeked == asio::error::try_again ||
+                peeked == asio::error::interrupted)
+                return self->AwaitFirstByte();
+            if (peeked || !self->network_.Unpark(*self)) return self->Finish();
             self->ReadHead();
         });
     }
@@ -308,7 +330,7 @@ private:
     }
 
     void Dispatch() {
-        timer_.cancel();
+        Disarm();
         ++served_;
         http::request<http::string_body> request = parser_->release();
         parser_.reset();
@@ -369,7 +391,7 @@ private:
 
     // A request refused before it was read whole: the answer, then the connection ends.
     void Refuse(Reply reply) {
-        timer_.cancel();
+        Disarm();
         parser_.reset();
         Write(std::move(reply), After::Linger);
     }
@@ -414,10 +436,15 @@ private:
     // The current step must end by `within` from now, or the connection is closed.
     void Arm(std::chrono::milliseconds within) {
         timer_.expires_after(within);
-        timer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (error || self->timer_.expiry() > Clock::now()) return;  // cancelled, or armed again since
+        timer_.async_wait([self = shared_from_this(), deadline = ++deadline_](beast::error_code error) {
+            // A wait that ended before it was cancelled or armed again is not this step's.
+            if (error || deadline != self->deadline_) return;
             self->Shut();  // the pending read or write ends with an error, which finishes the connection
         });
+    }
+    void Disarm() {
+        ++deadline_;
+        timer_.cancel();
     }
 
     void Shut() {
@@ -429,7 +456,7 @@ private:
     void Finish() {
         if (finished_) return;
         finished_ = true;
-        timer_.cancel();
+        Disarm();
         Shut();
         network_.Release(*this);
     }
@@ -445,6 +472,8 @@ private:
     std::string api_;
     unsigned version_ = 11;
     std::size_t served_ = 0;
+    // The deadline armed last: a wait of an earlier one that ends late does nothing.
+    std::uint64_t deadline_ = 0;
     bool busy_ = false;
     bool closing_ = false;
     bool finished_ = false;
@@ -453,22 +482,26 @@ private:
 void BackendServer::Network::Accept() {
     acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code error, tcp::socket socket) {
         if (!acceptor_.is_open() || error == asio::error::operation_aborted) return;
-        if (error) {
-            if (!IsOutOfResources(error)) return Accept();
-            // Waiting connections stay queued; an idle connection makes room.
-            if (!outOfDescriptors_)
-                std::fprintf(stderr, "bingo-backend: cannot accept connections: %s\n", error.message().c_str());
-            outOfDescriptors_ = true;
-            EvictAnyIdle();
-            retry_.expires_after(100ms);
-            retry_.async_wait([this](beast::error_code waited) {
-                if (!waited) Accept();
-            });
-            return;
+        if (!error) {
+            Admit(std::move(socket));
+            return Accept();
         }
-        outOfDescriptors_ = false;
-        Admit(std::move(socket));
-        Accept();
+        if (!IsOutOfResources(error)) return Accept();
+        // No descriptor to accept with (the system says so even when nobody waits): once a
+        // connection waits, the longest idle one makes room for it, and accepting goes on a moment
+        // later; a waiting connection stays queued meanwhile.
+        acceptor_.async_wait(tcp::acceptor::wait_read, [this, message = error.message()](beast::error_code waited) {
+            if (waited || !acceptor_.is_open()) return;
+            const auto now = Clock::now();
+            if (!lastOutOfDescriptors_ || now - *lastOutOfDescriptors_ > 60s)
+                std::fprintf(stderr, "bingo-backend: cannot accept connections: %s; closing idle ones\n", message.c_str());
+            lastOutOfDescriptors_ = now;
+            EvictAnyIdle();
+            retry_.expires_after(50ms);
+            retry_.async_wait([this](beast::error_code retried) {
+                if (!retried) Accept();
+            });
+        });
     });
 }
 

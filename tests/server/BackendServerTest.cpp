@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -6,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -82,6 +84,7 @@ public:
     }
     const std::string& Body() const { return body_; }
     const std::string& Head() const { return head_; }
+
     // Whether the server has ended the connection by now, without waiting.
     bool EndedAlready() {
         char byte;
@@ -356,7 +359,13 @@ TEST(BackendServer, KeptAliveConnectionsWaitOnTheLoopNotOnAWorker) {
         ASSERT_TRUE(clients.back()->Send(kGetTime));
         ASSERT_EQ(clients.back()->ReadStatus(), 401) << i;
     }
-    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == kClients; }));
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == kClients; }))
+        << server.IdleConnections() << " idle of " << server.OpenConnections() << [&] {
+               std::string ended;
+               for (int i = 0; i < kClients; ++i)
+                   if (clients[static_cast<std::size_t>(i)]->EndedAlready()) ended += " " + std::to_string(i);
+               return ended;
+           }();
     EXPECT_EQ(server.OpenConnections(), static_cast<std::size_t>(kClients));
     for (auto& client : clients) ASSERT_TRUE(client->Send(kGetTime));
     for (auto& client : clients) EXPECT_EQ(client->ReadStatus(), 401);
@@ -397,7 +406,7 @@ TEST(BackendServer, AnAddressHoldsNoMoreConnectionsThanItsLimit) {
     // place, and the idle one is closed.
     ASSERT_TRUE(held[0]->Send("Content-Length: 2\r\n\r\n{}"));
     ASSERT_EQ(held[0]->ReadStatus(), 401);
-    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1 && server.OpenConnections() == 3; }));
     RawConnection next(port);
     ASSERT_TRUE(next.Send(kGetTime));
     EXPECT_EQ(next.ReadStatus(), 401);
@@ -470,6 +479,51 @@ TEST(BackendServer, AKeptAliveConnectionCarriesManyCalls) {
     }
 }
 
+// Out of descriptors, the server closes an idle connection to take the waiting one, instead of
+// refusing it or trying again at once.
+TEST(BackendServer, OutOfDescriptorsAnIdleConnectionMakesRoomForTheNext) {
+    BackendServer server;
+    const int port = server.Start();
+    ASSERT_GT(port, 0);
+    constexpr int kIdle = 10;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(idle.back()->Send(kGetTime));
+        ASSERT_EQ(idle.back()->ReadStatus(), 401);
+    }
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == kIdle; }));
+    // A limit that leaves one descriptor free: the next client's socket takes it, and the server has
+    // none left to accept it with.
+    std::vector<int> used;
+    DIR* listing = ::opendir("/proc/self/fd");
+    ASSERT_NE(listing, nullptr);
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(listing)) used.push_back(std::atoi(entry->d_name));
+    ::closedir(listing);
+    std::sort(used.begin(), used.end());
+    rlim_t limit = 0;
+    for (int free = 0; free < 2; ++limit)
+        if (!std::binary_search(used.begin(), used.end(), static_cast<int>(limit))) ++free;
+    --limit;
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit tight = original;
+    tight.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    RawConnection next(port);
+    const bool connected = next.Connected();
+    const bool sent = next.Send(kGetTime);
+    const int status = next.ReadStatus();
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(status, 401);
+    // The longest idle one made room.
+    EXPECT_TRUE(idle.front()->EndedByServer());
+    for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->EndedAlready());
+}
+
 // A held answer keeps no worker: other calls are answered while it waits, and it goes out when
 // released; a stop lets held answers go and closes every connection.
 TEST(BackendServer, AHeldAnswerWaitsWithoutHoldingOthersUp) {
@@ -492,10 +546,10 @@ TEST(BackendServer, AHeldAnswerWaitsWithoutHoldingOthersUp) {
     server.AddFault({.api = "GetTime", .hold = true});
     RawConnection waiting(port);
     ASSERT_TRUE(waiting.Send(kGetTime));
+    ASSERT_TRUE(Eventually([&] { return server.HeldCount() == 1; }));
     RawConnection idle(port);
     ASSERT_TRUE(idle.Send(kGetTime));
     ASSERT_EQ(idle.ReadStatus(), 401);
-    ASSERT_TRUE(Eventually([&] { return server.HeldCount() == 1; }));
     server.Stop();
     EXPECT_FALSE(server.IsRunning());
     EXPECT_TRUE(waiting.EndedByServer());
