@@ -39,6 +39,8 @@ constexpr std::size_t kHeadLimit = 16 * 1024;
 // has read the refusal.
 constexpr auto kLingerTime = 2s;
 constexpr std::size_t kLingerBytes = 4 * MaxRequestBytes;
+// Bodies up to this size are parsed on the event loop (a few microseconds), larger ones on the pool.
+constexpr std::size_t kParseOnLoop = 64 * 1024;
 
 Reply Invalid(const std::string& message, int status = 400) {
     return {status, ErrorEnvelope(status, "InvalidParams", ErrorCode::InvalidParams, message)};
@@ -83,8 +85,8 @@ public:
     const ServerOptions& Limits() const { return limits_; }
     bool Verbose() const { return server_.verbose_; }
     void Serve(const std::string& api, const std::string& ticket, const std::string& body,
-               std::function<void(CallResult)> answer) {
-        server_.Serve(api, ticket, body, std::move(answer));
+               std::function<void(CallResult)> answer, const std::function<void(BackendService::Task)>& runRead) {
+        server_.Serve(api, ticket, body, std::move(answer), runRead);
     }
 
     // The bound port, or -1.
@@ -149,15 +151,13 @@ public:
         return stopping_;
     }
 
-    // A call taken off a connection, run on the pool; EndCall once it is answered.
-    template <class Task>
-    void RunCall(Task task) {
-        {
-            std::lock_guard lock(mutex_);
-            ++calls_;
-        }
-        asio::post(pool_, std::move(task));
+    // A call taken off a connection, counted until EndCall once it is answered, so that a stop waits
+    // for it.
+    void BeginCall() {
+        std::lock_guard lock(mutex_);
+        ++calls_;
     }
+    void RunOnPool(BackendService::Task task) { asio::post(pool_, std::move(task)); }
     void EndCall() {
         std::lock_guard lock(mutex_);
         if (--calls_ == 0) changed_.notify_all();
@@ -345,30 +345,39 @@ private:
         }
         api_.assign(target.substr(prefix.size()));
         busy_ = true;
-        const std::string_view ticket = View(request["X-Authorization"]);
-        network_.RunCall([self = shared_from_this(), ticket = std::string(ticket), body = std::move(request.body()),
-                          keepAlive]() {
+        network_.BeginCall();
+        // Answered once: the service guarantees it, the flag keeps a failure below from answering again.
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        auto answer = [self = shared_from_this(), keepAlive, answered](CallResult result) {
+            if (answered->exchange(true)) return;
             Network& network = self->network_;
-            // Answered once: the service guarantees it, the flag keeps a failure below from answering again.
-            auto answered = std::make_shared<std::atomic<bool>>(false);
-            auto answer = [self, keepAlive, answered](CallResult result) {
-                if (answered->exchange(true)) return;
-                Network& network = self->network_;
-                self->Post([self, result = std::move(result), keepAlive]() mutable {
-                    self->busy_ = false;
-                    self->Respond(std::move(result), keepAlive);
-                });
-                network.EndCall();
-            };
+            self->Post([self, result = std::move(result), keepAlive]() mutable {
+                self->busy_ = false;
+                self->Respond(std::move(result), keepAlive);
+            });
+            network.EndCall();
+        };
+        const bool large = request.body().size() > kParseOnLoop;
+        auto serve = [self = shared_from_this(), ticket = std::string(View(request["X-Authorization"])),
+                      body = std::move(request.body()), answer](bool onLoop) {
+            Network& network = self->network_;
             try {
-                network.Serve(self->api_, ticket, body, answer);
+                // From the loop, reading calls go to the pool; on the pool they run where they are.
+                std::function<void(BackendService::Task)> runRead;
+                if (onLoop)
+                    runRead = [&network](BackendService::Task task) { network.RunOnPool(std::move(task)); };
+                network.Serve(self->api_, ticket, body, answer, runRead);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "bingo-backend: %s failed: %s\n", self->api_.c_str(), error.what());
                 answer(CallResult{Reply{500, ErrorEnvelope(500, "InternalServerError", ErrorCode::InternalServerError,
                                                            "The backend failed to handle the call")},
                                   {}});
             }
-        });
+        };
+        // A changing call is parsed and handed to the writing thread from here; a large body is parsed
+        // on the pool, so the loop never stops for long.
+        if (!large) return serve(true);
+        network_.RunOnPool([serve = std::move(serve)] { serve(false); });
     }
 
     void Respond(CallResult result, bool keepAlive) {
@@ -683,9 +692,10 @@ std::size_t BackendServer::IdleConnections() const {
 }
 
 void BackendServer::Serve(const std::string& api, const std::string& ticket, const std::string& body,
-                          std::function<void(CallResult)> answer) {
+                          std::function<void(CallResult)> answer,
+                          const std::function<void(BackendService::Task)>& runRead) {
     std::optional<ServerFault> fault = TakeFault(api, body);
-    if (!fault) return service_->Handle(api, ticket, body, std::move(answer));
+    if (!fault) return service_->Handle(api, ticket, body, std::move(answer), runRead);
     auto play = [this, fault = std::move(*fault), answer = std::move(answer)](CallResult result) mutable {
         if (fault.status) result = CallResult{Reply{*fault.status, fault.body}, {}};
         if (fault.hold) {
@@ -700,7 +710,7 @@ void BackendServer::Serve(const std::string& api, const std::string& ticket, con
         answer(std::move(result));
     };
     if (!fault->handled) return play(CallResult{Reply{}, {}});
-    service_->Handle(api, ticket, body, std::move(play));
+    service_->Handle(api, ticket, body, std::move(play), runRead);
 }
 
 void BackendServer::AddFault(ServerFault fault) {

@@ -101,9 +101,9 @@ public:
 private:
     friend class Network;
     // One call from a connection: the fault it plays or the service's answer, handed to `answer`
-    // exactly once, on some thread.
+    // exactly once, on some thread; a reading call runs where `runRead` puts it.
     void Serve(const std::string& api, const std::string& ticket, const std::string& body,
-               std::function<void(CallResult)> answer);
+               std::function<void(CallResult)> answer, const std::function<void(BackendService::Task)>& runRead);
     std::optional<ServerFault> TakeFault(const std::string& api, const std::string& body);
 
     std::unique_ptr<BackendService> service_;

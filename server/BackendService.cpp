@@ -525,7 +525,8 @@ Reply BackendService::Handle(const std::string& api, const std::string& ticket, 
     return result->TakeReply();
 }
 
-void BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done) {
+void BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done,
+                            const std::function<void(Task)>& runRead) {
     ++calls_;
     auto refuse = [&](Reply reply) { done(CallResult{std::move(reply), Json()}); };
     if (!IsKnownCall(api)) {
@@ -561,19 +562,29 @@ void BackendService::Handle(const std::string& api, const std::string& ticket, c
     }
     // A reading call runs on a read-only connection without waiting for the writing thread; an
     // in-memory database has none, and its reads queue with the writes.
-    std::unique_ptr<Connection> reader;
-    try {
-        reader = TakeReader();
-    } catch (const std::exception& error) {
-        return refuse(Failure(api, error));
-    }
-    if (!reader) {
+    if (!separateReaders_) {
         {
             std::lock_guard lock(queueMutex_);
             queue_.push_back(new QueuedCall(api, ticket, std::move(request), std::move(done)));
         }
         queueWake_.notify_one();
         return;
+    }
+    if (runRead) {
+        runRead([this, api, ticket, request = std::move(request), done = std::move(done)]() mutable {
+            Read(api, ticket, request, std::move(done));
+        });
+        return;
+    }
+    Read(api, ticket, request, std::move(done));
+}
+
+void BackendService::Read(const std::string& api, const std::string& ticket, const Json& request, Done done) {
+    std::unique_ptr<Connection> reader;
+    try {
+        reader = TakeReader();
+    } catch (const std::exception& error) {
+        return done(CallResult{Failure(api, error), Json()});
     }
     CallResult result;
     {

@@ -102,11 +102,14 @@ public:
     // One client call: api is its name ("LoginWithAndroidDeviceID"), ticket the caller's session
     // ticket (empty for none), body the JSON request. Waits for the answer.
     Reply Handle(const std::string& api, const std::string& ticket, const std::string& body);
-    // The same without waiting: `done` runs exactly once, before Handle returns for a refused or a
-    // reading call, else on the writing thread once the call's transaction is committed, where it
-    // should only hand the result on (CallResult::TakeReply makes the answer's text).
+    // The same without waiting: `done` runs exactly once, before Handle returns for a refused call,
+    // on the writing thread once the transaction is committed for a changing call (there it should
+    // only hand the result on; CallResult::TakeReply makes the answer's text), and for a reading call
+    // wherever `runRead` runs the task it is given (at once on this thread when there is none).
     using Done = std::function<void(CallResult)>;
-    void Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done);
+    using Task = std::function<void()>;
+    void Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done,
+                const std::function<void(Task)>& runRead = {});
 
     // A Facebook access token the backend accepts as the given Facebook user (a real backend asks
     // Facebook; this one knows only the test users it is given).
@@ -158,6 +161,8 @@ private:
     struct QueuedCall;
     void WriteCalls();
     void RunQueued(std::vector<QueuedCall*>& batch);
+    // A reading call on a read-only connection of its own.
+    void Read(const std::string& api, const std::string& ticket, const Json& request, Done done);
 
     Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
     Session Authenticate(const std::string& ticket);
