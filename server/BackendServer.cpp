@@ -42,8 +42,8 @@ constexpr std::size_t kLingerBytes = 4 * MaxRequestBytes;
 // Bodies up to this size are parsed on the event loop (a few microseconds), larger ones on the pool.
 constexpr std::size_t kParseOnLoop = 64 * 1024;
 
-Reply Invalid(const std::string& message, int status = 400) {
-    return {status, ErrorEnvelope(status, "InvalidParams", ErrorCode::InvalidParams, message)};
+Reply Invalid(const std::string& message) {
+    return {400, ErrorEnvelope(400, "InvalidParams", ErrorCode::InvalidParams, message)};
 }
 
 bool IsHttpError(const beast::error_code& error) {
@@ -341,7 +341,8 @@ private:
         constexpr std::string_view prefix = "/Client/";
         if (request.method() != http::verb::post || !target.starts_with(prefix)) {
             api_.clear();
-            return Respond(CallResult{Invalid("No such call", 404), {}}, keepAlive);
+            return Respond(CallResult{Reply{404, ErrorEnvelope(404, "APINotFound", ErrorCode::InvalidParams, "No such call")}, {}},
+                           keepAlive);
         }
         api_.assign(target.substr(prefix.size()));
         busy_ = true;

@@ -35,10 +35,11 @@ struct ServerFault {
 // request slowly, holds no thread, only its socket and a few kilobytes, and is closed when a deadline
 // passes. The tests shorten them; the defaults suit the program.
 struct ServerOptions {
-    // Threads that run the service's calls (parsing, reading calls, and handing changing calls to the
-    // service's writing thread, which they never wait for).
+    // Threads that run the reading calls (and parse large bodies); no thread waits for the service's
+    // writing thread.
     std::size_t workers = 8;
-    // Threads of the event loop that reads and writes every connection.
+    // Threads of the event loop that reads and writes every connection and hands changing calls to
+    // the writing thread.
     std::size_t eventThreads = 2;
     // Connections one address may hold open at once. At the limit a new connection takes the place of
     // the address's longest idle one (which is closed between two requests, as a kept-alive

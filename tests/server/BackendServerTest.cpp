@@ -236,6 +236,9 @@ TEST(BackendServer, RequestsOfEveryShapeAreAnsweredOrRefusedInTheEnvelope) {
             if (expected != 100) {
                 Json answer = Json::parse(connection.Body(), nullptr, false);
                 EXPECT_EQ(answer["code"], expected);
+                if (expected == 404) {
+                    EXPECT_EQ(answer["error"], "APINotFound");
+                }
             }
         }
         if (c.statuses == std::vector<int>{100}) {
