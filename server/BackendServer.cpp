@@ -1,5 +1,7 @@
 #include "server/BackendServer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -76,6 +78,7 @@ public:
           limits_(limits),
           acceptor_(asio::make_strand(ioc_)),
           retry_(acceptor_.get_executor()),
+          sweep_(asio::make_strand(ioc_)),
           pool_(std::max<std::size_t>(limits.workers, 1)) {
         limits_.connectionsPerAddress = std::max<std::size_t>(limits_.connectionsPerAddress, 1);
         limits_.requestsPerConnection = std::max<std::size_t>(limits_.requestsPerConnection, 1);
@@ -113,6 +116,7 @@ public:
         work_.emplace(ioc_.get_executor());
         running_ = true;
         asio::post(acceptor_.get_executor(), [this] { Accept(); });
+        asio::post(sweep_.get_executor(), [this] { Sweep(); });
         for (std::size_t i = 0; i < std::max<std::size_t>(limits_.eventThreads, 1); ++i)
             threads_.emplace_back([this] { ioc_.run(); });
     }
@@ -130,6 +134,7 @@ public:
             acceptor_.close(ignored);
             retry_.cancel();
         });
+        asio::post(sweep_.get_executor(), [this] { sweep_.cancel(); });
         CloseAll();
         // The calls under way end (their answers are dropped), then the connections.
         {
@@ -146,21 +151,17 @@ public:
         running_ = false;
     }
 
-    bool Stopping() {
-        std::lock_guard lock(mutex_);
-        return stopping_;
-    }
+    bool Stopping() const { return stopping_.load(); }
 
     // A call taken off a connection, counted until EndCall once it is answered, so that a stop waits
     // for it.
-    void BeginCall() {
-        std::lock_guard lock(mutex_);
-        ++calls_;
-    }
+    void BeginCall() { ++calls_; }
     void RunOnPool(BackendService::Task task) { asio::post(pool_, std::move(task)); }
     void EndCall() {
-        std::lock_guard lock(mutex_);
-        if (--calls_ == 0) changed_.notify_all();
+        if (--calls_ == 0 && stopping_) {
+            std::lock_guard lock(mutex_);
+            changed_.notify_all();
+        }
     }
 
     // Under the mutex: the connection waits for its next request, and may make room for a new one.
@@ -189,6 +190,8 @@ private:
 
     void Accept();
     void Admit(tcp::socket socket);
+    // Closes the connections whose step is overdue, a few times for the shortest deadline.
+    void Sweep();
     // Under the mutex: the longest idle connection of the peer, marked evicted and out of the idle
     // list; nullptr when none is idle.
     std::shared_ptr<Connection> TakeIdle(Peer& peer);
@@ -202,6 +205,7 @@ private:
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
     tcp::acceptor acceptor_;
     asio::steady_timer retry_;
+    asio::steady_timer sweep_;
     asio::thread_pool pool_;
     std::vector<std::thread> threads_;
     std::atomic<bool> running_{false};
@@ -210,8 +214,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool stopping_ = false;
-    std::size_t calls_ = 0;
+    // Set under the mutex, read anywhere.
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> calls_{0};
     std::size_t open_ = 0;
     std::size_t idle_ = 0;
     std::map<std::string, Peer> peers_;
@@ -224,9 +229,15 @@ private:
 class BackendServer::Network::Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(Network& network, tcp::socket socket, std::string address)
-        : network_(network), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)) {}
+        : network_(network), socket_(std::move(socket)), descriptor_(socket_.native_handle()), address_(std::move(address)) {}
 
     const std::string& Address() const { return address_; }
+    // Whether a request has begun to arrive that the connection has not seen yet (a look from
+    // another thread: at worst it answers for a descriptor closed or taken again meanwhile).
+    bool HasUnreadBytes() const {
+        char byte;
+        return ::recv(descriptor_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
     void Post(std::function<void()> step) { asio::post(socket_.get_executor(), std::move(step)); }
     void Start() {
         // Peeking at a waiting connection must never block the loop.
@@ -443,19 +454,23 @@ private:
                                 });
     }
 
-    // The current step must end by `within` from now, or the connection is closed.
-    void Arm(std::chrono::milliseconds within) {
-        timer_.expires_after(within);
-        timer_.async_wait([self = shared_from_this(), deadline = ++deadline_](beast::error_code error) {
-            // A wait that ended before it was cancelled or armed again is not this step's.
-            if (error || deadline != self->deadline_) return;
-            self->Shut();  // the pending read or write ends with an error, which finishes the connection
-        });
+    // The current step must end by `within` from now, or the connection is closed. The network's
+    // sweep looks at the deadline a few times a second: no timer is set or cancelled for each step.
+    void Arm(std::chrono::milliseconds within) { deadline_.store((Clock::now() + within).time_since_epoch().count()); }
+    void Disarm() { deadline_.store(0); }
+
+public:
+    // The sweep's view: whether the current step's deadline has passed.
+    bool Overdue(Clock::time_point now) const {
+        const Clock::rep deadline = deadline_.load();
+        return deadline != 0 && now.time_since_epoch().count() >= deadline;
     }
-    void Disarm() {
-        ++deadline_;
-        timer_.cancel();
+    // On the strand: the pending read or write ends with an error, which finishes the connection.
+    void Expire() {
+        if (Overdue(Clock::now())) Shut();
     }
+
+private:
 
     void Shut() {
         beast::error_code ignored;
@@ -473,7 +488,7 @@ private:
 
     Network& network_;
     tcp::socket socket_;
-    asio::steady_timer timer_;
+    const int descriptor_;
     const std::string address_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -482,8 +497,8 @@ private:
     std::string api_;
     unsigned version_ = 11;
     std::size_t served_ = 0;
-    // The deadline armed last: a wait of an earlier one that ends late does nothing.
-    std::uint64_t deadline_ = 0;
+    // When the current step must end (steady clock ticks), 0 for none.
+    std::atomic<Clock::rep> deadline_{0};
     bool busy_ = false;
     bool closing_ = false;
     bool finished_ = false;
@@ -512,6 +527,23 @@ void BackendServer::Network::Accept() {
                 if (!retried) Accept();
             });
         });
+    });
+}
+
+void BackendServer::Network::Sweep() {
+    const auto now = Clock::now();
+    std::vector<std::shared_ptr<Connection>> overdue;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& weak : all_)
+            if (auto connection = weak.lock(); connection && connection->Overdue(now)) overdue.push_back(std::move(connection));
+    }
+    for (auto& connection : overdue) connection->Post([connection] { connection->Expire(); });
+    const auto shortest = std::min({limits_.headerTimeout, limits_.bodyTimeout, limits_.writeTimeout,
+                                    limits_.keepAliveTimeout, std::chrono::duration_cast<std::chrono::milliseconds>(kLingerTime)});
+    sweep_.expires_after(std::clamp<std::chrono::milliseconds>(shortest / 8, 5ms, 250ms));
+    sweep_.async_wait([this](beast::error_code error) {
+        if (!error && !Stopping()) Sweep();
     });
 }
 
@@ -565,10 +597,18 @@ void BackendServer::Network::Admit(tcp::socket socket) {
 }
 
 std::shared_ptr<BackendServer::Network::Connection> BackendServer::Network::TakeIdle(Peer& peer) {
-    while (!peer.idle.empty()) {
-        std::shared_ptr<Connection> connection = peer.idle.front().lock();
-        peer.idle.pop_front();
-        if (!connection) continue;
+    for (auto it = peer.idle.begin(); it != peer.idle.end();) {
+        std::shared_ptr<Connection> connection = it->lock();
+        if (!connection) {
+            it = peer.idle.erase(it);
+            continue;
+        }
+        // One whose next request is on its way is busy already.
+        if (connection->HasUnreadBytes()) {
+            ++it;
+            continue;
+        }
+        peer.idle.erase(it);
         connection->parked = false;
         connection->evicted = true;
         --idle_;

@@ -40,7 +40,7 @@ struct ServerOptions {
     std::size_t workers = 8;
     // Threads of the event loop that reads and writes every connection and hands changing calls to
     // the writing thread.
-    std::size_t eventThreads = 2;
+    std::size_t eventThreads = 4;
     // Connections one address may hold open at once. At the limit a new connection takes the place of
     // the address's longest idle one (which is closed between two requests, as a kept-alive
     // connection may be); when none is idle it is answered 503 and closed.

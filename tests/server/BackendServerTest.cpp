@@ -388,7 +388,7 @@ TEST(BackendServer, AnAddressHoldsNoMoreConnectionsThanItsLimit) {
         held.push_back(std::make_unique<RawConnection>(port));
         ASSERT_TRUE(held.back()->Send("POST /Client/GetTime HTTP/1.1\r\n"));
     }
-    ASSERT_TRUE(Eventually([&] { return server.OpenConnections() == 3; }));
+    ASSERT_TRUE(Eventually([&] { return server.OpenConnections() == 3 && server.IdleConnections() == 0; }));
     {
         RawConnection extra(port);
         extra.Send(kGetTime);
@@ -414,7 +414,7 @@ TEST(BackendServer, AnAddressHoldsNoMoreConnectionsThanItsLimit) {
     ASSERT_TRUE(next.Send(kGetTime));
     EXPECT_EQ(next.ReadStatus(), 401);
     EXPECT_TRUE(held[0]->EndedByServer());
-    EXPECT_LE(server.OpenConnections(), 3u);
+    EXPECT_TRUE(Eventually([&] { return server.OpenConnections() <= 3; }));
     // The busy ones were left alone.
     for (std::size_t i = 1; i < held.size(); ++i) {
         EXPECT_FALSE(held[i]->EndedAlready());
@@ -447,7 +447,7 @@ TEST(BackendServer, ManyKeptAliveClientsBehindOneAddressAreAllServed) {
     };
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < kClients; ++i) ASSERT_EQ(call(clients[static_cast<std::size_t>(i)]), 401) << round << " " << i;
-    EXPECT_LE(server.OpenConnections(), ServerOptions().connectionsPerAddress);
+    EXPECT_TRUE(Eventually([&] { return server.OpenConnections() <= ServerOptions().connectionsPerAddress; }));
     EXPECT_GT(reconnected, 0);
 }
 
