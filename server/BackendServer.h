@@ -5,17 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "server/BackendService.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace backendserver {
 
@@ -34,23 +31,28 @@ struct ServerFault {
     std::string body = {};
 };
 
-// The HTTP layer's limits, which keep the server answering while clients hold connections open or
-// dribble their requests. The tests shorten them; the defaults suit the program.
+// The HTTP layer's limits. Connections live on an event loop: one that is idle, or that sends its
+// request slowly, holds no thread, only its socket and a few kilobytes, and is closed when a deadline
+// passes. The tests shorten them; the defaults suit the program.
 struct ServerOptions {
-    // Worker threads: each open connection holds one while it is served.
-    std::size_t workers = 128;
-    // Connections one address may hold open at once, half the workers, so that no one address holds
-    // them all; more are answered 503 and closed.
+    // Threads that run the reading calls (and parse large bodies); no thread waits for the service's
+    // writing thread.
+    std::size_t workers = 8;
+    // Threads of the event loop that reads and writes every connection and hands changing calls to
+    // the writing thread.
+    std::size_t eventThreads = 4;
+    // Connections one address may hold open at once. At the limit a new connection takes the place of
+    // the address's longest idle one (which is closed between two requests, as a kept-alive
+    // connection may be); when none is idle it is answered 503 and closed.
     std::size_t connectionsPerAddress = 64;
     // A request's head (request line and headers) must arrive within headerTimeout of its first byte,
     // and its body within bodyTimeout of the head, however slowly a client sends them.
     std::chrono::milliseconds headerTimeout{10000};
     std::chrono::milliseconds bodyTimeout{30000};
-    // Each read and each write waits at most this long.
-    std::chrono::milliseconds readTimeout{10000};
+    // An answer must be taken by the client within this long.
     std::chrono::milliseconds writeTimeout{10000};
     // A connection waits this long for its next request (or its first) before it is closed.
-    std::chrono::milliseconds keepAliveTimeout{2000};
+    std::chrono::milliseconds keepAliveTimeout{60000};
     // Requests one kept-alive connection may carry before it is closed: a client that talks all the
     // time reconnects seldom.
     std::size_t requestsPerConnection = 10000;
@@ -69,10 +71,11 @@ public:
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
 
-    // Binds and starts answering on a thread of its own; the bound port, or -1 when it cannot bind.
+    // Binds and starts answering on threads of its own; the bound port, or -1 when it cannot bind.
     int Start(int port = 0, const std::string& host = "127.0.0.1");
-    // Blocks until Stop (the program's own loop).
+    // Starts and blocks until Stop; 1 when it cannot bind.
     int Listen(int port, const std::string& host);
+    // Closes every connection, waits for the calls under way and ends the threads.
     void Stop();
     bool IsRunning() const;
 
@@ -89,23 +92,32 @@ public:
     // Answers being held now.
     std::size_t HeldCount() const;
 
+    // Connections open now, and of those the ones waiting for their next request (inspection).
+    std::size_t OpenConnections() const;
+    std::size_t IdleConnections() const;
+
+    // The event loop, its connections and the workers (server/BackendServer.cpp).
+    class Network;
+
 private:
-    void Route(const ServerOptions& limits);
+    friend class Network;
+    // One call from a connection: the fault it plays or the service's answer, handed to `answer`
+    // exactly once, on some thread; a reading call runs where `runRead` puts it.
+    void Serve(const std::string& api, const std::string& ticket, const std::string& body,
+               std::function<void(CallResult)> answer, const std::function<void(BackendService::Task)>& runRead);
     std::optional<ServerFault> TakeFault(const std::string& api, const std::string& body);
-    void Hold();
 
     std::unique_ptr<BackendService> service_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    std::unique_ptr<Network> network_;
     int port_ = -1;
     bool verbose_ = false;
 
     mutable std::mutex faultMutex_;
-    std::condition_variable released_;
     std::deque<ServerFault> faults_;
-    std::size_t held_ = 0;
-    std::uint64_t releases_ = 0;
+    // Held answers, each let go by calling it.
+    std::vector<std::function<void()>> held_;
     bool stopping_ = false;
+    std::condition_variable stopped_;
 };
 
 }  // namespace backendserver

@@ -280,16 +280,16 @@ struct BackendService::Statement {
     std::int64_t IntAt(int column) const { return sqlite3_column_int64(stmt, column); }
 };
 
+// A changing call waiting for the writing thread, which owns it from then on and answers it.
 struct BackendService::QueuedCall {
-    QueuedCall(const std::string& api, const std::string& ticket, const Json& request)
-        : api(api), ticket(ticket), request(request) {}
-    const std::string& api;
-    const std::string& ticket;
-    const Json& request;
+    QueuedCall(const std::string& api, const std::string& ticket, Json request, Done done)
+        : api(api), ticket(ticket), request(std::move(request)), done(std::move(done)) {}
+    std::string api;
+    std::string ticket;
+    Json request;
+    Done done;
     Json data;
     std::optional<Reply> refusal;
-    bool done = false;
-    std::condition_variable finished;
 };
 
 // A database connection and its prepared statements.
@@ -500,62 +500,108 @@ std::uint64_t BackendService::CallCount(const std::string& api) const {
     return it == callCounts_.end() ? 0 : it->second;
 }
 
+std::size_t BackendService::CountedNames() const {
+    std::lock_guard lock(countsMutex_);
+    return callCounts_.size();
+}
+
+Reply CallResult::TakeReply() {
+    if (refusal) return std::move(*refusal);
+    return {200, Json{{"code", 200}, {"status", "OK"}, {"data", std::move(data)}}.dump()};
+}
+
 Reply BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<CallResult> result;
+    Handle(api, ticket, body, [&](CallResult done) {
+        std::lock_guard lock(mutex);
+        result = std::move(done);
+        finished.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return result.has_value(); });
+    // The answer is written out on the caller's thread, after the database is free for the next call.
+    return result->TakeReply();
+}
+
+void BackendService::Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done,
+                            const std::function<void(Task)>& runRead) {
     ++calls_;
-    if (IsKnownCall(api)) {
+    auto refuse = [&](Reply reply) { done(CallResult{std::move(reply), Json()}); };
+    if (!IsKnownCall(api)) {
+        // Counted in one counter and answered before any other work: a table of made-up names, or
+        // their calls queued for the database, would grow with what callers send.
+        ++unknownCalls_;
+        const std::string message = IsName(api) ? "Unknown call " + api : std::string("Unknown call");
+        return refuse({404, ErrorBody(404, "APINotFound", ErrorCode::InvalidParams, message).dump()});
+    }
+    {
         std::lock_guard lock(countsMutex_);
         ++callCounts_[api];
     }
     if (body.size() > MaxRequestBytes)
-        return Refused("The request is larger than " + std::to_string(MaxRequestBytes) + " bytes");
+        return refuse(Refused("The request is larger than " + std::to_string(MaxRequestBytes) + " bytes"));
     if (JsonNestingDepth(body) > MaxRequestNesting)
-        return Refused("The request nests deeper than " + std::to_string(MaxRequestNesting) + " levels");
+        return refuse(Refused("The request nests deeper than " + std::to_string(MaxRequestNesting) + " levels"));
     Json request;
     try {
         request = body.empty() ? Json::object() : Json::parse(body);
     } catch (const std::exception&) {
-        return Refused("The request is not JSON");
+        return refuse(Refused("The request is not JSON"));
     }
-    if (!request.is_object()) return Refused("The request is not an object");
-    std::optional<Reply> refusal;
-    Json data;
-    // A reading call runs on a read-only connection without waiting for the writing thread.
-    std::unique_ptr<Connection> reader;
-    if (IsReadOnlyCall(api, request)) {
-        try {
-            reader = TakeReader();
-        } catch (const std::exception& error) {
-            refusal = Failure(api, error);
+    if (!request.is_object()) return refuse(Refused("The request is not an object"));
+    if (!IsReadOnlyCall(api, request)) {
+        // A changing call is answered by the writing thread once its transaction is committed.
+        {
+            std::lock_guard lock(queueMutex_);
+            queue_.push_back(new QueuedCall(api, ticket, std::move(request), std::move(done)));
         }
+        queueWake_.notify_one();
+        return;
     }
-    if (refusal) return *refusal;
-    if (reader) {
+    // A reading call runs on a read-only connection without waiting for the writing thread; an
+    // in-memory database has none, and its reads queue with the writes.
+    if (!separateReaders_) {
+        {
+            std::lock_guard lock(queueMutex_);
+            queue_.push_back(new QueuedCall(api, ticket, std::move(request), std::move(done)));
+        }
+        queueWake_.notify_one();
+        return;
+    }
+    if (runRead) {
+        runRead([this, api, ticket, request = std::move(request), done = std::move(done)]() mutable {
+            Read(api, ticket, request, std::move(done));
+        });
+        return;
+    }
+    Read(api, ticket, request, std::move(done));
+}
+
+void BackendService::Read(const std::string& api, const std::string& ticket, const Json& request, Done done) {
+    std::unique_ptr<Connection> reader;
+    try {
+        reader = TakeReader();
+    } catch (const std::exception& error) {
+        return done(CallResult{Failure(api, error), Json()});
+    }
+    CallResult result;
+    {
         UseConnection use(reader.get());
         try {
             Exec("BEGIN");
-            data = Dispatch(api, ticket, request);
+            result.data = Dispatch(api, ticket, request);
             Exec("COMMIT");
         } catch (const ApiError& error) {
-            refusal = Refusal(error);
+            result.refusal = Refusal(error);
         } catch (const std::exception& error) {
-            refusal = Failure(api, error);
+            result.refusal = Failure(api, error);
         }
-        if (!sqlite3_get_autocommit(reader->db)) sqlite3_exec(reader->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        ReturnReader(std::move(reader));
-    } else {
-        QueuedCall call(api, ticket, request);
-        {
-            std::unique_lock lock(queueMutex_);
-            queue_.push_back(&call);
-            queueWake_.notify_one();
-            call.finished.wait(lock, [&] { return call.done; });
-        }
-        refusal = std::move(call.refusal);
-        data = std::move(call.data);
     }
-    if (refusal) return *refusal;
-    // The answer is written out on the caller's thread, after the database is free for the next call.
-    return {200, Json{{"code", 200}, {"status", "OK"}, {"data", std::move(data)}}.dump()};
+    if (!sqlite3_get_autocommit(reader->db)) sqlite3_exec(reader->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ReturnReader(std::move(reader));
+    done(std::move(result));
 }
 
 void BackendService::WriteCalls() {
@@ -576,10 +622,10 @@ void BackendService::WriteCalls() {
             std::lock_guard lock(mutex_);
             RunQueued(batch);
         }
-        std::lock_guard lock(queueMutex_);
+        // Every answer of the transaction goes out once it is committed.
         for (QueuedCall* call : batch) {
-            call->done = true;
-            call->finished.notify_one();
+            std::unique_ptr<QueuedCall> owned(call);
+            owned->done(CallResult{std::move(owned->refusal), std::move(owned->data)});
         }
         batch.clear();
     }
@@ -975,6 +1021,10 @@ bool BackendService::AddGift(const std::string& receiver, const std::string& ite
     return true;
 }
 
+bool BackendService::IsGiftItem(const std::string& itemId) const {
+    return std::find(options_.giftItemIds.begin(), options_.giftItemIds.end(), itemId) != options_.giftItemIds.end();
+}
+
 bool BackendService::IsFriend(const std::string& playFabId, const std::string& friendId) {
     auto entry = Prepare("SELECT tags FROM friends WHERE playfab_id = ? AND friend_id = ?");
     entry.Bind(1, playFabId).Bind(2, friendId);
@@ -1116,7 +1166,8 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
     }
     if (name == "SendGifts") {
         std::string itemId = OptText(parameter, "ItemId", 64).value_or("");
-        if (!IsName(itemId)) throw ScriptError{"ItemId must be a short name"};
+        // Only the gifts the game sends: made-up ids would each have a cooldown of their own.
+        if (!IsGiftItem(itemId)) throw ScriptError{"ItemId is not a gift of the game"};
         std::string senderName = OptText(parameter, "SenderName", 128).value_or("");
         std::vector<std::string> sentTo;
         for (const std::string& friendId : TextList(parameter, "Friends", 100)) {
@@ -1158,7 +1209,8 @@ Json BackendService::CloudFunction(const Session& session, const std::string& na
     for (const Claim& claim : claims) {
         Prepare("DELETE FROM inventory WHERE instance_id = ?").Bind(1, claim.instance).Run();
         // A gift sent back counts toward the cooldown as any other: the game books it so too.
-        if (claim.sendBack && AccountExists(claim.senderId) && claim.senderId != session.playFabId)
+        if (claim.sendBack && IsGiftItem(claim.itemId) && AccountExists(claim.senderId) &&
+            claim.senderId != session.playFabId)
             AddGift(claim.senderId, claim.itemId, session.playFabId, senderName);
     }
     return Json{{"Result", true}};

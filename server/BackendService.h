@@ -55,6 +55,10 @@ struct ServiceOptions {
     // A player sends one gift of a kind to a friend per this many seconds (the game's built-in
     // "gifts_send_cooldown").
     std::int64_t giftCooldownSeconds = 24 * 3600;
+    // The item ids of the gifts the game sends (its built-in "gifts_bingos_item_id" and
+    // "gifts_powerups_item_id"): one kind each. A gift of any other id is refused, so the cooldown,
+    // kept per item, holds per kind.
+    std::vector<std::string> giftItemIds = {"gift_bingos", "gift_powerups"};
     // Unix milliseconds; the system clock unless a test gives its own.
     std::function<std::int64_t()> clockMs;
 };
@@ -63,6 +67,14 @@ struct ServiceOptions {
 struct Reply {
     int status = 200;
     std::string body;
+};
+
+// How a call ended: refused (its answer ready), or done with the data of its answer's envelope.
+struct CallResult {
+    std::optional<Reply> refusal;
+    nlohmann::json data;
+    // The answer: the refusal, or the envelope around the data.
+    Reply TakeReply();
 };
 
 // The backend's logic, independent of HTTP: accounts and their linked identities (device, Facebook,
@@ -78,7 +90,8 @@ struct Reply {
 // its own (a refused or failed call is undone alone), and every answer goes out once that transaction
 // is committed. Calls that only read run beside it, each on a read-only connection of its own in a
 // transaction that sees every commit made before it began. The log is folded into the database file
-// on a thread of its own, so no call waits for that.
+// on a thread of its own, so no call waits for that. A call of a name the service does not answer is
+// refused before anything else and only counted, in one counter for all such names.
 class BackendService {
 public:
     explicit BackendService(ServiceOptions options = {});
@@ -87,8 +100,16 @@ public:
     BackendService& operator=(const BackendService&) = delete;
 
     // One client call: api is its name ("LoginWithAndroidDeviceID"), ticket the caller's session
-    // ticket (empty for none), body the JSON request.
+    // ticket (empty for none), body the JSON request. Waits for the answer.
     Reply Handle(const std::string& api, const std::string& ticket, const std::string& body);
+    // The same without waiting: `done` runs exactly once, before Handle returns for a refused call,
+    // on the writing thread once the transaction is committed for a changing call (there it should
+    // only hand the result on; CallResult::TakeReply makes the answer's text), and for a reading call
+    // wherever `runRead` runs the task it is given (at once on this thread when there is none).
+    using Done = std::function<void(CallResult)>;
+    using Task = std::function<void()>;
+    void Handle(const std::string& api, const std::string& ticket, const std::string& body, Done done,
+                const std::function<void(Task)>& runRead = {});
 
     // A Facebook access token the backend accepts as the given Facebook user (a real backend asks
     // Facebook; this one knows only the test users it is given).
@@ -102,6 +123,10 @@ public:
     std::uint64_t CallCount() const { return calls_.load(); }
     // Calls of one name; only the calls the service answers are counted.
     std::uint64_t CallCount(const std::string& api) const;
+    // Calls of names the service does not answer, all in one.
+    std::uint64_t UnknownCallCount() const { return unknownCalls_.load(); }
+    // The names CallCount keeps a count of: never more than the calls the service answers.
+    std::size_t CountedNames() const;
     // The account a device id is linked to.
     std::optional<std::string> AccountOfDevice(const std::string& deviceId);
 
@@ -136,6 +161,8 @@ private:
     struct QueuedCall;
     void WriteCalls();
     void RunQueued(std::vector<QueuedCall*>& batch);
+    // A reading call on a read-only connection of its own.
+    void Read(const std::string& api, const std::string& ticket, const Json& request, Done done);
 
     Json Dispatch(const std::string& api, const std::string& ticket, const Json& request);
     Session Authenticate(const std::string& ticket);
@@ -151,6 +178,7 @@ private:
     bool AccountExists(const std::string& playFabId);
     Json ReadUserData(const std::string& playFabId, const Json* keys, bool publicOnly);
     void WriteUserData(const std::string& playFabId, const Json& data, const std::string& permission);
+    bool IsGiftItem(const std::string& itemId) const;
     // Gives the receiver the gift unless the sender gave him one of the same item within the gift
     // cooldown; whether it was given.
     bool AddGift(const std::string& receiver, const std::string& itemId, const std::string& senderId,
@@ -195,6 +223,7 @@ private:
     std::atomic<int> checkpointedFrames_{0};
     std::map<std::string, std::pair<std::string, std::string>> facebookUsers_;
     std::atomic<std::uint64_t> calls_{0};
+    std::atomic<std::uint64_t> unknownCalls_{0};
     mutable std::mutex countsMutex_;
     std::map<std::string, std::uint64_t> callCounts_;
 };

@@ -1,11 +1,16 @@
 // bingo-backend: the game's backend server. Keeps accounts, the account lock, user data,
 // statistics, friends and gifts in one SQLite file.
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "server/BackendServer.h"
 
@@ -13,7 +18,8 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo-backend [--port N] [--host ADDRESS] [--db FILE] [--title ID] [--country CODE]\n"
-           "                     [--gift-cooldown SECONDS] [--connections-per-address N] [--verbose]\n"
+           "                     [--gift-cooldown SECONDS] [--gift-items ID,ID] [--connections-per-address N]\n"
+           "                     [--verbose]\n"
            "  --port N        the port to listen on (default 8390; 0 takes a free one)\n"
            "  --host ADDRESS  the address to listen on (default 127.0.0.1)\n"
            "  --db FILE       the SQLite file (default bingo-backend.db)\n"
@@ -21,6 +27,8 @@ void PrintUsage(std::ostream& out) {
            "  --country CODE  the country reported to the game (default US)\n"
            "  --gift-cooldown SECONDS\n"
            "                  how often a player may send a friend a gift of one kind (default 86400)\n"
+           "  --gift-items ID,ID\n"
+           "                  the item ids of the gifts the game sends (default gift_bingos,gift_powerups)\n"
            "  --connections-per-address N\n"
            "                  the connections one address may hold open at once (default 64)\n"
            "  --verbose       print each call and its status\n";
@@ -70,6 +78,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.giftCooldownSeconds = seconds;
+        } else if (arg == "--gift-items") {
+            std::vector<std::string> items;
+            std::stringstream list(value());
+            for (std::string item; std::getline(list, item, ',');) items.push_back(item);
+            const bool valid = !items.empty() && std::all_of(items.begin(), items.end(), [](const std::string& item) {
+                return !item.empty() && item.size() <= 64 && std::all_of(item.begin(), item.end(), [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+                });
+            });
+            if (!valid) {
+                std::cerr << "bingo-backend: --gift-items needs item ids separated by commas\n";
+                return 2;
+            }
+            options.giftItemIds = std::move(items);
         } else if (arg == "--connections-per-address") {
             std::string text = value();
             char* end = nullptr;
@@ -97,6 +119,11 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Every open connection is a descriptor: as many as the system lets this process have.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     try {
         backendserver::BackendServer server(options, limits);
         server.SetVerbose(verbose);

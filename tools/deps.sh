@@ -3,7 +3,7 @@
 BINGO_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache mold python3
   nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev libzip-dev libpugixml-dev libcpp-httplib-dev libssl-dev libboost-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
 )
 # What only the tests need: a virtual display, so the end-to-end test plays the game in a window too.

@@ -10,6 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/config/LocalTagConfigProvider.h"
+#include "core/config/Product.h"
+#include "core/config/SocialConfig.h"
+#include "engine/storage/TextResources.h"
 #include "server/BackendService.h"
 
 namespace {
@@ -264,21 +268,34 @@ TEST(BackendService, ABodyTooLargeOrNestedTooDeepIsRefusedBeforeItIsParsed) {
     EXPECT_EQ(status, 200);
 }
 
-TEST(BackendService, OnlyTheCallsItAnswersAreCounted) {
+TEST(BackendService, UnknownCallNamesAreCountedInOneCounterAndKeepNothingPerName) {
     BackendService service;
     Caller caller{service};
     auto [id, ticket] = caller.Login("device-1");
-    for (int i = 0; i < 2000; ++i) {
-        std::string name = "MadeUp" + std::to_string(i);
-        int status = 0;
-        caller.Call(name, i % 2 ? ticket : "", Json::object(), &status);
-        EXPECT_EQ(status, 404) << name;
-        EXPECT_EQ(service.CallCount(name), 0u) << name;
+    // Distinct names (of letters, and of what else a path may carry), and one name over and over.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("MadeUp" + std::to_string(i));
+    for (const char* odd : {"", "getTime", "GetTime ", "Get%20Time", "\xff\xfe", "Login/../GetTime", "a\nb"})
+        names.push_back(odd);
+    names.push_back(std::string(4000, 'X'));
+    for (int i = 0; i < 3000; ++i) names.push_back("SameMadeUpName");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        auto reply = service.Handle(name, i % 2 ? ticket : "", "{}");
+        ASSERT_EQ(reply.status, 404) << name;
+        Json answer = Json::parse(reply.body, nullptr, false);
+        ASSERT_EQ(answer["error"], "APINotFound") << name;
+        ASSERT_EQ(answer["code"], 404);
+        ASSERT_EQ(service.CallCount(name), 0u) << name;
     }
+    EXPECT_EQ(service.UnknownCallCount(), names.size());
+    // Only the names of the calls it answers have a count of their own.
     caller.Call("GetTime", ticket, Json::object());
     caller.Call("GetTime", "", Json::object());
     EXPECT_EQ(service.CallCount("GetTime"), 2u);
     EXPECT_EQ(service.CallCount("LoginWithAndroidDeviceID"), 1u);
+    EXPECT_EQ(service.CountedNames(), 2u);
+    EXPECT_EQ(service.UnknownCallCount(), names.size());
 }
 
 TEST(BackendService, GiftsGoOnlyToTheSendersFriendsAsTheGameListsThem) {
@@ -580,6 +597,9 @@ TEST(BackendServiceConcurrency, ManyPlayersAtOnceEndWithEveryUpdateAndGiftCounte
     options.databasePath = file.path.string();
     constexpr int kSenders = 12;
     constexpr int kRounds = 25;
+    // A gift of a kind of its own each round, so that the cooldown holds none back.
+    options.giftItemIds.clear();
+    for (int k = 1; k <= kRounds; ++k) options.giftItemIds.push_back("gift-" + std::to_string(k));
     std::string receiver, receiverTicket;
     std::vector<std::pair<std::string, std::string>> senders;
     std::atomic<int> wrongAnswers{0};
@@ -704,6 +724,91 @@ TEST(BackendServiceConcurrency, AReadingCallIsAnsweredWhileAChangingCallIsUnderW
     EXPECT_TRUE(answeredWhileHeld);
     EXPECT_EQ(read["FunctionResult"]["Data"]["Coins"]["Value"], "5");
     EXPECT_EQ(caller.Cloud(ticket, "GetUserData", Json::object())["FunctionResult"]["Data"]["Coins"]["Value"], "6");
+}
+
+}  // namespace
+
+namespace {
+
+// The server's gift settings are the game's own, in both products' built-in configuration.
+TEST(BackendService, TheGiftSettingsDefaultToTheGamesBuiltInOnes) {
+    const ServiceOptions defaults;
+    for (const ProductInfo& product : Product::All()) {
+        SCOPED_TRACE(product.alias);
+        Product::Select(product);
+        auto text = engine::TextResources::Load("Configuration/TagConfig");
+        ASSERT_TRUE(text);
+        LocalTagConfigProvider tags(*text);
+        SocialConfig social;
+        social.Initialize(tags);
+        EXPECT_EQ(defaults.giftCooldownSeconds, social.SendGiftCooldown);
+        EXPECT_EQ(defaults.giftItemIds, (std::vector<std::string>{social.BingosGiftItemId, social.PowerupsGiftItemId}));
+    }
+    Product::Select(Product::Classic());
+}
+
+TEST(BackendService, OnlyTheGamesGiftItemsAreSentSoAFriendGetsOneOfAKindPerCooldown) {
+    ClockedService s;
+    auto [sender, senderTicket] = s.Player("sender");
+    auto [receiver, receiverTicket] = s.Player("receiver");
+    // Adding a player is enough to send him gifts: he need not accept.
+    s.caller.Cloud(senderTicket, "AddFriend", {{"PlayerId", sender}, {"FriendId", receiver}});
+    std::vector<std::string> madeUp{"gift_bingos2", "Gift_Bingos", "gift_bingos.", "gift-bingos", "gift_powerup",
+                                    "GIFT_POWERUPS", "x", ""};
+    for (int i = 0; i < 100; ++i) madeUp.push_back("gift_" + std::to_string(i));
+    for (const std::string& item : madeUp) {
+        SCOPED_TRACE(item);
+        Json answer = s.caller.Cloud(senderTicket, "SendGifts", {{"Friends", {receiver}}, {"ItemId", item}, {"SenderName", "S"}});
+        EXPECT_EQ(answer["Error"]["Error"], "JavascriptException");
+    }
+    EXPECT_EQ(s.GiftCount(receiverTicket), 0u);
+    // The game's two kinds, each once per cooldown however often they are sent.
+    for (int round = 0; round < 3; ++round)
+        for (const char* item : {"gift_bingos", "gift_powerups"}) s.Send(senderTicket, {receiver}, item);
+    EXPECT_EQ(s.GiftCount(receiverTicket), 2u);
+    s.StepSeconds(s.options.giftCooldownSeconds);
+    for (const std::string& item : madeUp) s.Send(senderTicket, {receiver}, item);
+    s.Send(senderTicket, {receiver}, "gift_bingos");
+    EXPECT_EQ(s.GiftCount(receiverTicket), 3u);
+}
+
+TEST(BackendService, TheGiftItemsAreAnOptionAndAnOldGiftOfAnotherIdIsNotSentBack) {
+    DatabaseFile file;
+    ServiceOptions options;
+    options.databasePath = file.path.string();
+    options.giftItemIds = {"coins_gift"};
+    std::string sender, receiverTicket;
+    {
+        BackendService service(options);
+        Caller caller{service};
+        auto [a, ticketA] = caller.Login("device-a");
+        auto [b, ticketB] = caller.Login("device-b");
+        caller.Lock(ticketA, "device-a");
+        caller.Cloud(ticketA, "AddFriend", {{"PlayerId", a}, {"FriendId", b}});
+        for (const char* item : {"gift_bingos", "coins_gift"})
+            caller.Cloud(ticketA, "SendGifts", {{"Friends", {b}}, {"ItemId", item}, {"SenderName", "A"}});
+        Json inventory = caller.Call("GetUserInventory", ticketB, Json::object())["data"]["Inventory"];
+        ASSERT_EQ(inventory.size(), 1u);
+        EXPECT_EQ(inventory[0]["ItemId"], "coins_gift");
+        sender = a;
+        receiverTicket = ticketB;
+    }
+    // With the game's items again, the gift kept from before is claimed but sends nothing back.
+    options.giftItemIds = ServiceOptions().giftItemIds;
+    BackendService service(options);
+    Caller caller{service};
+    caller.Lock(receiverTicket, "device-b");
+    caller.Call("SetFriendTags", receiverTicket, {{"FriendPlayFabId", sender}, {"Tags", {"accepted"}}});
+    Json inventory = caller.Call("GetUserInventory", receiverTicket, Json::object())["data"]["Inventory"];
+    ASSERT_EQ(inventory.size(), 1u);
+    Json claim = caller.Cloud(receiverTicket, "ClaimGifts",
+                              {{"Items", {{{"InstanceId", inventory[0]["ItemInstanceId"]}, {"SendBack", true}}}},
+                               {"SenderName", "B"}});
+    EXPECT_EQ(claim["FunctionResult"]["Result"], true);
+    EXPECT_FALSE(claim["FunctionResult"].contains("ErrorCode"));
+    EXPECT_EQ(caller.Call("GetUserInventory", receiverTicket, Json::object())["data"]["Inventory"].size(), 0u);
+    auto senderTicket = caller.Login("device-a").second;
+    EXPECT_EQ(caller.Call("GetUserInventory", senderTicket, Json::object())["data"]["Inventory"].size(), 0u);
 }
 
 }  // namespace
