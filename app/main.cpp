@@ -217,6 +217,12 @@ int main(int argc, char** argv) {
     services::PlayFabClient::DefaultInstance()->SetServerUrl(options->backend);
 
     std::unique_ptr<engine::GameWindow> window;
+    // Without a display there is nothing to try: the window's libraries would only add their own
+    // complaints to the message.
+    if (!shot && options->window && !HasDisplay()) {
+        std::cerr << "bingo: no display: use --headless or --screenshot FILE\n";
+        return 1;
+    }
     if (shot || options->window) {
         engine::WindowOptions windowOptions;
         windowOptions.offscreen = shot;

@@ -124,12 +124,12 @@ TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAC
         ASSERT_TRUE(WaitForState("Offline"));
     }
     EXPECT_EQ(failures(), 1);
-    // Another failure is news.
+    // A game left without a server address plays offline as asked: that is no error.
     client->SetServerUrl("");
     Step(OfflineState::ReloginWait() + 0.1);
     ASSERT_TRUE(WaitForState("Offline"));
-    EXPECT_EQ(failures(), 2);
-    EXPECT_TRUE(log.ContainsError("No backend address is configured"));
+    EXPECT_EQ(failures(), 1);
+    EXPECT_FALSE(log.ContainsError("No backend address is configured"));
 
     // Once a login succeeds, the next failure is logged again.
     StartServer(port);
