@@ -186,6 +186,11 @@ public:
     // ----- state, for the round screen, the tutorial and tests -----
     int CountLeftBingo() const { return countLeftBingo; }
     int CountAllBingo() const { return countAllBingo; }
+    // The bingos taken so far in this round, the player's and the bots'.
+    int CountTakenBingo() const { return countTakenBingo; }
+    // The place of a bingo the player wins now: one after every bingo already taken, with extra time or
+    // without, so the places of a round strictly increase.
+    int NextBingoPlace() const { return countTakenBingo + 1; }
     int UsersCountValue() const { return usersCount; }
     void SetUsersCount(int value) { usersCount = value; }
     float BotErrorProbability() const { return botErrorProbability; }
@@ -291,6 +296,7 @@ protected:
     int countLeftBingo = -1;
     int specialPatternTaskCount = 0;
     int countAllBingo = -1;
+    int countTakenBingo = 0;
     int usersCount = 0;
     float botErrorProbability = 0;
     std::shared_ptr<UserData> localUser;

@@ -39,6 +39,7 @@ void GameControllerGeneric<TCardView, TCardCell>::Awake() {
     frames.emplace_back();
     soundsUtility = std::make_unique<SoundsUtility>(sounds);
     userPlacesNumbers.clear();
+    countTakenBingo = 0;
     topUsers.clear();
     topUsers.reserve(64);
     usedPowerups.Clear();
@@ -341,6 +342,7 @@ void GameControllerGeneric<TCardView, TCardCell>::StartRound(std::uint8_t countC
         if (auto* top = ui->topUsersView.Get()) top->Clear();
     topUsers.clear();
     userPlacesNumbers.clear();
+    countTakenBingo = 0;
     ShowRoundElements();
     numbersNotYetCalled = BallsSequenceProvider ? BallsSequenceProvider->GetSequence() : std::vector<std::uint8_t>();
     ActiveUserBingoCards.clear();
@@ -461,7 +463,13 @@ void GameControllerGeneric<TCardView, TCardCell>::MarkNumberAtUserCards(std::uin
 
 template <class TCardView, class TCardCell>
 void GameControllerGeneric<TCardView, TCardCell>::AddCardToTop(const BingoUserPtr& user) {
-    if (countLeftBingo <= 0) return;
+    // A bot wins only while the budget lasts; the player's bingo (claimed while the balls wait for the
+    // extra-time offer) still took its place.
+    if (countLeftBingo <= 0) {
+        if (user && user == localUser) countTakenBingo += 1;
+        return;
+    }
+    countTakenBingo += 1;
     countLeftBingo -= 1;
     soundsUtility->PlayBingosLeftCountSound(countLeftBingo);
     topUsers.push_back(user);

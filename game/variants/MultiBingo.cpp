@@ -185,7 +185,7 @@ void MultiBingoGameController::CheckAllCombinations(MultiBingoCardView& card) {
 void MultiBingoGameController::GoodBingo(MultiBingoCardView& card) {
     const int index = ActiveCardIndex(&card);
     if (index < 0) return;
-    const int place = countAllBingo + 1 - countLeftBingo;
+    const int place = NextBingoPlace();
     userPlacesNumbers.push_back(place);
     CardBingo.Invoke(static_cast<std::uint8_t>(index), place);
     if (Player* p = player.Get()) p->Statistic().SetBingo(p->Statistic().Bingo() + 1);

@@ -384,7 +384,7 @@ public:
     void GoodBingo(TCardView& card) {
         const int index = this->ActiveCardIndex(&card);
         if (index < 0) return;
-        const int place = this->countAllBingo + 1 - this->countLeftBingo;
+        const int place = this->NextBingoPlace();
         this->CardBingo.Invoke(static_cast<std::uint8_t>(index), place);
         this->userPlacesNumbers.push_back(place);
         AddBingoStatistic(card.GetBingoProgressIndex());

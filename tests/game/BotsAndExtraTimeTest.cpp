@@ -232,5 +232,64 @@ TEST_F(ExtraTimeRound, NoOfferWhenEveryCardHasWonOrNoBallIsLeft) {
     EXPECT_NE(popups->FindPopup<RoundOverPopupController>(), nullptr);
 }
 
+
+// Seeded four-card rounds played to their end, daubing and claiming along and taking every extra time
+// offered, in the plain and the special-pattern mode of a classic room.
+class BingoPlaces : public RoundTest {
+protected:
+    std::shared_ptr<Game> PatternRoom() const {
+        for (const auto& game : GameContext::GameFlow()->Games())
+            if (game->SpecialPattern && !game->SpecialPattern->GetValue().empty()) return game;
+        ADD_FAILURE() << "no room with a special pattern";
+        return Room();
+    }
+
+    void PlaySeeded(int seed, bool special, PlaceCheck::Totals& totals) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (special ? ", special pattern" : ""));
+        MathUtility::SetSeed(seed);
+        OpenRoom(special ? PatternRoom() : Room());
+        LetsPlayPopupController* setup = LetsPlay();
+        ASSERT_NE(setup, nullptr);
+        if (special) setup->SelectMode(PatternsMode::Special);
+        StartRound(4);
+        PlayAlong();
+        PlaceCheck check(*controller, totals);
+        RunTakingExtraTime(*controller, totals);
+        EXPECT_EQ(controller->UserPlacesNumbers(), check.places);
+        called.Reset();
+        ready.Reset();
+        engine::Destroy(&controller->gameObject());
+        Step(kFrame);
+        for (auto* popup : popups->Popups()) popups->HidePopup(popup, false);
+        Step(kFrame);
+    }
+};
+
+TEST_F(BingoPlaces, APlaceIsOneAfterEveryBingoAlreadyTakenWithExtraTimeOrWithout) {
+    player->Purchases().InVIPClub = true;
+    for (bool special : {false, true}) {
+        PlaceCheck::Totals totals;
+        for (int seed = 1; seed <= 30; ++seed) PlaySeeded(seed, special, totals);
+        // The seeds reach what the rule is about: rounds with extra time, many bingos.
+        EXPECT_GT(totals.extraTimes, 10) << special;
+        EXPECT_GT(totals.bingos, 30) << special;
+    }
+}
+
+// One ball wins three cards while one bingo of the budget is left: the first claim takes it, the two
+// after it still take the places after it, while the balls wait for the extra-time offer.
+TEST_F(BingoPlaces, ClaimsAfterTheBudgetRanOutTakeTheNextPlaces) {
+    OpenRoom();
+    UseFixedRound({16, 31, 46, 61, 1});
+    StartRound(3, 0);
+    ASSERT_EQ(controller->CountAllBingo(), 4);
+    for (int i = 0; i < 3; ++i) controller->AddCardToTop(Bot());
+    PlayAlong();
+    RunBalls(5);
+    EXPECT_EQ(controller->UserPlacesNumbers(), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(controller->CountTakenBingo(), 6);
+    EXPECT_EQ(controller->TopUsersList().size(), 4u);
+}
+
 }  // namespace
 }  // namespace round_test

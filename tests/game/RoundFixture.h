@@ -135,6 +135,45 @@ public:
     }
 };
 
+// Checks every bingo place the player wins against the bingos taken before it: those that entered the
+// winners (the bots' and the player's own) and the player's claims made after the budget ran out,
+// which take a place without entering the winners. Places of a round strictly increase.
+class PlaceCheck {
+public:
+    struct Totals {
+        int extraTimes = 0;
+        int lateClaims = 0;
+        int bingos = 0;
+    };
+
+    template <class C>
+    PlaceCheck(C& controller, Totals& totals) {
+        bingo = controller.CardBingo.Add([this, &controller, &totals](std::uint8_t, int place) {
+            taken += static_cast<int>(controller.TopUsersList().size() - winnersSeen);
+            winnersSeen = controller.TopUsersList().size();
+            EXPECT_EQ(place, taken + 1) << "bingo " << places.size() + 1;
+            if (!places.empty()) {
+                EXPECT_GT(place, places.back());
+            }
+            places.push_back(place);
+            taken += 1;
+            totals.bingos += 1;
+            if (controller.CountLeftBingo() <= 0) {
+                totals.lateClaims += 1;
+            } else {
+                winnersSeen += 1;
+            }
+        });
+    }
+
+    std::vector<int> places;
+
+private:
+    int taken = 0;
+    std::size_t winnersSeen = 0;
+    engine::Subscription bingo;
+};
+
 // A started player on the built-in configuration, the popups manager with the game's own templates,
 // the audio and application managers, a recording backend, and a classic room to open. Frames are
 // an eighth of a second (exact in binary, so waits end on time); the device clock moves with them.
@@ -230,6 +269,21 @@ protected:
     }
 
     LetsPlayPopupController* LetsPlay() const { return popups->FindPopup<LetsPlayPopupController>(); }
+
+    // Runs the round until its rewards were added, taking every extra time offered.
+    template <class C>
+    void RunTakingExtraTime(C& round, PlaceCheck::Totals& totals) {
+        bool extra = false;
+        for (int i = 0; i < 100000 && (round.InPlay || !round.RoundRewardsGranted()); ++i) {
+            if (auto* offer = popups->FindPopup<RoundOverExtraTimePopupController>()) {
+                extra = true;
+                offer->AddTime();
+            }
+            Step(kFrame);
+        }
+        EXPECT_FALSE(round.InPlay);
+        totals.extraTimes += extra;
+    }
 
     void Run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) Step(kFrame);

@@ -109,5 +109,26 @@ TEST_F(MultiBingoTest, SeededRoundsEndWonAndLost) {
     }
 }
 
+// Seeded rounds with extra time: every bingo, several of one card among them, takes the place after
+// every bingo already taken.
+TEST_F(MultiBingoTest, APlaceIsOneAfterEveryBingoAlreadyTakenWithExtraTimeOrWithout) {
+    player->Purchases().InVIPClub = true;
+    PlaceCheck::Totals totals;
+    for (int seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        MathUtility::SetSeed(seed);
+        auto& c = OpenPharaohs();
+        Buy(4);
+        engine::Subscription along = PlayAlongOn(c);
+        PlaceCheck check(c, totals);
+        RunTakingExtraTime(c, totals);
+        EXPECT_EQ(c.UserPlacesNumbers(), check.places);
+        along.Reset();
+        Leave();
+    }
+    EXPECT_GT(totals.extraTimes, 5);
+    EXPECT_GT(totals.bingos, 20);
+}
+
 }  // namespace
 }  // namespace round_test
