@@ -1,5 +1,6 @@
 #include "app/HeadlessPlayer.h"
 
+#include "backend/popups/BackendPopups.h"
 #include "ui/ConsentPopups.h"
 #include "ui/MessagePopupControllers.h"
 #include "ui/MessagePopupViews.h"
@@ -13,6 +14,11 @@ void HeadlessPlayer::Update() {
     if (!popup || !popup->IsShowing()) return;
     if (dynamic_cast<AllowNotificationsPopupController*>(popup)) {
         if (::PopupView* view = popup->PopupView()) view->OnCloseClicked();
+        return;
+    }
+    // Nobody is there to log in to Facebook: the returning player plays as a guest.
+    if (auto* login = dynamic_cast<LoginPopupController*>(popup)) {
+        if (LoginPopupView* view = login->View()) view->GuestSelected.Invoke();
         return;
     }
     bool question = popup->Path == popups->GetPath(Popup::VERIFY_YOUR_AGE) ||

@@ -102,8 +102,12 @@ void PrepareToLoginState::ShowLoginPopup() {
     });
     // Closed without a choice (the back key, or every popup hidden): taken as a cancel, the login
     // goes on as a guest instead of waiting for ever behind the overlay.
-    popup->Hidden.AddToken([self](PopupController&, const EventArgs&) {
+    // A popup that hides within the call of a choice reports Hidden before the choice's event: the
+    // choice it keeps is left to that event.
+    popup->Hidden.AddToken([self](PopupController& sender, const EventArgs&) {
         if (self->chosen) return;
+        auto* login = dynamic_cast<LoginPopupController*>(&sender);
+        if (login && login->Chosen() != LoginPopupController::Choice::None) return;
         self->Choose(std::make_shared<LoginState>(self->player, self->converter, self->isOnline, false, self->canPauseGame),
                      nullptr);
     });

@@ -14,6 +14,7 @@
 #include "core/config/BingoConfig.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
+#include "engine/runtime/Format.h"
 #include "engine/storage/FileSystem.h"
 #include "player/Player.h"
 #include "services/playfab/PlayFabClient.h"
@@ -43,6 +44,19 @@ void PlayFabManager::OnDestroy() {
     }
     currentState.reset();
     updatableState = nullptr;
+}
+
+void PlayFabManager::OnApplicationPause(bool paused) {
+    if (paused) TrySendChanges();
+}
+
+void PlayFabManager::OnApplicationQuit() {
+    auto* listener = dynamic_cast<PlayerListenerState*>(currentState.get());
+    if (!listener || listener->SendChangesBeforeQuit(quitUploadWait)) return;
+    // Kept on this device all the same: the next login uploads it.
+    Logger::LogError(engine::Format("The backend did not take the last changes within {0} s of quitting",
+                                    quitUploadWait),
+                     LoggerGroups::PLAY_FAB);
 }
 
 PopupsManager* PlayFabManager::Popups() const {

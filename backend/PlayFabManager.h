@@ -136,9 +136,17 @@ public:
 
     void SetCurrentState(std::shared_ptr<IPlayFabManagerState> newState);
 
+    // How long a quitting game waits for its last upload (real time).
+    static constexpr double QUIT_UPLOAD_WAIT_SECONDS = 5;
+    void SetQuitUploadWait(double seconds) { quitUploadWait = seconds; }
+
 protected:
     void Update() override;
     void OnDestroy() override;
+    // A paused game may be ended without another word: the player's changes leave now.
+    void OnApplicationPause(bool paused) override;
+    // The player's changes leave before the game ends, also those the interval or a round holds.
+    void OnApplicationQuit() override;
 
 private:
     void State_Exited(IPlayFabManagerState& sender, const ExitPlayFabManagerStateEventArgs& e);
@@ -167,4 +175,5 @@ private:
     std::optional<std::vector<User>> lastUsers;
     PlayFabApplication application;
     engine::Subscription playerChangesToSend;
+    double quitUploadWait = QUIT_UPLOAD_WAIT_SECONDS;
 };

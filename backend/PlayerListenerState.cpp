@@ -1,5 +1,7 @@
 #include "backend/PlayerListenerState.h"
 
+#include <chrono>
+
 #include "analytics/Analytic.h"
 #include "backend/DeviceIdentity.h"
 #include "backend/PlayFabManager.h"
@@ -15,6 +17,7 @@
 #include "core/config/OffersConfiguration.h"
 #include "engine/Time.h"
 #include "player/Player.h"
+#include "services/playfab/PlayFabClient.h"
 
 namespace {
 constexpr const char* UPDATE_USER_DATA = "UpdateUserData";
@@ -150,6 +153,48 @@ void PlayerListenerState::SendChanges() {
     auto data = std::move(*playerChangesData);
     playerChangesData.reset();
     SendUserData(data, nullptr);
+}
+
+bool PlayerListenerState::SendChangesBeforeQuit(double waitSeconds) {
+    std::map<std::string, std::string> data;
+    std::deque<std::shared_ptr<IRequestData>> others;
+    for (auto& request : requestsQueue) {
+        auto* cloud = dynamic_cast<RequestCloudScriptData*>(request.get());
+        auto* message = cloud ? dynamic_cast<UpdateUserDataRequestDto*>(cloud->Message.get()) : nullptr;
+        if (request->FunctionName() != UPDATE_USER_DATA || !message) {
+            others.push_back(request);
+            continue;
+        }
+        for (const auto& [key, value] : message->Data) data[key] = value;
+    }
+    requestsQueue = std::move(others);
+    if (playerChangesData)
+        for (auto& [key, value] : *playerChangesData) data[key] = value;
+    playerChangesData.reset();
+    if (data.empty()) return true;
+
+    auto client = Client();
+    const auto start = std::chrono::steady_clock::now();
+    // An upload already on its way lands first, so an older value never overwrites the last one.
+    client->WaitForIdle(waitSeconds);
+    auto publicPart = std::make_shared<UpdateUserDataRequestDto>();
+    auto privatePart = std::make_shared<UpdateUserDataRequestDto>();
+    publicPart->Token = privatePart->Token = LoginData ? LoginData->Token : "";
+    publicPart->Permission = UserDataPermission::Public;
+    privatePart->Permission = UserDataPermission::Private;
+    for (const auto& [key, value] : data)
+        (key == PlayFabPlayerConverter::PERSONAL_DATA ? privatePart : publicPart)->Data[key] = value;
+    Log("SendChangesBeforeQuit");
+    for (const auto& part : {publicPart, privatePart}) {
+        if (part->Data.empty()) continue;
+        services::ExecuteCloudScriptRequest request;
+        request.FunctionName = UPDATE_USER_DATA;
+        request.FunctionParameter = part->ToJson();
+        // Their answers come after the last frame: the playfab log keeps them.
+        client->ExecuteCloudScript(request, nullptr, nullptr);
+    }
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return client->WaitForIdle(waitSeconds - spent);
 }
 
 void PlayerListenerState::ProcessRequest(std::shared_ptr<IRequestData> request) {

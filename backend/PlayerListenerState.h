@@ -28,6 +28,11 @@ public:
     void Dispose() override;
 
     void SendChanges();
+    // The game is quitting and no later frame will send what waits: the pending changes and every
+    // update still queued (held by the interval between uploads or by a round) leave now, beside the
+    // pipeline, after the call in flight. Waits at most `waitSeconds` of real time for the backend;
+    // false when it did not answer in time.
+    bool SendChangesBeforeQuit(double waitSeconds);
 
     // Cleans the offers database down to the given sizes and counts what is left; none without a
     // database. The offers set it up; unset: none.

@@ -60,13 +60,30 @@ void SynchronizePlayerState::Enter() {
 }
 
 void SynchronizePlayerState::Interrupt() {
-    waitingForPause.Reset();
+    End();
     AuthorizedState::Interrupt();
 }
 
+void SynchronizePlayerState::OnExit(const ExitPlayFabManagerStateEventArgs& e) {
+    End();
+    AuthorizedState::OnExit(e);
+}
+
 void SynchronizePlayerState::Dispose() {
-    waitingForPause.Reset();
+    // The facade goes away with the game: the popup goes with it.
+    End(false);
     AuthorizedState::Dispose();
+}
+
+void SynchronizePlayerState::End(bool closePopup) {
+    ended = true;
+    waitingForPause.Reset();
+    ComparePlayersPopupController* popup = comparePopup.Get();
+    comparePopup = nullptr;
+    if (!popup) return;
+    // The next state asks again if it has to; this popup's answer would act behind its back.
+    popup->Hidden.Remove(compareHiddenToken);
+    if (closePopup) popup->HideInternal(false);
 }
 
 bool SynchronizePlayerState::IsSameFacebookUser(const PlayFabLoginData& loginData, const IPlayerData& player) {
@@ -156,7 +173,10 @@ void SynchronizePlayerState::CompareWithServer() {
                 self->PushLocalPlayer();
                 return;
             }
-            popup->Hidden.AddToken([self, server](PopupController& sender, const EventArgs&) {
+            self->comparePopup = popup;
+            self->compareHiddenToken = popup->Hidden.AddToken([self, server](PopupController& sender, const EventArgs&) {
+                self->comparePopup = nullptr;
+                if (self->ended) return;
                 auto* compare = dynamic_cast<ComparePlayersPopupController*>(&sender);
                 // Only an explicit choice of the server's player replaces the local one; a dismissal
                 // keeps the local progress.

@@ -7,7 +7,9 @@
 
 #include "backend/AuthorizedState.h"
 #include "backend/DeviceIdentity.h"
+#include "engine/Object.h"
 
+class ComparePlayersPopupController;
 class IPlayerData;
 
 // Locks the account to this device ("LockIfFree", or "LockAccount" taking the lock over with the
@@ -38,6 +40,7 @@ public:
           serverSmallData(std::move(serverSmallData)) {}
     void Enter() override;
     void Interrupt() override;
+    void OnExit(const ExitPlayFabManagerStateEventArgs& e) override;
     void Dispose() override;
     std::string GetName() const override { return "Synchronize"; }
 
@@ -55,9 +58,15 @@ private:
     void PushLocalPlayer();
     void PushDevice();
     void Finish();
+    // The state is over (handed over, interrupted or dropped): no later answer of the compare popup
+    // it opened acts, and the popup closes unless the game is going away.
+    void End(bool closePopup = true);
 
     std::map<std::string, std::string> serverSmallData;
     std::optional<Device> lastDeviceFromServer;
     Device localDevice;
     engine::Subscription waitingForPause;
+    engine::Ref<ComparePlayersPopupController> comparePopup;
+    int compareHiddenToken = 0;
+    bool ended = false;
 };

@@ -75,7 +75,8 @@ void DaubHintTween::AddLabel(engine::UILabel* label) {
     copy->SetColor({1, 1, 1, 1});
     copy->effectStyle = engine::UILabel::Effect::Outline;
     copy->effectColor = {0, 0, 0, 1};
-    copy->effectDistance = {4, 4};
+    // A thin edge: a cell's digits are small, and a wider ring fills their counters and reads as a blot.
+    copy->effectDistance = {HINT_OUTLINE_DISTANCE, HINT_OUTLINE_DISTANCE};
     copy->SetAlpha(1 + (targetAlpha - 1) * std::clamp(currentValue, 0.0f, 1.0f));
     labels.emplace_back(copy);
     labelsByOriginalLabels[label] = copy;

@@ -24,6 +24,9 @@ public:
         engine::Ref<engine::GameObject> placement;
     };
 
+    // Pixels of the black edge around a pulsing number.
+    static constexpr float HINT_OUTLINE_DISTANCE = 1.5f;
+
     float from = 1, to = 0;
     float targetAlpha = 0, targetScale = 1;
 

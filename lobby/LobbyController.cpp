@@ -10,6 +10,7 @@
 #include "core/AndroidUtility.h"
 #include "core/ApplicationManager.h"
 #include "core/AudioManager.h"
+#include "core/Constants.h"
 #include "core/FormatUtility.h"
 #include "core/GameContext.h"
 #include "core/InputManager.h"
@@ -26,6 +27,7 @@
 #include "core/config/OffersConfiguration.h"
 #include "core/config/PlayerConfig.h"
 #include "core/config/PopupsData.h"
+#include "engine/audio/Sound.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
 #include "engine/ui/EventDelegate.h"
@@ -182,7 +184,7 @@ std::shared_ptr<ITimeProvider> LobbyController::LobbyTimeProvider() {
 }
 
 void LobbyController::FinishInitialization() {
-    AudioManager::ChangePlaylist("LobbyMusic");
+    AudioManager::ChangePlaylist(Constants::LOBBY_PLAYLIST);
     SetupScrollView();
     if (OffersManager* offers = offersManager.Get()) {
         if (returnToLobby) {
@@ -568,7 +570,7 @@ void BingoLobbyController::OnDestroy() {
 void BingoLobbyController::Initialize() {
     LobbyController::Initialize();
     if (ScenesManager* scenes = scenesManager.Get())
-        levelStartLoading = scenes->LevelStartLoading.Add([] { AudioManager::ChangePlaylist(""); });
+        levelStartLoading = scenes->LevelStartLoading.Add([] { engine::SoundSystem::Get().StopAllPlaylists(); });
 }
 
 void BingoLobbyController::SetupScrollView() {

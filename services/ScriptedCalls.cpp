@@ -40,6 +40,11 @@ void ScriptedCalls::WaitForIdle() {
     changed.wait(lock, [&] { return inFlight == 0; });
 }
 
+bool ScriptedCalls::WaitForIdleFor(double seconds) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), [&] { return inFlight == 0; });
+}
+
 void ScriptedCalls::Log(const std::filesystem::path& folder, const char* fileName, const std::string& line) {
     if (folder.empty()) return;
     std::lock_guard lock(logMutex_);

@@ -29,6 +29,9 @@ struct ScriptedCalls {
     void ReleaseHeld();
     // Releases every held call and waits until none is in flight.
     void WaitForIdle();
+    // Waits until none is in flight, at most `seconds` of real time; held calls stay held. False when
+    // calls were still in flight.
+    bool WaitForIdleFor(double seconds);
     // Appends a time-stamped line to folder/fileName; nothing without a folder. A log that cannot be
     // written never fails the service.
     void Log(const std::filesystem::path& folder, const char* fileName, const std::string& line);

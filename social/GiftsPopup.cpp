@@ -191,7 +191,9 @@ void GiftsView::Initialize(std::shared_ptr<Gifts> value, GiftsStringTemplates te
 }
 
 void GiftsView::UpdateView() {
-    ActivateItems(gifts ? gifts->GetActiveItemsCount() : 0);
+    const int count = gifts ? gifts->GetActiveItemsCount() : 0;
+    ActivateItems(count);
+    SetActive(emptyObject.Get(), count <= 0);
     SetText(textLabel.Get(), gifts ? GetText(*gifts, stringTemplates) : std::string());
 }
 
@@ -214,6 +216,7 @@ void GiftsView::Reflect(engine::Fields& f) {
     f.Ref("textLabel", textLabel);
     f.Refs("items", items);
     f.Ref("sendBackToggle", sendBackToggle);
+    f.Ref("emptyObject", emptyObject);
 }
 
 // ----- the game's and the VIP club's gifts -----
@@ -411,6 +414,21 @@ void ClaimingGiftsTabController::OnUpdated(bool result) {
 void ClaimingGiftsTabController::UpdateButtons() {
     if (ClaimGiftsButton* b = claimBingosButton.Get()) b->UpdateView();
     if (ClaimGiftsButton* b = claimPowerupsButton.Get()) b->UpdateView();
+    // Claim all looks switched off while it would claim nothing; a tap still reports that.
+    if (engine::UIButton* b = claimAllButton.Get()) {
+        if (!claimAllColor) claimAllColor = b->defaultColor();
+        engine::Color c = *claimAllColor;
+        if (!IsClaimable(GiftMode::Bingos) && !IsClaimable(GiftMode::Powerups))
+            c = {c.r * b->disabledColor.r, c.g * b->disabledColor.g, c.b * b->disabledColor.b, c.a};
+        b->SetDefaultColor(c);
+    }
+}
+
+bool ClaimingGiftsTabController::IsClaimable(GiftMode mode) const {
+    if (!giftsList) return false;
+    ClaimGiftsButton* button = mode == GiftMode::Bingos ? claimBingosButton.Get() : claimPowerupsButton.Get();
+    const std::shared_ptr<Gifts>& gifts = mode == GiftMode::Bingos ? giftsList->BingoGifts : giftsList->PowerupsGifts;
+    return button && button->IsActive() && gifts && gifts->GetActiveItemsCount() > 0;
 }
 
 void ClaimingGiftsTabController::ShowGameGift() {
@@ -477,11 +495,8 @@ void ClaimingGiftsTabController::ClaimBingos() { ClaimGifts(GetGiftsIdsForClaim(
 void ClaimingGiftsTabController::ClaimPowerups() { ClaimGifts(std::nullopt, GetGiftsIdsForClaim(GiftMode::Powerups)); }
 
 void ClaimingGiftsTabController::ClaimAll() {
-    auto claimable = [this](ClaimGiftsButton* button, const std::shared_ptr<Gifts>& gifts) {
-        return button && button->IsActive() && gifts && gifts->GetActiveItemsCount() > 0;
-    };
-    const bool bingos = giftsList && claimable(claimBingosButton.Get(), giftsList->BingoGifts);
-    const bool powerups = giftsList && claimable(claimPowerupsButton.Get(), giftsList->PowerupsGifts);
+    const bool bingos = IsClaimable(GiftMode::Bingos);
+    const bool powerups = IsClaimable(GiftMode::Powerups);
     if (analytic) analytic->SendEvent(bingos || powerups ? "claim_all_button" : "claim_all_button_no_gifts");
     if (bingos && powerups)
         ClaimGifts(GetGiftsIdsForClaim(GiftMode::Bingos), GetGiftsIdsForClaim(GiftMode::Powerups));
@@ -891,7 +906,10 @@ void SendingGiftsTabView::Reflect(engine::Fields& f) {
     f.Ref("sendPowerupsButton", sendPowerupsButton);
     f.Ref("selectAllToggle", selectAllToggle);
     f.Ref("bingoModeToggle", bingoModeToggle);
+    f.Ref("noFriendsObject", noFriendsObject);
 }
+
+void SendingGiftsTabView::ShowNoFriends(bool show) { SetActive(noFriendsObject.Get(), show); }
 
 void SendingGiftsTabController::Setup(GiftsList* gifts, const std::string& name, FriendsList* friends,
                                       PopupsManager* popups, ITimeProvider* clock, LoadingScreen* wait,
@@ -978,6 +996,7 @@ void SendingGiftsTabController::AddRow(const FriendPtr& entry) {
     if (!list) return;
     list->AddItem(CreateModel(entry));
     list->EnableScroll(list->IsContentSizeBiggerViewSize());
+    v->ShowNoFriends(false);
 }
 
 void SendingGiftsTabController::OnFriendsUpdated(bool result) {
@@ -996,6 +1015,7 @@ void SendingGiftsTabController::OnFriendsUpdated(bool result) {
         list->ResetScrollView();
         list->EnableScroll(list->IsContentSizeBiggerViewSize());
     }
+    if (v) v->ShowNoFriends(models.empty());
     engine::Ref<SendingGiftsTabController> ref(this);
     subscriptions.push_back(friendsList->FriendAdded.Add([ref](FriendPtr entry, bool wasUpdated) {
         auto* self = ref.Get();

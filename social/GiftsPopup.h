@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,8 @@ public:
     engine::Ref<engine::UILabel> textLabel;
     std::vector<engine::Ref<engine::GameObject>> items;
     engine::Ref<engine::UIToggle> sendBackToggle;
+    // Shown while no gift of the kind waits (may be absent in a template).
+    engine::Ref<engine::GameObject> emptyObject;
 
 private:
     std::shared_ptr<Gifts> gifts;
@@ -220,6 +223,8 @@ protected:
 private:
     void OnUpdated(bool result);
     void UpdateButtons();
+    // Whether claim all would claim the kind: its button is enabled and a gift of it waits.
+    bool IsClaimable(GiftMode mode) const;
     void ShowGameGift();
     void ShowVipGift();
     void Relayout();
@@ -232,6 +237,7 @@ private:
     engine::Ref<LoadingScreen> loadingScreen;
     std::shared_ptr<IRewardHelper> rewardHelper;
     std::shared_ptr<const SocialConfig> giftsConfig;
+    std::optional<engine::Color> claimAllColor;
     engine::Ref<PopupsManager> popupsManager;
     std::string playerName;
     ITimeProvider* timeProvider = nullptr;
@@ -371,6 +377,9 @@ public:
     engine::Ref<engine::UIButton> sendBingosButton, sendPowerupsButton;
     engine::Ref<engine::UIToggle> selectAllToggle;
     engine::Ref<engine::UIToggle> bingoModeToggle;
+    // Shown while the list has no friend to send to (may be absent in a template).
+    engine::Ref<engine::GameObject> noFriendsObject;
+    void ShowNoFriends(bool show);
 
 protected:
     void Start() override;

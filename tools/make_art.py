@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the placeholder art and sounds in resources/ (UI atlas, flags, palette, short sounds).
+"""Makes the placeholder art in resources/ (UI atlas, flags, palette); tools/make_sounds.py makes the sounds.
 
 Run it again after changing a shape; the output is kept in the repository so the game needs no
 build step for it.
@@ -406,8 +406,59 @@ def sprite_chest(size=48):
     ]))
 
 
+# Countries whose flags are plain enough to draw as they are; every other code gets a made-up flag.
+# kind "v": vertical bands, "h": horizontal bands (equal unless weights follow), "cross": a Nordic cross
+# (field, cross, inner cross), "centre": a centred cross, "disc": a disc on a field.
+REAL_FLAGS = {
+    "FR": ("v", "#0055a4", "#ffffff", "#ef4135"), "IT": ("v", "#009246", "#ffffff", "#ce2b37"),
+    "IE": ("v", "#169b62", "#ffffff", "#ff883e"), "BE": ("v", "#000000", "#fdda24", "#ef3340"),
+    "RO": ("v", "#002b7f", "#fcd116", "#ce1126"), "ML": ("v", "#14b53a", "#fcd116", "#ce1126"),
+    "NG": ("v", "#008751", "#ffffff", "#008751"), "DE": ("h", "#000000", "#dd0000", "#ffce00"),
+    "NL": ("h", "#ae1c28", "#ffffff", "#21468b"), "AT": ("h", "#ed2939", "#ffffff", "#ed2939"),
+    "RU": ("h", "#ffffff", "#0039a6", "#d52b1e"), "HU": ("h", "#ce2939", "#ffffff", "#477050"),
+    "BG": ("h", "#ffffff", "#00966e", "#d62612"), "EE": ("h", "#0072ce", "#000000", "#ffffff"),
+    "LT": ("h", "#fdb913", "#006a44", "#c1272d"), "LU": ("h", "#ed2939", "#ffffff", "#00a1de"),
+    "UA": ("h", "#0057b7", "#ffd700"), "PL": ("h", "#ffffff", "#dc143c"), "ID": ("h", "#ce1126", "#ffffff"),
+    "MC": ("h", "#ce1126", "#ffffff"), "ES": ("h", "#aa151b", "#f1bf00", "#aa151b", (1, 2, 1)),
+    "CO": ("h", "#fcd116", "#003893", "#ce1126", (2, 1, 1)), "SE": ("cross", "#006aa7", "#fecc02", None),
+    "FI": ("cross", "#ffffff", "#002f6c", None), "DK": ("cross", "#c8102e", "#ffffff", None),
+    "NO": ("cross", "#ba0c2f", "#ffffff", "#00205b"), "IS": ("cross", "#02529c", "#ffffff", "#dc1e35"),
+    "CH": ("centre", "#da291c", "#ffffff"), "JP": ("disc", "#ffffff", "#bc002d"),
+    "BD": ("disc", "#006a4e", "#f42a41"),
+}
+
+
+def real_flag(code, w, h):
+    kind, *colours = REAL_FLAGS[code]
+    if kind in ("v", "h"):
+        weights = colours.pop() if isinstance(colours[-1], tuple) else (1,) * len(colours)
+        total, at, shapes = sum(weights), 0, []
+        for colour, weight in zip(colours, weights):
+            a, b = at / total, (at + weight) / total
+            shapes.append((box(w * a, 0, w * b, h) if kind == "v" else box(0, h * a, w, h * b), rgb(colour)))
+            at += weight
+        return render(w, h, layered(shapes))
+    if kind == "cross":
+        field, cross, inner = colours
+        shapes = [(box(0, 0, w, h), rgb(field)), (box(0, h / 2 - 4, w, h / 2 + 4), rgb(cross)),
+                  (box(13, 0, 21, h), rgb(cross))]
+        if inner:
+            shapes += [(box(0, h / 2 - 2, w, h / 2 + 2), rgb(inner)), (box(15, 0, 19, h), rgb(inner))]
+        return render(w, h, layered(shapes))
+    if kind == "centre":
+        field, cross = colours
+        return render(w, h, layered([(box(0, 0, w, h), rgb(field)),
+                                     (box(w / 2 - 9, h / 2 - 3, w / 2 + 9, h / 2 + 3), rgb(cross)),
+                                     (box(w / 2 - 3, h / 2 - 9, w / 2 + 3, h / 2 + 9), rgb(cross))]))
+    field, disc = colours
+    return render(w, h, layered([(box(0, 0, w, h), rgb(field)), (circle(w / 2, h / 2, h * 0.3), rgb(disc))]))
+
+
 def flag_pattern(code, w=48, h=32):
-    """A made-up flag per code: stripes, a cross or a disc in colours picked from the code."""
+    """A flag per code: the real one where it is plain (REAL_FLAGS), else stripes, a cross or a disc in
+    colours picked from the code."""
+    if code in REAL_FLAGS:
+        return real_flag(code, w, h)
     colors = [rgb(c) for c in ("#c8102e", "#ffffff", "#003893", "#009739", "#ffcd00", "#000000",
                                "#ff7f00", "#75aadb", "#7b1f3a", "#00843d")]
     if code == "00":
@@ -658,36 +709,7 @@ def build_hud_atlas():
     ], width=256)
 
 
-def write_wav(path, samples, rate=22050):
-    data = bytes(max(0, min(255, int(128 + 127 * s))) for s in samples)
-    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
-    with open(path, "wb") as f:
-        f.write(header + b"data" + struct.pack("<I", len(data)) + data)
-
-
-def tone(freqs, seconds, rate=22050, volume=0.5):
-    n = int(seconds * rate)
-    out = []
-    for i in range(n):
-        t = i / rate
-        f = freqs[min(len(freqs) - 1, int(t / seconds * len(freqs)))]
-        env = min(1.0, i / 200) * (1 - i / n) ** 2
-        out.append(volume * env * math.sin(2 * math.pi * f * t))
-    return out
-
-
-def build_sounds():
-    write_wav(os.path.join(ROOT, "Audio", "click.wav"), tone([1200], 0.05))
-    write_wav(os.path.join(ROOT, "Audio", "ding.wav"), tone([880, 1320], 0.25))
-    notes = [262, 330, 392, 523, 392, 330]
-    music = []
-    for f in notes * 2:
-        music += tone([f], 0.25, volume=0.25)
-    write_wav(os.path.join(ROOT, "Audio", "music.wav"), music)
-
-
 if __name__ == "__main__":
     build_atlas()
     build_hud_atlas()
     build_flags()
-    build_sounds()

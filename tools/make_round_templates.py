@@ -180,7 +180,8 @@ def progress_bar(name, w, h, color, depth):
     path = "Bars/" + name
     return node(name, [0, 0], [{"type": "UIProgressBar", "foregroundWidget": path + "/Fill", "value": 0}], [
         # Pivot at its left end, which sits on the bar's left end.
-        node("Fill", [-(w // 2), 0], [sprite(w, h, color, "button", "Simple", depth, pivot="Left")]),
+        node("Fill", [-(w // 2), 0], [sprite(w, h, color, "button", "Filled", depth, pivot="Left",
+                                             fillDirection="Horizontal")]),
     ])
 
 

@@ -226,7 +226,8 @@ def friend_info(view_kind):
                 node("Bar", [{"type": "UIProgressBar", "foregroundWidget": "Window/Levels/%s/Bar/Fill" % track,
                               "backgroundWidget": "Window/Levels/%s/Bar/Back" % track, "value": 0}], [
                     node("Back", [sprite(180, 22, "#2c3a6b", 3)]),
-                    node("Fill", [dict(sprite(180, 22, "#2fbf71", 4), pivot="Left")], position=[-90, 0]),
+                    node("Fill", [dict(sprite(180, 22, "#2fbf71", 4), pivot="Left", spriteType="Filled",
+                                       fillDirection="Horizontal")], position=[-90, 0]),
                 ], position=[30, 0]),
             ], position=[0, y]) for track, y in (("Classic", 0), ("VIP", -40))
         ], position=[40, 90]),
@@ -309,30 +310,45 @@ def claim_button(name, path, position):
     ], position=position)
 
 
-def gifts_kind(name, path, position, caption):
+def gifts_kind(name, path, caption, empty):
+    # A row of the claim tab: the kind's name and who sent, the gifts (or a word that none waits), the
+    # send-back switch and the claim button.
     return node(name, [{"type": "GiftsView", "textLabel": path + "/Text",
-                        "items": [path + "/Items/Gift%d" % i for i in range(5)], "sendBackToggle": path + "/SendBack"},
-                       {"type": "UIWidget", "width": 840, "height": 150}], [
-        text("Caption", caption, 24, 4, [-300, 50]),
-        text("Text", "", 20, 4, [0, 50], 400),
-        node("Items", [], [node("Gift%d" % i, [sprite(50, 50, "#ffcc33", 4)], position=[-300 + 60 * i, -10], active=False)
-                           for i in range(5)]),
-        fix_toggle(toggle("SendBack", "Send back", [60, -10], 0, 160, 44), path + "/SendBack"),
-        claim_button("Claim", path + "/Claim", [300, -10]),
-    ], position=position)
+                        "items": [path + "/Items/Gift%d" % i for i in range(5)], "sendBackToggle": path + "/SendBack",
+                        "emptyObject": path + "/Empty"},
+                       sprite(840, 120, "#4b3a85", 3)], [
+        node("Caption", [dict(label(caption, 24, 4, 220), pivot="Left")], position=[-400, 32]),
+        text("Text", "", 20, 4, [100, 32], 520),
+        node("Items", [], [node("Gift%d" % i, [sprite(50, 50, "#ffcc33", 4)], position=[-370 + 56 * i, -22],
+                                active=False) for i in range(5)]),
+        node("Empty", [dict(label(empty, 20, 4, 330, "#c9c0e8"), pivot="Left", alignment="Left")], position=[-400, -22],
+             active=False),
+        fix_toggle(toggle("SendBack", "Send back", [40, -22], 0, 160, 44), path + "/SendBack"),
+        claim_button("Claim", path + "/Claim", [300, -22]),
+    ])
 
 
-def reward_list(name, path, position):
+def game_gift(name, kind, path, extra=(), fields=None):
+    comps = {"type": kind, "claimButton": path + "/Claim", "textLabel": path + "/Text"}
+    comps.update(fields or {})
+    return node(name, [comps, sprite(840, 90, "#4b3a85", 3)], list(extra) + [
+        text("Text", "", 22, 4, [-90, 0], 560), button("Claim", "Claim", [300, 0], 180, 56, "#2fbf71", 5),
+    ], active=False)
+
+
+def reward_list(name, path):
     return node(name, [{"type": "InvitationRewardsScrollView", "grid": path + "/Grid", "maxYAnchor": "Window/Claim/MaxY",
                         "minYAnchor": "Window/Claim/MinY", "viewTemplate": "Popups/Social/Items/InvitationRewardItemView",
                         "itemTemplate": "Popups/Social/Items/InvitationRewardItem", "scrollView": "Window/Claim/Scroll",
                         "imageLoadersQueue": "ImageLoadersQueue"}, {"type": "UIWidget", "width": 840, "height": 10}], [
         node("Grid", [{"type": "UIGrid", "arrangement": "Vertical", "cellWidth": 760, "cellHeight": 90}]),
-    ], position=position)
+    ])
 
 
 def gifts_popup():
     table = "Window/Claim/Scroll/Table"
+    # The claim tab's rows stack from the top of its clipped view, centred across it; the tab resets
+    # the view's own placement, so the view sits at the tab's origin.
     claim = node("Claim", [{"type": "ClaimingGiftsTabController", "bingoGiftViews": table + "/Bingos",
                             "powerupsGiftViews": table + "/Powerups", "claimBingosButton": table + "/Bingos/Claim",
                             "claimPowerupsButton": table + "/Powerups/Claim", "claimAllButton": "Window/Claim/ClaimAll",
@@ -344,27 +360,20 @@ def gifts_popup():
                             "table": table}], [
         node("MaxY", [], position=[0, 220]),
         node("MinY", [], position=[0, -200]),
-        node("Scroll", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, 0, 860, 400],
+        node("Scroll", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, 0, 860, 410],
                          "clipSoftness": [0, 0]}, {"type": "UIScrollView", "movement": "Vertical"},
-                        {"type": "UIWidget", "width": 860, "height": 400}, {"type": "BoxCollider"},
+                        {"type": "UIWidget", "width": 860, "height": 410}, {"type": "BoxCollider"},
                         {"type": "UIDragScrollView", "scrollView": "Window/Claim/Scroll"}], [
-            node("Table", [{"type": "UITable", "columns": 1}], [
-                gifts_kind("Bingos", table + "/Bingos", [0, 140], "Bingo chips"),
-                gifts_kind("Powerups", table + "/Powerups", [0, -10], "Power-ups"),
-                node("GameGift", [{"type": "GiftFromGameView", "claimButton": table + "/GameGift/Claim",
-                                   "textLabel": table + "/GameGift/Text"}, {"type": "UIWidget", "width": 840, "height": 90}], [
-                    text("Text", "", 22, 4, [-100, 0], 560), button("Claim", "Claim", [300, 0], 180, 56, "#2fbf71", 5),
-                ], position=[0, -130], active=False),
-                node("VipGift", [{"type": "GiftFromVIPView", "claimButton": table + "/VipGift/Claim",
-                                  "textLabel": table + "/VipGift/Text", "iconParent": table + "/VipGift/Icon"},
-                                 {"type": "UIWidget", "width": 840, "height": 90}], [
-                    node("Icon", [], position=[-370, 0]),
-                    text("Text", "", 22, 4, [-100, 0], 560), button("Claim", "Claim", [300, 0], 180, 56, "#2fbf71", 5),
-                ], position=[0, -220], active=False),
-                reward_list("InviteRewards", table + "/InviteRewards", [0, -300]),
-                reward_list("InvitedRewards", table + "/InvitedRewards", [0, -400]),
-            ]),
-        ], position=[0, 10]),
+            node("Table", [{"type": "UITable", "columns": 1, "pivot": "Top", "padding": [0, 4]}], [
+                game_gift("GameGift", "GiftFromGameView", table + "/GameGift"),
+                game_gift("VipGift", "GiftFromVIPView", table + "/VipGift", [node("Icon", [], position=[-370, 0])],
+                          {"iconParent": table + "/VipGift/Icon"}),
+                gifts_kind("Bingos", table + "/Bingos", "Bingo chips", "No bingo chips from friends yet"),
+                gifts_kind("Powerups", table + "/Powerups", "Power-ups", "No power-ups from friends yet"),
+                reward_list("InviteRewards", table + "/InviteRewards"),
+                reward_list("InvitedRewards", table + "/InvitedRewards"),
+            ], position=[0, 203]),
+        ]),
         button("ClaimAll", "Claim all", [-260, -250], 220, 60, "#2fbf71"),
         button("AddFriends", "Add friends", [0, -250]),
         button("Send", "Send gifts", [260, -250]),
@@ -372,20 +381,25 @@ def gifts_popup():
     send = node("Send", [{"type": "SendingGiftsTabController", "view": "Window/Send", "tabToggle": "Window/Tabs/Send"},
                          {"type": "SendingGiftsTabView", "giftsScrollView": "Window/Send/List",
                           "sendBingosButton": "Window/Send/SendBingos", "sendPowerupsButton": "Window/Send/SendPowerups",
-                          "selectAllToggle": "Window/Send/SelectAll", "bingoModeToggle": "Window/Send/BingoMode"}], [
+                          "selectAllToggle": "Window/Send/SelectAll", "bingoModeToggle": "Window/Send/BingoMode",
+                          "noFriendsObject": "Window/Send/NoFriends"}], [
         node("MaxY", [], position=[0, 200]),
         node("MinY", [], position=[0, -190]),
         fix_toggle(toggle("SelectAll", "Select all", [-300, 200], 0), "Window/Send/SelectAll"),
         starts_active(fix_toggle(toggle("BingoMode", "Bingo chips", [300, 200], 0), "Window/Send/BingoMode")),
-        node("List", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, 0, 860, 360],
+        node("List", [{"type": "UIPanel", "depth": 2, "clipping": "SoftClip", "baseClipRegion": [0, -10, 860, 360],
                        "clipSoftness": [0, 0]}, {"type": "UIScrollView", "movement": "Vertical"},
                       {"type": "GiftsScrollView", "grid": "Window/Send/List/Grid", "maxYAnchor": "Window/Send/MaxY",
                        "minYAnchor": "Window/Send/MinY", "viewTemplate": "Popups/Social/Items/SendingGiftItemView",
                        "itemTemplate": "Popups/Social/Items/SendingGiftItem", "scrollView": "Window/Send/List",
                        "imageLoadersQueue": "ImageLoadersQueue"}], [
             node("Grid", [{"type": "UIGrid", "arrangement": "Vertical", "cellWidth": 760, "cellHeight": 90}],
-                 position=[0, 130]),
-        ], position=[0, -10]),
+                 position=[0, 120]),
+        ]),
+        node("NoFriends", [], [
+            text("Message", "No friends to send gifts to yet.", 28, 3, [0, 30], 760),
+            text("Hint", "Add friends on the Claim tab and send them bingo chips and power-ups!", 22, 3, [0, -20], 760),
+        ], active=False),
         button("SendBingos", "Send bingo chips", [0, -250], 280, 60, "#2fbf71"),
         button("SendPowerups", "Send power-ups", [0, -250], 280, 60, "#2fbf71"),
     ], active=False)

@@ -95,15 +95,15 @@ def popup(name, controller, view, width, height, skin, title, children, controll
 
 
 def avatar_view(kind, name, pos, size, depth, path, extra=None):
-    """An avatar with its frame and loading state: the default figure with a spinner. path: the view's
+    """An avatar with its frame and loading state: the default figure stands in until the picture comes
+    (a picture that never loads, offline, leaves the figure, not a mark over its face). path: the view's
     own path from the template root."""
     values = {"type": kind, "avatarTexture": path + "/Avatar", "frameTexture": path + "/Frame",
               "loadingObject": path + "/Loading"}
     if extra:
         values.update(extra)
     return node(name, pos, [values], [
-        node("Loading", None, [sprite(size, size, "#ffffff", "avatar_default", "Simple", depth)],
-             [node("Spinner", None, [sprite(size // 3, size // 3, "#ffffff", "loading", "Simple", depth + 1)])]),
+        node("Loading", None, [sprite(size, size, "#ffffff", "avatar_default", "Simple", depth)]),
         node("Avatar", None, [{"type": "UITexture", "width": size, "height": size, "depth": depth + 1}]),
         node("Frame", None, [{"type": "UITexture", "width": size + 16, "height": size + 16, "depth": depth + 2}]),
         node("Ring", None, [sprite(size + 14, size + 14, "#ffffff", "frame_ring", "Simple", depth + 3)]),
@@ -115,7 +115,9 @@ def bar(name, pos, w, color, back, path, depth=3, value=0.5):
                              "backgroundWidget": path + "/Back", "value": value}], [
         node("Back", None, [sprite(w, 22, back, "button", depth=depth)]),
         # Pivot at its left end, which sits on the back's left end.
-        node("Fill", [-(w // 2), 0], [sprite(w, 22, color, "button", "Simple", depth=depth + 1, pivot="Left")]),
+        # Filled: cut at the value, a short fill keeps the rounded end of its bar.
+        node("Fill", [-(w // 2), 0], [sprite(w, 22, color, "button", "Filled", depth=depth + 1, pivot="Left",
+                                             fillDirection="Horizontal")]),
     ])
 
 
@@ -220,8 +222,7 @@ def avatar_item(skin):
                        {"type": "AvatarToogleItem", "loadingObject": "Loading", "avatarTexture": "Picture",
                         "toogle": "", "frame": "Selected"}],
         "children": [
-            node("Loading", None, [sprite(96, 96, "#ffffff", "avatar_default", "Simple", 6)],
-                 [node("Spinner", None, [sprite(36, 36, "#ffffff", "loading", "Simple", 7)])]),
+            node("Loading", None, [sprite(96, 96, "#ffffff", "avatar_default", "Simple", 6)]),
             node("Picture", None, [{"type": "UITexture", "width": 100, "height": 100, "depth": 7}]),
             node("Selected", None, [sprite(132, 132, s["accent"], "frame_ring", "Simple", 8)]),
         ],
@@ -674,8 +675,9 @@ def switch(name, pos, caption, skin):
                                    "thumb": path + "/Slider/Knob", "backgroundWidget": path + "/Slider/Track",
                                    "fillDirection": "RightToLeft"}], [
                 node("Track", None, [sprite(100, 44, s["button"], "button", depth=3)]),
-                # Simple, so an empty fill draws nothing instead of the sliced sprite's borders.
-                node("Fill", [50, 0], [sprite(100, 44, "#6b7280", "button", "Simple", depth=4, pivot="Right")]),
+                # Filled, so an empty fill draws nothing and a short one keeps the track's rounded end.
+                node("Fill", [50, 0], [sprite(100, 44, "#6b7280", "button", "Filled", depth=4, pivot="Right",
+                                              fillDirection="Horizontal")]),
                 node("Knob", None, [sprite(40, 40, "#ffffff", "knob", "Simple", 5)]),
             ]),
             node("On", [0, -44], [label("On", 18, s["accent"], 4, bold=True)]),

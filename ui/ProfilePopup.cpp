@@ -85,11 +85,15 @@ void ProfilePopupView::FitNameLabel() {
     engine::UIInput* input = userNameInput.Get();
     engine::UILabel* label = input ? input->label.Get() : nullptr;
     if (!label) return;
-    if (label->text().size() < NAME_FIT_LENGTH) {
+    // Characters, not bytes: a name with accents fits by what the player typed.
+    std::size_t characters = 0;
+    for (unsigned char c : label->text()) characters += (c & 0xC0) != 0x80;
+    if (characters < NAME_FIT_LENGTH) {
         label->SetOverflowMethod(engine::UILabel::Overflow::ResizeFreely);
     } else {
-        label->SetWidth(NAME_FIT_WIDTH);
+        // The mode first: a label that resizes freely would take its text's width back at once.
         label->SetOverflowMethod(engine::UILabel::Overflow::ShrinkContent);
+        label->SetWidth(NAME_FIT_WIDTH);
     }
     label->gameObject().SetLocalPosition({0, 0, 0});
 }

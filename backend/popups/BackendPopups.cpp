@@ -58,19 +58,18 @@ LoginPopupView* LoginPopupController::View() {
 void LoginPopupController::Start() {
     LoginPopupView* view = View();
     if (!view) return;
+    guest = view->GuestSelected.Add([this] { Choose(Choice::Guest, GuestSelected); });
+    facebook = view->FacebookSelected.Add([this] { Choose(Choice::Facebook, FacebookSelected); });
+    apple = view->AppleIdSelected.Add([this] { Choose(Choice::AppleId, AppleIdSelected); });
+}
+
+void LoginPopupController::Choose(Choice choice, engine::Event<>& event) {
+    // One choice per popup: a second tap while it hides changes nothing.
+    if (chosen != Choice::None) return;
+    chosen = choice;
     // Each choice hides the popup first, then tells the listener.
-    guest = view->GuestSelected.Add([this] {
-        HideInternal(true);
-        GuestSelected.Invoke();
-    });
-    facebook = view->FacebookSelected.Add([this] {
-        HideInternal(true);
-        FacebookSelected.Invoke();
-    });
-    apple = view->AppleIdSelected.Add([this] {
-        HideInternal(true);
-        AppleIdSelected.Invoke();
-    });
+    HideInternal(true);
+    event.Invoke();
 }
 
 void LoginPopupController::Show() {

@@ -43,12 +43,18 @@ protected:
 
 class LoginPopupController : public AnimatedPopupController {
 public:
+    enum class Choice { None, Guest, Facebook, AppleId };
+
     engine::Event<> FacebookSelected;
     engine::Event<> GuestSelected;
     engine::Event<> AppleIdSelected;
 
     void Show() override;
     LoginPopupView* View();
+    // The player's choice, kept from the moment the popup starts to hide for it: a popup that hides
+    // within the call (instant animations, no animator) reports Hidden before the choice's event, and
+    // its listener must not take that for a close without a choice.
+    Choice Chosen() const { return chosen; }
 
 protected:
     // Replaces the base start: the close button is not connected; only a choice closes the popup.
@@ -56,6 +62,9 @@ protected:
     void OnHidden() override;
 
 private:
+    void Choose(Choice choice, engine::Event<>& event);
+
+    Choice chosen = Choice::None;
     engine::Subscription guest, facebook, apple;
 };
 

@@ -350,8 +350,10 @@ void UILabel::Fill(DrawList& list, const DrawContext& ctx) const {
         DrawCommand copy = c;
         copy.color = {effectColor.r, effectColor.g, effectColor.b, effectColor.a * ctx.alpha};
         const float dx = effectDistance.x * q.pixelScaleX, dy = effectDistance.y * q.pixelScaleY;
-        const float offsets[4][2] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}};
-        const int count = effectStyle == Effect::Shadow ? 1 : 4;
+        // An outline is a ring of copies: the four corners alone leave gaps beside thin strokes, which
+        // read as stray copies of the text rather than its edge.
+        const float offsets[8][2] = {{dx, dy}, {-dx, dy}, {dx, -dy}, {-dx, -dy}, {dx, 0}, {-dx, 0}, {0, dy}, {0, -dy}};
+        const int count = effectStyle == Effect::Shadow ? 1 : 8;
         for (int i = 0; i < count; ++i) {
             copy.x = c.x + offsets[i][0];
             copy.y = c.y + offsets[i][1];
@@ -514,11 +516,34 @@ void UISprite::Fill(DrawList& list, const DrawContext& ctx) const {
             c.spriteType = DrawCommand::SpriteType::Tiled;
             break;
         case Type::Filled:
+            if (fillAmount_ <= 0.001f) return;
+            if (s && (s->borderLeft || s->borderRight || s->borderTop || s->borderBottom) && q.rotation == 0 &&
+                (fillDirection_ == FillDirection::Horizontal || fillDirection_ == FillDirection::Vertical)) {
+                // A bordered picture keeps its ends: the whole sliced picture is drawn and cut at the
+                // amount, so a short fill starts as round as its bar instead of squeezed to a point.
+                c.spriteType = DrawCommand::SpriteType::Sliced;
+                const float f = std::min(fillAmount_, 1.0f);
+                float x0 = c.x, y0 = c.y, x1 = c.x + c.w, y1 = c.y + c.h;
+                if (fillDirection_ == FillDirection::Horizontal) {
+                    if (invert_) x0 = x1 - c.w * f;
+                    else x1 = x0 + c.w * f;
+                } else if (invert_) {
+                    y1 = y0 + c.h * f;
+                } else {
+                    y0 = y1 - c.h * f;
+                }
+                if (c.clipW >= 0) {
+                    x0 = std::max(x0, c.clipX), y0 = std::max(y0, c.clipY);
+                    x1 = std::min(x1, c.clipX + c.clipW), y1 = std::min(y1, c.clipY + c.clipH);
+                }
+                if (x1 <= x0 || y1 <= y0) return;
+                c.clipX = x0, c.clipY = y0, c.clipW = x1 - x0, c.clipH = y1 - y0;
+                break;
+            }
             c.spriteType = DrawCommand::SpriteType::Filled;
             c.fillAmount = fillAmount_;
             c.fillDirection = static_cast<std::uint8_t>(fillDirection_);
             c.fillInvert = invert_;
-            if (fillAmount_ <= 0.001f) return;
             break;
         default:
             break;

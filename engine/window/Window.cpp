@@ -13,6 +13,7 @@ namespace engine {
 
 struct GameWindow::Impl {
     World* world = nullptr;
+    bool paused = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<Painter> painter;
     bool offscreen = false;
@@ -181,6 +182,15 @@ bool GameWindow::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->SyncScreenSize();
+                // A minimised window is the desktop's paused application, as a phone's game sent to
+                // the background.
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !impl_->paused) {
+                    impl_->paused = true;
+                    impl_->world->SendApplicationPause(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && impl_->paused) {
+                    impl_->paused = false;
+                    impl_->world->SendApplicationPause(false);
+                }
                 break;
             default:
                 break;

@@ -404,6 +404,10 @@ void PlayFabClient::WaitForIdle() {
     shared_->WaitForIdle();
 }
 
+bool PlayFabClient::WaitForIdle(double seconds) {
+    return shared_->WaitForIdleFor(seconds);
+}
+
 void PlayFabClient::Reset() {
     WaitForIdle();
     std::lock_guard lock(shared_->mutex);

@@ -116,6 +116,9 @@ public:
     void ReleaseHeld();
     // Blocks until no call is in flight (held ones are released first).
     void WaitForIdle();
+    // Blocks until no call is in flight, at most `seconds` of real time (a quitting game that waits for
+    // its last calls); held calls stay held. False when calls were still in flight.
+    bool WaitForIdle(double seconds);
     // Back to a fresh client: no scripts, no ticket, the server's clock, the counters at 0.
     void Reset();
     std::size_t GetTimeCount() const;

@@ -361,7 +361,7 @@ TEST_F(ReliabilityTest, AFacebookLogoutTheStateIgnoresAndALoginPopupClosedUnansw
     ASSERT_TRUE(WaitForState("PlayerListener"));
     EXPECT_FALSE(overlay->IsShowing());
     EXPECT_FALSE(Me().ConnectedToFacebook());
-    EXPECT_EQ(analytic->Count("login_dialog_guest"), 0);
+    EXPECT_EQ(analytic->UniqueCount("login_dialog_guest"), 0);
     EXPECT_FALSE(manager.GetLoginData()->FromDialog);
 }
 

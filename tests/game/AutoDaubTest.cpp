@@ -68,6 +68,9 @@ TEST_F(AutoDaubTest, HintsPulseCalledNumbersUntilTheyAreDaubed) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->text(), "1");
     EXPECT_EQ(overlay->effectStyle, engine::UILabel::Effect::Outline);
+    // A thin edge, so the cell's small digits keep their shapes.
+    EXPECT_LE(overlay->effectDistance.x, 2.0f);
+    EXPECT_LE(overlay->effectDistance.y, 2.0f);
     EXPECT_GT(overlay->depth(), number->depth());
     TapOn(CellOf(0, 1)->gameObject());
     EXPECT_TRUE(CellOf(0, 1)->IsDaubed());

@@ -2,9 +2,16 @@
 
 #include "core/config/PowerupsConfig.h"
 #include "engine/Debug.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UIWidget.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISprite.h"
+#include "engine/window/Window.h"
 #include "game/PowerUpsProvider.h"
 #include "game/PowerupsGameCollection.h"
 #include "game/UsedPowerups.h"
+#include "round_ui/RoundMessagePopups.h"
 
 namespace round_test {
 namespace {
@@ -193,6 +200,38 @@ TEST(PowerUpTables, UsedPowerUpsCountPerKind) {
 
 // ----- in a round -----
 
+// A chest lying on a cell sits in the cell's corner, clear of the widest number the cell shows as the
+// window draws it: the shipped cell with the shipped mark on its power-up anchor.
+TEST_F(PowerUpsInRound, AChestOnACellLeavesItsNumberClear) {
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);  // the window's own font measures
+    ASSERT_TRUE(painter);
+    engine::GameObject* cell = engine::Instantiate(engine::Template::Load("Cards/BingoCell"));
+    ASSERT_NE(cell, nullptr);
+    engine::GameObject* anchor = cell->Find("PowerupAnchor");
+    ASSERT_NE(anchor, nullptr);
+    engine::GameObject* mark = engine::Instantiate(engine::Template::Load("Cards/Marks/ChestCell"), anchor);
+    ASSERT_NE(mark, nullptr);
+    auto* number = cell->Find("Number")->GetComponent<engine::UILabel>();
+    ASSERT_NE(number, nullptr);
+    for (const char* digits : {"75", "48", "66"}) {
+        number->SetText(digits);
+        const engine::Vector2 size = number->printedSize();
+        const engine::Vector3 at = number->gameObject().localPosition();
+        for (auto* sprite : mark->GetComponentsInChildren<engine::UISprite>()) {
+            const engine::Vector3 p = sprite->gameObject().localPosition() + anchor->localPosition();
+            const float w = static_cast<float>(sprite->width()) / 2, h = static_cast<float>(sprite->height()) / 2;
+            // The digits' ink is about seven tenths of the line's height.
+            const bool apart = p.x - w >= at.x + size.x / 2 || p.x + w <= at.x - size.x / 2 ||
+                               p.y + h <= at.y - size.y * 0.35f || p.y - h >= at.y + size.y * 0.35f;
+            EXPECT_TRUE(apart) << digits;
+            // Inside the cell.
+            EXPECT_LE(std::abs(p.x) + w, 29.0f);
+            EXPECT_LE(std::abs(p.y) + h, 29.0f);
+        }
+    }
+    engine::DestroyImmediate(cell);
+}
+
 TEST_F(PowerUpsInRound, TheRoundStartsWithItsInitialCoinAndChestCells) {
     BingoRoomConfig& room = RoomConfig();
     room.InitialChestCellsMin = room.InitialChestCellsMax = 2;
@@ -317,6 +356,55 @@ TEST_F(PowerUpsInRound, WithNoFreeCellThePowerUpIsKeptAndThePlayerIsTold) {
     int notices = 0;
     for (auto* popup : popups->Popups()) notices += dynamic_cast<CantUseBoosterController*>(popup) != nullptr;
     EXPECT_EQ(notices, 1);
+}
+
+// The notice of each skin's shipped template: its character beside a bubble whose alert sits on the
+// power-up button, the bubble wholly on the screen; its Ok closes it, and the next failure tells again.
+TEST_F(PowerUpsInRound, TheNoFreeCellNoticePointsAtThePowerUpButtonInBothSkins) {
+    world->Device().screenWidth = 1280;
+    world->Device().screenHeight = 720;
+    OpenRoom();
+    StartRound(1, 0);
+    for (auto& column : Card(0).CardData()->Cells)
+        for (auto& cell : column) cell.clickedPosition = true;
+    PowerUpUIControllerBase* button = controller->PowerUpsView.Get();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->Button(), nullptr);
+    player->SetPowerupsCount(PowerUpType::InstantBingo, 3);
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(mode == XPMode::VIP ? "second skin" : "classic");
+        popups->SetCurrentMode(mode);
+        button->CurrentPowerUp = PowerUpType::InstantBingo;
+        button->OnButtonClicked();
+        Step(kFrame);
+        auto* notice = popups->FindPopup<CantUseBoosterController>();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->Path, mode == XPMode::VIP ? "Popups/Round/Verdane/CantUseBooster" : "Popups/Round/CantUseBooster");
+        auto* view = notice->GetComponent<CantUseBoosterView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->Character(), nullptr);
+        ASSERT_NE(view->alertRootObject.Get(), nullptr);
+        const engine::Vector3 at = button->Button()->position(), alert = view->alertRootObject->position();
+        EXPECT_NEAR(alert.x, at.x, 0.5f);
+        EXPECT_NEAR(alert.y, at.y, 0.5f);
+        for (const char* part : {"Alert/Bubble", "Alert/Bubble/Text", "Alert/Bubble/Ok"}) {
+            SCOPED_TRACE(part);
+            engine::GameObject* o = notice->gameObject().Find(part);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(o->activeInHierarchy());
+            for (const engine::Vector3& corner : o->GetComponent<engine::UIWidget>()->worldCorners()) {
+                engine::Vector2 screen = engine::UISystem::Get().WorldToScreen(corner);
+                EXPECT_TRUE(screen.x >= 0 && screen.x <= 1280 && screen.y >= 0 && screen.y <= 720)
+                    << screen.x << ", " << screen.y;
+            }
+        }
+        engine::Input::Source().Tap(engine::UISystem::Get().WorldToScreen(
+            notice->gameObject().Find("Alert/Bubble/Ok")->GetComponent<engine::UIWidget>()->worldCenter()));
+        Step(kFrame);
+        Step(kFrame);
+        EXPECT_EQ(popups->FindPopup<CantUseBoosterController>(), nullptr);
+    }
+    EXPECT_EQ(player->GetPowerupsCount(PowerUpType::InstantBingo), 3);
 }
 
 TEST_F(PowerUpsInRound, AnInstantBingoNeverLandsOnADaubedOrTakenCell) {

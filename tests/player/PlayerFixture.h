@@ -72,9 +72,17 @@ public:
         events.push_back({name, parameters ? *parameters : AnalyticParameters{}});
     }
     void SendError(const std::string& name, std::exception_ptr) override { errors.push_back(name); }
+    // Once-per-installation events, kept apart.
+    std::vector<std::string> unique;
+    void SendUniqueEvent(const std::string& name) override { unique.push_back(name); }
     int Count(const std::string& name) const {
         int n = 0;
         for (const auto& e : events) n += e.name == name;
+        return n;
+    }
+    int UniqueCount(const std::string& name) const {
+        int n = 0;
+        for (const auto& e : unique) n += e == name;
         return n;
     }
 };

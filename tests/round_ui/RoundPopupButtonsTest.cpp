@@ -4,6 +4,7 @@
 #include "engine/ui/UIWidget.h"
 #include "game/RoundFixture.h"
 #include "monetization/NeedMorePopups.h"
+#include "round_ui/InfoPopups.h"
 #include "round_ui/RoundPopups.h"
 
 namespace round_test {
@@ -171,6 +172,41 @@ TEST_F(RoundPopupButtonsTest, WatchingAnAdToContinueWithoutAnAdKeepsThePopupAndL
     Tap(popup, "Window/Leave");
     Run(1);
     EXPECT_FALSE(Open(ref.Get()));
+}
+
+// The pattern's progress in each skin's shipped template: the pattern drawn dot by dot on its grid and
+// the count out of the most, clamped; the completion shows once the pattern is complete.
+TEST_F(RoundPopupButtonsTest, ThePatternInfoDrawsThePatternWithItsProgressInBothSkins) {
+    std::shared_ptr<SpecialPattern> pattern;
+    for (const auto& game : GameContext::GameFlow()->Games())
+        if (game->SpecialPattern && !game->SpecialPattern->GetValue().empty()) pattern = game->SpecialPattern;
+    ASSERT_NE(pattern, nullptr);
+    struct Case {
+        int count, max;
+        const char* text;
+        bool complete;
+    };
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(mode == XPMode::VIP ? "second skin" : "classic");
+        popups->SetCurrentMode(mode);
+        for (const Case& c : {Case{2, 5, "2/5", false}, Case{7, 5, "5/5", true}, Case{-1, 5, "0/5", false}}) {
+            SCOPED_TRACE(c.text);
+            PatternInfoPopupController* popup = popups->ShowPatternInfo(pattern, c.count, c.max);
+            ASSERT_NE(popup, nullptr);
+            Step(kFrame);
+            engine::GameObject* grid = popup->gameObject().Find("Window/Pattern");
+            ASSERT_NE(grid, nullptr);
+            int dots = 0;
+            for (std::size_t i = 0; i < grid->childCount(); ++i) dots += grid->GetChild(i)->activeSelf();
+            EXPECT_EQ(dots, static_cast<int>(pattern->GetValue().size()));
+            engine::GameObject* progress = popup->gameObject().Find("Window/Progress/Count");
+            ASSERT_NE(progress, nullptr);
+            EXPECT_EQ(progress->GetComponent<engine::UILabel>()->text(), c.text);
+            EXPECT_EQ(popup->gameObject().Find("Window/Progress/Complete")->activeSelf(), c.complete);
+            popups->HidePopup(popup, false);
+            Step(kFrame);
+        }
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UISystem.h"
+#include "engine/window/Window.h"
 #include "game/AnimatedCounter.h"
 #include "game/RoundFixture.h"
 #include "round_ui/PatternView.h"
@@ -289,6 +290,51 @@ TEST_F(RoundRewardsPopupTest, AnEmptyListClosesThePopupAfterItsWait) {
     EXPECT_TRUE(popup->IsShowing());
     Run(1.0);
     EXPECT_TRUE(!ref.Get() || !ref->IsShowing());
+}
+
+// A reward source's words read as one line in each skin's shipped widget, measured as the window draws
+// them: "4 cards played" and "1st place bingo!" with a word space between the words, no wider.
+TEST_F(RoundRewardsPopupTest, ASourcesWordsAreSpacedAsOneLine) {
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);  // the window's own font measures
+    ASSERT_TRUE(painter);
+    auto cards = std::make_shared<CountCardsRewardData>();
+    cards->CountCards = 4;
+    auto bingo = std::make_shared<BingoRewardData>();
+    bingo->PlaceNumber = 1;
+    struct Case {
+        const char* path;
+        RewardDataPtr data;
+        std::vector<const char*> words;
+    };
+    for (const char* folder : {"Popups/Round/Rewards/", "Popups/Round/Rewards/Verdane/"})
+        for (const Case& c : {Case{"CountCards", cards, {"Row/Count", "Row/Cards", "Row/Played"}},
+                              Case{"Bingo", bingo, {"Row/Place", "Row/Caption"}}}) {
+            SCOPED_TRACE(std::string(folder) + c.path);
+            engine::GameObject* widget = engine::Instantiate(engine::Template::Load(std::string(folder) + c.path));
+            ASSERT_NE(widget, nullptr);
+            auto* controller = widget->GetComponent<AWARewardUIController>();
+            ASSERT_NE(controller, nullptr);
+            controller->Setup(c.data, nullptr, XPMode::Classic);
+            Step(kFrame);
+            std::string line;
+            float right = 0;
+            for (std::size_t i = 0; i < c.words.size(); ++i) {
+                engine::GameObject* word = widget->Find(c.words[i]);
+                ASSERT_NE(word, nullptr) << c.words[i];
+                auto* label = word->GetComponent<engine::UILabel>();
+                ASSERT_NE(label, nullptr);
+                // Centred words, placed in the row.
+                const float left = label->gameObject().localPosition().x - static_cast<float>(label->width()) / 2;
+                if (i > 0) {
+                    EXPECT_GE(left - right, 3.0f) << label->text();
+                    EXPECT_LE(left - right, 14.0f) << label->text();
+                }
+                right = left + static_cast<float>(label->width());
+                line += (i ? " " : "") + label->text();
+            }
+            EXPECT_TRUE(line == "4 cards played" || line == "1st place bingo!") << line;
+            engine::DestroyImmediate(widget);
+        }
 }
 
 }  // namespace

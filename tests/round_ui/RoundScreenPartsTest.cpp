@@ -15,6 +15,7 @@
 #include "engine/ui/UISprite.h"
 #include "game/CombinationView.h"
 #include "game/PowerUpsProvider.h"
+#include "round_ui/BallsView.h"
 #include "round_ui/CardsLayoutController.h"
 #include "round_ui/InfoPopups.h"
 #include "round_ui/PatternView.h"
@@ -514,6 +515,31 @@ TEST_F(RoundScreenPartsTest, ASpecialPatternRoundAndItsRewardsArePainted) {
     ASSERT_NE(rewards, nullptr);
     Run(2);
     ASSERT_TRUE(Paint("round-special-rewards"));
+}
+
+// The classic room's strip of called balls ends between two balls at rest, so its last ball shows
+// whole: the shipped room's clipped strip and the shipped ball, a ball to every slot from the newest.
+TEST_F(RoundScreenPartsTest, TheBallStripEndsBetweenTwoBalls) {
+    engine::GameObject* room = engine::Instantiate(engine::Template::Load("Rooms/ClassicRoom"));
+    ASSERT_NE(room, nullptr);
+    auto* strip = room->Find("Balls")->GetComponent<engine::UIPanel>();
+    ASSERT_NE(strip, nullptr);
+    engine::GameObject* ball = engine::Instantiate(engine::Template::Load("Screens/Ball"));
+    ASSERT_NE(ball, nullptr);
+    const float radius = static_cast<float>(ball->GetComponent<engine::UISprite>()->width()) / 2;
+    const engine::Vector4 clip = strip->baseClipRegion();
+    const float left = clip.x - clip.z / 2, right = clip.x + clip.z / 2;
+    EXPECT_LE(left, -radius);  // the newest ball, on the spawn
+    int whole = 0;
+    for (int slot = 0; slot < 40; ++slot) {
+        const float lo = BallsView::BALL_SPACING * static_cast<float>(slot) - radius;
+        const float hi = BallsView::BALL_SPACING * static_cast<float>(slot) + radius;
+        EXPECT_FALSE(lo < right && hi > right) << "slot " << slot << " is cut";
+        whole += hi <= right;
+    }
+    EXPECT_GE(whole, 9);
+    engine::DestroyImmediate(ball);
+    engine::DestroyImmediate(room);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "backend/ManualTimeProvider.h"
 #include "core/Dispatcher.h"
 #include "core/Persistence.h"
+#include "core/config/BingoConfig.h"
+#include "core/config/LocalTagConfigProvider.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/UILabel.h"
@@ -16,6 +22,7 @@
 #include "progression/DailyTasksPopups.h"
 #include "social/FacebookManager.h"
 #include "engine/ui/UIButton.h"
+#include "engine/window/Window.h"
 #include "services/dynamic_links/DynamicLinks.h"
 #include "social/GiftsPopup.h"
 #include "ui/AvatarController.h"
@@ -173,6 +180,97 @@ protected:
     std::vector<Grant> granted;
     std::shared_ptr<RecordingRewards> rewards = std::make_shared<RecordingRewards>(granted);
 };
+
+// The whole of a widget lies in a rectangle of another's world corners.
+bool WhollyInside(const engine::UIWidget& widget, const std::array<engine::Vector3, 4>& frame) {
+    for (const engine::Vector3& c : widget.worldCorners())
+        if (c.x < frame[0].x - 0.5f || c.x > frame[2].x + 0.5f || c.y < frame[0].y - 0.5f || c.y > frame[2].y + 0.5f)
+            return false;
+    return true;
+}
+// Every drawn widget under an object: wholly inside the popup's window and inside its clipping panel.
+void ExpectLaidOutInside(engine::GameObject& root, engine::GameObject& window) {
+    const auto frame = window.GetComponent<engine::UIWidget>()->worldCorners();
+    for (engine::UIWidget* w : root.GetComponentsInChildren<engine::UIWidget>()) {
+        if (!w->gameObject().activeInHierarchy() || w->width() <= 8) continue;
+        SCOPED_TRACE(w->gameObject().name());
+        EXPECT_TRUE(WhollyInside(*w, frame));
+        for (engine::UIPanel* p = engine::UIPanel::Find(w->gameObject()); p; p = p->parentPanel()) {
+            if (!p->hasClipping()) continue;
+            engine::Vector4 r = p->finalClipRegion();
+            for (const engine::Vector3& c : w->worldCorners()) {
+                engine::Vector3 l = p->gameObject().InverseTransformPoint(c);
+                EXPECT_TRUE(l.x >= r.x - r.z / 2 - 0.5f && l.x <= r.x + r.z / 2 + 0.5f && l.y >= r.y - r.w / 2 - 0.5f &&
+                            l.y <= r.y + r.w / 2 + 0.5f);
+            }
+        }
+    }
+}
+
+// A friend's gift claimed through the shipped gift centre with the shipped settings: the game's gift
+// and the friend's row are laid out inside the centre's window and view, a kind without gifts says
+// so, the row's own button claims it, and the grant shows above the centre. With nothing left to
+// claim, claim all looks switched off; a send tab without friends says so.
+TEST_F(GiftsPopupTest, AFriendsGiftIsSeenAndClaimedInTheShippedCentre) {
+    LocalTagConfigProvider tags(*engine::TextResources::Load("Configuration/TagConfig"));
+    BingoConfig shipped;
+    shipped.Initialize(tags);
+    gifts = std::make_unique<GiftsList>(*friends, *backend, prizes, clock, shipped.SocialConfig());
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    ASSERT_TRUE(painter);
+    const char* keep = std::getenv("BINGO_SCREENSHOTS");
+    auto paint = [&](const std::string& name) {
+        Frames(3);
+        painter->Paint(engine::UISystem::Get().BuildDrawList());
+        std::filesystem::path folder = keep ? std::filesystem::path(keep) : std::filesystem::temp_directory_path();
+        auto file = folder / ("bingo-" + name + (keep ? "" : "-" + std::to_string(::getpid())) + ".png");
+        EXPECT_TRUE(painter->SavePng(file.string()));
+        if (!keep) std::filesystem::remove(file);
+    };
+
+    GiftsPopupController* popup = nullptr;
+    auto shown = [&](const std::string& path) {
+        engine::GameObject* o = popup->gameObject().Find(path);
+        return o && o->activeInHierarchy();
+    };
+    popup = Open(GiftPopupMode::Claim, {Friend("IDAnn", {"added"}, "Ann")},
+                                       {Item("gift_bingos", "b0", "Ann")});
+    ASSERT_NE(popup, nullptr);
+    paint("GiftsClaim");
+    engine::GameObject& window = *popup->gameObject().Find("Window");
+    const std::string table = "Window/Claim/Scroll/Table/";
+    EXPECT_TRUE(shown(table + "GameGift"));
+    EXPECT_EQ(Text(popup, (table + "GameGift/Text").c_str()), "A gift from us: 10 bingo chips!");
+    EXPECT_EQ(Text(popup, (table + "Bingos/Text").c_str()), "Ann sent you bingo chips!");
+    EXPECT_EQ(ActiveGiftObjects(popup, "Bingos"), 1);
+    EXPECT_FALSE(shown(table + "Bingos/Empty"));
+    EXPECT_TRUE(shown(table + "Powerups/Empty"));
+    ExpectLaidOutInside(*popup->gameObject().Find("Window/Claim"), window);
+    engine::UIWidget* claimAll = popup->gameObject().Find("Window/Claim/ClaimAll")->GetComponent<engine::UIWidget>();
+    const engine::Color bright = claimAll->color();
+
+    Tap(popup, (table + "Bingos/Claim").c_str());
+    ASSERT_EQ(backend->claims.size(), 1u) << "the row's claim button takes no tap";
+    ASSERT_EQ(backend->claims[0].gifts.size(), 1u);
+    EXPECT_EQ(backend->claims[0].gifts[0].InstanceId, "b0");
+    backend->claims[0].done();
+    Frame();
+    EXPECT_EQ(granted, (std::vector<Grant>{{R"({"Bingos":5})", "Gift", 1}}));
+    auto* grant = manager->FindPopup<RewardPopupController>();
+    ASSERT_NE(grant, nullptr);
+    EXPECT_EQ(grant->Reward().dump(), R"({"Bingos":5})");
+    EXPECT_TRUE(shown(table + "Bingos/Empty"));
+    EXPECT_LT(claimAll->color().g, bright.g * 0.75f);
+    paint("GiftsClaimed");
+
+    manager->HideAllPopups(false);
+    Frame();
+    popup = Open(GiftPopupMode::Send, {}, {});
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(shown("Window/Send/NoFriends"));
+    ExpectLaidOutInside(*popup->gameObject().Find("Window/Send"), *popup->gameObject().Find("Window"));
+    paint("GiftsSend");
+}
 
 TEST_F(GiftsPopupTest, FiveOfSevenGiftsAreClaimedAtOnceAndSentBackOnlyToWhoMayGetOneNow) {
     std::vector<services::ItemInstance> items;

@@ -8,6 +8,7 @@
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "engine/window/Window.h"
 #include "ui/CountryFlag.h"
 #include "ui/GameSpeedPopup.h"
 #include "ui/ProfilePopup.h"
@@ -158,6 +159,60 @@ TEST_F(MenuPopupsTest, AnUnsupportedCountryShowsAndStoresTheUnknownFlag) {
     EXPECT_EQ(player->PersonalData().CountryCode(), "FR");
 }
 
+// A flag of the shipped atlas as the country list draws it: France is blue, white and red from the
+// hoist, Germany black, red and gold from the top.
+TEST_F(MenuPopupsTest, PlainFlagsAreDrawnAsTheyAre) {
+    auto painter = engine::Painter::CreateOffscreen(1280, 720);
+    ASSERT_TRUE(painter);
+    auto place = [](const char* code, float x) {
+        auto* flag = engine::GameObject::Create(code)->AddComponent<engine::UISprite>();
+        flag->gameObject().SetLocalPosition({x, 0, 0});
+        flag->SetAtlas(engine::UIAtlas::Load("Atlases/Flags"));
+        flag->SetSpriteName(code);
+        flag->SetDimensions(96, 64);
+        flag->SetDepth(100);
+    };
+    place("FR", -200);
+    place("DE", 200);
+    Frame();
+    painter->Paint(engine::UISystem::Get().BuildDrawList());
+    auto pixel = [&](int x, int y) {
+        std::uint8_t px[4];
+        EXPECT_TRUE(painter->ReadPixel(x, y, px));
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    auto near = [](std::vector<int> got, std::vector<int> want) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(got[i] - want[i]) > 12) return false;
+        return true;
+    };
+    // France's bands at x 440 - 48 + 16, + 48, + 80; Germany's at y 360 - 32 + 10, + 32, + 54.
+    EXPECT_TRUE(near(pixel(408, 360), {0, 85, 164}));
+    EXPECT_TRUE(near(pixel(440, 360), {255, 255, 255}));
+    EXPECT_TRUE(near(pixel(472, 360), {239, 65, 53}));
+    EXPECT_TRUE(near(pixel(840, 338), {0, 0, 0}));
+    EXPECT_TRUE(near(pixel(840, 360), {221, 0, 0}));
+    EXPECT_TRUE(near(pixel(840, 382), {255, 206, 0}));
+}
+
+// Until another player's or the player's own picture comes (offline it never does), the avatar shows
+// the default figure alone: nothing is drawn over its face.
+TEST_F(MenuPopupsTest, AnAvatarWaitingForItsPictureShowsTheFigureAlone) {
+    for (const char* path : {"Popups/Profile", "Popups/Verdane/Profile", "Popups/Settings", "Popups/Verdane/Settings",
+                             "Popups/Items/AvatarItem", "Popups/Items/AvatarItemVerdane"}) {
+        SCOPED_TRACE(path);
+        engine::GameObject* popup = engine::Instantiate(engine::Template::Load(path));
+        ASSERT_NE(popup, nullptr);
+        int figures = 0;
+        for (auto* sprite : popup->GetComponentsInChildren<engine::UISprite>(true)) {
+            EXPECT_NE(sprite->spriteName(), "loading") << sprite->gameObject().name();
+            figures += sprite->spriteName() == "avatar_default";
+        }
+        EXPECT_GE(figures, 1);
+        engine::DestroyImmediate(popup);
+    }
+}
+
 // ----- game speed -----
 
 TEST_F(MenuPopupsTest, GameSpeedStepsAreStoredAtOnceWithinOneToFive) {
@@ -293,6 +348,42 @@ TEST_F(ProfilePopupTest, ConnectingToFacebookKeepsTheTypedName) {
     Tap(popup, "Window/Facebook");
     EXPECT_EQ(player->PersonalData().CurrentName(), "Ann");
     EXPECT_EQ(backend->calls, (std::vector<std::string>{"SetDisplayName Ann", "FacebookLogin"}));
+}
+
+// Typed letter by letter, a name up to nine characters sizes its label to itself; from the tenth the
+// label takes the whole width of the name field and shrinks the name into it, and shorter again it
+// sizes to itself again. Characters count, not bytes.
+TEST_F(ProfilePopupTest, TheNameLabelTakesTheFieldsWidthFromTheTenthCharacter) {
+    for (XPMode mode : {XPMode::Classic, XPMode::VIP}) {
+        SCOPED_TRACE(mode == XPMode::VIP ? "second skin" : "classic");
+        manager->SetCurrentMode(mode);
+        player->PersonalData().SetName("A", true);
+        ProfilePopupController* popup = Open();
+        ASSERT_NE(popup, nullptr);
+        engine::UIInput* input = NameInput(popup);
+        engine::UILabel* label = input->label.Get();
+        ASSERT_NE(label, nullptr);
+        std::string typed;
+        for (const char* letter : {"B", "i", "n", "g", "o", "Q", "u", "e", "e", "n", "X", "Y"}) {
+            typed += letter;
+            input->SetValue(typed);
+            Frame();
+            SCOPED_TRACE(typed);
+            if (typed.size() < 10) {
+                EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ResizeFreely);
+                EXPECT_LT(label->width(), 560);
+            } else {
+                EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ShrinkContent);
+                EXPECT_EQ(label->width(), 560);
+                EXPECT_LE(label->printedSize().x, 560.5f);
+            }
+        }
+        input->SetValue("Zo\xc3\xab Annie");  // nine characters in ten bytes
+        Frame();
+        EXPECT_EQ(label->overflowMethod(), engine::UILabel::Overflow::ResizeFreely);
+        manager->HideAllPopups(false);
+        Frames(2);
+    }
 }
 
 TEST_F(ProfilePopupTest, ANameOfOnlySpacesKeepsTheOldOne) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "UITestSupport.h"
 #include "engine/ui/DrawList.h"
@@ -142,6 +144,65 @@ TEST_F(Screenshot, ASlicedSpriteBetweenPixelsDrawsWithoutSeams) {
             EXPECT_FALSE(px[0] == 255 && px[1] == 0 && px[2] == 0) << "a gap at y " << y;
         }
     }
+}
+
+// A bar's fill cut short keeps the rounded end of its bordered picture: its pixels are those of the
+// whole sliced bar up to the amount, and nothing lies beyond it.
+TEST_F(Screenshot, AShortFillOfABorderedPictureKeepsItsRoundedEnd) {
+    world.Device().screenWidth = 320;
+    world.Device().screenHeight = 180;
+    root->GetComponent<UIRoot>()->manualHeight = 180;
+    auto painter = Painter::CreateOffscreen(320, 180);
+    ASSERT_TRUE(painter);
+    auto bar = [&](const char* name, float y, UISprite::Type type, float amount) {
+        UISprite* s = Sprite(name, nullptr, {0, y, 0}, 200, 22, 1);
+        s->SetAtlas(UIAtlas::Load("Atlases/UI"));
+        s->SetSpriteName("button");
+        s->SetColor({0.2f, 0.8f, 0.4f, 1});
+        s->SetType(type);
+        s->SetFillDirection(UISprite::FillDirection::Horizontal);
+        s->SetFillAmount(amount);
+        return s;
+    };
+    bar("Whole", 40, UISprite::Type::Sliced, 1);
+    bar("Short", -40, UISprite::Type::Filled, 0.15f);
+    Frame();
+    painter->Paint(UISystem::Get().BuildDrawList());
+    // Rows through the two bars: y 40 is pixel row 50, y -40 row 130; the bars start at pixel 60.
+    for (int dy : {-10, -6, 0, 6, 10})
+        for (int x = 60; x < 60 + 28; ++x) {
+            std::uint8_t whole[4], cut[4];
+            ASSERT_TRUE(painter->ReadPixel(x, 50 + dy, whole));
+            ASSERT_TRUE(painter->ReadPixel(x, 130 + dy, cut));
+            EXPECT_EQ(std::vector<int>(whole, whole + 4), std::vector<int>(cut, cut + 4)) << x << ", " << dy;
+        }
+    std::uint8_t beyond[4], back[4];
+    ASSERT_TRUE(painter->ReadPixel(60 + 40, 130, beyond));
+    ASSERT_TRUE(painter->ReadPixel(5, 5, back));
+    EXPECT_EQ(std::vector<int>(beyond, beyond + 4), std::vector<int>(back, back + 4));
+}
+
+// An outline is a ring of copies around the text, in the eight directions, under the text itself.
+TEST_F(Screenshot, AnOutlineIsARingOfCopiesUnderTheText) {
+    world.Device().screenWidth = 320;
+    world.Device().screenHeight = 180;
+    root->GetComponent<UIRoot>()->manualHeight = 180;
+    GameObject* o = GameObject::Create("Label", root);
+    auto* label = o->AddComponent<UILabel>();
+    label->SetText("48");
+    label->SetFontSize(26);
+    label->effectStyle = UILabel::Effect::Outline;
+    label->effectColor = {0, 0, 0, 1};
+    label->effectDistance = {2, 2};
+    Frame();
+    DrawList list = UISystem::Get().BuildDrawList();
+    ASSERT_EQ(list.commands.size(), 9u);
+    const DrawCommand& text = list.commands.back();
+    std::set<std::pair<int, int>> around;
+    for (std::size_t i = 0; i + 1 < list.commands.size(); ++i)
+        around.insert({static_cast<int>(std::lround(list.commands[i].x - text.x)),
+                       static_cast<int>(std::lround(list.commands[i].y - text.y))});
+    EXPECT_EQ(around, (std::set<std::pair<int, int>>{{-2, -2}, {-2, 0}, {-2, 2}, {0, -2}, {0, 2}, {2, -2}, {2, 0}, {2, 2}}));
 }
 
 }  // namespace
