@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <iostream>
 #include <stdlib.h>
 
 #include "Smoke.h"
@@ -12,7 +11,6 @@
 #include "analytics/BugSnagAnalytic.h"
 #include "analytics/DevToDevAnalytic.h"
 #include "core/Dispatcher.h"
-#include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/storage/TextResources.h"
 #include "player/Player.h"
@@ -21,23 +19,7 @@
 
 namespace {
 
-// The benchmarks queue more events than the queues keep, on purpose: the error that says so is
-// expected here and kept off the console; any other error is printed.
-class QuietFullQueues {
-public:
-    QuietFullQueues() { engine::Debug::SetEcho(false); }
-    ~QuietFullQueues() {
-        engine::Debug::SetEcho(true);
-        for (const std::string& error : capture.Errors())
-            if (error.find("queue is full") == std::string::npos) std::cerr << "error: " << error << '\n';
-    }
-
-private:
-    engine::LogCapture capture;
-};
-
 struct Game {
-    QuietFullQueues quiet;
     std::filesystem::path folder;
     std::unique_ptr<engine::World> world;
     Player* player = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the resource overlay of the second product (resources/Products/<bundle id>/): its built-in
-settings (Configuration/Configuration.json), its tag configuration (Configuration/TagConfig.json) and
-its store catalogue (Store/IAPProductCatalog.json), derived from the classic product's so both stay
+settings (Configuration/Configuration.json), its tag configuration (Configuration/TagConfig.json),
+its store catalogue (Store/IAPProductCatalog.json) and the texts that name the game (Localization/),
+derived from the classic product's so both stay
 in step: the tags that end in the bundle id, the store product ids and the application's name are the
 second product's own, and its rooms are the classic rooms played in its own room scenes.
 
@@ -98,6 +99,18 @@ def main():
     configuration["localAssetBundles"] = make_bundles.bundle_addresses(rooms)
     write(os.path.join(overlay, "Configuration", "Configuration.json"), configuration)
     write(os.path.join(overlay, "Store", "IAPProductCatalog.json"), renamed(read("Store/IAPProductCatalog.json"), product))
+    # The texts that name the game name this product.
+    for name in sorted(os.listdir(os.path.join(RESOURCES, "Localization"))):
+        with open(os.path.join(RESOURCES, "Localization", name)) as f:
+            text = f.read()
+        target = os.path.join(RESOURCES, overlay, "Localization", name)
+        if CLASSIC_NAME not in text:
+            if os.path.exists(target):
+                os.remove(target)
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w") as f:
+            f.write(text.replace(CLASSIC_NAME, product["name"]))
     print("%s: %d rooms, %d VIP rooms" % (product["id"], len(tags["games_" + product["id"]]),
                                            len(tags["vip_games_" + product["id"]])))
 

@@ -7,15 +7,16 @@ root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 cp -r "$source/tools" "$root/tools"
 mkdir -p "$root/resources"
-for folder in Configuration Store Products; do cp -r "$source/resources/$folder" "$root/resources/$folder"; done
-rm -rf "$root/resources/Products"/*/Configuration "$root/resources/Products"/*/Store
+for folder in Configuration Store Products Localization; do cp -r "$source/resources/$folder" "$root/resources/$folder"; done
+rm -rf "$root/resources/Products"/*/Configuration "$root/resources/Products"/*/Store "$root/resources/Products"/*/Localization
 if ! out="$(python3 "$root/tools/make_products.py" 2>&1)"; then
   echo "make_products.py failed:"; echo "$out"; exit 1
 fi
 fail=0
 for product in "$source/resources/Products"/*/; do
   id="$(basename "$product")"
-  for file in Configuration/Configuration.json Configuration/TagConfig.json Store/IAPProductCatalog.json; do
+  for file in Configuration/Configuration.json Configuration/TagConfig.json Store/IAPProductCatalog.json \
+      $(cd "$product" && ls Localization/* 2>/dev/null); do
     if ! cmp -s "$product/$file" "$root/resources/Products/$id/$file"; then
       echo "$id/$file differs from what make_products.py writes:"
       diff "$product/$file" "$root/resources/Products/$id/$file" | head -20; fail=1
