@@ -62,7 +62,6 @@ protected:
     bool sending_ = false;
     bool dirty_ = false;
     std::size_t dropped_ = 0;
-    bool droppedLogged_ = false;
 };
 
 // A first-in first-out queue of unsent events kept in the preference store, so that events survive
@@ -96,14 +95,12 @@ public:
     void Add(std::unique_ptr<Record> record) {
         PushText(JsonIO::Dump(record->Write(), Formatting::None));
         records_.push_back({std::move(record), 0});
+        // A full queue (a session that never learns the player's id) drops its oldest without a trace:
+        // losing them is the bound's purpose, not a fault.
         while (records_.size() > options_.maxItems) {
             records_.pop_front();
             PopText();
             ++dropped_;
-            if (!droppedLogged_) {
-                droppedLogged_ = true;
-                LogError("The " + options_.service + " queue is full: dropping its oldest events");
-            }
         }
         MarkChanged();
     }

@@ -19,6 +19,7 @@
 #include "devtools/DeveloperScenes.h"
 #include "services/playfab/PlayFabClient.h"
 #include "engine/Debug.h"
+#include "engine/DrawingRevision.h"
 #include "engine/DesktopLinkOpener.h"
 #include "engine/World.h"
 #include "engine/animation/Animation.h"
@@ -50,10 +51,11 @@ void OnSignal(int) {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: bingo [--headless | --window | --screenshot FILE] [--frames N] [--data-dir DIR]\n"
+           "             [--backend URL] [--scene NAME] [--product ID]\n"
            "  --headless      run without a window (the default without a display)\n"
            "  --window        open the game's window (the default with a display)\n"
-           "  --screenshot F  render the frames offscreen (no display needed) and write the last one to F "
-           "(PNG)\n"
+           "  --screenshot F  render offscreen (no display needed) and write the last frame to F (PNG):\n"
+           "                  without --frames, once the first screen has settled\n"
            "  --frames N      stop after N frames\n"
            "  --data-dir DIR  the persistent data folder (default: $XDG_DATA_HOME/bingo, for another product\n"
            "                  than the classic one $XDG_DATA_HOME/bingo-<short name>)\n"
@@ -215,6 +217,12 @@ int main(int argc, char** argv) {
     services::PlayFabClient::DefaultInstance()->SetServerUrl(options->backend);
 
     std::unique_ptr<engine::GameWindow> window;
+    // Without a display there is nothing to try: the window's libraries would only add their own
+    // complaints to the message.
+    if (!shot && options->window && !HasDisplay()) {
+        std::cerr << "bingo: no display: use --headless or --screenshot FILE\n";
+        return 1;
+    }
     if (shot || options->window) {
         engine::WindowOptions windowOptions;
         windowOptions.offscreen = shot;
@@ -263,12 +271,44 @@ int main(int argc, char** argv) {
 
 namespace {
 
+// Without --frames a screenshot shows the first screen once it has settled: nothing drawn has changed
+// for a second of game time, and for a moment of real time too, since loads finish on worker threads
+// in real time while the manual clock runs frames as fast as they draw. A screen that never stops
+// moving (a spinner) is taken after a minute of game time.
+void StepUntilSettled(engine::World& world) {
+    using clock = std::chrono::steady_clock;
+    constexpr double frame = 1.0 / 60.0;
+    constexpr long long quietFrames = 60;
+    constexpr long long maxFrames = 3600;
+    constexpr auto quietRealTime = std::chrono::milliseconds(250);
+    std::uint64_t revision = engine::DrawingRevision();
+    long long quiet = 0;
+    auto changed = clock::now();
+    for (long long i = 0; i < maxFrames && !world.App().quitRequested; ++i) {
+        world.Step(frame);
+        const std::uint64_t now = engine::DrawingRevision();
+        if (now != revision) {
+            revision = now;
+            quiet = 0;
+            changed = clock::now();
+            continue;
+        }
+        if (++quiet >= quietFrames && clock::now() - changed >= quietRealTime) return;
+        // Frames that change nothing leave the worker threads the processor while they wait.
+        if (quiet >= quietFrames) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 int Run(engine::World& world, const Options& options, engine::GameWindow* window) {
     bool shot = !options.screenshot.empty();
 
     if (shot) {
-        long long n = std::max(2LL, options.frames.value_or(3));
-        for (long long i = 0; i < n && !world.App().quitRequested; ++i) world.Step(1.0 / 60.0);
+        if (options.frames) {
+            long long n = std::max(2LL, *options.frames);
+            for (long long i = 0; i < n && !world.App().quitRequested; ++i) world.Step(1.0 / 60.0);
+        } else {
+            StepUntilSettled(world);
+        }
         bool saved = window->SaveScreenshot(options.screenshot);
         world.SendApplicationQuit();
         if (!saved) {

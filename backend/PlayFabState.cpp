@@ -6,6 +6,7 @@
 #include "core/Persistence.h"
 #include "core/config/GameFlow.h"
 #include "player/Player.h"
+#include "services/playfab/PlayFabClient.h"
 #include "ui/PopupsManager.h"
 
 std::shared_ptr<PlayFabLoginData> PlayFabLoginData::FromLoginResult(const services::LoginResult& result) {
@@ -91,10 +92,13 @@ void PlayFabState::ProcessError(const services::PlayFabError* error) {
         // The offline game retries its login now and then: the same failure again is no news.
         PlayFabManager* manager = Manager();
         std::string failure = std::to_string(error->Error) + " " + error->ErrorMessage;
-        if (!manager || manager->IsNewLoginFailure(failure))
-            Logger::LogError("PlayFabError from " + GetName() + " code " + std::to_string(error->Error) +
-                                 " message " + error->ErrorMessage,
-                             LoggerGroups::PLAY_FAB);
+        const std::string text = "PlayFabError from " + GetName() + " code " + std::to_string(error->Error) +
+                                 " message " + error->ErrorMessage;
+        // A game given no server plays offline as asked: nothing is wrong, so it is no error.
+        if (manager && !manager->Client()->CanAnswerCalls())
+            Logger::Log(text, LoggerGroups::PLAY_FAB);
+        else if (!manager || manager->IsNewLoginFailure(failure))
+            Logger::LogError(text, LoggerGroups::PLAY_FAB);
     }
     ExitToOfflineState();
 }

@@ -992,8 +992,11 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     state.openedUrls.emplace_back(url);
-    if (state.urlOpener) return state.urlOpener(std::string(url));
-    return true;
+    if (!state.urlOpener) return true;
+    const std::string link(url);
+    if (state.urlOpener(link)) return true;
+    World::Current().LinkNotOpened.Invoke(link);
+    return false;
 }
 
 }  // namespace engine

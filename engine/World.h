@@ -120,6 +120,9 @@ public:
     ApplicationState& App() { return app_; }
     DeviceInfo& Device() { return device_; }
     Event<int> QuitRequested;
+    // A link Application::OpenURL accepted that the platform could not open (no program for it): the
+    // game shows the address instead.
+    Event<const std::string&> LinkNotOpened;
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
     // OnApplicationQuit on every component, then the preference stores are saved.

@@ -36,7 +36,12 @@ bingo_install_deps() {
       return 1
     fi
     if ! sudo -n true 2>/dev/null && ! [ -t 0 ]; then
-      echo "sudo needs a password and there is no terminal to ask for it." >&2
+      # sudo says "a password is required" to everyone; only the groups tell a user who may not use it.
+      if id -nG 2>/dev/null | grep -qwE 'sudo|wheel|admin'; then
+        echo "sudo needs a password and there is no terminal to ask for it." >&2
+      else
+        echo "This user may not use sudo (it is in none of the groups sudo, wheel and admin)." >&2
+      fi
       bingo_missing_help "${missing[@]}"
       return 1
     fi

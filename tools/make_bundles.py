@@ -262,6 +262,13 @@ def room_bundles(room, color, motif, kind, room_template=None, made=None):
     return listed
 
 
+def bundle_addresses(rooms):
+    """The address of every bundle the rooms name, in the order room_bundles lists them: a product's
+    "localAssetBundles", which tools/make_products.py writes from the same rooms."""
+    return [value["Url"] for room, _, _ in rooms for value in room.values()
+            if isinstance(value, dict) and value.get("Url")]
+
+
 # The room template a product's rooms place, and the round screen it names, when not the classic ones.
 PRODUCT_ROOMS = {
     "com.tarnvell.verdanebingo": ("Rooms/VerdaneRoom", "Screens/GameUIVerdane"),
@@ -321,6 +328,8 @@ def main():
         for room, color, template in rooms:
             motif = motifs.setdefault(room["Name"], len(motifs))
             shipped += room_bundles(room, color, motif, "room", template, made)
+        if shipped != bundle_addresses(rooms):
+            raise SystemExit(f"{configuration['bundleIdentifier']}: the bundles written are not the rooms' list")
         configuration["localAssetBundles"] = shipped
         write_json(os.path.join(folder, "Configuration.json"), configuration)
         print(f"{configuration['bundleIdentifier']}: {len(shipped)} bundles of {len(rooms)} rooms")

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Makes the resource overlay of the second product (resources/Products/<bundle id>/): its built-in
-settings (Configuration/Configuration.json), its tag configuration (Configuration/TagConfig.json) and
-its store catalogue (Store/IAPProductCatalog.json), derived from the classic product's so both stay
+settings (Configuration/Configuration.json), its tag configuration (Configuration/TagConfig.json),
+its store catalogue (Store/IAPProductCatalog.json) and the texts that name the game (Localization/),
+derived from the classic product's so both stay
 in step: the tags that end in the bundle id, the store product ids and the application's name are the
 second product's own, and its rooms are the classic rooms played in its own room scenes.
 
-Run tools/make_bundles.py after it: that writes the rooms' scene bundles and each product's
-"localAssetBundles". The output is kept in the repository.
+Its settings list the rooms' built-in bundles ("localAssetBundles") as tools/make_bundles.py names
+them, so the tree is consistent after this script alone; run make_bundles.py after it when the rooms
+changed, to write the bundles themselves. The output is kept in the repository.
 """
 import copy
 import json
@@ -14,6 +16,7 @@ import os
 import sys
 
 sys.dont_write_bytecode = True
+import make_bundles
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 RESOURCES = os.path.join(TOOLS, "..", "resources")
@@ -72,8 +75,6 @@ def main():
     configuration["applicationNameForDialogs"] = product["name"]
     configuration["supportMail"] = product["supportMail"]
     configuration["configFileName"] = product["configFileName"]
-    # make_bundles.py lists them.
-    configuration["localAssetBundles"] = []
 
     tags = read("Configuration/TagConfig.json")
     classic_rooms = tags["games_" + CLASSIC_ID]
@@ -89,9 +90,27 @@ def main():
         room["LevelRequiredToUnlockRoom"] = level
     tags["start_games_count"] = product["startGamesCount"]
 
-    write(os.path.join(overlay, "Configuration", "Configuration.json"), configuration)
     write(os.path.join(overlay, "Configuration", "TagConfig.json"), tags)
+    # The bundles its rooms name, as make_bundles.py writes them.
+    configuration["localAssetBundles"] = []
+    write(os.path.join(overlay, "Configuration", "Configuration.json"), configuration)
+    room_template = make_bundles.PRODUCT_ROOMS.get(product["id"], ("Rooms/ClassicRoom", None))[0]
+    _, rooms = make_bundles.product_rooms(os.path.join(RESOURCES, overlay, "Configuration"), room_template)
+    configuration["localAssetBundles"] = make_bundles.bundle_addresses(rooms)
+    write(os.path.join(overlay, "Configuration", "Configuration.json"), configuration)
     write(os.path.join(overlay, "Store", "IAPProductCatalog.json"), renamed(read("Store/IAPProductCatalog.json"), product))
+    # The texts that name the game name this product.
+    for name in sorted(os.listdir(os.path.join(RESOURCES, "Localization"))):
+        with open(os.path.join(RESOURCES, "Localization", name)) as f:
+            text = f.read()
+        target = os.path.join(RESOURCES, overlay, "Localization", name)
+        if CLASSIC_NAME not in text:
+            if os.path.exists(target):
+                os.remove(target)
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w") as f:
+            f.write(text.replace(CLASSIC_NAME, product["name"]))
     print("%s: %d rooms, %d VIP rooms" % (product["id"], len(tags["games_" + product["id"]]),
                                            len(tags["vip_games_" + product["id"]])))
 

@@ -36,6 +36,8 @@ void PopupsManager::UniqueAwake() {
     waitingPopups.clear();
     cameras.clear();
     lastPopupDepth = startPopupDepth;
+    linkNotOpened = engine::World::Current().LinkNotOpened.Add(
+        [this](const std::string& url) { ShowLinkNotOpenedPopup(url); });
 }
 
 ScenesManager* PopupsManager::Scenes() const {
@@ -366,6 +368,11 @@ MessagePopupController* PopupsManager::ShowErrorMessagePopup(const std::optional
     popup->Setup(message, button, title);
     ShowPopup(popup, PopupMode::AllowDuplication);
     return popup;
+}
+
+MessagePopupController* PopupsManager::ShowLinkNotOpenedPopup(const std::string& url) {
+    return ShowErrorMessagePopup("No program here opens links. The address is:\n" + url.substr(0, url.find('?')), "Ok",
+                                 "Link");
 }
 
 MessagePopupController* PopupsManager::ShowFacebookConnectErrorPopup() {

@@ -253,6 +253,9 @@ public:
     MessagePopupController* ShowStoreConnectionErrorPopup();
     MessagePopupController* ShowStorePurchaseErrorPopup();
     MessagePopupController* ShowNotEnoughMoneyPopup(const std::string& money);
+    // A link this machine could not open: its address (without its query, which may hold a mail's
+    // text), for the player to open elsewhere.
+    MessagePopupController* ShowLinkNotOpenedPopup(const std::string& url);
     NotificationPopupController* ShowNotificationMessageBox(const std::string& message,
                                                             const std::string& button,
                                                             const std::string& title,
@@ -492,7 +495,7 @@ private:
     // queue to move on instead of showing at once.
     bool advancingQueue = false;
     std::vector<engine::Ref<CameraController>> cameras;
-
+    engine::Subscription linkNotOpened;
 };
 
 template <class T>

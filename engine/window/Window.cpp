@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/Debug.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Input.h"
@@ -47,16 +49,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, WindowOptions options
         impl->painter = Painter::CreateOffscreen(options.width, options.height);
         if (!impl->painter) return fail(WindowError::Failed);
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Debug::LogError(std::string("No display for the window: ") + SDL_GetError());
-            return fail(WindowError::NoDisplay);
-        }
+        // With an X display and no Wayland one, SDL's Wayland driver would only print its complaint
+        // about the missing runtime folder before the X driver is tried.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* x11 = std::getenv("DISPLAY");
+        if (!std::getenv("SDL_VIDEODRIVER") && (!wayland || !*wayland) && x11 && *x11)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        // No display is the caller's to explain (it names the other modes): nothing to log here.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(WindowError::NoDisplay);
         // Without a display SDL falls back to drivers that show nothing: a window there would run
         // unseen for ever.
         const char* driver = SDL_GetCurrentVideoDriver();
         std::string name = driver ? driver : "";
         if (name.empty() || name == "offscreen" || name == "dummy") {
-            Debug::LogError("No display for the window (SDL video driver \"" + name + "\")");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return fail(WindowError::NoDisplay);
         }
         impl->window =

@@ -25,9 +25,12 @@ protected:
 
 TEST_F(QueueTest, EventsBeforeTheIdAreStoredAndSentOldestFirstOneEveryTenthOfASecond) {
     auto adapter = std::make_shared<BugSnagAnalytic>();
+    LogCapture log;
     for (int i = 0; i < 45; ++i) adapter->SendEvent("event_" + std::to_string(i), nullptr);
     EXPECT_EQ(adapter->EventsQueue().Size(), 40u);
     EXPECT_EQ(adapter->EventsQueue().Dropped(), 5u);
+    // The oldest go without a trace: a session that never learns the id is no fault.
+    EXPECT_TRUE(log.Errors().empty());
     Step();
     Json stored = Json::parse(PersistenceManager::GetString("BugSnagEventsQueue"));
     ASSERT_EQ(stored["$values"].size(), 40u);

@@ -30,4 +30,13 @@ check "no display: headless" 0 "" "${nodisplay[@]}" "$bingo" --frames 30 --data-
 check "a display: the window" 1 "bingo: no display: use --headless or --screenshot FILE" \
   "${display[@]}" "$bingo" --frames 30 --data-dir "$data/b"
 check "a display and --headless" 0 "" "${display[@]}" "$bingo" --headless --frames 30 --data-dir "$data/c"
+# Offline without a server, as the tests' last check and a first `bingo` run play it: nothing is
+# wrong, so no error line.
+out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u BINGO_BACKEND_URL timeout 300 "$bingo" --headless --frames 600 \
+      --data-dir "$data/d" 2>&1)"
+if [ $? -ne 0 ] || grep -q "error" <<<"$out"; then
+  echo "offline: expected exit code 0 and no error line:"; echo "$out"; fail=1
+else
+  echo "ok: offline, no error line"
+fi
 exit "$fail"

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 #include <fstream>
@@ -19,6 +24,33 @@
 namespace {
 
 using BackendClientTest = backend_test::BackendGameTest;
+
+// Keeps a loopback port closed while a test needs its connections refused: bound but not listening,
+// so no server of a test running beside it can take the port meanwhile and answer in its place.
+class ClosedPort {
+public:
+    explicit ClosedPort(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        int yes = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~ClosedPort() { Release(); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    bool Bound() const { return bound_; }
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
 
 TEST_F(BackendClientTest, ANewPlayerLogsInLocksTheAccountAndUploadsItself) {
     PlayFabManager& manager = StartGame();
@@ -109,6 +141,8 @@ TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAC
     int port = server->Port();
     server->Stop();
     server.reset();
+    ClosedPort closed(port);
+    ASSERT_TRUE(closed.Bound());
     engine::LogCapture log;
     auto failures = [&] {
         int n = 0;
@@ -124,14 +158,15 @@ TEST_F(BackendClientTest, ALoginThatKeepsFailingLogsItsFirstFailureAndThenOnlyAC
         ASSERT_TRUE(WaitForState("Offline"));
     }
     EXPECT_EQ(failures(), 1);
-    // Another failure is news.
+    // A game left without a server address plays offline as asked: that is no error.
     client->SetServerUrl("");
     Step(OfflineState::ReloginWait() + 0.1);
     ASSERT_TRUE(WaitForState("Offline"));
-    EXPECT_EQ(failures(), 2);
-    EXPECT_TRUE(log.ContainsError("No backend address is configured"));
+    EXPECT_EQ(failures(), 1);
+    EXPECT_FALSE(log.ContainsError("No backend address is configured"));
 
     // Once a login succeeds, the next failure is logged again.
+    closed.Release();
     StartServer(port);
     Step(OfflineState::ReloginWait() + 0.1);
     ASSERT_TRUE(WaitForState("PlayerListener"));

@@ -95,8 +95,6 @@ bool ExpectedError(const std::string& text) {
         "The round rewards have no widget for the source",
         // A day away outlives the backend's session ticket: the call fails and the game logs in again.
         "The session ticket is not valid",
-        // Without a server (--offline 1) every login fails.
-        "No backend address is configured",
     };
     for (const char* e : expected)
         if (text.find(e) != std::string::npos) return true;

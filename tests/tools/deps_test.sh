@@ -8,7 +8,7 @@ fake="$(mktemp -d)"
 trap 'rm -rf "$fake"' EXIT
 cat >"$fake/id" <<'X'
 #!/bin/sh
-echo 1000
+case "$1" in -nG) echo "$FAKE_GROUPS" ;; *) echo 1000 ;; esac
 X
 cat >"$fake/dpkg-query" <<'X'
 #!/bin/sh
@@ -32,8 +32,9 @@ X
 chmod +x "$fake"/*
 export FAKE_LOG="$fake/log"
 fail=0
-run() {  # name sudo-variant (none, password, free) expected-code expected-text
+run() {  # name sudo-variant (none, password, free) expected-code expected-text [groups]
   local name="$1" variant="$2" code="$3" text="$4" bin="$fake/bin-$2"
+  export FAKE_GROUPS="${5:-user sudo}"
   mkdir -p "$bin"
   # Only the fakes and grep: a real sudo or apt-get of this machine is never reached.
   ln -sf "$fake/id" "$fake/dpkg-query" "$fake/apt-get" "$(command -v grep)" "$bin/"
@@ -52,6 +53,10 @@ run() {  # name sudo-variant (none, password, free) expected-code expected-text
 }
 run "without sudo" none 1 "apt-get update && apt-get install --no-install-recommends xvfb"
 run "sudo wants a password" password 1 "apt-get update && apt-get install --no-install-recommends xvfb"
+run "sudo wants a password: the reason" password 1 "sudo needs a password and there is no terminal"
+run "a user who may not use sudo" password 1 "This user may not use sudo" "user users"
+run "a user who may not use sudo: the command" password 1 \
+  "apt-get update && apt-get install --no-install-recommends xvfb" "user users"
 run "sudo without a password" free 0 "Installing: xvfb"
 grep -q "install -y --no-install-recommends xvfb" "$FAKE_LOG" || { echo "apt-get did not install xvfb"; fail=1; }
 exit "$fail"

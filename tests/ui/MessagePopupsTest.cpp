@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PopupsFixture.h"
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Time.h"
 #include "ui/RewardView.h"
@@ -106,6 +107,23 @@ TEST_F(Messages, TheErrorMessagesCarryTheirTexts) {
     MessagePopupController* logout = manager->ShowFacebookLogoutPopup();
     ASSERT_NE(logout, nullptr);
     EXPECT_TRUE(logout->MessagePopupView()->HasCancelButton());
+}
+
+// A link no program of this machine opens (a policy from the menu) shows its address instead, without
+// its query, which may hold a mail's text; one that opens shows nothing.
+TEST_F(Messages, ALinkNoProgramOpensShowsItsAddress) {
+    world.App().urlOpener = [](const std::string&) { return false; };
+    EXPECT_FALSE(engine::Application::OpenURL("https://gloamfest.example/privacy?from=menu"));
+    auto* popup = dynamic_cast<MessagePopupController*>(manager->GetCurrentPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Text(popup, "Window/Message"), "No program here opens links. The address is:\nhttps://gloamfest.example/privacy");
+    EXPECT_EQ(Text(popup, "Window/Header/Title"), "Link");
+    manager->HideAllPopups(false);
+    Frame();
+    world.App().urlOpener = [](const std::string&) { return true; };
+    EXPECT_TRUE(engine::Application::OpenURL("https://gloamfest.example/terms"));
+    EXPECT_FALSE(manager->HasPopup());
+    world.App().urlOpener = nullptr;
 }
 
 TEST_F(Messages, TheNotificationBoxShowsTheFigureTheRewardAndAnOptionalTitle) {

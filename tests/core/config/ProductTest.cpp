@@ -9,6 +9,7 @@
 #include "core/config/BingoConfig.h"
 #include "core/config/Configuration.h"
 #include "core/config/GameFlowData.h"
+#include "core/config/Localisation.h"
 #include "core/startup/BingoTagConfigChecker.h"
 #include "engine/Debug.h"
 #include "engine/storage/TextResources.h"
@@ -62,9 +63,12 @@ TEST(ProductTest, TheSettingsAreThoseOfTheProductSelectedLast) {
         testsupport::ProductScope scope(Product::Verdane());
         EXPECT_EQ(Configuration::Instance().bundleIdentifier, Product::VERDANE_ID);
         EXPECT_EQ(Configuration::Instance().applicationNameForDialogs, "Verdane Bingo");
+        // The texts that name the game name this one.
+        EXPECT_EQ(Localisation::GetString("RateUsAlert_doYouLikeQuestionDescription"), "Do you like playing Verdane Bingo?");
     }
     EXPECT_EQ(Configuration::Instance().bundleIdentifier, Product::CLASSIC_ID);
     EXPECT_EQ(Configuration::Instance().applicationNameForDialogs, "Gloamfest Bingo");
+    EXPECT_EQ(Localisation::GetString("RateUsAlert_doYouLikeQuestionDescription"), "Do you like playing Gloamfest Bingo?");
 }
 
 // What each product ships, read the way the game reads it.
