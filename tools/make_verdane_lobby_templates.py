@@ -281,7 +281,9 @@ def additional_buttons(path, w, h):
             badge(corner, path),
             node("Timer", [0, -h // 2 + 7], [label("", 13, CARD, 4, bold=True)]),
         ]),
-        "Quest": face("Quest", INK, "QUEST", [{"type": "QuestButtonController", "button": path + "/Quest"}]),
+        # On, as its object is: switching itself off when the screen starts, it has its row laid out again.
+        "Quest": face("Quest", INK, "QUEST", [{"type": "QuestButtonController", "button": path + "/Quest",
+                                                "state": True}]),
     }
 
 

@@ -375,7 +375,9 @@ protected:
             if (auto* setup = dynamic_cast<LetsPlayPopupController*>(top)) {
                 if (!roundPlayed) {
                     setupSeen = true;
-                    if (frame % 5 != 0) return true;
+                    // The round setup of a round the player chose, once its appearance has settled.
+                    if (!TutorialRunning() && !shots.count("round-setup") && frame - topSince >= 8) Shot("round-setup");
+                    if (frame % 5 != 0 || (window && !TutorialRunning() && !shots.count("round-setup"))) return true;
                     auto* view = dynamic_cast<LetsPlayPopupView*>(setup->PopupView());
                     engine::GameObject* cards = setup->gameObject().Find("Window/Cards");
                     if (cards && !cards->activeInHierarchy())

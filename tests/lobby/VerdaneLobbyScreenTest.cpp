@@ -257,6 +257,9 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
         Settle();
         EXPECT_EQ(Centred(), 1);
         EXPECT_EQ(WholePortalsInView(), c.wholeInView);
+        // The first page has no arrow back.
+        EXPECT_FALSE(rooms->leftScrollButton->gameObject().activeSelf());
+        EXPECT_TRUE(rooms->rightScrollButton->gameObject().activeSelf());
         const std::string size = std::to_string(c.width);
         Paint("verdane-lobby-" + size + "-page1");
 
@@ -275,6 +278,9 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
         }
         EXPECT_EQ(seen[0], std::min(4, last));
         EXPECT_EQ(seen.back(), last);
+        // The last page has no arrow on.
+        EXPECT_TRUE(rooms->leftScrollButton->gameObject().activeSelf());
+        EXPECT_FALSE(rooms->rightScrollButton->gameObject().activeSelf());
         for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::min(seen[i - 1] + 3, last));
         EXPECT_LT(last, targets);
 
