@@ -376,8 +376,14 @@ protected:
                 if (!roundPlayed) {
                     setupSeen = true;
                     // The round setup of a round the player chose, once its appearance has settled.
-                    if (!TutorialRunning() && !shots.count("round-setup") && frame - topSince >= 8) Shot("round-setup");
-                    if (frame % 5 != 0 || (window && !TutorialRunning() && !shots.count("round-setup"))) return true;
+                    auto* verdaneSetup = dynamic_cast<VerdaneLetsPlayPopupView*>(setup->PopupView());
+                    const bool logoDue = !verdaneSetup || verdaneSetup->Logo() || frame - topSince >= 60;
+                    if (!TutorialRunning() && !setupLooked && frame - topSince >= 8 && logoDue) {
+                        setupLooked = true;
+                        Shot("round-setup");
+                        LookAtTheSetupsLogo(*setup);
+                    }
+                    if (frame % 5 != 0 || (!TutorialRunning() && !setupLooked)) return true;
                     auto* view = dynamic_cast<LetsPlayPopupView*>(setup->PopupView());
                     engine::GameObject* cards = setup->gameObject().Find("Window/Cards");
                     if (cards && !cards->activeInHierarchy())
@@ -454,6 +460,25 @@ protected:
     static bool TutorialRunning() {
         TutorialController* tutorial = TutorialController::Instance();
         return tutorial && tutorial->IsActive() && !tutorial->IsCompleted();
+    }
+
+    // The second skin's round setup shows the room's portal: below the top bar and clear of the title.
+    void LookAtTheSetupsLogo(LetsPlayPopupController& setup) {
+        auto* view = dynamic_cast<VerdaneLetsPlayPopupView*>(setup.PopupView());
+        HudUIController* hud = HudUIController::Instance();
+        if (!view || !view->Logo() || !hud) return;
+        setupLogoSeen = true;
+        const engine::Bounds logo = engine::CalculateAbsoluteWidgetBounds(*view->Logo());
+        const engine::Bounds bar = engine::CalculateAbsoluteWidgetBounds(hud->gameObject());
+        EXPECT_LE(logo.max().y, bar.min().y + 0.5f) << "the room's portal reaches into the top bar";
+        engine::GameObject* text = setup.gameObject().Find("Window/Title/Text");
+        auto* title = text ? text->GetComponent<engine::UILabel>() : nullptr;
+        if (!title || !text->activeInHierarchy()) return;
+        const engine::Vector3 c = title->worldCenter(), scale = text->lossyScale();
+        const engine::Vector2 ink = title->printedSize();
+        const bool apart = logo.max().x <= c.x - ink.x * scale.x / 2 || logo.min().x >= c.x + ink.x * scale.x / 2 ||
+                           logo.max().y <= c.y - ink.y * scale.y / 2 || logo.min().y >= c.y + ink.y * scale.y / 2;
+        EXPECT_TRUE(apart) << "the room's portal covers the setup's title";
     }
 
     // Daubs what is called on the player's cards and claims every bingo, tap by tap.
@@ -670,6 +695,7 @@ protected:
     bool settingsHighlighted = false, completeViewSeen = false;
     bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
     bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
+    bool setupLooked = false, setupLogoSeen = false;
     std::string roundShotName = "round";
     // Before each picture's file name, so the products' pictures lie side by side.
     std::string shotPrefix;

@@ -119,6 +119,8 @@ protected:
         EXPECT_GE(pagedRoomIndex, 3) << "a room of a later page than the first";
         EXPECT_FALSE(firstPage.empty());
         EXPECT_TRUE(pagedRewardsSeen);
+        // Painted runs go at the pace the room's bundles arrive at: their setup has the portal by then.
+        EXPECT_TRUE(setupLogoSeen || !window) << "the round setup showed the room's portal";
         // Every claim of that round was a bingo: the player daubed only what was called.
         EXPECT_EQ(Player::Instance()->Statistic().BadCall(), 0);
         EXPECT_EQ(ScenesManager::Instance()->LastGame() ? ScenesManager::Instance()->LastGame()->Name : "", pagedRoom);
