@@ -312,6 +312,55 @@ TEST_F(LobbyLayoutTest, TheExoticGamesPopupPrintsItsLabelsApart) {
     }
 }
 
+// The exotic games' tutorial lifts the lobby's exotic-games entry above its dim: drawn there and alone
+// to take a tap, while the rest of the lobby lies under the dim.
+TEST_F(LobbyLayoutTest, TheExoticTutorialLiftsItsButtonAboveItsDim) {
+    for (const std::string& id : {std::string(Product::CLASSIC_ID), std::string(Product::VERDANE_ID)}) {
+        Start(id);
+        if (HasFatalFailure()) return;
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(Name("exotic-tutorial", shape));
+            player->Statistic().SetExoticBingoTutorialCompleted(false);
+            player->Statistic().RoundsPlayed = 50;
+            world->Device().screenWidth = shape.width;
+            world->Device().screenHeight = shape.height;
+            CloseAll();
+            ScenesManager::Instance()->LoadLobby(Scene::Lobby, true);
+            ASSERT_TRUE(Until([] {
+                return !ScenesManager::Instance()->IsLoading() && LobbyController::Instance() &&
+                       PopupsManager::Instance()->FindPopup<ExoticBingo::TutorialExoticNewGamesPopupController>();
+            }));
+            Frames(60);
+            Paint(Name("exotic-tutorial", shape));
+            LobbyController* lobby = LobbyController::Instance();
+            ExoticBingo::ExoticBingoButtonBase* button = lobby->exoticBingoButton.Get();
+            ASSERT_NE(button, nullptr);
+            engine::GameObject* clickable = button->ButtonTransform() ? button->ButtonTransform() : &button->gameObject();
+            auto hit = [](engine::GameObject& object) {
+                auto* widget = object.GetComponent<engine::UIWidget>();
+                return engine::UICamera::Raycast(engine::UISystem::Get().WorldToScreen(
+                    widget ? widget->worldCenter() : object.position()));
+            };
+            auto within = [](engine::GameObject* o, engine::GameObject& root) {
+                for (; o; o = o->parent())
+                    if (o == &root) return true;
+                return false;
+            };
+            EXPECT_TRUE(within(hit(*clickable), button->gameObject())) << "the lifted button takes the tap";
+            SimplePortal* portal = lobby->FirstPortal();
+            ASSERT_TRUE(portal && portal->PlayButton());
+            EXPECT_FALSE(within(hit(portal->PlayButton()->gameObject()), lobby->gameObject()))
+                << "the rest of the lobby lies under the tutorial's dim";
+            // Drawn above the dim: on the layer drawn over every popup.
+            EXPECT_EQ(clickable->layer(), engine::Layers::NameToLayer("LoadingScreen"));
+            PopupsManager::Instance()->FindPopup<ExoticBingo::TutorialExoticNewGamesPopupController>()->HideInternal(false);
+            Frames(2);
+            EXPECT_NE(clickable->layer(), engine::Layers::NameToLayer("LoadingScreen")) << "given back when it goes";
+            CloseAll();
+        }
+    }
+}
+
 // The classic daily tasks, opened from the lobby's icon: their pages have no scroll bar, and the
 // arrows show only where there is a page to go to; a single page neither shows arrows nor drags.
 TEST_F(LobbyLayoutTest, TheDailyTasksArrowsShowOnlyWhereThereIsAnotherPage) {
