@@ -312,13 +312,18 @@ protected:
         if (!shots.count("room-info") && dynamic_cast<TutorialPortalPlayPopup*>(top) && frame - topSince >= 2)
             Shot("room-info");
         // Each of the tutorial's hints once it has settled, and its closing popup.
-        if (top && frame - topSince == 3 && (dynamic_cast<TutorialPopup*>(top) || top->Path == "Popups/TutorialComplete")) {
+        if (top && frame - topSince == 3 && (dynamic_cast<TutorialPopup*>(top) || dynamic_cast<TutorialCompletePopup*>(top))) {
             std::string name = top->Path.substr(top->Path.rfind('/') + 1);
             if (!shots.count(name)) Shot(name);
         }
         // A popup is looked at before it is answered, as a person reads it first.
         bool settled = frame - topSince >= 3;
         if (top && settled) {
+            // A tutorial step is looked at once it has settled (the popup it points into has appeared).
+            if (auto* step = dynamic_cast<TutorialPopup*>(top); step && !tutorialLooks.count(top->Path) && frame - topSince >= 10) {
+                tutorialLooks.insert(top->Path);
+                LookAtTheStep(*step);
+            }
             if (ActOnPopup(*top)) return true;
             if (auto* step = dynamic_cast<TutorialPopup*>(top)) {
                 // The settings step's highlight sits on the return-to-lobby button it points at.
@@ -331,7 +336,7 @@ protected:
                 TutorialPopupView* view = step->View();
                 TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
                 if (blocker && blocker->blockedWidget) {
-                    if (frame % 5 == 0) TapAt(blocker->blockedWidget->worldCenter());
+                    if (frame % 5 == 0 && tutorialLooks.count(top->Path)) TapAt(blocker->blockedWidget->worldCenter());
                     tutorialSteps.insert(top->Path);
                 }
                 return true;
@@ -342,12 +347,13 @@ protected:
                 if (frame % 5 == 0) TapIn(top, "Window/Ok");
                 return true;
             }
-            if (path == "Popups/TutorialStart") {
+            if (dynamic_cast<TutorialStartPopupController*>(top)) {
                 if (!tutorialAccepted) before = Current();
                 if (frame % 5 == 0 && TapIn(top, "Window/Ok")) tutorialAccepted = true;
                 return true;
             }
-            if (path == "Popups/TutorialComplete") {
+            if (dynamic_cast<TutorialCompletePopup*>(top)) {
+                completePath = path;
                 completeViewSeen = completeViewSeen || (dynamic_cast<TutorialCompletePopup*>(top) &&
                                                         dynamic_cast<TutorialCompletePopupView*>(top->PopupView()));
                 engine::UIButton* ok = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
@@ -462,6 +468,53 @@ protected:
         return tutorial && tutorial->IsActive() && !tutorial->IsCompleted();
     }
 
+    // A step's popup as the player reads it: its bubble drawn above the dim and whole on the screen,
+    // covering neither the target nor what the step keeps clear; its pointer above both, around the
+    // target.
+    void LookAtTheStep(TutorialPopup& step) {
+        SCOPED_TRACE(step.Path);
+        TutorialPopupView* view = step.View();
+        TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
+        ASSERT_TRUE(view && blocker && view->alertRootObject && view->cursorPanel);
+        auto* bubblePanel = view->alertRootObject->GetComponent<engine::UIPanel>();
+        ASSERT_TRUE(bubblePanel && blocker->CachedPanel());
+        EXPECT_GT(bubblePanel->depth(), blocker->CachedPanel()->depth()) << "the dim is drawn over the bubble";
+        EXPECT_GT(view->cursorPanel->depth(), bubblePanel->depth());
+        engine::GameObject* target = step.Target();
+        if (!target) return;
+        using Box = TutorialWidgetBlocker::Box;
+        const Box aim = blocker->TargetBox();
+        if (blocker->pointer) {
+            // A pulsing target is followed a frame late.
+            const float lag = 3 * engine::UISystem::Get().PixelSizeAdjustment();
+            const Box ring = TutorialWidgetBlocker::BoxOf(blocker->pointer->gameObject());
+            EXPECT_TRUE(ring.left <= aim.left + lag && ring.right >= aim.right - lag && ring.bottom <= aim.bottom + lag &&
+                        ring.top >= aim.top - lag)
+                << "the pointer rings the target";
+            EXPECT_NEAR((ring.left + ring.right) / 2, (aim.left + aim.right) / 2, lag);
+            EXPECT_NEAR((ring.bottom + ring.top) / 2, (aim.bottom + aim.top) / 2, lag);
+        }
+        if (view->pointerDirection == TutorialWidgetBlocker::Direction::None) return;
+        const Box bubble = TutorialWidgetBlocker::BoxOf(*view->alertRootObject);
+        const float slack = engine::UISystem::Get().PixelSizeAdjustment();
+        auto apart = [slack](const Box& a, const Box& b) {
+            return a.right <= b.left + slack || b.right <= a.left + slack || a.top <= b.bottom + slack ||
+                   b.top <= a.bottom + slack;
+        };
+        EXPECT_TRUE(apart(bubble, aim)) << "the bubble covers its target";
+        for (auto& ref : blocker->KeepClear()) {
+            engine::GameObject* kept = ref.Get();
+            if (!kept || !kept->activeInHierarchy()) continue;
+            EXPECT_TRUE(apart(bubble, TutorialWidgetBlocker::BoxOf(*kept))) << "the bubble covers " << kept->name();
+        }
+        engine::UISystem& ui = engine::UISystem::Get();
+        const engine::Vector2 screen = ui.ScreenSize();
+        const engine::Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({screen.x, screen.y});
+        EXPECT_TRUE(bubble.left >= std::min(a.x, b.x) - slack && bubble.right <= std::max(a.x, b.x) + slack &&
+                    bubble.bottom >= std::min(a.y, b.y) - slack && bubble.top <= std::max(a.y, b.y) + slack)
+            << "the bubble reaches past the screen";
+    }
+
     // The second skin's round setup shows the room's portal: below the top bar and clear of the title.
     void LookAtTheSetupsLogo(LetsPlayPopupController& setup) {
         auto* view = dynamic_cast<VerdaneLetsPlayPopupView*>(setup.PopupView());
@@ -545,8 +598,10 @@ protected:
         for (int i = 0; i < 30; ++i) Step();
         Shot("lobby-after-round");
         EXPECT_TRUE(tutorialAccepted);
-        for (const std::string& step : TutorialStepsExpected())
+        for (const std::string& step : TutorialStepsExpected()) {
             EXPECT_TRUE(tutorialSteps.count("Popups/Tutorial/" + step)) << step;
+            EXPECT_TRUE(tutorialLooks.count("Popups/Tutorial/" + step)) << step << " was not looked at";
+        }
         EXPECT_FALSE(log.ContainsError("waited too long")) << "a tutorial step timed out";
         EXPECT_TRUE(tutorialFinished);
         EXPECT_TRUE(settingsHighlighted);
@@ -644,7 +699,7 @@ protected:
         };
         auto nothingOfTheTutorial = [&](const char* where) {
             for (std::size_t i = start; i < seen.size(); ++i)
-                EXPECT_NE(seen[i].rfind("Popups/Tutorial", 0), 0u) << seen[i] << " " << where;
+                EXPECT_NE(seen[i].substr(seen[i].rfind('/') + 1).rfind("Tutorial", 0), 0u) << seen[i] << " " << where;
             EXPECT_FALSE(TutorialRunning()) << where;
         };
         EXPECT_TRUE(OpenTheMenuIn(Scene::Lobby, "lobby-menu")) << "the lobby's menu opened nothing";
@@ -689,13 +744,14 @@ protected:
     PopupController* lastTop = nullptr;
     int offerSince = -1;
     std::vector<std::string> seen;
-    std::set<std::string> tutorialSteps, others, shots;
+    std::set<std::string> tutorialSteps, others, shots, tutorialLooks;
     bool returning = false;
     bool tutorialAccepted = false, tutorialFinished = false, roomInfoSeen = false, setupSeen = false;
     bool settingsHighlighted = false, completeViewSeen = false;
     bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
     bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
     bool setupLooked = false, setupLogoSeen = false;
+    std::string completePath;
     std::string roundShotName = "round";
     // Before each picture's file name, so the products' pictures lie side by side.
     std::string shotPrefix;

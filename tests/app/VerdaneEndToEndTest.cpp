@@ -31,7 +31,7 @@ protected:
             slotsStepSeen = true;
             tutorialSteps.insert(top.Path);
             engine::UIButton* close = slots->PopupView() ? slots->PopupView()->CloseButton() : nullptr;
-            if (frame % 5 == 0 && close) TapOn(&close->gameObject());
+            if (frame % 5 == 0 && close && tutorialLooks.count(top.Path)) TapOn(&close->gameObject());
             return true;
         }
         // The room's bundles are on their way: the popup goes by itself.
@@ -111,6 +111,7 @@ protected:
         PlayFirstSession();
         if (HasFatalFailure()) return;
         EXPECT_TRUE(verdaneLobbySeen);
+        EXPECT_EQ(completePath, "Popups/Verdane/TutorialComplete") << "the closing popup in the second skin";
         EXPECT_TRUE(slotsStepSeen);
         EXPECT_TRUE(paged);
         EXPECT_EQ(firstPageCentre, 1) << "the left arrow led back to the first page";
