@@ -291,6 +291,34 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
     SetScreen(1280, 720);
 }
 
+// A portal that leaves the screen and comes back shows what it showed before: an open room no locked
+// face (whose key button would take the tap meant for the room), a locked one its locked face.
+TEST_F(VerdaneLobbyScreenTest, APortalBackOnScreenShowsOnlyWhatItShowedBefore) {
+    ASSERT_NE(OpenVerdane(), nullptr);
+    auto portals = RoomPortals();
+    ASSERT_GE(portals.size(), 3u);
+    VerdanePortal* open = portals[0];
+    VerdanePortal* locked = nullptr;
+    for (VerdanePortal* p : portals)
+        if (!p->IsOpened() && !p->IsHided()) {
+            locked = p;
+            break;
+        }
+    ASSERT_TRUE(open->IsOpened() && locked && open->lockedView && locked->lockedView);
+    for (VerdanePortal* portal : {open, locked}) {
+        SCOPED_TRACE(portal->PortalGame->Name);
+        const bool face = portal->lockedView->gameObject().activeSelf();
+        EXPECT_EQ(face, !portal->IsOpened());
+        const float x = portal->gameObject().position().x;
+        portal->UpdateVisibility(x + 10000, x + 20000, 1);
+        EXPECT_TRUE(portal->IsHided());
+        EXPECT_FALSE(portal->lockedView->gameObject().activeInHierarchy());
+        portal->UpdateVisibility(x - 10, x + 10, 1);
+        EXPECT_FALSE(portal->IsHided());
+        EXPECT_EQ(portal->lockedView->gameObject().activeSelf(), face);
+    }
+}
+
 TEST_F(VerdaneLobbyScreenTest, ALockedPortalShowsItsTooltipForFiveSecondsAndAnOpenOneStartsTheRoomAtOnce) {
     ASSERT_NE(OpenVerdane(), nullptr);
     auto portals = RoomPortals();
