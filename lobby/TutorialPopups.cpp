@@ -167,6 +167,7 @@ Box TutorialWidgetBlocker::BoxOf(const engine::GameObject& object) {
 
 void TutorialWidgetBlocker::Init() {
     engine::GameObject* target = tutorialTarget.Get();
+    screenSize = engine::UISystem::Get().ScreenSize();
     position = target ? target->position() : Vector3{0, 0, 0};
     measured = TargetBox();
     Vector2 size = TargetSize();
@@ -395,6 +396,11 @@ void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble, Vector3 /*t
 void TutorialWidgetBlocker::Update() {
     engine::GameObject* target = tutorialTarget.Get();
     if (!target) return;
+    // The frame covers screen pixels: a window that changes its size needs it laid again.
+    if (engine::UISystem::Get().ScreenSize().x != screenSize.x || engine::UISystem::Get().ScreenSize().y != screenSize.y) {
+        Init();
+        return;
+    }
     Vector3 now = target->position();
     float dx = now.x - position.x, dy = now.y - position.y, dz = now.z - position.z;
     if (dx * dx + dy * dy + dz * dz > 0.01f) {

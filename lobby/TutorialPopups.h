@@ -96,6 +96,7 @@ private:
     std::vector<engine::Ref<engine::GameObject>> keepClear;
     engine::Vector3 position{};
     Box measured{};
+    engine::Vector2 screenSize{};
     bool nonBlocking = false;
     Direction popupDirection = Direction::None;
 };

@@ -46,39 +46,42 @@ TEST_F(TutorialBlockerTemplateTest, TheFrameDimsEveryPixelAroundTheOpeningOnceAn
     RegisterPopupComponents();
     RegisterUIComponents();
     RegisterLobbyComponents();
+    world.Device().screenWidth = 1280;
+    world.Device().screenHeight = 720;
+    engine::GameObject* root = engine::GameObject::Create("Root");
+    root->SetLayer(engine::Layers::UI);
+    root->AddComponent<engine::UIRoot>()->manualHeight = 720;
+    root->AddComponent<engine::UIPanel>();
+    auto atlas = engine::UIAtlas::Load("Atlases/UI");
+    auto sprite = [&](const char* name, const char* art, int w, int h, engine::Vector3 at) {
+        engine::GameObject* o = engine::GameObject::Create(name, root);
+        o->SetLayer(engine::Layers::UI);
+        o->SetLocalPosition(at);
+        auto* s = o->AddComponent<engine::UISprite>();
+        s->SetAtlas(atlas);
+        s->SetSpriteName(art);
+        s->SetType(engine::UISprite::Type::Sliced);
+        s->SetDimensions(w, h);
+        return s;
+    };
+    sprite("Background", "white", 4000, 2000, {0, 0, 0})->SetDepth(0);
+    engine::UISprite* button = sprite("Button", "button", 151, 77, {123.37f, -41.61f, 0});
+    button->SetDepth(1);
+    button->gameObject().AddComponent<engine::BoxCollider>();
+    engine::GameObject* made = engine::Instantiate(engine::Template::Load("Popups/Tutorial/TutorialWidgetBlocker"), root);
+    ASSERT_NE(made, nullptr);
+    auto* blocker = made->GetComponent<TutorialWidgetBlocker>();
+    ASSERT_NE(blocker, nullptr);
+    made->GetComponent<engine::UIPanel>()->SetDepth(5);
+    blocker->Init(nullptr, &button->gameObject(), true, TutorialWidgetBlocker::Direction::None);
     struct Shape {
         int width, height;
     };
+    // The same frame after the screen took another size: it lays itself again.
     for (const Shape& shape : {Shape{1280, 720}, Shape{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
         world.Device().screenWidth = shape.width;
         world.Device().screenHeight = shape.height;
-        engine::GameObject* root = engine::GameObject::Create("Root");
-        root->SetLayer(engine::Layers::UI);
-        root->AddComponent<engine::UIRoot>()->manualHeight = 720;
-        root->AddComponent<engine::UIPanel>();
-        auto atlas = engine::UIAtlas::Load("Atlases/UI");
-        auto sprite = [&](const char* name, const char* art, int w, int h, engine::Vector3 at) {
-            engine::GameObject* o = engine::GameObject::Create(name, root);
-            o->SetLayer(engine::Layers::UI);
-            o->SetLocalPosition(at);
-            auto* s = o->AddComponent<engine::UISprite>();
-            s->SetAtlas(atlas);
-            s->SetSpriteName(art);
-            s->SetType(engine::UISprite::Type::Sliced);
-            s->SetDimensions(w, h);
-            return s;
-        };
-        sprite("Background", "white", 4000, 2000, {0, 0, 0})->SetDepth(0);
-        engine::UISprite* button = sprite("Button", "button", 151, 77, {123.37f, -41.61f, 0});
-        button->SetDepth(1);
-        button->gameObject().AddComponent<engine::BoxCollider>();
-        engine::GameObject* made = engine::Instantiate(engine::Template::Load("Popups/Tutorial/TutorialWidgetBlocker"), root);
-        ASSERT_NE(made, nullptr);
-        auto* blocker = made->GetComponent<TutorialWidgetBlocker>();
-        ASSERT_NE(blocker, nullptr);
-        made->GetComponent<engine::UIPanel>()->SetDepth(5);
-        blocker->Init(nullptr, &button->gameObject(), true, TutorialWidgetBlocker::Direction::None);
         Frame();
 
         auto painter = engine::Painter::CreateOffscreen(shape.width, shape.height);
@@ -108,8 +111,8 @@ TEST_F(TutorialBlockerTemplateTest, TheFrameDimsEveryPixelAroundTheOpeningOnceAn
         for (auto [x, y] : {std::pair{left + 1, top + 1}, std::pair{right - 2, top + 1}, std::pair{left + 1, bottom - 2},
                             std::pair{right - 2, bottom - 2}})
             EXPECT_NEAR(red(x, y), dim, 12) << "corner " << x << "," << y;
-        engine::DestroyImmediate(root);
     }
+    engine::DestroyImmediate(root);
 }
 
 }  // namespace
