@@ -90,7 +90,15 @@ std::string LobbyExoticPortalVerdane::GetPrefabName() const { return AssetBundle
 
 // ----- the button -----
 
-void ExoticBingoButtonBase::Awake() { originalLayer = gameObject().layer(); }
+void ExoticBingoButtonBase::Awake() { KeepOriginalLayer(); }
+
+// A tutorial of the lobby's start-up may lend the button before it has woken: its own layer is the one
+// it had before the first loan.
+void ExoticBingoButtonBase::KeepOriginalLayer() {
+    if (originalLayerKnown) return;
+    originalLayerKnown = true;
+    originalLayer = gameObject().layer();
+}
 
 std::vector<std::shared_ptr<ExoticGame>> ExoticBingoButtonBase::OrderGames(
     const ExoticGameList& games, const std::optional<std::string>& lastPlayed) {
@@ -160,7 +168,10 @@ std::unique_ptr<GameLoader> ExoticBingoButtonVerdane::CreateGameLoader() {
                                                OffersManager::Instance());
 }
 
-void ExoticBingoButtonBase::SetLayer(int layer) { gameObject().SetLayerRecursively(layer); }
+void ExoticBingoButtonBase::SetLayer(int layer) {
+    KeepOriginalLayer();
+    gameObject().SetLayerRecursively(layer);
+}
 void ExoticBingoButtonBase::SetOriginalLayer() { gameObject().SetLayerRecursively(originalLayer); }
 
 void ExoticBingoButtonBase::Reflect(engine::Fields& f) {

@@ -103,8 +103,10 @@ protected:
 
 private:
     void Portal_Clicked(LobbyExoticPortal& portal);
+    void KeepOriginalLayer();
 
     int originalLayer = 0;
+    bool originalLayerKnown = false;
     std::vector<engine::Subscription> portalClicks;
     std::unique_ptr<GameLoader> gameLoader;
 };

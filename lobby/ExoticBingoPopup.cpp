@@ -362,10 +362,11 @@ void TutorialExoticNewGamesPopupView::SetButton(ExoticBingoButtonBase* button, i
     clicked = button->Clicked.Add([this] { Finish(); });
     portalClicked = button->PortalClicked.Add([this](LobbyExoticPortal&) { Finish(); });
     if (engine::GameObject* a = anchor.Get()) a->SetPosition(GetPositionForAnchor(*button));
-    button->SetLayer(gameObject().layer());
+    // The popups are stacked above the whole lobby, whatever the depths of its panels: the button is
+    // lifted onto the layer drawn over every popup, where it alone takes a tap through the dim.
+    button->SetLayer(engine::Layers::LoadingScreen);
+    lifted = true;
     DepthUtility::SetDepth(&button->gameObject(), popupDepth + 1, 2, false, false);
-    // The popups are stacked above the lobby: the dim only darkens, so the button takes the taps.
-    WidgetKitHelper::SetCollidersState(&gameObject(), false);
     StartCoroutine(WatchButton());
     StartCoroutine(ShowCursor());
 }
@@ -398,19 +399,26 @@ engine::Routine TutorialExoticNewGamesPopupView::WatchButton() {
 
 void TutorialExoticNewGamesPopupView::Finish() {
     ExoticBingoButtonBase* button = exoticButton.Get();
-    if (button && needToReturnButtonToOriginalLayer) {
-        button->SetOriginalLayer();
+    if (button && needToReturnButtonToOriginalLayer)
         DepthUtility::SetDepth(&button->gameObject(), button->Depth(), 2, false, false);
-    }
+    // Never left above every popup: the exotic games' popup lends it to itself again.
+    Lower();
     if (button) button->ShowPopup();
     Release();
     ButtonClicked.Invoke();
 }
 
-// Gives the button its own click behaviour back.
+void TutorialExoticNewGamesPopupView::Lower() {
+    if (!lifted) return;
+    lifted = false;
+    if (ExoticBingoButtonBase* button = exoticButton.Get()) button->SetOriginalLayer();
+}
+
+// Gives the button its own click behaviour and its layer back.
 void TutorialExoticNewGamesPopupView::Release() {
     clicked.Reset();
     portalClicked.Reset();
+    Lower();
     if (!holding) return;
     holding = false;
     if (ExoticBingoButtonBase* button = exoticButton.Get()) button->LoadGameAutomatically = loadGameOnPortalClick;

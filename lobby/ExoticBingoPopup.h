@@ -247,10 +247,14 @@ private:
     engine::Routine ShowCursor();
     void Finish();
     void Release();
+    // Back on its own layer.
+    void Lower();
 
     engine::Ref<ExoticBingoButtonBase> exoticButton;
     bool loadGameOnPortalClick = true;
     bool holding = false;
+    // On the layer above the popups.
+    bool lifted = false;
     engine::Subscription clicked, portalClicked;
 };
 

@@ -223,9 +223,12 @@ void LobbyController::Initialize() {
         levelLoaded = scenes->LevelLoaded.Add([] {
             if (HudUIController* hud = HudUIController::Instance()) hud->Show(true);
         });
-    if (HudUIController* hud = HudUIController::Instance())
-        if (engine::UIButton* menu = hud->MenuButton())
-            engine::EventDelegate::Add(menu->onClick, [this] { MenuButton_OnClick(); });
+    // The screen's own top bar: it wakes after the lobby, so the bar known as the current one is still
+    // the last screen's (gone, or about to go with it).
+    HudUIController* hud = gameObject().root().GetComponentInChildren<HudUIController>(true);
+    if (!hud) hud = HudUIController::Instance();
+    if (engine::UIButton* menu = hud ? hud->MenuButton() : nullptr)
+        engine::EventDelegate::Add(menu->onClick, [this] { MenuButton_OnClick(); });
     SetupButtons();
 }
 
@@ -393,6 +396,12 @@ void LobbyController::CheckTutorial(Next next) {
     PlayerStatistic& statistic = p->Statistic();
     if (!statistic.TutorialCompleted() && !tutorial->IsActive() && p->Experience().Level() > 1)
         statistic.SetTutorialCompleted(true);
+    // A finished tutorial stays active until the application quits: the stored flag is what says it is
+    // over, so its closing popup shows in the first lobby after its round only.
+    if (statistic.TutorialCompleted()) {
+        next();
+        return;
+    }
     if (tutorial->IsActive()) {
         if (tutorial->IsCompleted()) {
             FinishTutorial(std::move(next));
@@ -402,10 +411,6 @@ void LobbyController::CheckTutorial(Next next) {
             tutorialCompleted.Reset();
             FinishTutorial(next);
         });
-        return;
-    }
-    if (statistic.TutorialCompleted()) {
-        next();
         return;
     }
     PopupsManager* popups = popupsManager.Get();

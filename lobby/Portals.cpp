@@ -133,10 +133,23 @@ void ImagePortal::UpdateVisibility(float left, float right, float rootScale) {
     ChangeVisibleState(!(x > right + margin || x < left - margin));
 }
 
+// Back on screen, the portal shows again what it showed when it went: switching every child on would
+// bring back the parts its state keeps off (an open room's locked face, a pattern it has not).
 void ImagePortal::ChangeVisibleState(bool visible) {
     if (isHided == !visible) return;
     isHided = !visible;
-    for (auto& child : gameObject().children()) child->SetActive(visible);
+    if (!visible) {
+        shownChildren.clear();
+        for (auto& child : gameObject().children())
+            if (child->activeSelf() && !child->IsDestroyed()) {
+                shownChildren.emplace_back(child.get());
+                child->SetActive(false);
+            }
+    } else {
+        for (auto& child : shownChildren)
+            if (engine::GameObject* c = child.Get()) c->SetActive(true);
+        shownChildren.clear();
+    }
     if (visible && progressDisabled) DisableProgress();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/config/ApplicationGames.h"
 #include "core/config/AssetBundleObject.h"
@@ -107,6 +108,8 @@ private:
     bool isDone = true;
     bool isHided = false;
     bool imageLoaded = false;
+    // The children that were on when the portal left the screen.
+    std::vector<engine::Ref<engine::GameObject>> shownChildren;
 };
 
 // A room portal: the room, its locked state, the level it needs, the key price and the button.

@@ -1,6 +1,8 @@
 #include "lobby/TutorialPopups.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cmath>
 #include <exception>
 
@@ -38,12 +40,53 @@
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
-// How far the frame reaches past the opening: beyond any screen.
-constexpr int kFrameReach = 8000;
-}  // namespace
-
 // ----- the widget blocker -----
+
+using Box = TutorialWidgetBlocker::Box;
+
+namespace {
+// The widgets' own units that CoverPixels scales to a pixel rectangle.
+constexpr int kPieceUnits = 100;
+
+Box BoxOfCorners(const std::array<Vector3, 4>& c) {
+    return {std::min({c[0].x, c[1].x, c[2].x, c[3].x}), std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+            std::max({c[0].x, c[1].x, c[2].x, c[3].x}), std::max({c[0].y, c[1].y, c[2].y, c[3].y})};
+}
+
+// The screen in world units.
+Box ScreenBox() {
+    engine::UISystem& ui = engine::UISystem::Get();
+    Vector2 size = ui.ScreenSize();
+    Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({size.x, size.y});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// World units per UI unit.
+float RootScale() {
+    engine::UIRoot* root = engine::UISystem::Get().root();
+    return root ? root->gameObject().lossyScale().x : 1.0f;
+}
+
+// The rounded sprite that gives the target its shape: its own, else one of the same place and size
+// on its children or beside it (a portal's tap target lies over its frame).
+engine::UISprite* ShapeOf(engine::GameObject& target, const Box& box) {
+    auto sameBox = [&box](engine::UISprite& sprite) {
+        Box b = BoxOfCorners(sprite.worldCorners());
+        const float slack = 3 * RootScale();
+        return std::fabs(b.left - box.left) <= slack && std::fabs(b.right - box.right) <= slack &&
+               std::fabs(b.bottom - box.bottom) <= slack && std::fabs(b.top - box.top) <= slack;
+    };
+    if (auto* own = target.GetComponent<engine::UISprite>(); own && own->isActiveAndEnabled()) return own;
+    for (engine::UISprite* sprite : target.GetComponentsInChildren<engine::UISprite>())
+        if (sameBox(*sprite)) return sprite;
+    if (engine::GameObject* parent = target.parent())
+        for (auto& sibling : parent->children())
+            if (auto* sprite = sibling->GetComponent<engine::UISprite>();
+                sprite && sibling->activeInHierarchy() && sameBox(*sprite))
+                return sprite;
+    return nullptr;
+}
+}  // namespace
 
 void TutorialWidgetBlocker::Awake() { cachedPanel = GetComponent<engine::UIPanel>(); }
 
@@ -54,6 +97,12 @@ void TutorialWidgetBlocker::Init(engine::GameObject* parentPopup, engine::GameOb
     nonBlocking = !blockInput;
     popupDirection = direction;
     Init();
+}
+
+void TutorialWidgetBlocker::SetKeepClear(const std::vector<engine::GameObject*>& objects) {
+    keepClear.clear();
+    for (engine::GameObject* o : objects)
+        if (o) keepClear.emplace_back(o);
 }
 
 Vector2 TutorialWidgetBlocker::TargetSize() const {
@@ -82,9 +131,45 @@ Vector3 TutorialWidgetBlocker::TargetPosition() const {
     return target->position();
 }
 
+// The target's touched rectangle (its collider), else its widget's, in the world: scaled as it is
+// drawn, so a pulsing button is followed at its size.
+Box TutorialWidgetBlocker::TargetBox() const {
+    engine::GameObject* target = tutorialTarget.Get();
+    if (!target) return {};
+    auto* widget = target->GetComponent<engine::UIWidget>();
+    auto* collider = target->GetComponent<engine::BoxCollider>();
+    if (collider && !(collider->autoResizeFromWidget && widget)) {
+        float x0, y0, x1, y1;
+        collider->LocalRect(x0, y0, x1, y1);
+        return BoxOfCorners({target->TransformPoint({x0, y0, 0}), target->TransformPoint({x0, y1, 0}),
+                             target->TransformPoint({x1, y1, 0}), target->TransformPoint({x1, y0, 0})});
+    }
+    if (widget) return BoxOfCorners(widget->worldCorners());
+    Vector3 p = target->position();
+    return {p.x, p.y, p.x, p.y};
+}
+
+// What is seen of the object: its widgets, cut to the clipping of the panels they lie in (a scrolled
+// list shows only its window).
+Box TutorialWidgetBlocker::BoxOf(const engine::GameObject& object) {
+    engine::Bounds b = engine::CalculateAbsoluteWidgetBounds(object);
+    Box box{b.min().x, b.min().y, b.max().x, b.max().y};
+    for (const engine::GameObject* o = &object; o; o = o->parent())
+        if (auto* panel = o->GetComponent<engine::UIPanel>(); panel && panel->hasClipping()) {
+            Box clip = BoxOfCorners(panel->worldCorners());
+            box = {std::max(box.left, clip.left), std::max(box.bottom, clip.bottom), std::min(box.right, clip.right),
+                   std::min(box.top, clip.top)};
+        }
+    if (box.right < box.left) box.right = box.left;
+    if (box.top < box.bottom) box.top = box.bottom;
+    return box;
+}
+
 void TutorialWidgetBlocker::Init() {
     engine::GameObject* target = tutorialTarget.Get();
+    screenSize = engine::UISystem::Get().ScreenSize();
     position = target ? target->position() : Vector3{0, 0, 0};
+    measured = TargetBox();
     Vector2 size = TargetSize();
     Vector3 at = TargetPosition();
     if (!nonBlocking)
@@ -93,8 +178,10 @@ void TutorialWidgetBlocker::Init() {
             opening->gameObject().SetPosition(at);
             Vector3 local = opening->gameObject().localPosition();
             opening->gameObject().SetLocalPosition({local.x, local.y, 0});
-            PlaceFrame();
+            PlaceFrame(measured);
+            ShapeHole();
         }
+    PlacePointer(measured);
     engine::GameObject* root = popupRoot.Get();
     if (!root || popupDirection == Direction::None) return;
     Vector3 offset{0, 0, 0};
@@ -109,74 +196,228 @@ void TutorialWidgetBlocker::Init() {
     Vector3 local = root->localPosition();
     root->SetLocalPosition({local.x + offset.x, local.y + offset.y, 0});
     root->SetLocalScale({1, 1, 1});
-    KeepOnScreen(*root, at);
+    if (target) PlaceBubble(*root, measured);
+    else KeepOnScreen(*root, at);
+}
+
+// A widget scaled so the painter, which cuts a rectangle's start and size down to whole pixels, covers
+// exactly these pixels: starting and sized half a pixel past them, never a pixel short of them.
+void TutorialWidgetBlocker::CoverPixels(engine::UIWidget& widget, float x, float y, float width, float height) {
+    engine::UISystem& ui = engine::UISystem::Get();
+    const float k = ui.PixelSizeAdjustment();
+    const float w = std::max(0.0f, width), h = std::max(0.0f, height);
+    widget.SetDimensions(kPieceUnits, kPieceUnits);
+    Vector3 centre = ui.ScreenToWorld({x + 0.5f + (w + 0.5f) / 2, y + 0.5f + (h + 0.5f) / 2});
+    engine::GameObject& object = widget.gameObject();
+    engine::UIRoot* root = ui.root();
+    Vector3 rootScale = root ? root->gameObject().lossyScale() : Vector3{1, 1, 1};
+    Vector3 parentScale = object.parent() ? object.parent()->lossyScale() : Vector3{1, 1, 1};
+    auto local = [](float pixels, float k, float rs, float ps) {
+        return ps != 0 ? (pixels + 0.5f) * k * rs / kPieceUnits / ps : 0.0f;
+    };
+    object.SetLocalScale({local(w, k, rootScale.x, parentScale.x), local(h, k, rootScale.y, parentScale.y), 1});
+    object.SetPosition(centre);
+    Vector3 l = object.localPosition();
+    object.SetLocalPosition({l.x, l.y, 0});
+    if (auto* collider = widget.GetComponent<engine::BoxCollider>())
+        collider->size = {static_cast<float>(kPieceUnits), static_cast<float>(kPieceUnits), 0};
+}
+
+// The frame's four parts close in on the opening from each side, over whole screen pixels: the left
+// and right ones the screen's height, the top and bottom ones between them.
+void TutorialWidgetBlocker::PlaceFrame(const Box& target) {
+    engine::UISystem& ui = engine::UISystem::Get();
+    Vector2 screen = ui.ScreenSize();
+    Vector2 a = ui.WorldToScreen({target.left, target.top, 0}), b = ui.WorldToScreen({target.right, target.bottom, 0});
+    auto clamp = [](float v, float hi) { return std::clamp(std::round(v), 0.0f, hi); };
+    const float left = clamp(std::min(a.x, b.x), screen.x), right = clamp(std::max(a.x, b.x), screen.x);
+    const float top = clamp(std::min(a.y, b.y), screen.y), bottom = clamp(std::max(a.y, b.y), screen.y);
+    struct Piece {
+        float x, y, w, h;
+    };
+    const Piece pieces[4] = {
+        {0, 0, left, screen.y},
+        {right, 0, screen.x - right, screen.y},
+        {left, 0, right - left, top},
+        {left, bottom, right - left, screen.y - bottom},
+    };
+    for (std::size_t i = 0; i < frame.size() && i < 4; ++i)
+        if (engine::UIWidget* part = frame[i].Get()) CoverPixels(*part, pieces[i].x, pieces[i].y, pieces[i].w, pieces[i].h);
+}
+
+// The dim goes on around a rounded target's corners, where the square opening would show what lies
+// behind the target: the hole of the target's own shape, at its size, lies over it.
+void TutorialWidgetBlocker::ShapeHole() {
+    engine::UISprite* holeSprite = hole.Get();
+    engine::GameObject* target = tutorialTarget.Get();
+    if (!holeSprite) return;
+    engine::UISprite* shape = target ? ShapeOf(*target, measured) : nullptr;
+    const auto& atlas = holeSprite->atlas();
+    const std::string name = shape ? "hole_" + shape->spriteName() : std::string();
+    if (!shape || !atlas || !atlas->GetSprite(name) || shape->atlas() != atlas) {
+        holeSprite->gameObject().SetActive(false);
+        return;
+    }
+    engine::GameObject& object = holeSprite->gameObject();
+    object.SetActive(true);
+    holeSprite->SetSpriteName(name);
+    holeSprite->SetDimensions(shape->width(), shape->height());
+    Vector3 shapeScale = shape->gameObject().lossyScale();
+    Vector3 parentScale = object.parent() ? object.parent()->lossyScale() : Vector3{1, 1, 1};
+    object.SetLocalScale({parentScale.x != 0 ? shapeScale.x / parentScale.x : 1,
+                          parentScale.y != 0 ? shapeScale.y / parentScale.y : 1, 1});
+    object.SetPosition(shape->worldCenter());
+    Vector3 l = object.localPosition();
+    object.SetLocalPosition({l.x, l.y, 0});
+}
+
+// The pointer rings the target, standing a little off it.
+void TutorialWidgetBlocker::PlacePointer(const Box& target) {
+    engine::UIWidget* ring = pointer.Get();
+    if (!ring || !tutorialTarget) return;
+    const float unit = RootScale();
+    engine::GameObject& object = ring->gameObject();
+    Vector3 parentScale = object.parent() ? object.parent()->lossyScale() : Vector3{1, 1, 1};
+    object.SetLocalScale({parentScale.x != 0 ? unit / parentScale.x : 1, parentScale.y != 0 ? unit / parentScale.y : 1, 1});
+    ring->SetDimensions(static_cast<int>(std::lround(target.Width() / unit)) + 2 * POINTER_MARGIN,
+                        static_cast<int>(std::lround(target.Height() / unit)) + 2 * POINTER_MARGIN);
+    object.SetPosition({(target.left + target.right) / 2, (target.bottom + target.top) / 2, object.position().z});
+    Vector3 l = object.localPosition();
+    object.SetLocalPosition({l.x, l.y, 0});
+}
+
+// Beside the target on the template's side, else on the opposite one, else above or below (beside or
+// right and left): the first side where the whole bubble is on the screen and covers neither the
+// target nor what the step keeps clear. A bubble that is in the way of something kept clear moves on
+// along its side past it. Where no side has room, a smaller bubble is tried; where none has, the
+// template's side, kept on the screen.
+void TutorialWidgetBlocker::PlaceBubble(engine::GameObject& bubble, const Box& target) {
+    const Box shown = BoxOf(bubble);
+    if (shown.Width() <= 0 && shown.Height() <= 0) return;
+    const Box screen = ScreenBox();
+    const float gap = BUBBLE_GAP * RootScale();
+    std::vector<Box> clear;
+    for (auto& ref : keepClear)
+        if (engine::GameObject* o = ref.Get(); o && o->activeInHierarchy())
+            if (Box b = BoxOf(*o); b.Width() > 0 && b.Height() > 0) clear.push_back(b);
+    Direction sides[4] = {popupDirection, Direction::None, Direction::None, Direction::None};
+    switch (popupDirection) {
+        case Direction::Left: sides[1] = Direction::Right, sides[2] = Direction::Top, sides[3] = Direction::Bottom; break;
+        case Direction::Right: sides[1] = Direction::Left, sides[2] = Direction::Top, sides[3] = Direction::Bottom; break;
+        case Direction::Top: sides[1] = Direction::Bottom, sides[2] = Direction::Right, sides[3] = Direction::Left; break;
+        case Direction::Bottom: sides[1] = Direction::Top, sides[2] = Direction::Right, sides[3] = Direction::Left; break;
+        case Direction::None: return;
+    }
+    auto fits = [&](const Box& b) {
+        return b.left >= screen.left - 0.5f && b.right <= screen.right + 0.5f && b.bottom >= screen.bottom - 0.5f &&
+               b.top <= screen.top + 0.5f;
+    };
+    auto free = [&](const Box& b) {
+        if (b.Overlaps(target)) return false;
+        for (const Box& c : clear)
+            if (b.Overlaps(c)) return false;
+        return true;
+    };
+    auto slide = [](float c, float half, float lo, float hi) {
+        if (hi - lo < 2 * half) return (lo + hi) / 2;
+        return std::clamp(c, lo + half, hi - half);
+    };
+    const float tx = (target.left + target.right) / 2, ty = (target.bottom + target.top) / 2;
+    // Where a bubble of that size goes on that side.
+    auto placeOn = [&](Direction side, float w, float h, float& cx, float& cy) {
+        auto boxAt = [w, h](float x, float y) { return Box{x - w / 2, y - h / 2, x + w / 2, y + h / 2}; };
+        const bool sideways = side == Direction::Left || side == Direction::Right;
+        cx = sideways ? (side == Direction::Right ? target.right + gap + w / 2 : target.left - gap - w / 2) : tx;
+        cy = sideways ? ty : (side == Direction::Top ? target.top + gap + h / 2 : target.bottom - gap - h / 2);
+        // Across its side it slides to stay on the screen; along it, it steps past what it must not cover.
+        if (sideways) cy = slide(cy, h / 2, screen.bottom, screen.top);
+        else cx = slide(cx, w / 2, screen.left, screen.right);
+        for (int step = 0; step < 8; ++step) {
+            bool moved = false;
+            for (const Box& c : clear) {
+                if (!boxAt(cx, cy).Overlaps(c)) continue;
+                switch (side) {
+                    case Direction::Right: cx = c.right + gap + w / 2; break;
+                    case Direction::Left: cx = c.left - gap - w / 2; break;
+                    case Direction::Top: cy = c.top + gap + h / 2; break;
+                    default: cy = c.bottom - gap - h / 2; break;
+                }
+                moved = true;
+            }
+            if (!moved) break;
+        }
+        const Box b = boxAt(cx, cy);
+        return fits(b) && free(b);
+    };
+    bool placed = false;
+    float scale = 1, bestX = 0, bestY = 0;
+    for (float s : {1.0f, 0.85f, 0.7f}) {
+        for (int attempt = 0; attempt < 4 && !placed; ++attempt) {
+            float cx = 0, cy = 0;
+            const bool good = placeOn(sides[attempt], shown.Width() * s, shown.Height() * s, cx, cy);
+            if (s == 1.0f && attempt == 0) bestX = cx, bestY = cy;
+            if (good) {
+                placed = true;
+                scale = s, bestX = cx, bestY = cy;
+            }
+        }
+        if (placed) break;
+    }
+    if (scale != 1.0f) {
+        Vector3 l = bubble.localScale();
+        bubble.SetLocalScale({l.x * scale, l.y * scale, l.z});
+    }
+    const Box now = BoxOf(bubble);
+    Vector3 p = bubble.position();
+    bubble.SetPosition({p.x + bestX - (now.left + now.right) / 2, p.y + bestY - (now.bottom + now.top) / 2, p.z});
+    if (!placed) KeepOnScreen(bubble, {tx, ty, 0});
 }
 
 // A target near an edge would push part of the bubble off the screen, where nobody can read it: the
-// bubble goes to the target's other side when it does not fit on its own, and is then kept inside.
-void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble, Vector3 target) {
+// bubble is kept inside.
+void TutorialWidgetBlocker::KeepOnScreen(engine::GameObject& bubble, Vector3 /*target*/) {
     engine::Bounds bounds = engine::CalculateAbsoluteWidgetBounds(bubble);
     if (bounds.extents.x <= 0 && bounds.extents.y <= 0) return;
-    engine::UISystem& ui = engine::UISystem::Get();
-    Vector2 screen = ui.ScreenSize();
-    if (screen.x <= 0 || screen.y <= 0) return;
-    Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({screen.x, screen.y});
-    Vector3 lo{std::min(a.x, b.x), std::min(a.y, b.y), 0}, hi{std::max(a.x, b.x), std::max(a.y, b.y), 0};
+    const Box screen = ScreenBox();
     Vector3 min = bounds.min(), max = bounds.max();
-    float dx = 0, dy = 0;
-    bool sideways = popupDirection == Direction::Left || popupDirection == Direction::Right;
-    if (sideways && (min.x < lo.x || max.x > hi.x)) dx = 2 * (target.x - bounds.center.x);
-    if (!sideways && (min.y < lo.y || max.y > hi.y)) dy = 2 * (target.y - bounds.center.y);
     auto inside = [](float min, float max, float low, float high) {
         if (max - min > high - low) return (low + high) / 2 - (min + max) / 2;
         if (min < low) return low - min;
         if (max > high) return high - max;
         return 0.0f;
     };
-    dx += inside(min.x + dx, max.x + dx, lo.x, hi.x);
-    dy += inside(min.y + dy, max.y + dy, lo.y, hi.y);
+    const float dx = inside(min.x, max.x, screen.left, screen.right);
+    const float dy = inside(min.y, max.y, screen.bottom, screen.top);
     if (dx == 0 && dy == 0) return;
     Vector3 p = bubble.position();
     bubble.SetPosition({p.x + dx, p.y + dy, p.z});
 }
 
-// The frame's four parts close in on the opening from each side.
-void TutorialWidgetBlocker::PlaceFrame() {
-    engine::UIWidget* opening = blockedWidget.Get();
-    if (!opening) return;
-    Vector3 c = opening->gameObject().localPosition();
-    float w = static_cast<float>(opening->width()), h = static_cast<float>(opening->height());
-    const float reach = kFrameReach;
-    struct Piece {
-        float x, y;
-        int width, height;
-    };
-    const Piece pieces[4] = {
-        {c.x - w / 2 - reach / 2, c.y, kFrameReach, static_cast<int>(h) + 2 * kFrameReach},
-        {c.x + w / 2 + reach / 2, c.y, kFrameReach, static_cast<int>(h) + 2 * kFrameReach},
-        {c.x, c.y + h / 2 + reach / 2, static_cast<int>(w), kFrameReach},
-        {c.x, c.y - h / 2 - reach / 2, static_cast<int>(w), kFrameReach},
-    };
-    for (std::size_t i = 0; i < frame.size() && i < 4; ++i)
-        if (engine::UIWidget* part = frame[i].Get()) {
-            part->SetDimensions(pieces[i].width, pieces[i].height);
-            part->gameObject().SetLocalPosition({pieces[i].x, pieces[i].y, 0});
-            if (auto* collider = part->GetComponent<engine::BoxCollider>())
-                collider->size = {static_cast<float>(pieces[i].width), static_cast<float>(pieces[i].height), 0};
-        }
-}
-
 void TutorialWidgetBlocker::Update() {
     engine::GameObject* target = tutorialTarget.Get();
     if (!target) return;
+    // The frame covers screen pixels: a window that changes its size needs it laid again.
+    if (engine::UISystem::Get().ScreenSize().x != screenSize.x || engine::UISystem::Get().ScreenSize().y != screenSize.y) {
+        Init();
+        return;
+    }
     Vector3 now = target->position();
     float dx = now.x - position.x, dy = now.y - position.y, dz = now.z - position.z;
-    if (dx * dx + dy * dy + dz * dz > 0.01f) Init();
+    if (dx * dx + dy * dy + dz * dz > 0.01f) {
+        Init();
+        return;
+    }
+    // A target that grows or shrinks where it stands (a pulsing button) keeps its opening's size.
+    Box box = TargetBox();
+    const float slack = 0.5f * RootScale();
+    if (std::fabs(box.Width() - measured.Width()) > slack || std::fabs(box.Height() - measured.Height()) > slack)
+        Init();
 }
 
 void TutorialWidgetBlocker::Reflect(engine::Fields& f) {
     f.Ref("blockedWidget", blockedWidget);
     f.Refs("frame", frame);
+    f.Ref("hole", hole);
 }
 
 // ----- the popup and its view -----
@@ -188,15 +429,21 @@ void TutorialPopupView::Setup(TutorialWidgetBlocker* blocker, const engine::Temp
     SetupDepth(popupDepth);
 }
 
+// The bubble is read above the dim, and the pointer is seen over both.
 void TutorialPopupView::SetupDepth(int depth) {
     if (TutorialWidgetBlocker* blocker = widgetBlocker.Get())
         if (engine::UIPanel* panel = blocker->CachedPanel()) DepthUtility::SetDepth(panel, depth + 1);
-    if (engine::UIPanel* cursor = cursorPanel.Get()) DepthUtility::SetDepth(cursor, depth + 2);
+    if (engine::GameObject* bubble = alertRootObject.Get())
+        if (auto* panel = bubble->GetComponent<engine::UIPanel>()) DepthUtility::SetDepth(panel, depth + 2);
+    if (engine::UIPanel* cursor = cursorPanel.Get()) DepthUtility::SetDepth(cursor, depth + 3);
 }
 
 void TutorialPopupView::SetupTutorial(engine::GameObject* target) {
-    if (TutorialWidgetBlocker* blocker = widgetBlocker.Get())
-        blocker->Init(alertRootObject.Get(), target, true, pointerDirection);
+    TutorialWidgetBlocker* blocker = widgetBlocker.Get();
+    if (!blocker) return;
+    if (engine::UIPanel* cursor = cursorPanel.Get(); cursor && !blocker->pointer)
+        blocker->pointer = cursor->gameObject().GetComponentInChildren<engine::UIWidget>(true);
+    blocker->Init(alertRootObject.Get(), target, true, pointerDirection);
 }
 
 void TutorialPopupView::Reflect(engine::Fields& f) {
@@ -235,7 +482,7 @@ TutorialPopupView* TutorialPopup::View() { return dynamic_cast<TutorialPopupView
 int TutorialPopup::SetDepth(int depth) {
     popupDepth = AnimatedPopupController::SetDepth(depth);
     if (TutorialPopupView* view = View()) view->SetupDepth(popupDepth);
-    return popupDepth + 3;
+    return popupDepth + 4;
 }
 
 void TutorialPopup::Setup(TutorialWidgetBlocker* blocker, const engine::TemplatePtr& characterPrefab) {
@@ -253,6 +500,11 @@ void TutorialPopup::Show() {
     if (PopupsManager* popups = PopupsManager::Instance())
         if (MessagePopupController* error = popups->FindErrorMessage()) popups->HidePopup(error, true);
     AnimatedPopupController::Show();
+}
+
+void TutorialPopup::KeepClear(const std::vector<engine::GameObject*>& objects) {
+    if (TutorialPopupView* view = View())
+        if (TutorialWidgetBlocker* blocker = view->WidgetBlocker()) blocker->SetKeepClear(objects);
 }
 
 void TutorialPopup::SetupTarget(engine::GameObject* targetObject) {
@@ -328,6 +580,14 @@ void TutorialPortalPlayPopup::OnDestroy() {
 }
 
 namespace {
+// The objects at these paths below root, those that exist.
+std::vector<engine::GameObject*> Parts(engine::GameObject& root, std::initializer_list<const char*> paths) {
+    std::vector<engine::GameObject*> found;
+    for (const char* path : paths)
+        if (engine::GameObject* o = root.Find(path)) found.push_back(o);
+    return found;
+}
+
 // A slow beat of the button the player should press.
 engine::UITweener* Pulse(engine::GameObject& object) {
     engine::Vector3 scale = object.localScale();
@@ -357,6 +617,8 @@ void TutorialLetsPlayPopup::InitStage() {
     // The purchase goes straight to the round; set now as well, so it holds whichever of the popup's
     // own handler and this one runs first.
     setup->SkipPowerups = true;
+    // The setup's title and its question stay readable.
+    KeepClear(Parts(setup->gameObject(), {"Window/Title", "Window/Cards/Hint"}));
     cardsSelected = setupView->CardsSelected.Add([this](std::int32_t, const Price&) {
         cardsSelected.Reset();
         if (LetsPlayPopupController* controller = letsPlayPopupController.Get()) controller->SkipPowerups = true;
@@ -381,6 +643,8 @@ void TutorialCombinationsPopup::InitStage() {
     engine::UIButton* ok = linesView->OKUIButton();
     if (!ok) return;
     Pulse(ok->gameObject());
+    // The winning lines are what the step shows.
+    KeepClear(Parts(lines->gameObject(), {"Window/Title", "Window/Description", "Window/Rows"}));
     okClicked = linesView->OkClicked.Add([this] {
         okClicked.Reset();
         Complete();
@@ -414,6 +678,9 @@ void TutorialNumber1Popup::InitStage() {
         Complete();
     });
     game->PausedBingoBalls = true;
+    // The card's columns tell where the called number stands: the bubble goes beside the card.
+    if (auto* card = cells.front()->gameObject().GetComponentInParent<BingoCardUIController>())
+        KeepClear({&card->gameObject()});
     SetupTarget(&cells.front()->gameObject());
 }
 
@@ -495,6 +762,8 @@ void TutorialBingoPopup::InitStage() {
         animator->SetEnabled(false);
     }
     pulse = Pulse(button->gameObject());
+    // The line on the card is what the bingo is claimed for.
+    KeepClear({&card->gameObject()});
     SetupTarget(&button->gameObject());
 }
 
@@ -511,6 +780,9 @@ void TutorialWinPopup::InitStage() {
     auto* rewards = popups ? popups->FindPopup<RoundRewardsPopupController>() : nullptr;
     RoundRewardsPopupView* rewardsView = rewards ? rewards->View() : nullptr;
     if (!rewardsView) return;
+    // The round's rewards are what the step shows.
+    KeepClear(Parts(rewards->gameObject(),
+                    {"Window/Title", "Window/Money", "Window/Bingos", "Window/Powerups", "Window/Source", "Window/Puzzle"}));
     hidden = rewards->Hidden.Add([this](PopupController&, const EventArgs&) {
         hidden.Reset();
         Complete();
@@ -560,6 +832,8 @@ void TutorialSettingsPopup::InitStage() {
     if (!settingsView) return;
     view = settingsView;
     viewComponent = settingsView;
+    // The menu's switches and buttons stay readable.
+    KeepClear(Parts(settings->gameObject(), {"Window/Sounds", "Window/Buttons", "Window/Player"}));
     returnToLobby = settingsView->ReturnToLobby.Add([this] {
         returnToLobby.Reset();
         Complete();

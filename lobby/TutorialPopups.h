@@ -8,6 +8,7 @@
 #include "engine/template/Template.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIPanel.h"
+#include "engine/ui/UISprite.h"
 #include "engine/ui/UIWidget.h"
 #include "ui/MessagePopupViews.h"
 #include "ui/PopupController.h"
@@ -30,23 +31,49 @@ class SimplePortal;
 class TutorialStep;
 
 // A frame that absorbs every touch but those on the opening over the tutorial's target; it follows
-// the target when it moves.
+// the target when it moves. The frame's pieces meet on whole pixels (no seam where two would overlap),
+// a rounded target keeps its rounded look through a hole of its shape laid over the opening, a
+// pointer rings the target, and the speech bubble goes beside the target where it hides neither the
+// target nor what the step keeps clear for the player to read.
 class TutorialWidgetBlocker : public engine::Component {
 public:
     // Where the tutorial's speech bubble sits beside its target.
     enum class Direction : std::int32_t { Left = 0, Right = 1, Top = 2, Bottom = 3, None = 4 };
+    // A rectangle in world units.
+    struct Box {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool Overlaps(const Box& o) const {
+            return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+        }
+        float Width() const { return right - left; }
+        float Height() const { return top - bottom; }
+    };
+    // Distance between the bubble and what it keeps clear of, in the UI's units.
+    static constexpr float BUBBLE_GAP = 24;
+    // How far the pointer's ring stands off the target, in the UI's units.
+    static constexpr int POINTER_MARGIN = 6;
 
     // The opening over the target.
     engine::Ref<engine::UIWidget> blockedWidget;
     // The frame around it: four widgets with colliders (left, right, top, bottom).
     std::vector<engine::Ref<engine::UIWidget>> frame;
+    // Laid over the opening in the shape of a rounded target (optional; "hole_" + the target's sprite).
+    engine::Ref<engine::UISprite> hole;
+    // The ring around the target, placed by the blocker (the view hands it over; optional).
+    engine::Ref<engine::UIWidget> pointer;
 
     void Init(engine::GameObject* parentPopup, engine::GameObject* target, bool blockInput, Direction direction);
     // Measures the target again.
     void Init();
+    // What the bubble must not cover besides the target (what the step asks the player to read).
+    void SetKeepClear(const std::vector<engine::GameObject*>& objects);
+    const std::vector<engine::Ref<engine::GameObject>>& KeepClear() const { return keepClear; }
     engine::UIPanel* CachedPanel() const { return cachedPanel.Get(); }
     engine::Vector2 TargetSize() const;
     engine::Vector3 TargetPosition() const;
+    // The target as it is drawn and touched, in world units.
+    Box TargetBox() const;
+    static Box BoxOf(const engine::GameObject& object);
     void Reflect(engine::Fields& f);
 
 protected:
@@ -54,14 +81,22 @@ protected:
     void Update() override;
 
 private:
-    void PlaceFrame();
+    void PlaceFrame(const Box& target);
+    void ShapeHole();
+    void PlacePointer(const Box& target);
+    void PlaceBubble(engine::GameObject& bubble, const Box& target);
+    // Makes the widget cover the whole screen pixels [x, x + width) x [y, y + height).
+    void CoverPixels(engine::UIWidget& widget, float x, float y, float width, float height);
     // Moves the bubble back inside the screen where it would reach past an edge.
     void KeepOnScreen(engine::GameObject& bubble, engine::Vector3 target);
 
     engine::Ref<engine::UIPanel> cachedPanel;
     engine::Ref<engine::GameObject> popupRoot;
     engine::Ref<engine::GameObject> tutorialTarget;
+    std::vector<engine::Ref<engine::GameObject>> keepClear;
     engine::Vector3 position{};
+    Box measured{};
+    engine::Vector2 screenSize{};
     bool nonBlocking = false;
     Direction popupDirection = Direction::None;
 };
@@ -74,6 +109,7 @@ public:
 
     void Setup(TutorialWidgetBlocker* blocker, const engine::TemplatePtr& characterPrefab, int popupDepth);
     virtual void SetupTutorial(engine::GameObject* target);
+    // The blocker above the popup's own panels, the bubble above the blocker, the pointer on top.
     void SetupDepth(int depth);
     TutorialWidgetBlocker* WidgetBlocker() const { return widgetBlocker.Get(); }
     void Reflect(engine::Fields& f);
@@ -109,13 +145,15 @@ public:
     // Finds the step's target and listens for the move that completes the step.
     virtual void InitStage() {}
     void Show() override;
-    // The popup's own panels, then one depth for the blocker and one for the pointer above them.
+    // The popup's own panels, then one depth each for the blocker, the bubble and the pointer above them.
     int SetDepth(int depth) override;
     TutorialPopupView* View();
     engine::GameObject* Target() const { return target.Get(); }
 
 protected:
     void SetupTarget(engine::GameObject* targetObject);
+    // What the bubble keeps clear of (call before SetupTarget); missing objects are left out.
+    void KeepClear(const std::vector<engine::GameObject*>& objects);
     // Completes the tutorial's current step.
     static void Complete();
 

@@ -8,6 +8,7 @@
 #include "core/ScenesManager.h"
 #include "engine/template/ComponentRegistry.h"
 #include "engine/template/Fields.h"
+#include "engine/ui/UIGrid.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIScrollView.h"
 #include "lobby/VerdanePortal.h"
@@ -42,6 +43,24 @@ void VerdaneLobbyScrollController::Awake() {
         center->onCenter = [self = engine::Ref<VerdaneLobbyScrollController>(this)](GameObject* centered) {
             if (VerdaneLobbyScrollController* list = self.Get()) list->CenterOnChild_Center(centered);
         };
+}
+
+// The arrows show only where there is a page to go to: none on a single page, no left one on the first
+// page, no right one on the last.
+void VerdaneLobbyScrollController::Update() {
+    BingoLobbyScrollController::Update();
+    const auto& targets = CenteringPortals();
+    const auto count = static_cast<std::int32_t>(targets.size());
+    const std::int32_t index = IndexOfPortal(CalculateCenteringObject());
+    const bool paged = count > 3 && LastPortalIndex() > FirstCenteringIndex();
+    if (PressingScrollButton* left = leftScrollButton.Get()) {
+        const bool shown = paged && index > FirstCenteringIndex();
+        if (left->gameObject().activeSelf() != shown) left->gameObject().SetActive(shown);
+    }
+    if (PressingScrollButton* right = rightScrollButton.Get()) {
+        const bool shown = paged && index < LastPortalIndex();
+        if (right->gameObject().activeSelf() != shown) right->gameObject().SetActive(shown);
+    }
 }
 
 void VerdaneLobbyScrollController::OnDestroy() {
@@ -109,6 +128,32 @@ void VerdaneLobbyScrollController::CalculateFactor() {
     if (std::fabs(factor - currentFactor) <= std::numeric_limits<float>::denorm_min()) return;
     currentFactor = factor;
     scrollMode = factor > border ? ScrollMode::FourCards : ScrollMode::ThreeCards;
+    FitBandToPage();
+}
+
+// The list shows a page's portals whole and nothing of the next ones: its clipping is as wide as the
+// page's cells, and the arrows keep their distance to its edges.
+void VerdaneLobbyScrollController::FitBandToPage() {
+    engine::UIScrollView* sv = lobbyScrollView.Get();
+    engine::UIPanel* panel = sv ? sv->panel() : nullptr;
+    engine::UIGrid* grid = portalsGrid.Get();
+    if (!panel || !grid || grid->cellWidth <= 0) return;
+    engine::Vector4 clip = panel->baseClipRegion();
+    const float cells = scrollMode == ScrollMode::FourCards ? 4.0f : 3.0f;
+    const float width = grid->cellWidth * grid->gameObject().localScale().x * cells;
+    if (!arrowGapKnown) {
+        arrowGapKnown = true;
+        if (PressingScrollButton* right = rightScrollButton.Get())
+            arrowGap = std::fabs(right->gameObject().localPosition().x) - clip.z / 2;
+    }
+    clip.z = width;
+    panel->SetBaseClipRegion(clip);
+    for (PressingScrollButton* arrow : {leftScrollButton.Get(), rightScrollButton.Get()}) {
+        if (!arrow) continue;
+        engine::Vector3 at = arrow->gameObject().localPosition();
+        at.x = (at.x < 0 ? -1.0f : 1.0f) * (width / 2 + arrowGap);
+        arrow->gameObject().SetLocalPosition(at);
+    }
 }
 
 const std::vector<engine::Ref<GameObject>>& VerdaneLobbyScrollController::CenteringPortals() const {

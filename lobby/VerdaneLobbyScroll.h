@@ -51,6 +51,7 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     void SetupScrollView() override;
     engine::GameObject* GetFirstPortalTransform() const override;
@@ -71,10 +72,14 @@ protected:
 private:
     void PageTo(std::int32_t step);
     void CenterThroughChild(engine::GameObject* target);
+    void FitBandToPage();
 
     std::vector<engine::Ref<engine::GameObject>> emptyPortals;
     float currentFactor = 0;
     ScrollMode scrollMode = ScrollMode::ThreeCards;
+    // The arrows' distance to the list's clipping, as the screen template sets it.
+    float arrowGap = 0;
+    bool arrowGapKnown = false;
     engine::Subscription leftClicked;
     engine::Subscription rightClicked;
 };

@@ -120,6 +120,22 @@ def sprite_cell(size=64, r=10):
     return render(size, size, shade)
 
 
+def sprite_hole(r, size=64):
+    """The dim around a rounded shape of corner radius r: opaque outside the shape, clear inside. The
+    tutorial lays it, sliced, over the opening of its frame, so a lifted button keeps its rounded look."""
+    def shade(x, y):
+        return (1, 1, 1, 0.0 if rounded_box(x, y, size, size, r) <= 0 else 1.0)
+    return render(size, size, shade)
+
+
+def sprite_outline(size=64, r=22, stroke=5):
+    """A rounded frame of a shape, clear inside: the tutorial's pointer around what it points at."""
+    def shade(x, y):
+        d = rounded_box(x, y, size, size, r)
+        return (1, 1, 1, 1.0 if -stroke <= d <= 0 else 0.0)
+    return render(size, size, shade)
+
+
 def sprite_daub(size=64):
     c = size / 2
     def shade(x, y):
@@ -572,6 +588,12 @@ def build_atlas():
         # the round screen: the spot where the newest ball appears, and the chest on a card cell
         ("ball_spot", sprite_ball_spot(), None),
         ("chest", sprite_chest(), None),
+        # the tutorial's frame around the opening over a rounded button, panel or card cell, and its
+        # pointer around the target (the radii and borders of button, panel and card_cell)
+        ("hole_button", sprite_hole(22), (24, 24, 24, 24)),
+        ("hole_panel", sprite_hole(18), (20, 20, 20, 20)),
+        ("hole_card_cell", sprite_hole(10), (14, 14, 14, 14)),
+        ("outline", sprite_outline(), (24, 24, 24, 24)),
     ]
     write_atlas("UI", sprites)
     with open(os.path.join(ROOT, "UI", "Palette.json"), "w") as f:

@@ -63,8 +63,12 @@ def dim(alpha):
 
 
 def cell_view(name, cells_w, cells_h):
-    """A pooled cell view covering cells_w x cells_h cells; its art is centred on the block."""
+    """A pooled cell view covering cells_w x cells_h cells; its art fills the block above the strip of the
+    puzzle count, so the count never covers the game's name at the art's foot."""
     w, h = CELL_W * cells_w - 20, CELL_H * cells_h - 10
+    art_w, art_h = ART[{(1, 1): 1, (1, 2): 2, (2, 2): 4}[(cells_w, cells_h)]]
+    strip = 44
+    scale = round(min(1.0, w / art_w, (h - strip) / art_h), 3)
     # The item sits on the block's top-left cell.
     offset = [CELL_W * (cells_w - 1) / 2, -CELL_H * (cells_h - 1) / 2]
     return node(name, components=[{"type": "ExoticBingo.PortalItemView", "imageParent": "Block/Image",
@@ -72,7 +76,7 @@ def cell_view(name, cells_w, cells_h):
                                     "progressLabel": "Block/Puzzles/Progress", "puzzlesPanel": "Block/Puzzles"}],
                 children=[node("Block", offset, children=[
                     node("Loading", components=[sprite(w, h, "#3d4f8f", 3)]),
-                    node("Image"),
+                    dict(node("Image", [0, strip / 2]), scale=[scale, scale, 1]),
                     node("Button", components=[{"type": "UIWidget", "width": w, "height": h, "depth": 8},
                                                {"type": "BoxCollider"}, {"type": "UIButton"},
                                                {"type": "UIDragScrollView"}]),

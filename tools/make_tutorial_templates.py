@@ -1,27 +1,37 @@
 #!/usr/bin/env python3
-"""Writes the first-run tutorial's step popups into resources/Popups/Tutorial/.
+"""Writes the first-run tutorial's step popups and its widget blocker into resources/Popups/Tutorial/,
+and the second skin's start and complete popups (Popups/Verdane/TutorialStart and TutorialComplete,
+the classic ones in the second skin's colours).
 
 Every step popup has the same parts: a speech bubble with the guide's character (placed beside the
-step's target on the side its direction names), a pointer, and the step's own controller kind."""
+step's target on the side its direction names, clear of what the step shows), a pointer that rings the
+target, and the step's own controller kind. Run tools/make_product_popups.py after adding a second-skin
+popup."""
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "Popups", "Tutorial")
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+ROOT = os.path.join(RESOURCES, "Popups", "Tutorial")
 
-# name, controller kind, side of the target the bubble goes to, text
+# name, controller kind, side of the target the bubble goes to first, text. The steps name what the
+# bubble keeps clear of (the card, the setup's title, the rewards, the menu's buttons) in their code.
 STEPS = [
     ("TutorialPortal", "TutorialPortalPopup", "Right", "Tap the room to go in!"),
     ("TutorialPortalPlay", "TutorialPortalPlayPopup", "Top", "Press Play to join the round!"),
-    ("TutorialLetsPlay", "TutorialLetsPlayPopup", "Top", "Buy one card to start the round!"),
+    # Below the cards: the setup's title and question stay readable.
+    ("TutorialLetsPlay", "TutorialLetsPlayPopup", "Bottom", "Buy one card to start the round!"),
     ("TutorialCombinations", "TutorialCombinationsPopup", "Bottom", "Complete one of these lines to win. Tap Got it!"),
     ("TutorialNumber1", "TutorialNumber1Popup", "Right", "This number was called: tap it on your card!"),
     ("TutorialNumber2", "TutorialNumber1Popup", "Right", "Another one! Tap it to daub it."),
     ("TutorialNumber3", "TutorialNumber1Popup", "Right", "One more number to daub!"),
-    ("TutorialPowerUp", "TutorialPowerUpPopup", "Right", "Your power-up is ready: use it!"),
+    # The power-up button stands at the screen's right edge.
+    ("TutorialPowerUp", "TutorialPowerUpPopup", "Left", "Your power-up is ready: use it!"),
     ("TutorialBingo", "TutorialBingoPopup", "Right", "You have a line! Tap BINGO!"),
-    ("TutorialWin", "TutorialWinPopup", "Top", "Well played! Collect your rewards."),
+    # Below Collect: the reward tiles above it stay in view.
+    ("TutorialWin", "TutorialWinPopup", "Bottom", "Well played! Collect your rewards."),
     ("TutorialMenu", "TutorialMenuPopup", "Bottom", "Open the menu to go back to the lobby."),
-    ("TutorialSettings", "TutorialSettingsPopup", "Top", "Tap here to return to the lobby."),
+    # Beside the return button: the menu's buttons above it stay in view.
+    ("TutorialSettings", "TutorialSettingsPopup", "Right", "Tap here to return to the lobby."),
     ("TutorialStandardPatterns", "TutorialStandardPatternsController", "Top", "Play the standard patterns."),
     # The second skin's last step points at its own close button, inside the bubble: the bubble stays
     # where it is placed here (direction None), above the lobby's slots strip it presents.
@@ -40,11 +50,13 @@ HIGHLIGHT_CLIP = {
 
 BUBBLE_W, BUBBLE_H = 420, 130
 GAP = 24
-ARROW = 40
+ACCENT = "#ffb627"
+DIM = [0, 0, 0, 0.45]
 
-# Where a bubble that is not placed beside its target sits on the screen, and where its pointer sits in
-# it: the slots step's bubble stands above the second skin's slots strip (bottom left) and points at it.
-FIXED_BUBBLE = {"TutorialSlots": ((-330, -10), (-140, -(BUBBLE_H // 2 + ARROW // 2)))}
+# Where a bubble that is not placed beside its target sits on the screen: the slots step's bubble stands
+# beside the second skin's slots strip (bottom left, 308 x 176 centred 470 left of the middle, 210 up
+# from the screen's foot), below the room row and clear of the strip it presents.
+FIXED_BUBBLE = {"TutorialSlots": (-316 + GAP + BUBBLE_W // 2, -360 + 150)}
 
 # Where the bubble's parts sit inside the bubble group, so the whole bubble lies beyond the target's
 # edge on its side.
@@ -55,13 +67,6 @@ OFFSETS = {
     "Bottom": (0, -(BUBBLE_H // 2 + GAP)),
 }
 
-# The pointer touches the target's edge from outside, so it hides nothing of the control.
-ARROW_OFFSETS = {
-    "Left": (-ARROW // 2, 0),
-    "Right": (ARROW // 2, 0),
-    "Top": (0, ARROW // 2),
-    "Bottom": (0, -ARROW // 2),
-}
 
 
 def node(name, position=None, components=None, children=None):
@@ -75,10 +80,9 @@ def node(name, position=None, components=None, children=None):
 
 
 def popup(name, kind, side, text):
-    # A bubble without a side keeps its place and points down, at what lies below it.
-    place, pointer = FIXED_BUBBLE.get(name, (None, (0, -(BUBBLE_H // 2 + ARROW // 2))))
+    # A bubble without a side keeps its place.
+    place = FIXED_BUBBLE.get(name)
     ox, oy = OFFSETS.get(side, (0, 0))
-    ax, ay = ARROW_OFFSETS.get(side, pointer)
     content = [
         node("Back", (0, 0), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "panel",
                                "width": BUBBLE_W, "height": BUBBLE_H, "color": "#fdf6e3", "depth": 1,
@@ -95,17 +99,18 @@ def popup(name, kind, side, text):
             {"type": "BoxCollider"}, {"type": "UIButton"}]))
     bubble = node("Bubble", place, components=[{"type": "UIPanel", "depth": 2}], children=[
         node("Content", (ox, oy), children=content),
-        # The pointer marks the target's edge, between the target and the bubble.
-        node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[
-            node("Arrow", (ax, ay), [{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "daub",
-                                     "width": ARROW, "height": ARROW, "color": "#ffb627", "depth": 1}]),
-        ]),
     ])
-    view = {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Bubble/Cursor",
+    # The pointer rings the target (the blocker places and sizes it), above the dim and the bubble.
+    cursor = node("Cursor", components=[{"type": "UIPanel", "depth": 3}], children=[
+        node("Ring", components=[{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "outline",
+                                  "width": 100, "height": 100, "color": ACCENT, "depth": 1,
+                                  "spriteType": "Sliced"}]),
+    ])
+    view = {"type": "TutorialPopupView", "alertRootObject": "Bubble", "cursorPanel": "Cursor",
             "pointerDirection": side, "characterContainer": "Bubble/Content/Character"}
     if side == "None":
         view["closeButton"] = "Bubble/Content/Close"
-    children = [bubble]
+    children = [bubble, cursor]
     if name in HIGHLIGHTED:
         # A glow that moves onto the target button and grows from a dot to the button's size.
         view["type"] = "TutorialSettingsPopupView"
@@ -133,8 +138,69 @@ def popup(name, kind, side, text):
     }
 
 
+def widget_blocker():
+    """A frame of four dimmed pieces with colliders around an opening over the target, and the hole that
+    rounds the opening's corners to a rounded target's shape."""
+    def piece(name):
+        return node(name, components=[{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "white",
+                                       "width": 8, "height": 8, "color": DIM, "depth": 1},
+                                      {"type": "BoxCollider"}])
+    return {
+        "name": "TutorialWidgetBlocker",
+        "layer": "UI",
+        "components": [
+            {"type": "UIPanel", "depth": 1},
+            {"type": "TutorialWidgetBlocker", "blockedWidget": "Opening", "frame": ["Left", "Right", "Top", "Bottom"],
+             "hole": "Hole"},
+        ],
+        "children": [
+            node("Opening", components=[{"type": "UIWidget", "width": 100, "height": 100, "depth": 0}]),
+            piece("Left"), piece("Right"), piece("Top"), piece("Bottom"),
+            # No collider: the target takes its taps through it.
+            dict(node("Hole", components=[{"type": "UISprite", "atlas": "Atlases/UI", "spriteName": "hole_button",
+                                           "width": 100, "height": 100, "color": DIM, "depth": 2,
+                                           "spriteType": "Sliced"}]), active=False),
+        ],
+    }
+
+
+# The second skin's colours for the start and complete popups: cream window, violet header, ink text.
+VERDANE_COLOURS = {"#3d4f8f": "#fdf6e3", "#ff7a3d": "#8e44ad", "#2fbf71": "#d6336c", "#e2495b": "#9aa0b8"}
+INK = "#1b2340"
+
+
+def second_skin(template):
+    """A classic start or complete popup in the second skin's colours; its message in ink on cream."""
+    copy = json.loads(json.dumps(template))
+
+    def walk(n):
+        for c in n.get("components", []):
+            if isinstance(c.get("color"), str) and c["color"] in VERDANE_COLOURS:
+                c["color"] = VERDANE_COLOURS[c["color"]]
+        if n.get("name") == "Message":
+            for c in n.get("components", []):
+                if c.get("type") == "UILabel":
+                    c["color"] = INK
+        for child in n.get("children", []):
+            walk(child)
+    walk(copy)
+    return copy
+
+
+def write(path, template):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(template, f, indent=2)
+        f.write("\n")
+
+
 def main():
     os.makedirs(ROOT, exist_ok=True)
+    write(os.path.join(ROOT, "TutorialWidgetBlocker.json"), widget_blocker())
+    for name in ("TutorialStart", "TutorialComplete"):
+        with open(os.path.join(RESOURCES, "Popups", name + ".json")) as f:
+            classic = json.load(f)
+        write(os.path.join(RESOURCES, "Popups", "Verdane", name + ".json"), second_skin(classic))
     for name, kind, side, text in STEPS:
         with open(os.path.join(ROOT, name + ".json"), "w") as f:
             json.dump(popup(name, kind, side, text), f, indent=2)

@@ -252,8 +252,9 @@ def badge(pos, path):
                 [node("Count", None, [label("0", 18, WHITE, 6, bold=True)])], active=False)
 
 
-def additional_buttons(path, w, h):
-    """The sale, tasks, friends, gifts and quest buttons under path, each w x h."""
+def additional_buttons(path, w, h, vip=False):
+    """The sale, tasks, friends, gifts and quest buttons under path, each w x h; the VIP lobby's tasks icon
+    offers the club to a player outside it."""
     def face(name, color, text, comps, children=None):
         return node(name, None, [sprite(w, h, color, "button", depth=2), {"type": "BoxCollider"},
                                  {"type": "UIButton"}] + comps,
@@ -264,9 +265,10 @@ def additional_buttons(path, w, h):
                                     {"type": "SaleButton", "assetBundlesLoadersQueue": path + "/Sale",
                                      "offerButtonAnchor": path + "/Sale/Icon", "depth": 5}], [node("Icon")]),
         "DailyTasks": face("DailyTasks", GOLD, "TASKS", [
-            {"type": "DailyTaskIconView", "button": path + "/DailyTasks", "taskCountLabel": path + "/DailyTasks/Count",
-             "checkMark": path + "/DailyTasks/Done"},
-            {"type": "DailyTaskIconController"}], [
+            {"type": "VerdaneDailyTaskIconView", "button": path + "/DailyTasks",
+             "taskCountLabel": path + "/DailyTasks/Count", "checkMark": path + "/DailyTasks/Done",
+             "taskCountBackground": path + "/DailyTasks/Count/Background"},
+            {"type": "VIPLobbyDailyTaskIconController" if vip else "DailyTaskIconController"}], [
             node("Count", corner, [label("0", 18, WHITE, 6, bold=True)],
                  [node("Background", None, [sprite(34, 34, RASPBERRY, "daub", "Simple", 5)])], active=False),
             node("Done", corner, [{"type": "UISprite", "atlas": "Atlases/Hud", "spriteName": "star", "width": 30,
@@ -281,7 +283,9 @@ def additional_buttons(path, w, h):
             badge(corner, path),
             node("Timer", [0, -h // 2 + 7], [label("", 13, CARD, 4, bold=True)]),
         ]),
-        "Quest": face("Quest", INK, "QUEST", [{"type": "QuestButtonController", "button": path + "/Quest"}]),
+        # On, as its object is: switching itself off when the screen starts, it has its row laid out again.
+        "Quest": face("Quest", INK, "QUEST", [{"type": "QuestButtonController", "button": path + "/Quest",
+                                                "state": True}]),
     }
 
 
@@ -411,7 +415,7 @@ def lobby():
 
 def vip_lobby():
     path = "Bottom/Bar/Grid"
-    b = additional_buttons(path, 150, 50)
+    b = additional_buttons(path, 150, 50, vip=True)
     sale_parent = node("SaleParent", None, [{"type": "UIWidget", "width": 150, "height": 50, "depth": 2}],
                        [dict(b["Sale"])], active=False)
     # The sale button sits inside its parent, so its paths go one step deeper.

@@ -37,6 +37,21 @@ void ScrollButtons::Start() {
     if (!initialized && centerOnChild) Initialize(centerOnChild.Get());
 }
 
+// The arrows follow the centred page whether or not the row has a scroll bar to report its moves: the
+// centring changes the page when a drag ends or an arrow or toggle is used.
+void ScrollButtons::LateUpdate() {
+    if (!initialized) return;
+    const int index = CurrentScrollIndex();
+    if (followed && index == followedIndex) return;
+    followed = true;
+    followedIndex = index;
+    ignoreToggleChanges = true;
+    if (index >= 0 && index < static_cast<int>(items.size()))
+        if (engine::UIToggle* t = items[static_cast<std::size_t>(index)].Get(); t && !t->value()) t->SetValue(true);
+    SetButtonsState(index);
+    ignoreToggleChanges = false;
+}
+
 void ScrollButtons::OnDestroy() {
     for (auto* button : {leftButton.Get(), rightButton.Get()})
         if (button) engine::EventDelegate::RemoveOwner(button->onClick, this);
@@ -58,6 +73,8 @@ void ScrollButtons::Initialize(engine::UICenterOnChild* center) {
         }
     }
     InitializeToggles(all);
+    // The new pages are followed from the next frame on.
+    followed = false;
     if (engine::UIProgressBar* bar = scrollBar.Get()) {
         if (engine::UIProgressBar* old = listenedBar.Get()) engine::EventDelegate::RemoveOwner(old->onChange, this);
         engine::EventDelegate::Add(bar->onChange, [this] { OnScrollBarChanged(); }, false, this);

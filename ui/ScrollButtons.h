@@ -19,7 +19,8 @@ class UIToggle;
 
 // Turns a row of pages that snaps through a centring component into a paged control: arrows step a
 // page (and hide at either end), a row of page toggles shows the centred page and jumps to a page,
-// the scroll bar follows the scrolling, and one page alone cannot be scrolled.
+// the scroll bar follows the scrolling, and one page alone cannot be scrolled. The arrows and toggles
+// follow the centred page also in a row without a scroll bar.
 class ScrollButtons : public engine::Component {
 public:
     // ----- template values -----
@@ -60,6 +61,7 @@ public:
 
 protected:
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -79,4 +81,7 @@ private:
     bool initialized = false;
     std::optional<bool> scrollState;
     engine::Ref<engine::UIProgressBar> listenedBar;
+    // The page the arrows were last set for.
+    bool followed = false;
+    int followedIndex = 0;
 };

@@ -27,13 +27,17 @@
 #include "lobby/RoomPopups.h"
 #include "lobby/TutorialController.h"
 #include "lobby/TutorialPopups.h"
+#include "monetization/OfferPopup.h"
+#include "monetization/OffersManager.h"
 #include "player/Player.h"
 #include "progression/NewLevelPopup.h"
 #include "round_ui/LetsPlayPopupController.h"
 #include "round_ui/LetsPlayPopupView.h"
 #include "round_ui/RoundPopups.h"
 #include "ui/AnimatedComponents.h"
+#include "ui/HudUIController.h"
 #include "ui/PopupView.h"
+#include "ui/SettingsPopup.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -169,6 +173,17 @@ protected:
         ASSERT_NE(window, nullptr) << "the window did not open on " << display.name;
     }
 
+    // Paints offscreen at a screen shape of its own (no display needed), animations at their real pace.
+    void OpenOffscreen(int width, int height) {
+        engine::AnimationSettings::SetPlayback(engine::AnimationPlayback::Normal);
+        engine::WindowOptions options;
+        options.width = width;
+        options.height = height;
+        options.offscreen = true;
+        window = engine::GameWindow::Open(*world, options);
+        ASSERT_NE(window, nullptr) << "the offscreen painter did not open";
+    }
+
     ~EndToEndTest() override {
         window.reset();
         if (world) {
@@ -206,6 +221,14 @@ protected:
         if (!object || !object->activeInHierarchy()) return false;
         TapAt(CenterOf(*object));
         return true;
+    }
+    // Whether a tap on the object's middle would reach it (on screen, nothing over it).
+    static bool Reaches(engine::GameObject& object) {
+        if (!object.activeInHierarchy()) return false;
+        engine::GameObject* hit = engine::UICamera::Raycast(engine::UISystem::Get().WorldToScreen(CenterOf(object)));
+        for (; hit; hit = hit->parent())
+            if (hit == &object) return true;
+        return false;
     }
     bool TapIn(PopupController* popup, const char* path) {
         return popup && TapOn(popup->gameObject().Find(path));
@@ -259,6 +282,21 @@ protected:
             if (frame % 3 == 0) TapOn(form->Find("Window/Page/Consent"));
             return true;
         }
+        // An offer the offers engine shows in its own popup: looked at, then closed.
+        if (OffersManager* offers = OffersManager::Instance(); offers && offers->IsOfferShowing()) {
+            engine::GameObject* close = nullptr;
+            std::function<void(engine::GameObject&)> find = [&](engine::GameObject& o) {
+                if (o.name() == "Close" && o.activeInHierarchy() && o.GetComponent<engine::UIButton>()) close = &o;
+                for (auto& child : o.children()) find(*child);
+            };
+            if (OfferPopup* popup = offers->popupTemplate.Get()) find(popup->gameObject());
+            if (close) {
+                if (offerSince < 0) offerSince = frame;
+                if (frame - offerSince >= 20 && frame % 10 == 0) TapOn(close);
+                return true;
+            }
+        }
+        offerSince = -1;
         GameController* game = dynamic_cast<GameController*>(GameControllerBase::Instance());
         roomInfoSeen = roomInfoSeen || Shown<PortalInfoPopupController>();
         rewardsSeen = rewardsSeen || Shown<RoundRewardsPopupController>();
@@ -273,9 +311,19 @@ protected:
         // The room's info with the tutorial's hint at its Play button.
         if (!shots.count("room-info") && dynamic_cast<TutorialPortalPlayPopup*>(top) && frame - topSince >= 2)
             Shot("room-info");
+        // Each of the tutorial's hints once it has settled, and its closing popup.
+        if (top && frame - topSince == 3 && (dynamic_cast<TutorialPopup*>(top) || dynamic_cast<TutorialCompletePopup*>(top))) {
+            std::string name = top->Path.substr(top->Path.rfind('/') + 1);
+            if (!shots.count(name)) Shot(name);
+        }
         // A popup is looked at before it is answered, as a person reads it first.
         bool settled = frame - topSince >= 3;
         if (top && settled) {
+            // A tutorial step is looked at once it has settled (the popup it points into has appeared).
+            if (auto* step = dynamic_cast<TutorialPopup*>(top); step && !tutorialLooks.count(top->Path) && frame - topSince >= 10) {
+                tutorialLooks.insert(top->Path);
+                LookAtTheStep(*step);
+            }
             if (ActOnPopup(*top)) return true;
             if (auto* step = dynamic_cast<TutorialPopup*>(top)) {
                 // The settings step's highlight sits on the return-to-lobby button it points at.
@@ -288,7 +336,7 @@ protected:
                 TutorialPopupView* view = step->View();
                 TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
                 if (blocker && blocker->blockedWidget) {
-                    if (frame % 5 == 0) TapAt(blocker->blockedWidget->worldCenter());
+                    if (frame % 5 == 0 && tutorialLooks.count(top->Path)) TapAt(blocker->blockedWidget->worldCenter());
                     tutorialSteps.insert(top->Path);
                 }
                 return true;
@@ -299,12 +347,13 @@ protected:
                 if (frame % 5 == 0) TapIn(top, "Window/Ok");
                 return true;
             }
-            if (path == "Popups/TutorialStart") {
+            if (dynamic_cast<TutorialStartPopupController*>(top)) {
                 if (!tutorialAccepted) before = Current();
                 if (frame % 5 == 0 && TapIn(top, "Window/Ok")) tutorialAccepted = true;
                 return true;
             }
-            if (path == "Popups/TutorialComplete") {
+            if (dynamic_cast<TutorialCompletePopup*>(top)) {
+                completePath = path;
                 completeViewSeen = completeViewSeen || (dynamic_cast<TutorialCompletePopup*>(top) &&
                                                         dynamic_cast<TutorialCompletePopupView*>(top->PopupView()));
                 engine::UIButton* ok = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
@@ -332,7 +381,15 @@ protected:
             if (auto* setup = dynamic_cast<LetsPlayPopupController*>(top)) {
                 if (!roundPlayed) {
                     setupSeen = true;
-                    if (frame % 5 != 0) return true;
+                    // The round setup of a round the player chose, once its appearance has settled.
+                    auto* verdaneSetup = dynamic_cast<VerdaneLetsPlayPopupView*>(setup->PopupView());
+                    const bool logoDue = !verdaneSetup || verdaneSetup->Logo() || frame - topSince >= 60;
+                    if (!TutorialRunning() && !setupLooked && frame - topSince >= 8 && logoDue) {
+                        setupLooked = true;
+                        Shot("round-setup");
+                        LookAtTheSetupsLogo(*setup);
+                    }
+                    if (frame % 5 != 0 || (!TutorialRunning() && !setupLooked)) return true;
                     auto* view = dynamic_cast<LetsPlayPopupView*>(setup->PopupView());
                     engine::GameObject* cards = setup->gameObject().Find("Window/Cards");
                     if (cards && !cards->activeInHierarchy())
@@ -376,7 +433,9 @@ protected:
             return true;
         }
         LobbyController* lobby = LobbyController::Instance();
-        if (lobby && InScene(Scene::Lobby)) {
+        if (lobbyGoal) {
+            if (lobby && (InScene(Scene::Lobby) || InScene(Scene::LobbyVIP)) && !lobbyGoal(*lobby, top)) return false;
+        } else if (lobby && InScene(Scene::Lobby)) {
             // A returning player only looks at the lobby.
             if (returning && !top) return false;
             if (!ActInLobby(*lobby, top)) return false;
@@ -407,6 +466,72 @@ protected:
     static bool TutorialRunning() {
         TutorialController* tutorial = TutorialController::Instance();
         return tutorial && tutorial->IsActive() && !tutorial->IsCompleted();
+    }
+
+    // A step's popup as the player reads it: its bubble drawn above the dim and whole on the screen,
+    // covering neither the target nor what the step keeps clear; its pointer above both, around the
+    // target.
+    void LookAtTheStep(TutorialPopup& step) {
+        SCOPED_TRACE(step.Path);
+        TutorialPopupView* view = step.View();
+        TutorialWidgetBlocker* blocker = view ? view->WidgetBlocker() : nullptr;
+        ASSERT_TRUE(view && blocker && view->alertRootObject && view->cursorPanel);
+        auto* bubblePanel = view->alertRootObject->GetComponent<engine::UIPanel>();
+        ASSERT_TRUE(bubblePanel && blocker->CachedPanel());
+        EXPECT_GT(bubblePanel->depth(), blocker->CachedPanel()->depth()) << "the dim is drawn over the bubble";
+        EXPECT_GT(view->cursorPanel->depth(), bubblePanel->depth());
+        engine::GameObject* target = step.Target();
+        if (!target) return;
+        using Box = TutorialWidgetBlocker::Box;
+        const Box aim = blocker->TargetBox();
+        if (blocker->pointer) {
+            // A pulsing target is followed a frame late.
+            const float lag = 3 * engine::UISystem::Get().PixelSizeAdjustment();
+            const Box ring = TutorialWidgetBlocker::BoxOf(blocker->pointer->gameObject());
+            EXPECT_TRUE(ring.left <= aim.left + lag && ring.right >= aim.right - lag && ring.bottom <= aim.bottom + lag &&
+                        ring.top >= aim.top - lag)
+                << "the pointer rings the target";
+            EXPECT_NEAR((ring.left + ring.right) / 2, (aim.left + aim.right) / 2, lag);
+            EXPECT_NEAR((ring.bottom + ring.top) / 2, (aim.bottom + aim.top) / 2, lag);
+        }
+        if (view->pointerDirection == TutorialWidgetBlocker::Direction::None) return;
+        const Box bubble = TutorialWidgetBlocker::BoxOf(*view->alertRootObject);
+        const float slack = engine::UISystem::Get().PixelSizeAdjustment();
+        auto apart = [slack](const Box& a, const Box& b) {
+            return a.right <= b.left + slack || b.right <= a.left + slack || a.top <= b.bottom + slack ||
+                   b.top <= a.bottom + slack;
+        };
+        EXPECT_TRUE(apart(bubble, aim)) << "the bubble covers its target";
+        for (auto& ref : blocker->KeepClear()) {
+            engine::GameObject* kept = ref.Get();
+            if (!kept || !kept->activeInHierarchy()) continue;
+            EXPECT_TRUE(apart(bubble, TutorialWidgetBlocker::BoxOf(*kept))) << "the bubble covers " << kept->name();
+        }
+        engine::UISystem& ui = engine::UISystem::Get();
+        const engine::Vector2 screen = ui.ScreenSize();
+        const engine::Vector3 a = ui.ScreenToWorld({0, 0}), b = ui.ScreenToWorld({screen.x, screen.y});
+        EXPECT_TRUE(bubble.left >= std::min(a.x, b.x) - slack && bubble.right <= std::max(a.x, b.x) + slack &&
+                    bubble.bottom >= std::min(a.y, b.y) - slack && bubble.top <= std::max(a.y, b.y) + slack)
+            << "the bubble reaches past the screen";
+    }
+
+    // The second skin's round setup shows the room's portal: below the top bar and clear of the title.
+    void LookAtTheSetupsLogo(LetsPlayPopupController& setup) {
+        auto* view = dynamic_cast<VerdaneLetsPlayPopupView*>(setup.PopupView());
+        HudUIController* hud = HudUIController::Instance();
+        if (!view || !view->Logo() || !hud) return;
+        setupLogoSeen = true;
+        const engine::Bounds logo = engine::CalculateAbsoluteWidgetBounds(*view->Logo());
+        const engine::Bounds bar = engine::CalculateAbsoluteWidgetBounds(hud->gameObject());
+        EXPECT_LE(logo.max().y, bar.min().y + 0.5f) << "the room's portal reaches into the top bar";
+        engine::GameObject* text = setup.gameObject().Find("Window/Title/Text");
+        auto* title = text ? text->GetComponent<engine::UILabel>() : nullptr;
+        if (!title || !text->activeInHierarchy()) return;
+        const engine::Vector3 c = title->worldCenter(), scale = text->lossyScale();
+        const engine::Vector2 ink = title->printedSize();
+        const bool apart = logo.max().x <= c.x - ink.x * scale.x / 2 || logo.min().x >= c.x + ink.x * scale.x / 2 ||
+                           logo.max().y <= c.y - ink.y * scale.y / 2 || logo.min().y >= c.y + ink.y * scale.y / 2;
+        EXPECT_TRUE(apart) << "the room's portal covers the setup's title";
     }
 
     // Daubs what is called on the player's cards and claims every bingo, tap by tap.
@@ -473,8 +598,10 @@ protected:
         for (int i = 0; i < 30; ++i) Step();
         Shot("lobby-after-round");
         EXPECT_TRUE(tutorialAccepted);
-        for (const std::string& step : TutorialStepsExpected())
+        for (const std::string& step : TutorialStepsExpected()) {
             EXPECT_TRUE(tutorialSteps.count("Popups/Tutorial/" + step)) << step;
+            EXPECT_TRUE(tutorialLooks.count("Popups/Tutorial/" + step)) << step << " was not looked at";
+        }
         EXPECT_FALSE(log.ContainsError("waited too long")) << "a tutorial step timed out";
         EXPECT_TRUE(tutorialFinished);
         EXPECT_TRUE(settingsHighlighted);
@@ -505,18 +632,126 @@ protected:
         EXPECT_EQ(TutorialController::Instance()->IsActive(), false) << "no tutorial for a returning player";
     }
 
+    // Plays until the goal, asked in every frame a lobby is on screen, says it is reached.
+    bool PlayUntil(double gameSeconds, std::function<bool(LobbyController&, PopupController*)> goal) {
+        lobbyGoal = std::move(goal);
+        lastTop = nullptr;
+        topSince = 0;
+        const bool reached = Play(gameSeconds);
+        lobbyGoal = nullptr;
+        return reached;
+    }
+
+    // Opens the top bar's menu in the lobby on screen (the scene's) and closes it again; true once the
+    // menu opened.
+    bool OpenTheMenuIn(const std::string& scene, const std::string& shot) {
+        bool opened = false;
+        const bool reached = PlayUntil(60, [&](LobbyController&, PopupController* top) {
+            if (!InScene(scene)) return true;
+            if (dynamic_cast<SettingsPopupController*>(top)) {
+                if (!opened) Shot(shot);
+                opened = true;
+                engine::UIButton* close = top->PopupView() ? top->PopupView()->CloseButton() : nullptr;
+                if (frame - topSince >= 5 && frame % 5 == 0 && close) TapOn(&close->gameObject());
+                return true;
+            }
+            if (top) return true;
+            if (opened) return false;
+            HudUIController* hud = HudUIController::Instance();
+            if (frame - topSince >= 10 && frame % 10 == 0 && hud && hud->MenuButton()) {
+                TapOn(&hud->MenuButton()->gameObject());
+            }
+            return true;
+        });
+        return reached && opened;
+    }
+
+    // Leaves the lobby on screen by leave (a tap there) and plays on until the next lobby screen, of the
+    // given scene, has been on screen a while with nothing over it.
+    bool ReturnToALobby(const std::string& scene, const std::function<bool(LobbyController&)>& leave) {
+        engine::Ref<LobbyController> from(LobbyController::Instance());
+        bool left = false;
+        int quietSince = -1;
+        return PlayUntil(600, [&](LobbyController& lobby, PopupController* top) {
+            if (from.Get() == &lobby) {
+                if (!top && !left && frame - topSince >= 10 && frame % 10 == 0) left = leave(lobby);
+                return true;
+            }
+            if (!InScene(scene) || top) {
+                quietSince = -1;
+                return true;
+            }
+            if (quietSince < 0) quietSince = frame;
+            return frame - quietSince < 40;
+        });
+    }
+
+    // After the first session: the menu in the lobby, then the lobby three times more (after another
+    // round, in the VIP lobby with its menu, back in the classic lobby), and nothing of the tutorial on
+    // any of them. The painted runs leave the round out: a whole round painted frame by frame costs
+    // more than it shows.
+    void PlayOnAfterTheTutorial(bool anotherRound = true) {
+        const std::size_t start = seen.size();
+        auto trail = [&] {
+            std::string all;
+            for (std::size_t i = start; i < seen.size(); ++i) all += seen[i] + "; ";
+            return all;
+        };
+        auto nothingOfTheTutorial = [&](const char* where) {
+            for (std::size_t i = start; i < seen.size(); ++i)
+                EXPECT_NE(seen[i].substr(seen[i].rfind('/') + 1).rfind("Tutorial", 0), 0u) << seen[i] << " " << where;
+            EXPECT_FALSE(TutorialRunning()) << where;
+        };
+        EXPECT_TRUE(OpenTheMenuIn(Scene::Lobby, "lobby-menu")) << "the lobby's menu opened nothing";
+        if (anotherRound) {
+            roundPlayed = false;
+            roundShot = false;
+            roundShotName = "second-round";
+            ASSERT_TRUE(ReturnToALobby(Scene::Lobby, [this](LobbyController& lobby) {
+                SimplePortal* portal = lobby.FirstPortal();
+                if (portal && portal->PlayButton() && Reaches(portal->PlayButton()->gameObject()))
+                    return TapOn(&portal->PlayButton()->gameObject());
+                // The list shows a later page: back to the first room, tapped the next time.
+                lobby.ScrollToFirstPortal();
+                return false;
+            })) << "no lobby after the second round; seen " << trail();
+            EXPECT_TRUE(roundPlayed);
+            nothingOfTheTutorial("after the second round");
+        }
+        ASSERT_TRUE(ReturnToALobby(Scene::LobbyVIP, [this](LobbyController& lobby) {
+            auto* classic = dynamic_cast<BingoLobbyController*>(&lobby);
+            return classic && classic->vipButton && TapOn(&classic->vipButton->gameObject());
+        })) << "no VIP lobby; seen " << trail();
+        nothingOfTheTutorial("in the VIP lobby");
+        Shot("vip-lobby");
+        EXPECT_TRUE(OpenTheMenuIn(Scene::LobbyVIP, "vip-lobby-menu")) << "the VIP lobby's menu opened nothing";
+        ASSERT_TRUE(ReturnToALobby(Scene::Lobby, [this](LobbyController& lobby) {
+            auto* vip = dynamic_cast<VIPLobbyController*>(&lobby);
+            return vip && vip->backToLobbyButton && TapOn(&vip->backToLobbyButton->gameObject());
+        })) << "no way back from the VIP lobby; seen " << trail();
+        nothingOfTheTutorial("back in the lobby");
+        EXPECT_TRUE(OpenTheMenuIn(Scene::Lobby, "lobby-menu-again"));
+        Progress now = Current();
+        EXPECT_TRUE(now.tutorialCompleted);
+        progress = now;
+    }
+
+    std::function<bool(LobbyController&, PopupController*)> lobbyGoal;
     std::unique_ptr<engine::GameWindow> window;
     testsupport::FramePacer pacer{FRAME};
     int frame = 0;
     int topSince = 0;
     PopupController* lastTop = nullptr;
+    int offerSince = -1;
     std::vector<std::string> seen;
-    std::set<std::string> tutorialSteps, others, shots;
+    std::set<std::string> tutorialSteps, others, shots, tutorialLooks;
     bool returning = false;
     bool tutorialAccepted = false, tutorialFinished = false, roomInfoSeen = false, setupSeen = false;
     bool settingsHighlighted = false, completeViewSeen = false;
     bool roundReached = false, roundStarted = false, roundPlayed = false, rewardsSeen = false;
     bool roundShot = false, exoticTutorialSeen = false, exoticGamesSeen = false;
+    bool setupLooked = false, setupLogoSeen = false;
+    std::string completePath;
     std::string roundShotName = "round";
     // Before each picture's file name, so the products' pictures lie side by side.
     std::string shotPrefix;

@@ -5,6 +5,8 @@ namespace {
 TEST_F(EndToEndTest, ANewPlayerGoesThroughConsentTheTutorialAndARoundAndARestartKeepsTheProgress) {
     PlayFirstSession();
     if (HasFatalFailure()) return;
+    PlayOnAfterTheTutorial();
+    if (HasFatalFailure()) return;
     Restart();
 }
 
@@ -18,8 +20,19 @@ TEST_F(EndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshots) {
     OpenWindowOn(display);
     if (HasFatalFailure()) return;
     PlayFirstSession();
+    if (!HasFatalFailure()) PlayOnAfterTheTutorial(false);
     EXPECT_TRUE(shots.count("lobby") && shots.count("room-info") && shots.count("round") &&
                 shots.count("lobby-after-round"));
+    window.reset();
+}
+
+// A tall phone's shape, painted offscreen: the same session, its screens at 2400 x 1080.
+TEST_F(EndToEndTest, TheSameAtATallPhoneShapeWithScreenshots) {
+    shotPrefix = "tall-";
+    OpenOffscreen(2400, 1080);
+    if (HasFatalFailure()) return;
+    PlayFirstSession();
+    if (!HasFatalFailure()) PlayOnAfterTheTutorial(false);
     window.reset();
 }
 

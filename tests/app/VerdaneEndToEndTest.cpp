@@ -31,7 +31,7 @@ protected:
             slotsStepSeen = true;
             tutorialSteps.insert(top.Path);
             engine::UIButton* close = slots->PopupView() ? slots->PopupView()->CloseButton() : nullptr;
-            if (frame % 5 == 0 && close) TapOn(&close->gameObject());
+            if (frame % 5 == 0 && close && tutorialLooks.count(top.Path)) TapOn(&close->gameObject());
             return true;
         }
         // The room's bundles are on their way: the popup goes by itself.
@@ -70,6 +70,10 @@ protected:
             }
             onFirstPage = true;
             firstPageCentre = centred;
+            for (auto& p : rooms->Portals())
+                if (auto* portal = dynamic_cast<VerdanePortal*>(p.Get()); portal && portal->PlayButton() &&
+                                                                          Reaches(portal->PlayButton()->gameObject()))
+                    firstPage.insert(portal);
             Shot("room-list-first-page");
         }
         if (!paged) {
@@ -82,14 +86,16 @@ protected:
             laterPageCentre = centred;
             Shot("room-list");
         }
-        const auto& targets = rooms->CenteringPortals();
-        for (std::int32_t i = centred - 1; i <= centred + 1; ++i) {
-            if (i < 0 || i >= static_cast<std::int32_t>(targets.size()) || !targets[static_cast<std::size_t>(i)]) continue;
-            auto* portal = targets[static_cast<std::size_t>(i)]->GetComponent<VerdanePortal>();
-            if (!portal || !portal->IsOpened() || !portal->PlayButton()) continue;
+        // An open room the first page did not show (three or four portals a page, by the screen's shape).
+        const auto& all = rooms->Portals();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            auto* portal = dynamic_cast<VerdanePortal*>(all[i].Get());
+            if (!portal || firstPage.count(portal) || !portal->IsOpened() || !portal->PlayButton() ||
+                !Reaches(portal->PlayButton()->gameObject()))
+                continue;
             if (frame % 10 != 0) return true;
             pagedRoom = portal->PortalGame ? portal->PortalGame->Name : std::string();
-            pagedRoomIndex = i;
+            pagedRoomIndex = static_cast<std::int32_t>(i);
             pagedRoomChosen = true;
             // The next round is this room's: its setup is played, its screen looked at again.
             roundPlayed = false;
@@ -105,13 +111,17 @@ protected:
         PlayFirstSession();
         if (HasFatalFailure()) return;
         EXPECT_TRUE(verdaneLobbySeen);
+        EXPECT_EQ(completePath, "Popups/Verdane/TutorialComplete") << "the closing popup in the second skin";
         EXPECT_TRUE(slotsStepSeen);
         EXPECT_TRUE(paged);
         EXPECT_EQ(firstPageCentre, 1) << "the left arrow led back to the first page";
         EXPECT_GT(laterPageCentre, firstPageCentre) << "the right arrow turned the page";
         EXPECT_TRUE(pagedRoomChosen);
         EXPECT_GE(pagedRoomIndex, 3) << "a room of a later page than the first";
+        EXPECT_FALSE(firstPage.empty());
         EXPECT_TRUE(pagedRewardsSeen);
+        // Painted runs go at the pace the room's bundles arrive at: their setup has the portal by then.
+        EXPECT_TRUE(setupLogoSeen || !window) << "the round setup showed the room's portal";
         // Every claim of that round was a bingo: the player daubed only what was called.
         EXPECT_EQ(Player::Instance()->Statistic().BadCall(), 0);
         EXPECT_EQ(ScenesManager::Instance()->LastGame() ? ScenesManager::Instance()->LastGame()->Name : "", pagedRoom);
@@ -123,10 +133,13 @@ protected:
     int pagedAt = 0, backTaps = 0;
     std::int32_t firstPageCentre = -1, laterPageCentre = -1, pagedRoomIndex = -1;
     std::string pagedRoom;
+    std::set<VerdanePortal*> firstPage;
 };
 
 TEST_F(VerdaneEndToEndTest, ANewPlayerGoesThroughTheSecondProductsTutorialAndARoomOfALaterPageAndARestartKeepsIt) {
     PlayVerdaneFirstSession();
+    if (HasFatalFailure()) return;
+    PlayOnAfterTheTutorial();
     if (HasFatalFailure()) return;
     Restart();
     EXPECT_NE(dynamic_cast<VerdaneLobbyController*>(LobbyController::Instance()), nullptr);
@@ -141,8 +154,18 @@ TEST_F(VerdaneEndToEndTest, TheSameInTheWindowUnderAVirtualDisplayWithScreenshot
     OpenWindowOn(display);
     if (HasFatalFailure()) return;
     PlayVerdaneFirstSession();
+    if (!HasFatalFailure()) PlayOnAfterTheTutorial(false);
     for (const char* shot : {"lobby", "lobby-after-tutorial", "room-list-first-page", "room-list", "round", "round-later-page", "round-rewards"})
         EXPECT_TRUE(shots.count(shot)) << shot;
+    window.reset();
+}
+
+TEST_F(VerdaneEndToEndTest, TheSameAtATallPhoneShapeWithScreenshots) {
+    shotPrefix = "verdane-tall-";
+    OpenOffscreen(2400, 1080);
+    if (HasFatalFailure()) return;
+    PlayVerdaneFirstSession();
+    if (!HasFatalFailure()) PlayOnAfterTheTutorial(false);
     window.reset();
 }
 

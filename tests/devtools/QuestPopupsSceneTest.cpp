@@ -392,6 +392,18 @@ TEST_F(QuestPopupsSceneTest, ThePromoLeadsToTheQuestLobbyAndItsBackButtonCloses)
     EXPECT_NE(lobby->menuButtonAnchor->GetComponent<QuestSettingsButtonView>(), nullptr);
     EXPECT_EQ(Text(lobby->questTimerView->timeLeftLabel), "6 days left");
     Paint("QuestLobby");
+    // The row of rooms has no scroll bar: its arrows follow the centred room, none back from the first,
+    // none on from the last.
+    ScrollButtons* paging = lobby->buttons.Get();
+    ASSERT_GT(paging->PagesCount(), 1);
+    Frames(2);
+    EXPECT_FALSE(paging->leftButton->gameObject().activeSelf());
+    EXPECT_TRUE(paging->rightButton->gameObject().activeSelf());
+    paging->CenterOn(paging->PagesCount() - 1);
+    Frames(90);
+    EXPECT_EQ(paging->CurrentScrollIndex(), paging->PagesCount() - 1);
+    EXPECT_TRUE(paging->leftButton->gameObject().activeSelf());
+    EXPECT_FALSE(paging->rightButton->gameObject().activeSelf());
     // A second press shows the same lobby.
     EXPECT_EQ(scene->ShowQuestLobby(), &lobby->gameObject());
     Tap(lobby->backToLobbyButton.Get());

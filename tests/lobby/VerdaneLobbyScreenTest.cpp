@@ -257,6 +257,9 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
         Settle();
         EXPECT_EQ(Centred(), 1);
         EXPECT_EQ(WholePortalsInView(), c.wholeInView);
+        // The first page has no arrow back.
+        EXPECT_FALSE(rooms->leftScrollButton->gameObject().activeSelf());
+        EXPECT_TRUE(rooms->rightScrollButton->gameObject().activeSelf());
         const std::string size = std::to_string(c.width);
         Paint("verdane-lobby-" + size + "-page1");
 
@@ -275,6 +278,9 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
         }
         EXPECT_EQ(seen[0], std::min(4, last));
         EXPECT_EQ(seen.back(), last);
+        // The last page has no arrow on.
+        EXPECT_TRUE(rooms->leftScrollButton->gameObject().activeSelf());
+        EXPECT_FALSE(rooms->rightScrollButton->gameObject().activeSelf());
         for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::min(seen[i - 1] + 3, last));
         EXPECT_LT(last, targets);
 
@@ -283,6 +289,34 @@ TEST_F(VerdaneLobbyScreenTest, TheRoomListPagesByThreePortalsOrByFourOnAWideScre
         EXPECT_EQ(Centred(), last - 3);
     }
     SetScreen(1280, 720);
+}
+
+// A portal that leaves the screen and comes back shows what it showed before: an open room no locked
+// face (whose key button would take the tap meant for the room), a locked one its locked face.
+TEST_F(VerdaneLobbyScreenTest, APortalBackOnScreenShowsOnlyWhatItShowedBefore) {
+    ASSERT_NE(OpenVerdane(), nullptr);
+    auto portals = RoomPortals();
+    ASSERT_GE(portals.size(), 3u);
+    VerdanePortal* open = portals[0];
+    VerdanePortal* locked = nullptr;
+    for (VerdanePortal* p : portals)
+        if (!p->IsOpened() && !p->IsHided()) {
+            locked = p;
+            break;
+        }
+    ASSERT_TRUE(open->IsOpened() && locked && open->lockedView && locked->lockedView);
+    for (VerdanePortal* portal : {open, locked}) {
+        SCOPED_TRACE(portal->PortalGame->Name);
+        const bool face = portal->lockedView->gameObject().activeSelf();
+        EXPECT_EQ(face, !portal->IsOpened());
+        const float x = portal->gameObject().position().x;
+        portal->UpdateVisibility(x + 10000, x + 20000, 1);
+        EXPECT_TRUE(portal->IsHided());
+        EXPECT_FALSE(portal->lockedView->gameObject().activeInHierarchy());
+        portal->UpdateVisibility(x - 10, x + 10, 1);
+        EXPECT_FALSE(portal->IsHided());
+        EXPECT_EQ(portal->lockedView->gameObject().activeSelf(), face);
+    }
 }
 
 TEST_F(VerdaneLobbyScreenTest, ALockedPortalShowsItsTooltipForFiveSecondsAndAnOpenOneStartsTheRoomAtOnce) {

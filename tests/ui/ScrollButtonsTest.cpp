@@ -33,7 +33,7 @@ protected:
         engine::Template::ClearCache();
     }
 
-    void Make(int pages, const std::string& extraPage) {
+    void Make(int pages, const std::string& extraPage, bool withBar = true) {
         if (screen) engine::DestroyImmediate(screen);
         std::string children;
         for (int i = 0; i < pages; ++i)
@@ -42,13 +42,15 @@ protected:
         children += extraPage;
         engine::TextResources::SetOverride("Paging/Screen", R"({ "name": "Screen", "layer": "UI",
             "components": [ { "type": "UIRoot", "manualHeight": 720 }, { "type": "UIPanel" },
-              { "type": "ScrollButtons", "leftButton": "Left", "rightButton": "Right", "scrollBar": "Bar",
+              { "type": "ScrollButtons", "leftButton": "Left", "rightButton": "Right", )" +
+                                                        std::string(withBar ? R"("scrollBar": "Bar",)" : "") + R"(
                 "toggleTemplate": "Paging/Toggle", "togglesParent": "Dots", "centerOnChild": "View/Pages",
                 "scrollView": "View" } ],
             "children": [
               { "name": "View", "components": [ { "type": "UIPanel", "depth": 1, "clipping": "SoftClip",
                   "baseClipRegion": [0, 0, 400, 300], "clipSoftness": [0, 0] },
-                { "type": "UIScrollView", "movement": "Horizontal", "horizontalScrollBar": "Bar" } ],
+                { "type": "UIScrollView", "movement": "Horizontal" )" +
+                                                        std::string(withBar ? R"(, "horizontalScrollBar": "Bar")" : "") + R"( } ],
                 "children": [ { "name": "Pages", "components": [
                     { "type": "UIGrid", "arrangement": "Horizontal", "cellWidth": 400, "cellHeight": 300 },
                     { "type": "UICenterOnChild", "springStrength": 20 } ],
@@ -159,6 +161,35 @@ TEST_F(Paging, WithoutTogglesTheArrowsStillWork) {
     Tap("Right");
     EXPECT_EQ(buttons->CurrentScrollIndex(), 1);
     EXPECT_TRUE(Shown("Left"));
+}
+
+// A row without a scroll bar (the daily tasks, the quest lobby): the arrows and toggles still follow the
+// page the row has centred, and a single page neither shows arrows nor drags.
+TEST_F(Paging, WithoutAScrollBarTheArrowsFollowTheCentredPage) {
+    Make(3, "", false);
+    EXPECT_FALSE(Shown("Left")) << "the first page has nothing before it";
+    EXPECT_TRUE(Shown("Right"));
+    Tap("Right");
+    EXPECT_EQ(buttons->CurrentScrollIndex(), 1);
+    EXPECT_TRUE(Shown("Left"));
+    EXPECT_TRUE(Shown("Right"));
+    EXPECT_EQ(OnToggle(), 1);
+    Tap("Right");
+    EXPECT_EQ(buttons->CurrentScrollIndex(), 2);
+    EXPECT_TRUE(Shown("Left"));
+    EXPECT_FALSE(Shown("Right"));
+    // A drag that lets go near the first page: the row snaps there and the arrows follow.
+    engine::UIScrollView* view = screen->Find("View")->GetComponent<engine::UIScrollView>();
+    buttons->CenterOn(0);
+    Settle();
+    EXPECT_FALSE(Shown("Left"));
+    EXPECT_TRUE(view->enabled());
+
+    Make(1, "", false);
+    Frame();
+    EXPECT_FALSE(Shown("Left"));
+    EXPECT_FALSE(Shown("Right"));
+    EXPECT_FALSE(screen->Find("View")->GetComponent<engine::UIScrollView>()->enabled()) << "one page does not drag";
 }
 
 TEST_F(Paging, CenterImmediatelyWaitsForTheEndOfTheFrame) {
